@@ -1,0 +1,45 @@
+#include "platform/text/text.h"
+
+namespace tsy::text {
+
+Language languageFromCode(const QString &code)
+{
+    return code.trimmed().compare(QLatin1String("en"), Qt::CaseInsensitive) == 0 ? Language::English
+                                                                                 : Language::French;
+}
+
+Localization &Localization::instance()
+{
+    static Localization *localization = new Localization; // lives for the process
+    return *localization;
+}
+
+void Localization::setLanguage(Language language)
+{
+    if (language == language_)
+        return;
+    language_ = language;
+    Q_EMIT languageChanged(language);
+}
+
+void onLanguageChanged(QObject *owner, std::function<void()> apply)
+{
+    apply();
+    QObject::connect(&Localization::instance(), &Localization::languageChanged, owner,
+                     [apply = std::move(apply)](Language) { apply(); });
+}
+
+void setPlainText(QLabel *label, const QString &text)
+{
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+}
+
+QLabel *plainLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    setPlainText(label, text);
+    return label;
+}
+
+} // namespace tsy::text

@@ -1,0 +1,67 @@
+// Texts: every user-visible text is a French/English pair written where it is
+// used. The active language is app-wide; forms register what to re-apply when
+// it changes, so the text of labels changes while what the user typed stays.
+//
+//   text::onLanguageChanged(this, [this] {
+//       title_->setText(text::tx("Connexion", "Sign in"));
+//       email_->setPlaceholderText(text::tx("Adresse e-mail", "E-mail address"));
+//   });
+#pragma once
+
+#include <QLabel>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+namespace tsy::text {
+
+enum class Language { French, English };
+
+// The active language as a value, for functions that take it as an argument.
+struct AppLocalizations {
+    Language language = Language::French;
+
+    bool isFrench() const { return language == Language::French; }
+    bool isEnglish() const { return language == Language::English; }
+    // "fr" or "en".
+    QString code() const { return isEnglish() ? QStringLiteral("en") : QStringLiteral("fr"); }
+    QString pick(const QString &fr, const QString &en) const { return isEnglish() ? en : fr; }
+    QString pick(const char *fr, const char *en) const { return QString::fromUtf8(isEnglish() ? en : fr); }
+};
+
+// Anything but English counts as French.
+Language languageFromCode(const QString &code);
+
+// Holds the active language and tells when it changes.
+class Localization : public QObject {
+    Q_OBJECT
+public:
+    static Localization &instance();
+
+    Language language() const { return language_; }
+    AppLocalizations localizations() const { return {language_}; }
+    void setLanguage(Language language);
+
+Q_SIGNALS:
+    void languageChanged(tsy::text::Language language);
+
+private:
+    Localization() = default;
+    Language language_ = Language::French;
+};
+
+inline AppLocalizations current() { return Localization::instance().localizations(); }
+
+// The text of the pair in the active language.
+inline QString tx(const char *fr, const char *en) { return current().pick(fr, en); }
+inline QString tx(const QString &fr, const QString &en) { return current().pick(fr, en); }
+
+// Runs `apply` now and again after every change of language, for as long as `owner` lives.
+void onLanguageChanged(QObject *owner, std::function<void()> apply);
+
+// Engine strings are shown as plain text, never interpreted as markup.
+void setPlainText(QLabel *label, const QString &text);
+QLabel *plainLabel(const QString &text = {}, QWidget *parent = nullptr);
+
+} // namespace tsy::text

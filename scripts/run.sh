@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds, and starts Tessaryn against the engine double.
+# Extra arguments go to the application (for example --minimized).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${TSY_RUN_BUILD_DIR:-$root/build}"
+
+"$root/scripts/install-deps.sh"
+
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTSY_BUILD_TESTS=ON
+cmake --build "$build" --parallel "$(nproc)" --target tessaryn engine_double
+
+# The engine double stands in for the real engine; its data lives in a folder of its own.
+export TSY_ENGINE_CMD="${TSY_ENGINE_CMD:-[\"$build/engine_double\"]}"
+export TSY_DATA_DIR="${TSY_DATA_DIR:-$root/.run-data}"
+exec "$build/tessaryn" "$@"

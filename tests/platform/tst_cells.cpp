@@ -1,0 +1,334 @@
+#include "platform/cells/cells.h"
+
+#include "manualevent.h"
+
+#include <QLabel>
+#include <QTest>
+
+#include <stdexcept>
+
+using namespace tsy::cells;
+using tsy::testing::ManualEvent;
+
+namespace {
+
+// A counter that the tests change by hand.
+class Counter : public Notifier<int> {
+public:
+    Counter() : Notifier<int>(0) {}
+    void increment() { setState(state() + 1); }
+    void set(int v) { setState(v); }
+};
+
+int builds = 0;
+int disposals = 0;
+
+const NotifierProvider<Counter> counterProvider{"counter", [](Ref) { return std::make_shared<Counter>(); }};
+
+const Provider<int> doubledProvider{"doubled", [](Ref ref) {
+                                        ++builds;
+                                        ref.onDispose([] { ++disposals; });
+                                        return ref.watch(counterProvider) * 2;
+                                    }};
+
+const Provider<int> autoProvider{"auto", [](Ref ref) {
+                                     ++builds;
+                                     ref.onDispose([] { ++disposals; });
+                                     return 7;
+                                 },
+                                 AutoDispose};
+
+ManualEvent<int> *gate = nullptr; // the current gate of loadProvider
+
+const FutureProvider<int> loadProvider{"load", [](Ref ref) -> QCoro::Task<int> {
+                                           ++builds;
+                                           const int base = ref.watch(counterProvider);
+                                           ManualEvent<int> g = *gate;
+                                           const int v = co_await g.wait();
+                                           co_return base * 100 + v;
+                                       }};
+
+const FutureProvider<int> failingProvider{"failing", [](Ref) -> QCoro::Task<int> {
+                                              throw std::runtime_error("boom");
+                                              co_return 0;
+                                          }};
+
+const ProviderFamily<QString, QString> greetingFamily{"greeting", [](Ref, const QString &name) {
+                                                          ++builds;
+                                                          return QStringLiteral("hello ") + name;
+                                                      },
+                                                      AutoDispose};
+
+} // namespace
+
+class TestCells : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        builds = 0;
+        disposals = 0;
+    }
+
+    void plainCellIsBuiltOnceAndCached()
+    {
+        Container c;
+        QCOMPARE(c.read(doubledProvider), 0);
+        QCOMPARE(c.read(doubledProvider), 0);
+        QCOMPARE(builds, 1);
+    }
+
+    void dependencyChangeRebuildsDependentsAndNotifies()
+    {
+        Container c;
+        QList<int> seen;
+        auto sub = c.listen(doubledProvider, [&](int v) { seen << v; });
+        c.notifier(counterProvider)->increment();
+        c.notifier(counterProvider)->set(5);
+        QCOMPARE(seen, (QList<int>{2, 10}));
+        QCOMPARE(builds, 3);
+        QCOMPARE(disposals, 2); // each rebuild tears down the previous build
+    }
+
+    void unwatchedDependentIsRebuiltOnNextRead()
+    {
+        Container c;
+        QCOMPARE(c.read(doubledProvider), 0);
+        c.notifier(counterProvider)->set(4);
+        QCOMPARE(c.read(doubledProvider), 8);
+    }
+
+    void listenFiresImmediatelyWhenAsked()
+    {
+        Container c;
+        int got = -1;
+        auto sub = c.listen(counterProvider, [&](int v) { got = v; }, true);
+        QCOMPARE(got, 0);
+        sub.reset();
+        c.notifier(counterProvider)->set(3);
+        QCOMPARE(got, 0); // no callback after the subscription ended
+    }
+
+    void refListenRunsSideEffectsWhileTheBuildLives()
+    {
+        Container c;
+        static QList<int> effects;
+        effects.clear();
+        static const Provider<int> observer{"observer", [](Ref ref) {
+                                                ref.listen(counterProvider, [](int v) { effects << v; });
+                                                return 1;
+                                            }};
+        QCOMPARE(c.read(observer), 1);
+        c.notifier(counterProvider)->set(9);
+        QCOMPARE(effects, QList<int>{9});
+    }
+
+    void unwatchedAutoDisposeCellGoesOnNextTurnAndIsBuiltAnew()
+    {
+        Container c;
+        {
+            auto sub = c.listen(autoProvider, [](int) {});
+            QCOMPARE(c.read(autoProvider), 7);
+        }
+        QVERIFY(c.exists(autoProvider)); // not within the same turn
+        QCOMPARE(disposals, 0);
+        QCoreApplication::processEvents();
+        QVERIFY(!c.exists(autoProvider));
+        QCOMPARE(disposals, 1);
+
+        auto again = c.listen(autoProvider, [](int) {}, true);
+        QCOMPARE(builds, 2);
+    }
+
+    void rewatchWithinTheSameTurnKeepsTheCell()
+    {
+        Container c;
+        {
+            auto sub = c.listen(autoProvider, [](int) {});
+        }
+        auto sub = c.listen(autoProvider, [](int) {}); // a page switch that watches again
+        QCoreApplication::processEvents();
+        QVERIFY(c.exists(autoProvider));
+        QCOMPARE(builds, 1);
+    }
+
+    void futureLoadsThenHoldsData()
+    {
+        Container c;
+        ManualEvent<int> g;
+        gate = &g;
+        QList<AsyncValue<int>> seen;
+        auto sub = c.listen(loadProvider, [&](const AsyncValue<int> &v) { seen << v; }, true);
+        QVERIFY(seen.last().isLoading());
+        QVERIFY(!seen.last().hasValue());
+        g.set(4);
+        QVERIFY(seen.last().hasData());
+        QCOMPARE(seen.last().value(), 4);
+    }
+
+    void futureErrorBecomesAnErrorValue()
+    {
+        Container c;
+        auto v = c.read(failingProvider);
+        QVERIFY(v.hasError());
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, std::rethrow_exception(v.error()));
+    }
+
+    void explicitRefreshKeepsPreviousDataWhileLoading()
+    {
+        Container c;
+        ManualEvent<int> first;
+        gate = &first;
+        AsyncValue<int> last;
+        auto sub = c.listen(loadProvider, [&](const AsyncValue<int> &v) { last = v; }, true);
+        first.set(1);
+        QCOMPARE(last.value(), 1);
+
+        ManualEvent<int> second;
+        gate = &second;
+        c.invalidate(loadProvider);
+        QVERIFY(last.isLoading());
+        QVERIFY(last.isRefreshing());
+        QCOMPARE(last.value(), 1);
+        second.set(2);
+        QVERIFY(!last.isLoading());
+        QCOMPARE(last.value(), 2);
+    }
+
+    void explicitRefreshKeepsPreviousError()
+    {
+        Container c;
+        AsyncValue<int> v = c.read(failingProvider);
+        auto sub = c.listen(failingProvider, [&](const AsyncValue<int> &x) { v = x; });
+        c.invalidate(failingProvider);
+        QVERIFY(v.hasError()); // the failing build settles at once; the error was kept throughout
+    }
+
+    void dependencyChangeShowsLoadingWithoutPreviousData()
+    {
+        Container c;
+        ManualEvent<int> first;
+        gate = &first;
+        AsyncValue<int> last;
+        auto sub = c.listen(loadProvider, [&](const AsyncValue<int> &v) { last = v; }, true);
+        first.set(1);
+        QCOMPARE(last.value(), 1);
+
+        ManualEvent<int> second;
+        gate = &second;
+        c.notifier(counterProvider)->set(3);
+        QVERIFY(last.isLoading());
+        QVERIFY(!last.hasValue());
+        second.set(5);
+        QCOMPARE(last.value(), 305);
+    }
+
+    void lateResultOfARebuiltCellIsDropped()
+    {
+        Container c;
+        ManualEvent<int> first;
+        gate = &first;
+        AsyncValue<int> last;
+        auto sub = c.listen(loadProvider, [&](const AsyncValue<int> &v) { last = v; }, true);
+
+        ManualEvent<int> second;
+        gate = &second;
+        c.notifier(counterProvider)->set(2); // rebuild while the first load is in flight
+        second.set(9);
+        QCOMPARE(last.value(), 209);
+        first.set(1); // the first build's answer arrives late
+        QCOMPARE(last.value(), 209);
+    }
+
+    void lateResultOfADisposedCellIsDropped()
+    {
+        ManualEvent<int> g;
+        gate = &g;
+        {
+            Container c;
+            auto sub = c.listen(loadProvider, [](const AsyncValue<int> &) {});
+        }
+        g.set(1); // nothing to store it in: must not crash
+        QVERIFY(true);
+    }
+
+    void familyGivesOneCellPerArgument()
+    {
+        Container c;
+        QCOMPARE(c.read(greetingFamily(QStringLiteral("ana"))), QStringLiteral("hello ana"));
+        QCOMPARE(c.read(greetingFamily(QStringLiteral("bo"))), QStringLiteral("hello bo"));
+        QCOMPARE(c.read(greetingFamily(QStringLiteral("ana"))), QStringLiteral("hello ana"));
+        QCOMPARE(builds, 2);
+        QCOMPARE(&greetingFamily(QStringLiteral("ana")), &greetingFamily(QStringLiteral("ana")));
+    }
+
+    void overrideOnAFreshContainer()
+    {
+        Container c;
+        c.overrideWithValue(doubledProvider, 41);
+        QCOMPARE(c.read(doubledProvider), 41);
+        Container other;
+        QCOMPARE(other.read(doubledProvider), 0);
+    }
+
+    void overrideANotifier()
+    {
+        Container c;
+        c.overrideWith(counterProvider, [](Ref) {
+            auto n = std::make_shared<Counter>();
+            n->set(11);
+            return n;
+        });
+        QCOMPARE(c.read(doubledProvider), 22);
+    }
+
+    void widgetSubscriptionEndsWithTheWidget()
+    {
+        Container c;
+        int calls = 0;
+        auto *label = new QLabel;
+        watch(label, c, counterProvider, [&](int v) {
+            ++calls;
+            label->setText(QString::number(v));
+        });
+        QCOMPARE(calls, 1);
+        c.notifier(counterProvider)->set(1);
+        QCOMPARE(label->text(), QStringLiteral("1"));
+        delete label;
+        c.notifier(counterProvider)->set(2);
+        QCOMPARE(calls, 2);
+    }
+
+    void widgetWatchingAnAutoDisposeCellReleasesItOnDeletion()
+    {
+        Container c;
+        auto *label = new QLabel;
+        watch(label, c, autoProvider, [](int) {});
+        QCoreApplication::processEvents();
+        QVERIFY(c.exists(autoProvider));
+        delete label;
+        QCoreApplication::processEvents();
+        QVERIFY(!c.exists(autoProvider));
+    }
+
+    void containerDisposesEveryCellWhenDestroyed()
+    {
+        {
+            Container c;
+            c.read(doubledProvider);
+        }
+        QCOMPARE(disposals, 1);
+    }
+
+    void selfDependencyIsReported()
+    {
+        Container c;
+        static const Provider<int> *selfRef = nullptr;
+        static const Provider<int> loop{"loop", [](Ref ref) { return ref.watch(*selfRef); }};
+        selfRef = &loop;
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, c.read(loop));
+    }
+};
+
+QTEST_MAIN(TestCells)
+#include "tst_cells.moc"

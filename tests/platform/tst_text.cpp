@@ -1,0 +1,87 @@
+#include "platform/text/text.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace tsy::text;
+
+namespace {
+
+class SignInForm : public QWidget {
+public:
+    SignInForm()
+    {
+        auto *layout = new QVBoxLayout(this);
+        title = new QLabel;
+        email = new QLineEdit;
+        layout->addWidget(title);
+        layout->addWidget(email);
+        onLanguageChanged(this, [this] {
+            title->setText(tx("Connexion", "Sign in"));
+            email->setPlaceholderText(tx("Adresse e-mail", "E-mail address"));
+        });
+    }
+    QLabel *title;
+    QLineEdit *email;
+};
+
+} // namespace
+
+class TestText : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { Localization::instance().setLanguage(Language::French); }
+
+    void switchingLanguageReappliesTextsAndKeepsInput()
+    {
+        SignInForm form;
+        QCOMPARE(form.title->text(), QStringLiteral("Connexion"));
+        QTest::keyClicks(form.email, QStringLiteral("ana@example.org"));
+        Localization::instance().setLanguage(Language::English);
+        QCOMPARE(form.title->text(), QStringLiteral("Sign in"));
+        QCOMPARE(form.email->placeholderText(), QStringLiteral("E-mail address"));
+        QCOMPARE(form.email->text(), QStringLiteral("ana@example.org"));
+    }
+
+    void aDeletedFormIsForgotten()
+    {
+        auto *form = new SignInForm;
+        delete form;
+        Localization::instance().setLanguage(Language::English); // must not touch the deleted form
+        QVERIFY(true);
+    }
+
+    void languageFromCode_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("english");
+        QTest::newRow("en") << "en" << true;
+        QTest::newRow("EN") << "EN" << true;
+        QTest::newRow("fr") << "fr" << false;
+        QTest::newRow("de counts as French") << "de" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void languageFromCode()
+    {
+        QFETCH(QString, code);
+        QFETCH(bool, english);
+        QCOMPARE(tsy::text::languageFromCode(code) == Language::English, english);
+    }
+
+    void engineTextsStayPlain()
+    {
+        auto *label = plainLabel(QStringLiteral("<b>not bold</b>"));
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        delete label;
+    }
+
+    void accentedPairs()
+    {
+        QCOMPARE(tx("Paramètres", "Settings"), QStringLiteral("Paramètres"));
+    }
+};
+
+QTEST_MAIN(TestText)
+#include "tst_text.moc"

@@ -1,0 +1,25 @@
+#include "testsupport.h"
+
+#include <QtGlobal>
+
+namespace tsy::testing {
+
+LogCapture::LogCapture()
+{
+    log::setListener([this](const log::Record &r) { records_.push_back(r); });
+}
+
+LogCapture::~LogCapture() { log::setListener({}); }
+
+QStringList LogCapture::messages(const QString &needle) const
+{
+    QStringList out;
+    for (const auto &r : records_)
+        if (needle.isEmpty() || r.message.contains(needle))
+            out << r.message;
+    return out;
+}
+
+QString engineDoublePath() { return qEnvironmentVariable("TSY_ENGINE_DOUBLE"); }
+
+} // namespace tsy::testing
