@@ -1,0 +1,80 @@
+// The two themes: colour schemes, status colours, and how they reach the widgets
+// (a QPalette plus one generated style sheet on the application).
+#pragma once
+
+#include <QColor>
+#include <QObject>
+#include <QString>
+
+namespace tsy::shell {
+
+// The colour roles of a scheme. Roles the tables fix are set as given; the rest are
+// derived from the seed colour.
+struct ColorScheme {
+    bool dark = false;
+    QColor seed;
+    QColor primary, onPrimary, primaryContainer, onPrimaryContainer;
+    QColor secondary, onSecondary, secondaryContainer, onSecondaryContainer;
+    QColor tertiary, onTertiary, tertiaryContainer, onTertiaryContainer;
+    QColor error, onError, errorContainer, onErrorContainer;
+    QColor surface, onSurface, onSurfaceVariant;
+    QColor outline, outlineVariant;
+    QColor surfaceContainerLowest, surfaceContainerLow, surfaceContainer, surfaceContainerHigh, surfaceContainerHighest;
+    QColor inverseSurface, onInverseSurface, inversePrimary;
+
+    static ColorScheme light();
+    static ColorScheme darkScheme();
+};
+
+// A background and a foreground for text and icons on it.
+struct StatusPair {
+    QColor background;
+    QColor foreground;
+};
+
+// The six status colour pairs of a theme.
+struct StatusColors {
+    StatusPair success, warning, danger, info, neutral, accent;
+
+    static StatusColors light();
+    static StatusColors dark();
+};
+
+struct Theme {
+    ColorScheme scheme;
+    StatusColors status;
+    QColor pageBackground() const { return scheme.surfaceContainerLow; }
+};
+
+Theme buildTheme(const ColorScheme &scheme, const StatusColors &status);
+
+// The application-wide theme in use. Widgets that paint themselves read it and
+// repaint on themeChanged().
+class ThemeManager : public QObject {
+    Q_OBJECT
+public:
+    static ThemeManager &instance();
+
+    const Theme &theme() const { return theme_; }
+    bool isDark() const { return theme_.scheme.dark; }
+
+    // Applies the light or the dark theme to the application: palette, font and style sheet.
+    void apply(bool dark);
+
+Q_SIGNALS:
+    void themeChanged();
+
+private:
+    ThemeManager();
+    Theme theme_;
+};
+
+inline const Theme &currentTheme() { return ThemeManager::instance().theme(); }
+
+// The status colours of the theme in use (the light ones when none is set).
+const StatusColors &statusColorsOf();
+
+// The one style sheet generated from a theme (exposed for tests).
+QString styleSheetFor(const Theme &theme);
+
+} // namespace tsy::shell
