@@ -1,5 +1,6 @@
 #include "engine_connection/startup_screens.h"
 
+#include "platform/async/async.h"
 #include "platform/plugins/plugins.h"
 #include "platform/plugins/plugins_provider.h"
 #include "shell/startup/engine_link.h"
@@ -173,7 +174,11 @@ EngineFailurePanel::EngineFailurePanel(cells::Container &container, EngineState 
     connect(openLogs_, &QPushButton::clicked, this,
             [this] { openLogsFolder(container_.read(plugins::pluginsProvider).urlOpener.get()); });
     connect(restart_, &QPushButton::clicked, this,
-            [this] { container_.notifier(engineSupervisorProvider)->restartEngine(); });
+            [this] {
+                auto supervisor = container_.notifier(engineSupervisorProvider);
+                async::spawn(QStringLiteral("restart engine"),
+                             [supervisor]() -> QCoro::Task<> { return supervisor->restartEngine(); });
+            });
 
     text::onLanguageChanged(this, [this] { applyTexts(); });
 }
