@@ -4,7 +4,8 @@
 #include "platform/plugins/plugins.h"
 #include "platform/plugins/plugins_provider.h"
 #include "shell/startup/engine_link.h"
-#include "shell/startup/pageparts_link.h"
+#include "shell/dialogs/dialogs.h"
+#include "shell/pageparts/frames.h"
 #include "shell/theme/theme.h"
 
 #include <QAccessible>
@@ -164,7 +165,7 @@ EngineFailurePanel::EngineFailurePanel(cells::Container &container, EngineState 
     content->setLayout(column);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(shell::makeNarrowPage(content));
+    outer->addWidget(new shell::NarrowPage(content));
 
     connect(detailsToggle_, &QToolButton::toggled, this, [this](bool open) {
         detailsArea_->setVisible(open);
@@ -205,7 +206,7 @@ void EngineFailurePanel::copyEngineDiagnostics()
 {
     QGuiApplication::clipboard()->setText(engineDiagnosticsText(state_));
     if (isVisible())
-        shell::showMessage(this, text::tx("Copié dans le presse-papiers", "Copied to clipboard"));
+        shell::showMessageSnackbar(this, text::tx("Copié dans le presse-papiers", "Copied to clipboard"));
 }
 
 // ---------------------------------------------------------------------------
@@ -222,7 +223,7 @@ EngineStartupView::EngineStartupView(cells::Container &container, QWidget *paren
     progressPage_ = new QWidget;
     auto *column = new QVBoxLayout(progressPage_);
     column->addStretch();
-    column->addWidget(shell::makeBrandLockup(), 0, Qt::AlignHCenter);
+    column->addWidget(new shell::BrandLockup, 0, Qt::AlignHCenter);
     column->addSpacing(28);
     progress_ = new QProgressBar;
     progress_->setRange(0, 0);

@@ -1,9 +1,11 @@
 // Stand-in for the sign-in state until the accounts code provides it: the same
-// names, and a controller that stays AuthUnknown. The accounts code replaces
-// this header (and its include in the router) with its own AuthState,
-// Account and authStateProvider.
+// names (AuthState, Account, authStateProvider). Its controller is AuthUnknown
+// while the engine is not usable and signed out (no profile open) once it is, so
+// that the application leaves "/startup" for the public pages. The accounts code
+// replaces this header, and its include in the router, with its own.
 #pragma once
 
+#include "engine_connection/engine_supervisor.h"
 #include "platform/cells/cells.h"
 
 #include <QString>
@@ -39,11 +41,19 @@ using AuthState = std::variant<AuthUnknown, SignedInState, LockedState, SignedOu
 class AuthController : public cells::Notifier<AuthState> {
 public:
     AuthController() : cells::Notifier<AuthState>(AuthUnknown{}) {}
-    // For tests of the router until the real controller exists.
     void publish(AuthState state) { setState(std::move(state)); }
 };
 
-inline const cells::NotifierProvider<AuthController> authStateProvider{
-    "authState", [](cells::Ref) { return std::make_shared<AuthController>(); }};
+inline const cells::NotifierProvider<AuthController> authStateProvider{"authState", [](cells::Ref ref) {
+    auto controller = std::make_shared<AuthController>();
+    std::weak_ptr<AuthController> weak = controller;
+    ref.listen(engine::engineSupervisorProvider, [weak](const engine::EngineState &s) {
+        if (auto c = weak.lock()) {
+            if (s.usable() != std::holds_alternative<SignedOutState>(c->state()))
+                c->publish(s.usable() ? AuthState(SignedOutState{}) : AuthState(AuthUnknown{}));
+        }
+    }, true);
+    return controller;
+}};
 
 } // namespace tsy::accounts
