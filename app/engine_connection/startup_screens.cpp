@@ -244,11 +244,11 @@ EngineStartupView::EngineStartupView(cells::Container &container, QWidget *paren
     column->addStretch();
     stack_->addWidget(progressPage_);
 
-    cells::watch(this, container_, engineSupervisorProvider, [this](const EngineState &s) { show(s); });
+    cells::watch(this, container_, engineSupervisorProvider, [this](const EngineState &s) { showState(s); });
     text::onLanguageChanged(this, [this] { applyTexts(); });
 }
 
-void EngineStartupView::show(const EngineState &state)
+void EngineStartupView::showState(const EngineState &state)
 {
     state_ = state;
     if (state.state == EngineRunState::failed) {
