@@ -113,10 +113,11 @@ private:
         if (available.size() < headEnd + 4 + length)
             return; // the body is still coming
 
-        if (request.header("upgrade").toLower() == "websocket" && owner_->upgrade(request, socket_)) {
+        if (request.header("upgrade").toLower() == "websocket" && owner_->canUpgrade(request)) {
             // The bytes stay unread: the WebSocket server reads the handshake itself.
             handedOver_ = true;
             disconnect(socket_, nullptr, this, nullptr);
+            owner_->upgrade(request, socket_);
             deleteLater();
             return;
         }
@@ -321,18 +322,20 @@ void EngineDouble::dispatch(Request request, Responder responder)
                              : Response::error(404, QStringLiteral("Not Found")));
 }
 
-bool EngineDouble::upgrade(const Request &request, QTcpSocket *socket)
+bool EngineDouble::canUpgrade(const Request &request) const
 {
     if (request.method != "GET" || !tokenValid(request))
         return false; // dispatch answers it (401, 404 or 405)
-    for (const SocketRoute &route : socketRoutes_) {
-        if (!match(route.segments, request.path))
-            continue;
-        logRequest(request);
-        sockets_->handleConnection(socket);
-        return true;
-    }
+    for (const SocketRoute &route : socketRoutes_)
+        if (match(route.segments, request.path))
+            return true;
     return false;
+}
+
+void EngineDouble::upgrade(const Request &request, QTcpSocket *socket)
+{
+    logRequest(request);
+    sockets_->handleConnection(socket);
 }
 
 void EngineDouble::acceptWebSockets()
