@@ -1,6 +1,7 @@
 #include "engine_connection/api_exception.h"
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace tsy::engine {
@@ -9,7 +10,7 @@ ApiException::ApiException(QString code, std::optional<int> status, std::optiona
                            boost::json::object extra)
     : code_(std::move(code)), status_(status), detail_(std::move(detail)), extra_(std::move(extra))
 {
-    what_ = toString().toStdString();
+    what_ = toString().toUtf8();
 }
 
 std::optional<long long> ApiException::retryAfterSeconds() const

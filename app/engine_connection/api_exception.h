@@ -1,14 +1,15 @@
-// The one error of every engine call: what went wrong, as the engine or the
-// transport told it.
+// The one error type of every engine call: a machine code, the HTTP status when an
+// answer came, the engine's explanation when it gave one, and the other fields of
+// the error body in the order the engine sent them.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <boost/json.hpp>
 
 #include <exception>
 #include <optional>
-#include <string>
 
 namespace tsy::engine {
 
@@ -17,28 +18,26 @@ public:
     ApiException(QString code, std::optional<int> status = {}, std::optional<QString> detail = {},
                  boost::json::object extra = {});
 
-    // Machine-readable code: the engine's "code", "http_<status>" or "engine_unreachable".
     const QString &code() const { return code_; }
-    // The HTTP status; absent when no answer came.
     std::optional<int> status() const { return status_; }
     const std::optional<QString> &detail() const { return detail_; }
-    // The fields of the error body other than the standard problem-details keys.
+    // The remaining fields of the error body, in the engine's order.
     const boost::json::object &extra() const { return extra_; }
 
-    // extra "retry_after_seconds" as a whole number (a fraction is truncated); nothing when absent
-    // or not a number.
+    // extra "retry_after_seconds" as a whole number (a fraction is truncated); nothing when
+    // it is absent or not a number.
     std::optional<long long> retryAfterSeconds() const;
 
-    // "ApiException(<code>, <status or null>[, <detail>])".
+    // "ApiException(<code>, <status or null>[, <detail>])": the detail only when there is one.
     QString toString() const;
-    const char *what() const noexcept override { return what_.c_str(); }
+    const char *what() const noexcept override { return what_.constData(); }
 
 private:
     QString code_;
     std::optional<int> status_;
     std::optional<QString> detail_;
     boost::json::object extra_;
-    std::string what_;
+    QByteArray what_;
 };
 
 } // namespace tsy::engine
