@@ -24,6 +24,10 @@ public:
     // The remaining fields of the error body, in the engine's order.
     const boost::json::object &extra() const { return extra_; }
 
+    // extra "retry_after_seconds" as a whole number (a fraction is truncated); nothing when
+    // it is absent or not a number.
+    std::optional<long long> retryAfterSeconds() const;
+
     // "ApiException(<code>, <status or null>[, <detail>])": the detail only when there is one.
     QString toString() const;
     const char *what() const noexcept override { return what_.constData(); }

@@ -220,7 +220,14 @@ void EngineDouble::routeLater(const QByteArray &method, const QString &pattern, 
 
 void EngineDouble::webSocket(const QString &pattern, SocketHandler handler)
 {
-    socketRoutes_.push_back(SocketRoute{segmentsOf(pattern), std::move(handler)});
+    // As for routes: a later registration of the same pattern replaces the earlier one.
+    const QStringList segments = segmentsOf(pattern);
+    for (auto &r : socketRoutes_)
+        if (r.segments == segments) {
+            r.handler = std::move(handler);
+            return;
+        }
+    socketRoutes_.push_back(SocketRoute{segments, std::move(handler)});
 }
 
 void EngineDouble::control(const QString &action, Handler handler) { controls_[action] = std::move(handler); }
