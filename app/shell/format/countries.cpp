@@ -1,13 +1,15 @@
 #include "shell/format/countries.h"
 
-#include "engine_connection/api_exception.h"
+#include "engine_connection/engine_client.h"
 
 namespace tsy::shell {
 
 const cells::Provider<EngineGetJson> engineGetJsonProvider{"engineGetJson", [](cells::Ref) {
-    return EngineGetJson([](cells::Ref, QString) -> QCoro::Task<boost::json::value> {
-        throw engine::ApiException(QStringLiteral("engine_unreachable"), std::nullopt, QStringLiteral("engine not ready"));
-        co_return boost::json::value{};
+    return EngineGetJson([](cells::Ref ref, QString path) -> QCoro::Task<boost::json::value> {
+        // Watching the client makes the calling cell fetch again from a new engine.
+        auto client = engine::requireEngineClient(ref);
+        boost::json::object answer = co_await client->getJson(std::move(path));
+        co_return boost::json::value(std::move(answer));
     });
 }};
 

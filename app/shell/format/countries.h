@@ -14,9 +14,8 @@
 
 namespace tsy::shell {
 
-// GET of an engine path returning its JSON answer. The default throws
-// ApiException("engine_unreachable"); the application wires it to the engine client
-// (through requireEngineClient, so that cells using it follow client changes).
+// GET of an engine path returning its JSON answer, through the current engine client
+// (requireEngineClient, so that cells using it follow client changes). Tests replace it.
 using EngineGetJson = std::function<QCoro::Task<boost::json::value>(cells::Ref ref, QString path)>;
 extern const cells::Provider<EngineGetJson> engineGetJsonProvider;
 
