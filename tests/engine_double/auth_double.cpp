@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <QUuid>
 
+#include <utility>
+
 namespace tsy::enginedouble {
 
 namespace json = boost::json;
@@ -195,6 +197,10 @@ AuthAnswer AuthDouble::handle(const AuthRequest &request)
 // ---------------------------------------------------------------------------
 AuthAnswer AuthDouble::status()
 {
+    if (failStatus_ > 0) {
+        --failStatus_;
+        return authError(503, "engine_busy", QStringLiteral("try again"));
+    }
     json::object o;
     if (!openProfile_) {
         o["state"] = "signed_out";
@@ -217,12 +223,16 @@ AuthAnswer AuthDouble::status()
 
 AuthAnswer AuthDouble::listProfiles()
 {
+    if (failProfiles_ > 0) {
+        --failProfiles_;
+        return authError(503, "engine_busy", QStringLiteral("try again"));
+    }
     json::array items;
     for (const auto &p : profiles_) {
         json::object item;
         item["id"] = js(p.id);
         item["display_name"] = js(p.displayName);
-        item["locale"] = js(p.locale);
+        item["locale"] = p.locale.isEmpty() ? json::value(nullptr) : json::value(js(p.locale));
         if (p.lastLoginAt.isEmpty())
             item["last_login_at"] = nullptr;
         else
@@ -464,7 +474,9 @@ AuthAnswer AuthDouble::openSession(Profile &profile, bool withPhrase)
     json::object o;
     o["session_token"] = js(session_);
     o["user"] = userJson(profile);
-    if (withPhrase)
+    if (std::exchange(breakUser_, false))
+        o["user"] = json::object{{"id", 42}};
+    if (withPhrase && registerSendsPhrase_)
         o["recovery_phrase"] = js(profile.recoveryPhrase);
     return AuthAnswer{200, std::move(o), {}, 0};
 }
@@ -506,7 +518,8 @@ json::object AuthDouble::userJson(const Profile &p) const
     o["email"] = js(p.email);
     o["display_name"] = js(p.displayName);
     o["account_mode"] = js(p.accountMode);
-    o["preferred_locale"] = js(p.locale);
+    if (!p.locale.isEmpty())
+        o["preferred_locale"] = js(p.locale);
     o["theme"] = js(p.theme);
     o["auto_lock_minutes"] = p.autoLockMinutes;
     o["onboarding_completed"] = p.onboardingCompleted;

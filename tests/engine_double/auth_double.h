@@ -52,7 +52,7 @@ public:
         QString displayName;
         QString password;
         QString recoveryPhrase;
-        QString locale = QStringLiteral("fr");
+        QString locale = QStringLiteral("fr"); // empty: the account has no language of its own
         QString theme = QStringLiteral("system");
         QString accountMode = QStringLiteral("local");
         int autoLockMinutes = 15;
@@ -81,6 +81,13 @@ public:
     bool deleteOpenProfile();
     // Holds back the next answers to GET /auth/status, one delay per answer, in order.
     void delayNextStatus(int ms) { statusDelays_.push_back(ms); }
+    // The next `count` answers to GET /auth/status (or /auth/profiles) are 503 "engine_busy".
+    void failNextStatus(int count) { failStatus_ = count; }
+    void failNextProfiles(int count) { failProfiles_ = count; }
+    // Registration answers without "recovery_phrase".
+    void setRegisterSendsPhrase(bool send) { registerSendsPhrase_ = send; }
+    // The next session answer carries a "user" that is not an account.
+    void breakNextSessionUser() { breakUser_ = true; }
     // Holds back the strength answer of one password text.
     void delayStrengthFor(const QString &password, int ms) { strengthDelays_[password] = ms; }
     // A backup of the profile, in the form POST /auth/profiles/import accepts.
@@ -140,6 +147,10 @@ private:
     QString session_;
     int nextId_ = 1;
     std::vector<int> statusDelays_;
+    int failStatus_ = 0;
+    int failProfiles_ = 0;
+    bool registerSendsPhrase_ = true;
+    bool breakUser_ = false;
     QHash<QString, int> strengthDelays_;
     std::vector<ReceivedAuthRequest> requests_;
     std::function<void(const QString &, const boost::json::object &)> eventSink_;
