@@ -20,6 +20,10 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
+#include <exception>
+#include <optional>
+
 #include <functional>
 #include <memory>
 
@@ -45,13 +49,53 @@ inline bool waitFor(const std::function<bool()> &done, int timeoutMs = 5000)
     return true;
 }
 
-// Runs a task to its end; its exception is rethrown here.
+namespace detail {
+template <class T>
+QCoro::Task<> settle(QCoro::Task<T> task, std::optional<T> &value, std::exception_ptr &error, bool &done)
+{
+    try {
+        value = co_await task;
+    } catch (...) {
+        error = std::current_exception();
+    }
+    done = true;
+}
+inline QCoro::Task<> settleVoid(QCoro::Task<> task, std::exception_ptr &error, bool &done)
+{
+    try {
+        co_await task;
+    } catch (...) {
+        error = std::current_exception();
+    }
+    done = true;
+}
+} // namespace detail
+
+// Runs a task to its end while the event loop turns; its exception is rethrown here.
+// (QCoro's waitFor never returns when the task throws.)
 template <class T>
 T run(QCoro::Task<T> task)
 {
-    return QCoro::waitFor(std::move(task));
+    std::optional<T> value;
+    std::exception_ptr error;
+    bool done = false;
+    auto settling = detail::settle(std::move(task), value, error, done);
+    if (!waitFor([&] { return done; }, 60000))
+        qFatal("a task did not finish");
+    if (error)
+        std::rethrow_exception(error);
+    return std::move(*value);
 }
-inline void run(QCoro::Task<> task) { QCoro::waitFor(std::move(task)); }
+inline void run(QCoro::Task<> task)
+{
+    std::exception_ptr error;
+    bool done = false;
+    auto settling = detail::settleVoid(std::move(task), error, done);
+    if (!waitFor([&] { return done; }, 60000))
+        qFatal("a task did not finish");
+    if (error)
+        std::rethrow_exception(error);
+}
 
 struct AuthFixture {
     AuthFixture()

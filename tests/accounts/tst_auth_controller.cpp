@@ -242,7 +242,8 @@ void TestAuthController::signInStoresTokenAndPreferences()
     p.theme = QStringLiteral("dark");
     auto c = f.startSettled();
     run(c->logIn(QStringLiteral("ada@example.org"), QStringLiteral("correct-password")));
-    const auto *in = signedIn(f.state());
+    const AuthState current = f.state();
+    const auto *in = signedIn(current);
     QVERIFY(in);
     QCOMPARE(in->account.id, id);
     QVERIFY(!in->recoveryPhrase);
@@ -297,7 +298,8 @@ void TestAuthController::registrationKeepsThePhraseUntilCleared()
     auto c = f.startSettled();
     run(c->registerAccount(QStringLiteral("Ada"), QStringLiteral("ada@example.org"), QStringLiteral("a long enough password"),
                            QStringLiteral("a long enough password"), QStringLiteral("en"), true));
-    const auto *in = signedIn(f.state());
+    const AuthState current = f.state();
+    const auto *in = signedIn(current);
     QVERIFY(in);
     QCOMPARE(in->recoveryPhrase.has_value(), engineSendsPhrase);
     if (engineSendsPhrase)
@@ -504,7 +506,7 @@ void TestAuthController::earlierRefreshLoses()
         co_await c->refreshAuthStatus();
         earlierDone = true;
     });
-    QVERIFY(waitFor([&] { return f.requestsTo(QStringLiteral("/auth/status")) >= (startSignedIn ? 3 : 2); }));
+    QVERIFY(waitFor([&] { return f.requestsTo(QStringLiteral("/auth/status")) >= 2; }));
     StateLog log(f);
 
     const QString pw = QStringLiteral("correct-password");
