@@ -11,6 +11,8 @@
 #include "shell/settings/settings.h"
 
 #include "auth_double.h"
+#include "await_task.h"
+#include "event_socket_hub.h"
 #include "engine_double.h"
 
 #include <QCoreApplication>
@@ -49,53 +51,13 @@ inline bool waitFor(const std::function<bool()> &done, int timeoutMs = 5000)
     return true;
 }
 
-namespace detail {
-template <class T>
-QCoro::Task<> settle(QCoro::Task<T> task, std::optional<T> &value, std::exception_ptr &error, bool &done)
-{
-    try {
-        value = co_await task;
-    } catch (...) {
-        error = std::current_exception();
-    }
-    done = true;
-}
-inline QCoro::Task<> settleVoid(QCoro::Task<> task, std::exception_ptr &error, bool &done)
-{
-    try {
-        co_await task;
-    } catch (...) {
-        error = std::current_exception();
-    }
-    done = true;
-}
-} // namespace detail
-
 // Runs a task to its end while the event loop turns; its exception is rethrown here.
-// (QCoro's waitFor never returns when the task throws.)
 template <class T>
 T run(QCoro::Task<T> task)
 {
-    std::optional<T> value;
-    std::exception_ptr error;
-    bool done = false;
-    auto settling = detail::settle(std::move(task), value, error, done);
-    if (!waitFor([&] { return done; }, 60000))
-        qFatal("a task did not finish");
-    if (error)
-        std::rethrow_exception(error);
-    return std::move(*value);
+    return awaitTask(std::move(task));
 }
-inline void run(QCoro::Task<> task)
-{
-    std::exception_ptr error;
-    bool done = false;
-    auto settling = detail::settleVoid(std::move(task), error, done);
-    if (!waitFor([&] { return done; }, 60000))
-        qFatal("a task did not finish");
-    if (error)
-        std::rethrow_exception(error);
-}
+inline void run(QCoro::Task<> task) { awaitTask(std::move(task)); }
 
 struct AuthFixture {
     AuthFixture()

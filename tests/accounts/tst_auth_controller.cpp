@@ -88,6 +88,7 @@ private slots:
     void sessionLostDropsTheTokenBeforeRefreshing();
     void failedReadIsRetriedWithGrowingDelays();
     void engineRestartStartsOverSignedOut();
+    void lockAndDeletionEventsRefresh();
 };
 
 // ---------------------------------------------------------------------------
@@ -605,6 +606,24 @@ void TestAuthController::engineRestartStartsOverSignedOut()
     f.publishReady();
     // The new client holds no token: the open profile reads as signed out.
     QVERIFY(waitFor([&] { return signedOut(f.state()) != nullptr; }));
+}
+
+void TestAuthController::lockAndDeletionEventsRefresh()
+{
+    AuthFixture f;
+    const QString id = signIn(f);
+    QVERIFY(waitFor([&] { return enginedouble::eventHub(*f.server).openCount() == 1; }));
+    f.engine().lockOpenProfile(QStringLiteral("inactivity"));
+    QVERIFY(waitFor([&] { return locked(f.state()) != nullptr; }));
+    QCOMPARE(describe(f.state()), QStringLiteral("LockedState(%1, inactivity)").arg(id));
+    run(f.auth()->unlockProfile(id, QStringLiteral("correct-password")));
+    f.engine().deleteOpenProfile();
+    QVERIFY(waitFor([&] { return signedOut(f.state()) != nullptr; }));
+    // Other events leave the state alone.
+    const int reads = f.auth()->statusReads();
+    enginedouble::eventHub(*f.server).push(QStringLiteral("notification"));
+    QTest::qWait(100);
+    QCOMPARE(f.auth()->statusReads(), reads);
 }
 
 QTEST_MAIN(TestAuthController)
