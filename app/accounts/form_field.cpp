@@ -77,11 +77,9 @@ FieldFrame::FieldFrame(std::function<QString()> label, QWidget *input, QWidget *
     layout->addWidget(label_);
     layout->addWidget(input);
     layout->addWidget(error_);
-    const auto recolor = [this] {
+    shell::onThemeChanged(this, [this] {
         error_->setStyleSheet(QStringLiteral("color: %1;").arg(shell::currentTheme().scheme.error.name()));
-    };
-    recolor();
-    connect(&shell::ThemeManager::instance(), &shell::ThemeManager::themeChanged, this, recolor);
+    });
     text::onLanguageChanged(this, [this] {
         label_->setText(labelText_());
         if (auto *w = label_->buddy())

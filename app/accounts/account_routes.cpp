@@ -1,0 +1,19 @@
+// The sign-in screens take their routes.
+#include "accounts/login_screen.h"
+#include "accounts/screen_parts.h"
+#include "accounts/welcome_screen.h"
+#include "shell/router/routes.h"
+
+namespace tsy::accounts {
+
+void registerAccountScreens()
+{
+    shell::registerScreen(QStringLiteral("/welcome"), [](const shell::ScreenArgs &a) -> QWidget * {
+        return new WelcomeScreen(*a.container);
+    });
+    shell::registerScreen(QStringLiteral("/login"), [](const shell::ScreenArgs &a) -> QWidget * {
+        return new LoginScreen(*a.container, a.profileId);
+    });
+}
+
+} // namespace tsy::accounts

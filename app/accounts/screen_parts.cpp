@@ -1,0 +1,97 @@
+#include "accounts/screen_parts.h"
+
+#include "shell/pageparts/display.h"
+#include "shell/router/routes.h"
+
+#include <QPainter>
+#include <QTimerEvent>
+#include <QVBoxLayout>
+
+namespace tsy::accounts {
+
+QPushButton *makeButton(ButtonWeight weight, QWidget *parent)
+{
+    auto *b = new QPushButton(parent);
+    if (weight == ButtonWeight::primary)
+        b->setProperty("tsyVariant", QStringLiteral("filled"));
+    else if (weight == ButtonWeight::text)
+        b->setProperty("tsyVariant", QStringLiteral("text"));
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+
+BusyButton::BusyButton(QWidget *parent) : QPushButton(parent)
+{
+    setProperty("tsyVariant", QStringLiteral("filled"));
+    setCursor(Qt::PointingHandCursor);
+    setMinimumHeight(48);
+}
+
+void BusyButton::setLabel(const QString &label)
+{
+    label_ = label;
+    if (!busy_)
+        setText(label);
+    setAccessibleName(label);
+}
+
+void BusyButton::setBusy(bool busy)
+{
+    if (busy_ == busy)
+        return;
+    busy_ = busy;
+    setEnabled(!busy);
+    setText(busy ? QString() : label_);
+    if (busy && !timer_)
+        timer_ = startTimer(50);
+    if (!busy && timer_) {
+        killTimer(timer_);
+        timer_ = 0;
+    }
+    update();
+}
+
+void BusyButton::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() == timer_) {
+        angle_ = (angle_ + 30) % 360;
+        update();
+    }
+}
+
+void BusyButton::paintEvent(QPaintEvent *event)
+{
+    QPushButton::paintEvent(event);
+    if (!busy_)
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPen pen(palette().color(QPalette::Disabled, QPalette::ButtonText), 2.5);
+    pen.setCapStyle(Qt::RoundCap);
+    p.setPen(pen);
+    const int d = 18;
+    const QRectF ring((width() - d) / 2.0, (height() - d) / 2.0, d, d);
+    p.drawArc(ring, -angle_ * 16, 270 * 16);
+}
+
+ErrorSlot::ErrorSlot(QWidget *parent) : QWidget(parent), notice_(new shell::WarningNotice(QString(), this))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(notice_);
+    setVisible(false);
+}
+
+void ErrorSlot::setError(const QString &text)
+{
+    error_ = text;
+    notice_->setText(text);
+    setVisible(!text.isEmpty());
+}
+
+void goTo(cells::Container &container, const QString &location)
+{
+    container.read(shell::routerProvider)->router->go(location);
+}
+
+} // namespace tsy::accounts
