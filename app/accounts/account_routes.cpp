@@ -1,5 +1,6 @@
 // The sign-in screens take their routes.
 #include "accounts/login_screen.h"
+#include "accounts/register_screen.h"
 #include "accounts/screen_parts.h"
 #include "accounts/welcome_screen.h"
 #include "shell/router/routes.h"
@@ -13,6 +14,9 @@ void registerAccountScreens()
     });
     shell::registerScreen(QStringLiteral("/login"), [](const shell::ScreenArgs &a) -> QWidget * {
         return new LoginScreen(*a.container, a.profileId);
+    });
+    shell::registerScreen(QStringLiteral("/register"), [](const shell::ScreenArgs &a) -> QWidget * {
+        return new RegisterScreen(*a.container);
     });
 }
 

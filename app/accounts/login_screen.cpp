@@ -119,28 +119,14 @@ void LoginScreen::submit()
         email_->clearError();
     if (!validateAll(fields))
         return;
-    submit_->setBusy(true);
-    error_->setError(QString());
     std::optional<QString> unlockId;
     if (m.known)
         unlockId = m.known->id;
-    async::spawn(QStringLiteral("sign in"), [this, unlockId, email = email_->text().trimmed(), password = password_->text()]() -> QCoro::Task<> {
-        async::Guard guard(this);
-        auto controller = container_.notifier(authStateProvider);
-        std::exception_ptr failure;
-        try {
-            if (unlockId)
-                co_await controller->unlockProfile(*unlockId, password);
-            else
-                co_await controller->logIn(email, password);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!guard)
-            co_return;
-        if (failure)
-            error_->setError(shell::errorMessage(text::current(), failure));
-        submit_->setBusy(false);
+    auto controller = container_.notifier(authStateProvider);
+    const QString email = email_->text().trimmed();
+    const QString password = password_->text();
+    runFormAction(this, submit_, error_, QStringLiteral("sign in"), [controller, unlockId, email, password]() {
+        return unlockId ? controller->unlockProfile(*unlockId, password) : controller->logIn(email, password);
     });
 }
 

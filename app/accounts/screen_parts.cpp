@@ -1,5 +1,8 @@
 #include "accounts/screen_parts.h"
 
+#include "platform/async/async.h"
+#include "platform/text/text.h"
+#include "shell/errors/error_message.h"
 #include "shell/pageparts/display.h"
 #include "shell/router/routes.h"
 
@@ -87,6 +90,32 @@ void ErrorSlot::setError(const QString &text)
     error_ = text;
     notice_->setText(text);
     setVisible(!text.isEmpty());
+}
+
+namespace {
+QCoro::Task<> formAction(QWidget *page, BusyButton *button, ErrorSlot *error, std::function<QCoro::Task<>()> action)
+{
+    async::Guard guard(page);
+    std::exception_ptr failure;
+    try {
+        co_await action();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!guard)
+        co_return;
+    if (failure)
+        error->setError(shell::errorMessage(text::current(), failure));
+    button->setBusy(false);
+}
+} // namespace
+
+void runFormAction(QWidget *page, BusyButton *button, ErrorSlot *error, const QString &what,
+                   std::function<QCoro::Task<>()> action)
+{
+    button->setBusy(true);
+    error->setError(QString());
+    async::spawn(what, [page, button, error, action = std::move(action)] { return formAction(page, button, error, action); });
 }
 
 void goTo(cells::Container &container, const QString &location)

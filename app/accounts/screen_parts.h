@@ -8,6 +8,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <qcoro/qcorotask.h>
+
 #include <functional>
 
 class QVBoxLayout;
@@ -56,6 +58,11 @@ private:
     shell::WarningNotice *notice_;
     QString error_;
 };
+
+// Runs a form's engine action: busy on and the error cleared first; then, while the
+// page is still shown, the error text of a failure, and busy off in every outcome.
+void runFormAction(QWidget *page, BusyButton *button, ErrorSlot *error, const QString &what,
+                   std::function<QCoro::Task<>()> action);
 
 // Replaces the current location.
 void goTo(cells::Container &container, const QString &location);
