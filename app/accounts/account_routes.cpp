@@ -1,5 +1,6 @@
 // The sign-in screens take their routes.
 #include "accounts/login_screen.h"
+#include "accounts/recover_import.h"
 #include "accounts/register_screen.h"
 #include "accounts/screen_parts.h"
 #include "accounts/welcome_screen.h"
@@ -17,6 +18,12 @@ void registerAccountScreens()
     });
     shell::registerScreen(QStringLiteral("/register"), [](const shell::ScreenArgs &a) -> QWidget * {
         return new RegisterScreen(*a.container);
+    });
+    shell::registerScreen(QStringLiteral("/recover"), [](const shell::ScreenArgs &a) -> QWidget * {
+        return new RecoverScreen(*a.container);
+    });
+    shell::registerScreen(QStringLiteral("/import-profile"), [](const shell::ScreenArgs &a) -> QWidget * {
+        return new ImportProfileScreen(*a.container);
     });
 }
 

@@ -106,8 +106,10 @@ void FieldFrame::clearError()
 
 QString FieldFrame::errorText() const { return error_->isVisible() ? error_->text() : QString(); }
 
-TextField::TextField(std::function<QString()> label, QWidget *parent)
-    : FieldFrame(std::move(label), edit_ = new QLineEdit, parent)
+TextField::TextField(std::function<QString()> label, QWidget *parent) : TextField(std::move(label), new QLineEdit, parent) {}
+
+TextField::TextField(std::function<QString()> label, QLineEdit *edit, QWidget *parent)
+    : FieldFrame(std::move(label), edit, parent), edit_(edit)
 {
     edit_->setMinimumHeight(40);
 }
@@ -143,7 +145,12 @@ void PasswordField::refreshToggle()
 }
 
 MultiLineField::MultiLineField(std::function<QString()> label, int minLines, int maxLines, QWidget *parent)
-    : FieldFrame(std::move(label), edit_ = new QPlainTextEdit, parent), minLines_(minLines), maxLines_(maxLines)
+    : MultiLineField(std::move(label), new QPlainTextEdit, minLines, maxLines, parent)
+{
+}
+
+MultiLineField::MultiLineField(std::function<QString()> label, QPlainTextEdit *edit, int minLines, int maxLines, QWidget *parent)
+    : FieldFrame(std::move(label), edit, parent), edit_(edit), minLines_(minLines), maxLines_(maxLines)
 {
     edit_->setTabChangesFocus(true);
     edit_->setInputMethodHints(Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);

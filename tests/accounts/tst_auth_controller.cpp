@@ -190,7 +190,8 @@ void TestAuthController::refresh()
     QCOMPARE(describe(f.state()), expected.contains(QLatin1String("%1")) ? expected.arg(id) : expected);
     QCOMPARE(f.requestsTo(QStringLiteral("/auth/me")) == 1, meCalled);
     QCOMPARE(f.client()->sessionToken().has_value(), tokenKept);
-    if (const auto *s = signedOut(f.state())) {
+    const AuthState after = f.state();
+    if (const auto *s = signedOut(after)) {
         // In the engine's order.
         QCOMPARE(s->profiles.at(0).displayName, QStringLiteral("Bob"));
         QCOMPARE(s->profiles.at(1).displayName, QStringLiteral("Ada"));
