@@ -1,6 +1,7 @@
 #include "accounts/form_field.h"
 
 #include "platform/text/text.h"
+#include "shell/pageparts/icons.h"
 #include "shell/theme/theme.h"
 
 #include <QAction>
@@ -141,7 +142,8 @@ void PasswordField::refreshToggle()
     toggle_->setToolTip(tip);
     toggle_->setAccessibleName(tip);
     // Eye open while hidden (press to show), eye crossed while shown.
-    toggle_->setText(obscured() ? QStringLiteral("👁") : QStringLiteral("⊘"));
+    const shell::Icon icon{char16_t(obscured() ? 0xe8f4 : 0xe8f5)}; // visibility, visibility_off
+    toggle_->setIcon(shell::glyphIcon(icon, 20, shell::currentTheme().scheme.onSurfaceVariant));
 }
 
 MultiLineField::MultiLineField(std::function<QString()> label, int minLines, int maxLines, QWidget *parent)

@@ -45,6 +45,23 @@ QString writeBackup(AuthFixture &f, const QString &name, const QByteArray &bytes
     return path;
 }
 
+// The import page with a backup of Ada ("backup-password") already chosen.
+std::unique_ptr<ImportProfileScreen> importScreenWithBackup(AuthFixture &f)
+{
+    enginedouble::AuthDouble source;
+    const QString id = source.addProfile(QStringLiteral("ada@example.org"), QStringLiteral("Ada"), QStringLiteral("backup-password"));
+    QueuedPicker picker;
+    *picker.answers << writeBackup(f, QStringLiteral("ada.tsybak"), source.exportBackup(id));
+    f.container->overrideWith(backupFilePickerProvider, [p = picker.picker()](cells::Ref) { return p; });
+    f.startSettled();
+    auto s = std::make_unique<ImportProfileScreen>(*f.container);
+    s->show();
+    QTest::mouseClick(s->chooseButton(), Qt::LeftButton);
+    if (!waitFor([&] { return s->chosenFile().has_value(); }))
+        return nullptr;
+    return s;
+}
+
 } // namespace
 
 class TestRecoverImport : public QObject {
@@ -141,16 +158,9 @@ void TestRecoverImport::importSendsPasswordThenFile()
 void TestRecoverImport::importNeedsAFileAndAPassword()
 {
     AuthFixture f;
-    enginedouble::AuthDouble source;
-    const QString id = source.addProfile(QStringLiteral("ada@example.org"), QStringLiteral("Ada"), QStringLiteral("backup-password"));
-    QueuedPicker picker;
-    *picker.answers << writeBackup(f, QStringLiteral("ada.tsybak"), source.exportBackup(id));
-    f.container->overrideWith(backupFilePickerProvider, [p = picker.picker()](cells::Ref) { return p; });
-    f.startSettled();
-    ImportProfileScreen s(*f.container);
-    s.show();
-    QTest::mouseClick(s.chooseButton(), Qt::LeftButton);
-    QVERIFY(waitFor([&] { return s.chosenFile().has_value(); }));
+    auto screen = importScreenWithBackup(f);
+    QVERIFY(screen);
+    ImportProfileScreen &s = *screen;
     f.engine().clearRequests();
     s.importProfile(); // empty password: nothing happens
     QVERIFY(!s.submitButton()->busy());
@@ -182,16 +192,9 @@ void TestRecoverImport::cancelledDialogKeepsTheEarlierFile()
 void TestRecoverImport::retryAfterFailedUnlockOnlyUnlocks()
 {
     AuthFixture f;
-    enginedouble::AuthDouble source;
-    const QString id = source.addProfile(QStringLiteral("ada@example.org"), QStringLiteral("Ada"), QStringLiteral("backup-password"));
-    QueuedPicker picker;
-    *picker.answers << writeBackup(f, QStringLiteral("ada.tsybak"), source.exportBackup(id));
-    f.container->overrideWith(backupFilePickerProvider, [p = picker.picker()](cells::Ref) { return p; });
-    f.startSettled();
-    ImportProfileScreen s(*f.container);
-    s.show();
-    QTest::mouseClick(s.chooseButton(), Qt::LeftButton);
-    QVERIFY(waitFor([&] { return s.chosenFile().has_value(); }));
+    auto screen = importScreenWithBackup(f);
+    QVERIFY(screen);
+    ImportProfileScreen &s = *screen;
     QTest::keyClicks(s.passwordField()->lineEdit(), QStringLiteral("backup-password"));
     f.engine().failNextUnlock(1);
     QTest::mouseClick(s.submitButton(), Qt::LeftButton);

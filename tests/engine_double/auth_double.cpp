@@ -532,11 +532,11 @@ json::object AuthDouble::userJson(const Profile &p) const
 
 QString AuthDouble::newPhrase() const
 {
-    QStringList words;
-    const auto &list = wordList();
-    for (int i = 0; i < 12; ++i)
-        words << list.at(int(QRandomGenerator::global()->bounded(qsizetype(list.size()))));
-    return words.join(QLatin1Char(' '));
+    // Twelve different words, in a random order.
+    QStringList words = wordList();
+    for (qsizetype i = words.size() - 1; i > 0; --i)
+        words.swapItemsAt(i, qsizetype(QRandomGenerator::global()->bounded(int(i + 1))));
+    return words.mid(0, 12).join(QLatin1Char(' '));
 }
 
 QString AuthDouble::addProfile(const QString &email, const QString &displayName, const QString &password, const QString &id)

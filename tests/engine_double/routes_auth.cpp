@@ -46,10 +46,22 @@ const RouteSet auth{"auth", [](EngineDouble &d) {
         {"GET", "/auth/me"},              {"PATCH", "/auth/me"},          {"PUT", "/auth/password"},
         {"POST", "/auth/password-strength"}, {"POST", "/auth/profiles/import"},
     };
+    // For a person trying the application: TSY_DOUBLE_AUTO_LOCK_SECONDS locks the open
+    // profile for inactivity after that many seconds without a sign-in request.
+    QTimer *autoLock = nullptr;
+    if (const int seconds = qEnvironmentVariableIntValue("TSY_DOUBLE_AUTO_LOCK_SECONDS"); seconds > 0) {
+        autoLock = new QTimer(&d);
+        autoLock->setSingleShot(true);
+        autoLock->setInterval(seconds * 1000);
+        QObject::connect(autoLock, &QTimer::timeout, &d, [&state] { state.lockOpenProfile(QStringLiteral("inactivity")); });
+    }
     for (const auto &[method, path] : paths) {
+        const bool activity = qstrcmp(path, "/auth/status") != 0 && qstrcmp(path, "/auth/profiles") != 0;
         d.routeLater(method, QString::fromLatin1(kApiPrefix) + QLatin1String(path),
-                     [&state](const Request &request, Responder responder) {
+                     [&state, autoLock, activity](const Request &request, Responder responder) {
                          answer(responder, state.handle(toAuthRequest(request)));
+                         if (autoLock && activity)
+                             autoLock->start();
                      });
     }
     // POST /__control/auth-<action> with a JSON body: lock {"reason"}, delete, delay-status {"ms"},
