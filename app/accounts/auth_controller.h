@@ -78,6 +78,9 @@ public:
     std::shared_ptr<engine::EngineClient> authClientOrThrow() const;
     const std::shared_ptr<engine::EngineClient> &client() const { return client_; }
 
+    // For tests of code that reads the sign-in state: sets it as an operation would.
+    void publish(AuthState state) { setOperationState(std::move(state)); }
+
     // For tests: how many status reads ran (merged refreshes count once).
     int statusReads() const { return statusReads_; }
     // For tests: whether a re-read after a failure is scheduled.
