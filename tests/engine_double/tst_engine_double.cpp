@@ -107,9 +107,10 @@ private slots:
 
     void webSocketOnTheSamePort()
     {
+        // A path of its own: the route sets already serve /api/v1/events.
         EngineDouble engine(QStringLiteral("tok"));
         QString seenPath;
-        engine.webSocket(QStringLiteral("/api/v1/events"), [&seenPath](QWebSocket *socket, const Request &r) {
+        engine.webSocket(QStringLiteral("/api/v1/test-socket"), [&seenPath](QWebSocket *socket, const Request &r) {
             seenPath = r.path;
             socket->sendTextMessage(QStringLiteral(R"({"type":"hello"})"));
         });
@@ -117,17 +118,17 @@ private slots:
 
         QWebSocket client;
         QSignalSpy messages(&client, &QWebSocket::textMessageReceived);
-        QNetworkRequest request{QUrl(QStringLiteral("ws://127.0.0.1:%1/api/v1/events").arg(engine.port()))};
+        QNetworkRequest request{QUrl(QStringLiteral("ws://127.0.0.1:%1/api/v1/test-socket").arg(engine.port()))};
         request.setRawHeader("X-Engine-Token", "tok");
         client.open(request);
         QTRY_COMPARE(messages.size(), 1);
         QCOMPARE(messages.first().first().toString(), QStringLiteral(R"({"type":"hello"})"));
-        QCOMPARE(seenPath, QStringLiteral("/api/v1/events"));
+        QCOMPARE(seenPath, QStringLiteral("/api/v1/test-socket"));
 
         QWebSocket stranger;
         QSignalSpy connected(&stranger, &QWebSocket::connected);
         QSignalSpy refused(&stranger, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error));
-        stranger.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/api/v1/events").arg(engine.port())));
+        stranger.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/api/v1/test-socket").arg(engine.port())));
         QTRY_COMPARE(refused.size(), 1);
         QCOMPARE(connected.size(), 0);
     }

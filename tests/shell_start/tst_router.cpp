@@ -33,7 +33,7 @@ AuthState signedIn(bool onboarded, bool pendingPhrase = false)
     s.account.id = QStringLiteral("a1");
     s.account.onboardingCompleted = onboarded;
     if (pendingPhrase)
-        s.pendingRecoveryPhrase = QStringLiteral("one two three");
+        s.recoveryPhrase = QStringLiteral("one two three");
     return s;
 }
 
@@ -51,7 +51,10 @@ struct RouterFixture {
         container.overrideWith(engine::engineSupervisorProvider,
                                [this](cells::Ref) { return supervisor = std::make_shared<ScriptedSupervisor>(); });
         container.overrideWith(accounts::authStateProvider,
-                               [this](cells::Ref) { return auth = std::make_shared<accounts::AuthController>(); });
+                               [this](cells::Ref ref) {
+                                   // Without a client the controller reads nothing: the test publishes.
+                                   return auth = std::make_shared<accounts::AuthController>(ref, nullptr, std::vector<std::chrono::milliseconds>{});
+                               });
         app = container.read(routerProvider);
         host.resize(1000, 700);
         auto *layout = new QVBoxLayout(&host);
