@@ -42,6 +42,21 @@ std::optional<bool> boolAt(const json::object &o, const char *key)
     return v->get_bool();
 }
 
+struct LabelRow {
+    const char *key, *fr, *en;
+};
+
+// The label of `key` in a table of French/English labels, none when the table lacks it.
+template <std::size_t N>
+std::optional<QString> labelFrom(const LabelRow (&rows)[N], const QString &key, const text::AppLocalizations &l10n)
+{
+    for (const auto &r : rows) {
+        if (key == QLatin1String(r.key))
+            return l10n.pick(r.fr, r.en);
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 ServiceStatus parseServiceStatus(const json::object &entry)
@@ -123,10 +138,7 @@ QString netStateLabel(NetState state, const text::AppLocalizations &l10n)
 
 QString connectivityFeatureLabel(const QString &feature, const text::AppLocalizations &l10n)
 {
-    struct Row {
-        const char *key, *fr, *en;
-    };
-    static const Row rows[] = {
+    static const LabelRow rows[] = {
         {"opportunity_search_live", "Recherche de nouvelles opportunités", "Searching for new opportunities"},
         {"source_verification", "Vérification de l’annonce sur le site officiel", "Checking the listing on the official site"},
         {"ai_inference_cloud", "IA en ligne", "Online AI"},
@@ -139,19 +151,12 @@ QString connectivityFeatureLabel(const QString &feature, const text::AppLocaliza
         {"local_model_download", "Téléchargement d’un modèle d’IA locale", "Downloading a local AI model"},
         {"autonomous_submission", "Candidatures automatiques", "Automatic applications"},
     };
-    for (const auto &r : rows) {
-        if (feature == QLatin1String(r.key))
-            return l10n.pick(r.fr, r.en);
-    }
-    return l10n.pick("Cette action", "This action");
+    return labelFrom(rows, feature, l10n).value_or(l10n.pick("Cette action", "This action"));
 }
 
 std::optional<QString> fallbackActionLabel(const QString &fallback, const text::AppLocalizations &l10n)
 {
-    struct Row {
-        const char *key, *fr, *en;
-    };
-    static const Row rows[] = {
+    static const LabelRow rows[] = {
         {"saved_results", "Voir les résultats enregistrés", "Show stored results"},
         {"cached_copy", "Consulter la copie enregistrée", "View the stored copy"},
         {"local_ollama", "Utiliser l’IA locale", "Use local AI"},
@@ -160,19 +165,12 @@ std::optional<QString> fallbackActionLabel(const QString &fallback, const text::
         {"assisted_mode", "Passer en mode assisté", "Switch to assisted mode"},
         {"local_documents", "Préparer les documents en local", "Prepare the documents locally"},
     };
-    for (const auto &r : rows) {
-        if (fallback == QLatin1String(r.key))
-            return l10n.pick(r.fr, r.en);
-    }
-    return std::nullopt;
+    return labelFrom(rows, fallback, l10n);
 }
 
 QString serviceLabel(const QString &service, const text::AppLocalizations &l10n)
 {
-    struct Row {
-        const char *key, *fr, *en;
-    };
-    static const Row rows[] = {
+    static const LabelRow rows[] = {
         {"internet", "Internet", "Internet"},
         {"gemini", "Google Gemini", "Google Gemini"},
         {"groq", "Groq", "Groq"},
@@ -184,19 +182,12 @@ QString serviceLabel(const QString &service, const text::AppLocalizations &l10n)
         {"smtp", "Serveur d’envoi d’e-mails", "Outgoing e-mail server"},
         {"sync_server", "Serveur de synchronisation", "Sync server"},
     };
-    for (const auto &r : rows) {
-        if (service == QLatin1String(r.key))
-            return l10n.pick(r.fr, r.en);
-    }
-    return service;
+    return labelFrom(rows, service, l10n).value_or(service);
 }
 
 QString serviceStateLabel(const QString &state, const text::AppLocalizations &l10n)
 {
-    struct Row {
-        const char *key, *fr, *en;
-    };
-    static const Row rows[] = {
+    static const LabelRow rows[] = {
         {"ok", "Opérationnel", "Working"},
         {"internet_unavailable", "Pas d’accès à Internet", "No Internet access"},
         {"provider_unavailable", "Service injoignable", "Service unreachable"},
@@ -210,11 +201,7 @@ QString serviceStateLabel(const QString &state, const text::AppLocalizations &l1
         {"local_runtime_stopped", "Installé mais arrêté", "Installed but not running"},
         {"captive_portal", "Portail de connexion détecté", "Sign-in portal detected"},
     };
-    for (const auto &r : rows) {
-        if (state == QLatin1String(r.key))
-            return l10n.pick(r.fr, r.en);
-    }
-    return l10n.pick("Pas encore vérifié", "Not checked yet");
+    return labelFrom(rows, state, l10n).value_or(l10n.pick("Pas encore vérifié", "Not checked yet"));
 }
 
 QString serviceSubtitle(const ServiceStatus &service, const text::AppLocalizations &l10n)
