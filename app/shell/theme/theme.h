@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QObject>
 #include <QString>
 
@@ -40,9 +41,16 @@ struct StatusColors {
     static StatusColors dark();
 };
 
+// The text styles of the themes, in pixel sizes, all in the Inter family.
+struct TextStyles {
+    QFont displaySmall, headlineSmall, titleLarge, titleMedium, titleSmall;
+    QFont bodyLarge, bodyMedium, bodySmall, labelLarge, labelMedium, labelSmall;
+};
+
 struct Theme {
     ColorScheme scheme;
     StatusColors status;
+    TextStyles text;
     QColor pageBackground() const { return scheme.surfaceContainerLow; }
 };
 
@@ -74,7 +82,24 @@ inline const Theme &currentTheme() { return ThemeManager::instance().theme(); }
 // The status colours of the theme in use (the light ones when none is set).
 const StatusColors &statusColorsOf();
 
+// The text styles of the theme in use.
+inline const TextStyles &textStylesOf() { return currentTheme().text; }
+
 // The one style sheet generated from a theme (exposed for tests).
 QString styleSheetFor(const Theme &theme);
+
+// The QPalette of a theme (exposed for tests).
+QPalette paletteFor(const Theme &theme);
+
+// Registers the embedded Inter and Material icon fonts once; true when both are available.
+bool loadEmbeddedFonts();
+
+// The family of the embedded icon font ("Material Icons").
+QString iconFontFamily();
+
+// The style sheet properties that pick a variant of a widget, e.g.
+// button->setProperty(kVariant, "filled"). Variants of QPushButton: "filled" (the
+// default look is outlined), "text", "danger"; of QFrame: "card", "chip".
+inline constexpr const char *kVariant = "tsyVariant";
 
 } // namespace tsy::shell
