@@ -21,6 +21,7 @@ private Q_SLOTS:
         QTest::newRow("monitor") << R"({"monitor_id": "m"})" << "/monitors";
         QTest::newRow("number skipped") << R"({"saved_id": 12, "monitor_id": "m"})" << "/monitors";
         QTest::newRow("null skipped") << R"({"saved_id": null, "opportunity_id": "o"})" << "/opportunities/o";
+        QTest::newRow("empty id skipped") << R"({"saved_id": "", "run_id": "r"})" << "/search?run=r";
         QTest::newRow("no key") << R"({"other": "x"})" << "";
         QTest::newRow("not an object") << R"("saved_id")" << "";
         QTest::newRow("null") << R"(null)" << "";

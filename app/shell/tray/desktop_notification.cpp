@@ -1,6 +1,6 @@
 #include "shell/tray/desktop_notification.h"
 
-#include <QUrl>
+#include "engine_connection/path_encoding.h"
 
 #include <boost/json.hpp>
 
@@ -10,7 +10,6 @@ namespace json = boost::json;
 
 namespace {
 QString fromJson(const json::string &s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
-QString encoded(const json::string &s) { return QString::fromLatin1(QUrl::toPercentEncoding(fromJson(s))); }
 } // namespace
 
 std::optional<QString> routeForNotificationPayload(const json::value &payload)
@@ -18,10 +17,13 @@ std::optional<QString> routeForNotificationPayload(const json::value &payload)
     const auto *o = payload.if_object();
     if (!o)
         return std::nullopt;
+    // An empty id names nothing to open, so it is skipped like a non-string.
     auto stringAt = [o](const char *key) -> const json::string * {
         const auto *v = o->if_contains(key);
-        return v ? v->if_string() : nullptr;
+        const auto *s = v ? v->if_string() : nullptr;
+        return s && !s->empty() ? s : nullptr;
     };
+    auto encoded = [](const json::string &id) { return engine::encodePathSegment(fromJson(id)); };
     if (const auto *id = stringAt("saved_id"))
         return QStringLiteral("/saved/") + encoded(*id);
     if (const auto *id = stringAt("run_id"))
