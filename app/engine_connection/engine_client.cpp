@@ -1,0 +1,361 @@
+#include "engine_connection/engine_client.h"
+
+#include "engine_connection/engine_supervisor.h"
+
+#include <QHttpMultiPart>
+#include <QHttpPart>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+#include <qcoro/qcoronetworkreply.h>
+
+#include <array>
+#include <variant>
+
+namespace tsy::engine {
+
+namespace {
+
+constexpr int kTransferTimeoutMs = 120 * 1000;
+
+const std::array<boost::json::string_view, 7> kStandardErrorKeys = {
+    "type", "title", "status", "code", "detail", "instance", "errors"};
+
+QByteArray serializeJson(const boost::json::value &value)
+{
+    const std::string text = boost::json::serialize(value);
+    return QByteArray(text.data(), qsizetype(text.size()));
+}
+
+QString jsonString(const boost::json::string &s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+
+// The text form of one query value; nothing for a value that is left out.
+std::optional<QByteArray> queryValueText(const boost::json::value &value)
+{
+    if (value.is_null())
+        return std::nullopt;
+    if (value.is_string()) {
+        const auto &s = value.get_string();
+        if (s.empty())
+            return std::nullopt;
+        return QByteArray(s.data(), qsizetype(s.size()));
+    }
+    return serializeJson(value);
+}
+
+struct DeleteLater {
+    void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
+};
+
+} // namespace
+
+// What a verb sends: nothing, JSON bytes, or a multipart form.
+struct EngineClient::Body {
+    std::variant<std::monostate, QByteArray, std::unique_ptr<QHttpMultiPart>> content;
+};
+
+// ---------------------------------------------------------------------------
+
+boost::json::object jsonObjectOrEmpty(const QByteArray &bytes)
+{
+    boost::system::error_code ec;
+    auto value = boost::json::parse(boost::json::string_view(bytes.constData(), std::size_t(bytes.size())), ec);
+    if (ec || !value.is_object())
+        return {};
+    return std::move(value.as_object());
+}
+
+QByteArray encodeQuery(const Query &query)
+{
+    QByteArray out;
+    auto append = [&out](const boost::json::string_view key, const QByteArray &value) {
+        if (!out.isEmpty())
+            out += '&';
+        out += QByteArray(key.data(), qsizetype(key.size())).toPercentEncoding();
+        out += '=';
+        out += value.toPercentEncoding();
+    };
+    for (const auto &entry : query) {
+        if (entry.value().is_array()) {
+            for (const auto &element : entry.value().get_array())
+                if (auto text = queryValueText(element))
+                    append(entry.key(), *text);
+        } else if (auto text = queryValueText(entry.value())) {
+            append(entry.key(), *text);
+        }
+    }
+    return out;
+}
+
+QByteArray encodeDispositionParameter(const QString &value)
+{
+    QByteArray out;
+    const QByteArray utf8 = value.toUtf8();
+    out.reserve(utf8.size() + 2);
+    out += '"';
+    for (const char c : utf8) {
+        switch (c) {
+        case '%': out += "%25"; break;
+        case '"': out += "%22"; break;
+        case '\\': out += "%5C"; break;
+        case '\r': out += "%0D"; break;
+        case '\n': out += "%0A"; break;
+        default: out += c;
+        }
+    }
+    out += '"';
+    return out;
+}
+
+ApiException apiExceptionFromAnswer(int status, const QByteArray &body)
+{
+    const QString fallbackCode = QStringLiteral("http_") + QString::number(status);
+    boost::system::error_code ec;
+    auto value = boost::json::parse(boost::json::string_view(body.constData(), std::size_t(body.size())), ec);
+    if (ec || !value.is_object())
+        return ApiException(fallbackCode, status);
+    auto &object = value.as_object();
+    QString code = fallbackCode;
+    if (const auto *c = object.if_contains("code"); c && c->is_string())
+        code = jsonString(c->get_string());
+    std::optional<QString> detail;
+    if (const auto *d = object.if_contains("detail"); d && d->is_string())
+        detail = jsonString(d->get_string());
+    for (const auto key : kStandardErrorKeys)
+        object.erase(key);
+    return ApiException(code, status, detail, std::move(object));
+}
+
+ApiException apiExceptionFromTransportError(const QString &message)
+{
+    return ApiException(QStringLiteral("engine_unreachable"), std::nullopt,
+                        message.isEmpty() ? std::nullopt : std::optional<QString>(message));
+}
+
+bool isSessionLost(const ApiException &error)
+{
+    if (error.status() != 401)
+        return false;
+    const QString &code = error.code();
+    return code == QLatin1String("session_locked") || code == QLatin1String("invalid_session")
+        || code == QLatin1String("not_authenticated");
+}
+
+// ---------------------------------------------------------------------------
+
+std::shared_ptr<EngineClient> EngineClient::create(int port, QString launchToken)
+{
+    return std::shared_ptr<EngineClient>(new EngineClient(port, std::move(launchToken)));
+}
+
+EngineClient::EngineClient(int port, QString launchToken)
+    : port_(port), launchToken_(std::move(launchToken)),
+      baseUrl_(QStringLiteral("http://127.0.0.1:%1/api/v1").arg(port)),
+      manager_(std::make_unique<QNetworkAccessManager>())
+{
+    manager_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+}
+
+EngineClient::~EngineClient() { close(); }
+
+void EngineClient::close()
+{
+    closed_ = true;
+    // abort() finishes a reply at once and resumes its request, which removes it from the set.
+    const auto replies = inFlight_;
+    for (auto *reply : replies)
+        if (inFlight_.contains(reply))
+            reply->abort();
+}
+
+void closeEngineClient(EngineClient &client) { client.close(); }
+
+QNetworkRequest EngineClient::buildRequest(const QString &path, const Query &query) const
+{
+    QUrl url = baseUrl_;
+    url.setPath(baseUrl_.path() + path);
+    const QByteArray encodedQuery = encodeQuery(query);
+    if (!encodedQuery.isEmpty())
+        url.setQuery(QString::fromLatin1(encodedQuery), QUrl::StrictMode);
+    QNetworkRequest request(url);
+    request.setRawHeader("X-Engine-Token", launchToken_.toUtf8());
+    if (sessionToken_)
+        request.setRawHeader("Authorization", "Bearer " + sessionToken_->toUtf8());
+    request.setTransferTimeout(kTransferTimeoutMs);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    return request;
+}
+
+void EngineClient::reportSessionLost(const ApiException &error) const
+{
+    if (!onSessionLost_ || !isSessionLost(error))
+        return;
+    auto hook = onSessionLost_; // the hook may replace itself
+    hook(error);
+}
+
+QCoro::Task<QByteArray> EngineClient::guardEngineCall(QByteArray verb, QString path, Query query,
+                                                      std::shared_ptr<Body> body)
+{
+    auto self = shared_from_this();
+    if (closed_)
+        throw apiExceptionFromTransportError(QStringLiteral("engine client closed"));
+
+    QNetworkRequest request = buildRequest(path, query);
+    QNetworkReply *raw = nullptr;
+    if (auto *form = std::get_if<std::unique_ptr<QHttpMultiPart>>(&body->content)) {
+        raw = manager_->sendCustomRequest(request, verb, form->get());
+        (*form)->setParent(raw);
+        form->release();
+    } else if (auto *json = std::get_if<QByteArray>(&body->content)) {
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        raw = manager_->sendCustomRequest(request, verb, *json);
+    } else {
+        raw = manager_->sendCustomRequest(request, verb);
+    }
+    std::unique_ptr<QNetworkReply, DeleteLater> reply(raw);
+    inFlight_.insert(raw);
+    co_await reply.get();
+    inFlight_.remove(raw);
+
+    const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const int status = statusAttribute.isValid() ? statusAttribute.toInt() : 0;
+    const bool answered = statusAttribute.isValid() && status > 0;
+    const bool success = status >= 200 && status <= 299;
+    if (answered && success && reply->error() == QNetworkReply::NoError)
+        co_return reply->readAll();
+
+    // A non-2xx answer is the engine's; a 2xx answer cut short, or none at all, is the transport's.
+    const ApiException error = (answered && !success) ? apiExceptionFromAnswer(status, reply->readAll())
+                                                      : apiExceptionFromTransportError(reply->errorString());
+    reportSessionLost(error);
+    throw error;
+}
+
+// ---------------------------------------------------------------------------
+
+QCoro::Task<boost::json::object> EngineClient::getJson(QString path, Query query)
+{
+    const QByteArray bytes = co_await guardEngineCall("GET", std::move(path), std::move(query), std::make_shared<Body>());
+    co_return jsonObjectOrEmpty(bytes);
+}
+
+QCoro::Task<boost::json::object> EngineClient::postJson(QString path, std::optional<boost::json::value> body,
+                                                        Query query)
+{
+    auto payload = std::make_shared<Body>();
+    if (body)
+        payload->content = serializeJson(*body);
+    const QByteArray bytes = co_await guardEngineCall("POST", std::move(path), std::move(query), payload);
+    co_return jsonObjectOrEmpty(bytes);
+}
+
+QCoro::Task<boost::json::object> EngineClient::putJson(QString path, std::optional<boost::json::value> body)
+{
+    auto payload = std::make_shared<Body>();
+    if (body)
+        payload->content = serializeJson(*body);
+    const QByteArray bytes = co_await guardEngineCall("PUT", std::move(path), {}, payload);
+    co_return jsonObjectOrEmpty(bytes);
+}
+
+QCoro::Task<boost::json::object> EngineClient::patchJson(QString path, boost::json::object body)
+{
+    auto payload = std::make_shared<Body>();
+    payload->content = serializeJson(body);
+    const QByteArray bytes = co_await guardEngineCall("PATCH", std::move(path), {}, payload);
+    co_return jsonObjectOrEmpty(bytes);
+}
+
+QCoro::Task<> EngineClient::deleteRequest(QString path)
+{
+    const QByteArray ignored = co_await guardEngineCall("DELETE", std::move(path), {}, std::make_shared<Body>());
+    Q_UNUSED(ignored);
+}
+
+QCoro::Task<boost::json::object> EngineClient::deleteJson(QString path)
+{
+    const QByteArray bytes = co_await guardEngineCall("DELETE", std::move(path), {}, std::make_shared<Body>());
+    co_return jsonObjectOrEmpty(bytes);
+}
+
+QCoro::Task<QByteArray> EngineClient::postForBytes(QString path, std::optional<boost::json::object> body)
+{
+    auto payload = std::make_shared<Body>();
+    if (body)
+        payload->content = serializeJson(*body);
+    const QByteArray bytes = co_await guardEngineCall("POST", std::move(path), {}, payload);
+    co_return bytes;
+}
+
+QCoro::Task<QByteArray> EngineClient::getBytes(QString path, Query query)
+{
+    const QByteArray bytes = co_await guardEngineCall("GET", std::move(path), std::move(query), std::make_shared<Body>());
+    co_return bytes;
+}
+
+QCoro::Task<boost::json::object> EngineClient::uploadFile(QString path, QByteArray fileBytes, QString fileName,
+                                                          FormFields fields)
+{
+    auto form = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
+    for (const auto &[name, value] : fields) {
+        if (name == QLatin1String("file"))
+            continue;
+        QHttpPart part;
+        part.setRawHeader("Content-Disposition", "form-data; name=" + encodeDispositionParameter(name));
+        part.setBody(value.toUtf8());
+        form->append(part);
+    }
+    QHttpPart filePart;
+    filePart.setRawHeader("Content-Disposition",
+                          "form-data; name=\"file\"; filename=" + encodeDispositionParameter(fileName));
+    filePart.setRawHeader("Content-Type", "application/octet-stream");
+    filePart.setBody(fileBytes);
+    form->append(filePart);
+
+    auto payload = std::make_shared<Body>();
+    payload->content = std::move(form);
+    const QByteArray bytes = co_await guardEngineCall("POST", std::move(path), {}, payload);
+    co_return jsonObjectOrEmpty(bytes);
+}
+
+// ---------------------------------------------------------------------------
+
+const cells::Provider<std::shared_ptr<EngineClient>> engineClientProvider{
+    "engineClientProvider", [](cells::Ref ref) -> std::shared_ptr<EngineClient> {
+        const EngineState state = ref.watch(engineSupervisorProvider);
+        if (!state.usable())
+            return nullptr;
+        auto client = EngineClient::create(*state.port, *state.token);
+        std::weak_ptr<EngineClient> weak = client;
+        ref.onDispose([weak] {
+            if (auto c = weak.lock())
+                closeEngineClient(*c);
+        });
+        return client;
+    }};
+
+namespace {
+ApiException engineNotReady()
+{
+    return ApiException(QStringLiteral("engine_unreachable"), std::nullopt, QStringLiteral("engine not ready"));
+}
+} // namespace
+
+std::shared_ptr<EngineClient> requireEngineClient(cells::Ref &ref)
+{
+    auto client = ref.watch(engineClientProvider);
+    if (!client)
+        throw engineNotReady();
+    return client;
+}
+
+std::shared_ptr<EngineClient> requireEngineClientForScreen(cells::Container &container)
+{
+    auto client = container.read(engineClientProvider);
+    if (!client)
+        throw engineNotReady();
+    return client;
+}
+
+} // namespace tsy::engine
