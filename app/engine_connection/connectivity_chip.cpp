@@ -1,0 +1,101 @@
+#include "engine_connection/connectivity_chip.h"
+
+#include "engine_connection/connectivity.h"
+#include "platform/text/text.h"
+#include "shell/frame/frame_style.h"
+#include "shell/theme/theme.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+
+namespace tsy::engine {
+
+QString netStateIcon(NetState state)
+{
+    switch (state) {
+    case NetState::online:
+        return QStringLiteral("cloud_done");
+    case NetState::limited:
+        return QStringLiteral("cloud_queue");
+    case NetState::offline:
+        break;
+    }
+    return QStringLiteral("cloud_off");
+}
+
+QString serviceUnavailableIcon() { return QStringLiteral("report_problem"); }
+
+ConnectionStatusChip::ConnectionStatusChip(cells::Container &container, bool compact, QWidget *parent)
+    : QFrame(parent), container_(container), compact_(compact)
+{
+    setObjectName(QStringLiteral("connectionChip"));
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(10, 5, 12, 5);
+    layout->setSpacing(6);
+    icon_ = shell::materialIconLabel(netStateIcon(state_), 16, this);
+    label_ = new QLabel(this);
+    label_->setTextFormat(Qt::PlainText);
+    label_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    layout->addWidget(icon_);
+    layout->addWidget(label_, 1);
+
+    cells::watch(this, container_, connectivityProvider, [this](const ConnectivityStatus &status) {
+        state_ = status.state;
+        refresh();
+    });
+    text::onLanguageChanged(this, [this] { refresh(); });
+    shell::onThemeChanged(this, [this] { refresh(); });
+}
+
+void ConnectionStatusChip::setCompact(bool compact)
+{
+    if (compact == compact_)
+        return;
+    compact_ = compact;
+    refresh();
+}
+
+void ConnectionStatusChip::refresh()
+{
+    const auto &status = shell::statusColorsOf();
+    const auto &pair = state_ == NetState::online ? status.success
+                       : state_ == NetState::limited ? status.warning
+                                                     : status.danger;
+    setStyleSheet(QStringLiteral("QFrame#connectionChip { background: %1; border-radius: 14px; }")
+                      .arg(shell::cssColor(pair.background)));
+    shell::setMaterialIcon(icon_, netStateIcon(state_), 16, pair.foreground);
+    const auto l10n = text::current();
+    const QString label = netStateLabel(state_, l10n);
+    label_->setText(label);
+    label_->setFont(shell::textStylesOf().labelMedium);
+    label_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(shell::cssColor(pair.foreground)));
+    label_->setVisible(!compact_);
+    layout()->setContentsMargins(compact_ ? 6 : 10, 5, compact_ ? 6 : 12, 5);
+    label_->setMinimumWidth(compact_ ? 0 : label_->fontMetrics().horizontalAdvance(label));
+    const QString title = l10n.pick("État de la connexion", "Connection status");
+    setToolTip(title);
+    setAccessibleName(title + QStringLiteral(": ") + label);
+}
+
+void ConnectionStatusChip::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        Q_EMIT clicked();
+    QFrame::mouseReleaseEvent(event);
+}
+
+void ConnectionStatusChip::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        Q_EMIT clicked();
+        return;
+    }
+    QFrame::keyPressEvent(event);
+}
+
+} // namespace tsy::engine
