@@ -1,7 +1,212 @@
+// The engine double as a program: speaks the engine's start protocol and
+// serves the API through EngineDouble. Its options play every fault the
+// supervisor must survive; see README.md.
+#include "engine_double.h"
+
+#include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
+#include <QProcessEnvironment>
+#include <QTimer>
+
+#include <boost/json.hpp>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include <unistd.h>
+
+using namespace tsy::enginedouble;
+
+namespace {
+
+void printLine(const QString &line)
+{
+    const QByteArray bytes = line.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+bool isBase64Url(const QByteArray &text)
+{
+    for (char c : text)
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_'))
+            return false;
+    return !text.isEmpty();
+}
+
+// What the launch looked like from here, without the secrets themselves.
+void writeLaunchReport(const QString &path, const QList<QByteArray> &lines)
+{
+    boost::json::array lengths;
+    boost::json::array alphabet;
+    for (const QByteArray &line : lines) {
+        lengths.push_back(line.size());
+        alphabet.push_back(isBase64Url(line));
+    }
+    bool leaked = false;
+    const QStringList arguments = QCoreApplication::arguments();
+    const QStringList environment = QProcessEnvironment::systemEnvironment().toStringList();
+    for (const QByteArray &line : lines) {
+        const QString secret = QString::fromUtf8(line);
+        if (secret.isEmpty())
+            continue;
+        for (const QString &a : arguments)
+            leaked = leaked || a.contains(secret);
+        for (const QString &e : environment)
+            leaked = leaked || e.contains(secret);
+    }
+    boost::json::array args;
+    for (const QString &a : arguments.mid(1))
+        args.push_back(boost::json::string(a.toStdString()));
+    const auto env = QProcessEnvironment::systemEnvironment();
+    boost::json::object report{
+        {"lineLengths", std::move(lengths)},
+        {"base64url", std::move(alphabet)},
+        {"distinct", lines.size() == 2 && lines.at(0) != lines.at(1)},
+        {"eof", true},
+        {"arguments", std::move(args)},
+        {"PYTHONUNBUFFERED", env.value(QStringLiteral("PYTHONUNBUFFERED")).toStdString()},
+        {"PYTHONIOENCODING", env.value(QStringLiteral("PYTHONIOENCODING")).toStdString()},
+        {"secretsInArgumentsOrEnvironment", leaked},
+    };
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(QByteArray::fromStdString(boost::json::serialize(report)));
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    return 0;
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Stand-in for the Tessaryn engine"));
+    parser.addHelpOption();
+    const QCommandLineOption parentPid(QStringLiteral("parent-pid"), QStringLiteral("Exit when this process is gone."), QStringLiteral("pid"));
+    const QCommandLineOption exitCode(QStringLiteral("exit-code"), QStringLiteral("Exit with this code (at start, or after --exit-after)."), QStringLiteral("code"));
+    const QCommandLineOption exitAfter(QStringLiteral("exit-after"), QStringLiteral("Milliseconds before --exit-code applies."), QStringLiteral("ms"));
+    const QCommandLineOption alreadyRunning(QStringLiteral("already-running"), QStringLiteral("Exit with code 3 at start."));
+    const QCommandLineOption noPort(QStringLiteral("no-port"), QStringLiteral("Never print the PORT line."));
+    const QCommandLineOption portDelay(QStringLiteral("port-delay"), QStringLiteral("Milliseconds before the PORT line."), QStringLiteral("ms"));
+    const QCommandLineOption portLine(QStringLiteral("port-line"), QStringLiteral("Print this line before the real PORT line."), QStringLiteral("line"));
+    const QCommandLineOption noHealth(QStringLiteral("no-health"), QStringLiteral("Never answer /health."));
+    const QCommandLineOption healthStatus(QStringLiteral("health-status"), QStringLiteral("The \"status\" of /health."), QStringLiteral("text"));
+    const QCommandLineOption healthBody(QStringLiteral("health-body"), QStringLiteral("Answer /health with this body."), QStringLiteral("json"));
+    const QCommandLineOption instanceId(QStringLiteral("instance-id"), QStringLiteral("Answer this instance_id instead of the nonce."), QStringLiteral("text"));
+    const QCommandLineOption engineVersion(QStringLiteral("engine-version"), QStringLiteral("Answer this engine_version."), QStringLiteral("text"));
+    const QCommandLineOption stageInterval(QStringLiteral("stage-interval"), QStringLiteral("Print a STAGE line every so many milliseconds."), QStringLiteral("ms"));
+    const QCommandLineOption stageName(QStringLiteral("stage"), QStringLiteral("The stage name of those lines."), QStringLiteral("name"), QStringLiteral("warming"));
+    const QCommandLineOption ignoreShutdown(QStringLiteral("ignore-shutdown"), QStringLiteral("Answer the shutdown call but keep running."));
+    const QCommandLineOption ignoreTerm(QStringLiteral("ignore-term"), QStringLiteral("Ignore the normal termination signal."));
+    const QCommandLineOption requestLog(QStringLiteral("request-log"), QStringLiteral("Append each request as a JSON line to this file."), QStringLiteral("file"));
+    const QCommandLineOption launchReport(QStringLiteral("launch-report"), QStringLiteral("Write what the launch looked like to this file."), QStringLiteral("file"));
+    parser.addOptions({parentPid, exitCode, exitAfter, alreadyRunning, noPort, portDelay, portLine, noHealth, healthStatus,
+                       healthBody, instanceId, engineVersion, stageInterval, stageName, ignoreShutdown, ignoreTerm,
+                       requestLog, launchReport});
+    parser.process(app);
+
+    if (parser.isSet(alreadyRunning))
+        return 3;
+    if (parser.isSet(exitCode) && !parser.isSet(exitAfter))
+        return parser.value(exitCode).toInt();
+    if (parser.isSet(exitCode))
+        QTimer::singleShot(parser.value(exitAfter).toInt(), &app, [&] { QCoreApplication::exit(parser.value(exitCode).toInt()); });
+    if (parser.isSet(ignoreTerm))
+        std::signal(SIGTERM, SIG_IGN);
+
+    if (parser.isSet(parentPid)) {
+        const pid_t parent = pid_t(parser.value(parentPid).toLongLong());
+        auto *watch = new QTimer(&app);
+        QObject::connect(watch, &QTimer::timeout, &app, [parent] {
+            if (::kill(parent, 0) != 0 && errno == ESRCH)
+                QCoreApplication::exit(0);
+        });
+        watch->start(200);
+    }
+    if (parser.isSet(stageInterval)) {
+        auto *stages = new QTimer(&app);
+        int count = 0;
+        QObject::connect(stages, &QTimer::timeout, &app, [&, count]() mutable {
+            printLine(QStringLiteral("STAGE:%1 step %2").arg(parser.value(stageName)).arg(++count));
+        });
+        stages->start(parser.value(stageInterval).toInt());
+    }
+
+    EngineDouble *engine = nullptr;
+    QList<QByteArray> lines;
+    auto onLine = [&](const QByteArray &line) {
+        lines << line;
+        if (lines.size() != 2)
+            return;
+        engine = new EngineDouble(QString::fromUtf8(lines.at(0)), &app);
+        HealthBehaviour &health = engine->data<HealthBehaviour>();
+        health.nonce = QString::fromUtf8(lines.at(1));
+        health.neverAnswer = parser.isSet(noHealth);
+        health.ignoreShutdown = parser.isSet(ignoreShutdown);
+        if (parser.isSet(healthStatus))
+            health.status = parser.value(healthStatus);
+        if (parser.isSet(healthBody))
+            health.rawBody = parser.value(healthBody).toUtf8();
+        if (parser.isSet(instanceId))
+            health.instanceId = parser.value(instanceId);
+        if (parser.isSet(engineVersion))
+            health.version = parser.value(engineVersion);
+        if (parser.isSet(requestLog))
+            engine->setRequestLog(parser.value(requestLog));
+        QObject::connect(engine, &EngineDouble::shutdownRequested, &app, [&app] {
+            QTimer::singleShot(50, &app, [] { QCoreApplication::exit(0); }); // let the answer go out first
+        });
+        if (!engine->listen()) {
+            std::fputs("engine double: cannot listen\n", stderr);
+            QCoreApplication::exit(1);
+            return;
+        }
+        if (parser.isSet(noPort))
+            return;
+        const quint16 port = engine->port();
+        QTimer::singleShot(parser.value(portDelay).toInt(), &app, [&, port] {
+            if (parser.isSet(portLine))
+                printLine(parser.value(portLine));
+            printLine(QStringLiteral("PORT:%1").arg(port));
+        });
+    };
+    auto onEnd = [&] {
+        if (parser.isSet(launchReport))
+            writeLaunchReport(parser.value(launchReport), lines);
+        if (lines.size() < 2) {
+            std::fputs("engine double: expected the token and the nonce on standard input\n", stderr);
+            QCoreApplication::exit(2);
+        }
+    };
+
+    // Standard input is read on a thread of its own; each line is handed to the event loop.
+    std::thread([&app, onLine, onEnd] {
+        std::string pending;
+        char buffer[256];
+        for (;;) {
+            const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            for (ssize_t i = 0; i < n; ++i) {
+                if (buffer[i] == '\n') {
+                    QByteArray line = QByteArray::fromStdString(pending);
+                    QMetaObject::invokeMethod(&app, [onLine, line] { onLine(line); }, Qt::QueuedConnection);
+                    pending.clear();
+                } else {
+                    pending += buffer[i];
+                }
+            }
+        }
+        if (!pending.empty()) {
+            QByteArray line = QByteArray::fromStdString(pending);
+            QMetaObject::invokeMethod(&app, [onLine, line] { onLine(line); }, Qt::QueuedConnection);
+        }
+        QMetaObject::invokeMethod(&app, onEnd, Qt::QueuedConnection);
+    }).detach();
+
+    return app.exec();
 }

@@ -1,0 +1,291 @@
+#include "engine_connection/startup_screens.h"
+
+#include "platform/plugins/plugins.h"
+#include "platform/plugins/plugins_provider.h"
+#include "shell/startup/engine_link.h"
+#include "shell/startup/pageparts_link.h"
+#include "shell/theme/theme.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace tsy::engine {
+
+QString startupStatusText(const EngineState &state, const text::AppLocalizations &l)
+{
+    if (state.state == EngineRunState::restarting) {
+        const QString n = QString::number(state.restarts);
+        return l.pick(QStringLiteral("Le moteur s'est arrêté. Redémarrage (tentative ") + n + QStringLiteral(" sur 3)…"),
+                      QStringLiteral("The engine stopped. Restarting (attempt ") + n + QStringLiteral(" of 3)…"));
+    }
+    return l.pick("Démarrage du moteur local…", "Starting the local engine…");
+}
+
+std::optional<QString> startupStageLine(const EngineState &state, const text::AppLocalizations &l)
+{
+    if (!state.stage)
+        return std::nullopt;
+    return l.pick("Démarrage : ", "Starting: ") + *state.stage;
+}
+
+QString failureExplanation(std::optional<EngineFailure> failure, const text::AppLocalizations &l)
+{
+    switch (failure.value_or(EngineFailure::healthTimeout)) {
+    case EngineFailure::notFound:
+        return l.pick("Le moteur Tessaryn est introuvable. Réinstallez l'application ou, en développement, exécutez "
+                      "« launch-dev.ps1 -Setup ».",
+                      "The Tessaryn engine could not be found. Reinstall the application or, in development, run "
+                      "\"launch-dev.ps1 -Setup\".");
+    case EngineFailure::alreadyRunning:
+        return l.pick("Tessaryn est déjà ouvert pour cet utilisateur. Fermez l'autre fenêtre avant de réessayer.",
+                      "Tessaryn is already open for this user. Close the other window, then retry.");
+    case EngineFailure::handshakeTimeout:
+        return l.pick("Le moteur n'a pas répondu à temps. Votre antivirus bloque peut-être son lancement.",
+                      "The engine did not answer in time. Your antivirus may be blocking it.");
+    case EngineFailure::crashed:
+        return l.pick("Le moteur s'est arrêté plusieurs fois de suite.", "The engine stopped several times in a row.");
+    case EngineFailure::versionMismatch:
+        return l.pick("Le moteur installé ne correspond pas à cette version de l’application. Réinstallez Tessaryn pour "
+                      "réparer l’installation.",
+                      "The installed engine does not match this version of the app. Reinstall Tessaryn to repair the "
+                      "installation.");
+    case EngineFailure::identityMismatch:
+        return l.pick("Un autre programme a répondu à la place du moteur Tessaryn. Par sécurité, l’application ne lui "
+                      "a pas fait confiance. Fermez les autres services locaux puis redémarrez le moteur.",
+                      "Another program answered where the Tessaryn engine should be. For safety the app did not trust "
+                      "it. Close other local services and restart the engine.");
+    case EngineFailure::healthTimeout:
+        break;
+    }
+    return l.pick("Le moteur a démarré mais ne répond pas aux vérifications.",
+                  "The engine started but does not pass its health checks.");
+}
+
+QString engineDiagnosticsText(const EngineState &state)
+{
+    QStringList lines;
+    if (state.message)
+        lines << *state.message;
+    lines << state.logs;
+    return lines.join(QLatin1Char('\n'));
+}
+
+void openLogsFolder(plugins::UrlOpener *opener)
+{
+    const QString dir = engineLogsDirectory();
+    QDir().mkpath(dir);
+    if (opener)
+        opener->open(QUrl::fromLocalFile(dir));
+}
+
+// ---------------------------------------------------------------------------
+
+EngineFailurePanel::EngineFailurePanel(cells::Container &container, EngineState state, QWidget *parent)
+    : QWidget(parent), container_(container), state_(std::move(state))
+{
+    setObjectName(QStringLiteral("engineFailurePanel"));
+    auto *column = new QVBoxLayout;
+    column->setSpacing(16);
+
+    auto *header = new QHBoxLayout;
+    auto *icon = new QLabel;
+    icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(32, 32));
+    icon->setFixedSize(32, 32);
+    title_ = new QLabel;
+    title_->setObjectName(QStringLiteral("panelTitle"));
+    title_->setWordWrap(true);
+    title_->setFont(shell::textStylesOf().titleLarge);
+    header->addWidget(icon);
+    header->addSpacing(8);
+    header->addWidget(title_, 1);
+    column->addLayout(header);
+
+    explanation_ = text::plainLabel();
+    explanation_->setWordWrap(true);
+    column->addWidget(explanation_);
+
+    detailsToggle_ = new QToolButton;
+    detailsToggle_->setCheckable(true);
+    detailsToggle_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    detailsToggle_->setArrowType(Qt::RightArrow);
+    detailsToggle_->setAutoRaise(true);
+    column->addWidget(detailsToggle_);
+
+    detailsArea_ = new QWidget;
+    auto *detailsLayout = new QVBoxLayout(detailsArea_);
+    detailsLayout->setContentsMargins(0, 0, 0, 0);
+    details_ = new QPlainTextEdit;
+    details_->setObjectName(QStringLiteral("engineDetails"));
+    details_->setReadOnly(true);
+    details_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPixelSize(12);
+    details_->setFont(mono);
+    details_->setFixedHeight(220);
+    details_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    details_->setStyleSheet(QStringLiteral("QPlainTextEdit#engineDetails { border-radius: 10px; padding: 6px; }"));
+    detailsLayout->addWidget(details_);
+    auto *copyRow = new QHBoxLayout;
+    copyRow->addStretch();
+    copy_ = new QPushButton;
+    copy_->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    copyRow->addWidget(copy_);
+    detailsLayout->addLayout(copyRow);
+    detailsArea_->setVisible(false);
+    column->addWidget(detailsArea_);
+
+    auto *actions = new QHBoxLayout;
+    actions->addStretch();
+    openLogs_ = new QPushButton;
+    openLogs_->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+    restart_ = new QPushButton;
+    restart_->setProperty(shell::kVariant, "filled");
+    restart_->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    actions->addWidget(openLogs_);
+    actions->addWidget(restart_);
+    column->addLayout(actions);
+
+    auto *content = new QWidget;
+    content->setLayout(column);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(shell::makeNarrowPage(content));
+
+    connect(detailsToggle_, &QToolButton::toggled, this, [this](bool open) {
+        detailsArea_->setVisible(open);
+        detailsToggle_->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+    });
+    connect(copy_, &QPushButton::clicked, this, [this] { copyEngineDiagnostics(); });
+    connect(openLogs_, &QPushButton::clicked, this,
+            [this] { openLogsFolder(container_.read(plugins::pluginsProvider).urlOpener.get()); });
+    connect(restart_, &QPushButton::clicked, this,
+            [this] { container_.notifier(engineSupervisorProvider)->restartEngine(); });
+
+    text::onLanguageChanged(this, [this] { applyTexts(); });
+}
+
+void EngineFailurePanel::applyTexts()
+{
+    const auto l = text::current();
+    title_->setText(l.pick("Le moteur local n'a pas pu démarrer", "The local engine could not start"));
+    text::setPlainText(explanation_, failureExplanation(state_.failure, l));
+    detailsToggle_->setText(l.pick("Détails techniques", "Technical details"));
+    details_->setPlainText(engineDiagnosticsText(state_));
+    copy_->setText(l.pick("Copier", "Copy"));
+    openLogs_->setText(l.pick("Ouvrir le dossier des journaux", "Open the logs folder"));
+    restart_->setText(l.pick("Relancer le moteur", "Restart the engine"));
+}
+
+void EngineFailurePanel::setState(EngineState state)
+{
+    state_ = std::move(state);
+    applyTexts();
+}
+
+void EngineFailurePanel::copyEngineDiagnostics()
+{
+    QGuiApplication::clipboard()->setText(engineDiagnosticsText(state_));
+    if (isVisible())
+        shell::showMessage(this, text::tx("Copié dans le presse-papiers", "Copied to clipboard"));
+}
+
+// ---------------------------------------------------------------------------
+
+EngineStartupView::EngineStartupView(cells::Container &container, QWidget *parent)
+    : QWidget(parent), container_(container)
+{
+    setObjectName(QStringLiteral("engineStartupView"));
+    stack_ = new QStackedWidget;
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(stack_);
+
+    progressPage_ = new QWidget;
+    auto *column = new QVBoxLayout(progressPage_);
+    column->addStretch();
+    column->addWidget(shell::makeBrandLockup(), 0, Qt::AlignHCenter);
+    column->addSpacing(28);
+    progress_ = new QProgressBar;
+    progress_->setRange(0, 0);
+    progress_->setTextVisible(false);
+    progress_->setFixedWidth(220);
+    progress_->setFixedHeight(4);
+    column->addWidget(progress_, 0, Qt::AlignHCenter);
+    column->addSpacing(20);
+    status_ = text::plainLabel();
+    status_->setAlignment(Qt::AlignCenter);
+    column->addWidget(status_, 0, Qt::AlignHCenter);
+    column->addSpacing(6);
+    stage_ = text::plainLabel();
+    stage_->setObjectName(QStringLiteral("stageLine"));
+    stage_->setFont(shell::textStylesOf().bodySmall);
+    stage_->setAlignment(Qt::AlignCenter);
+    column->addWidget(stage_, 0, Qt::AlignHCenter);
+    column->addStretch();
+    stack_->addWidget(progressPage_);
+
+    cells::watch(this, container_, engineSupervisorProvider, [this](const EngineState &s) { show(s); });
+    text::onLanguageChanged(this, [this] { applyTexts(); });
+}
+
+void EngineStartupView::show(const EngineState &state)
+{
+    state_ = state;
+    if (state.state == EngineRunState::failed) {
+        if (!panel_) {
+            panel_ = new EngineFailurePanel(container_, state);
+            stack_->addWidget(panel_);
+        } else {
+            panel_->setState(state);
+        }
+        stack_->setCurrentWidget(panel_);
+        return;
+    }
+    if (panel_) {
+        stack_->removeWidget(panel_);
+        panel_->deleteLater(); // its Restart button may be what brought us here
+        panel_ = nullptr;
+    }
+    stack_->setCurrentWidget(progressPage_);
+    applyTexts();
+}
+
+void EngineStartupView::applyTexts()
+{
+    const auto l = text::current();
+    const QString status = startupStatusText(state_, l);
+    if (status_->text() != status) {
+        text::setPlainText(status_, status);
+        status_->setAccessibleName(status);
+        QAccessibleEvent event(status_, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
+    const auto stage = startupStageLine(state_, l);
+    stage_->setVisible(stage.has_value());
+    text::setPlainText(stage_, stage.value_or(QString()));
+}
+
+void EngineStartupView::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    if (!painted_) {
+        painted_ = true;
+        Q_EMIT firstPainted();
+    }
+}
+
+} // namespace tsy::engine

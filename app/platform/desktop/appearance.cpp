@@ -1,0 +1,52 @@
+#include "platform/desktop/appearance.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusVariant>
+
+namespace tsy::desktop {
+namespace {
+const QString service = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString path = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString iface = QStringLiteral("org.freedesktop.portal.Settings");
+const QString appearanceNs = QStringLiteral("org.freedesktop.appearance");
+const QString colorScheme = QStringLiteral("color-scheme");
+
+// The portal wraps the value in one or two variants; 1 means "prefer dark".
+bool isDarkValue(QVariant v)
+{
+    while (v.canConvert<QDBusVariant>() && v.userType() == qMetaTypeId<QDBusVariant>())
+        v = v.value<QDBusVariant>().variant();
+    return v.toUInt() == 1;
+}
+} // namespace
+
+PortalAppearance::PortalAppearance(QObject *parent) : SystemAppearance(parent)
+{
+    auto bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return;
+    bus.connect(service, path, iface, QStringLiteral("SettingChanged"), this,
+                SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+    auto call = QDBusMessage::createMethodCall(service, path, iface, QStringLiteral("Read"));
+    call << appearanceNs << colorScheme;
+    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 2000), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *w) {
+        QDBusPendingReply<QDBusVariant> reply = *w;
+        if (!reply.isError())
+            publish(isDarkValue(QVariant::fromValue(reply.value())));
+        w->deleteLater();
+    });
+}
+
+void PortalAppearance::onSettingChanged(const QString &ns, const QString &key, const QDBusVariant &value)
+{
+    if (ns == appearanceNs && key == colorScheme)
+        publish(isDarkValue(value.variant()));
+}
+
+std::shared_ptr<SystemAppearance> makeSystemAppearance() { return std::make_shared<PortalAppearance>(); }
+
+} // namespace tsy::desktop

@@ -1,0 +1,144 @@
+// The five desktop plug-ins the host program gives the application: window
+// manager, tray icon, native notifications, screen information and URL opener.
+// The host implements them with Qt; tests give fakes. A plug-in the host cannot
+// offer is left null, and the application treats it as unavailable.
+#pragma once
+
+#include <QObject>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QUrl>
+#include <QVariantMap>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QWidget;
+
+namespace tsy::plugins {
+
+// The main window. Calls that can wait on the native window are tasks.
+class WindowManager : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~WindowManager() override = default;
+
+    virtual QCoro::Task<> ensureInitialized() = 0;
+    // Resumes once the native window exists and can be shown.
+    virtual QCoro::Task<> waitUntilReadyToShow() = 0;
+
+    virtual bool isFullScreen() const = 0;
+    virtual void setFullScreen(bool on) = 0;
+    virtual bool isMaximized() const = 0;
+    virtual void unmaximize() = 0;
+    virtual bool isMinimized() const = 0;
+    virtual void restore() = 0;
+    virtual bool isVisible() const = 0;
+
+    virtual void setSize(QSize size) = 0;
+    virtual QSize size() const = 0;
+    // Centres the window on the work area of its screen, without animation.
+    virtual void center() = 0;
+    virtual QRect geometry() const = 0;
+    virtual void setMinimumSize(QSize size) = 0;
+    virtual QSize minimumSize() const = 0;
+    virtual void setTitle(const QString &title) = 0;
+    virtual QString title() const = 0;
+
+    // While on, a close request is not carried out but reported through closeRequested().
+    virtual void setPreventClose(bool on) = 0;
+    virtual bool isPreventClose() const = 0;
+    virtual void show(bool active = true) = 0;
+    virtual void focus() = 0;
+    virtual void hide() = 0;
+    // Ends the window; the host then leaves its event loop.
+    virtual void destroy() = 0;
+
+    // The widget of the interface inside the window; the window takes ownership.
+    virtual void setContent(QWidget *content) = 0;
+
+Q_SIGNALS:
+    void closeRequested();
+};
+
+struct TrayMenuItem {
+    enum class Kind { normal, separator };
+    QString key;
+    QString label;
+    Kind kind = Kind::normal;
+    int id = 0; // given by the application; reported back when clicked
+};
+
+// The notification-area icon and its menu.
+class TrayIcon : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~TrayIcon() override = default;
+
+    virtual QCoro::Task<> setIcon(const QString &filePath) = 0;
+    virtual QCoro::Task<> setToolTip(const QString &text) = 0;
+    virtual QCoro::Task<> setContextMenu(const std::vector<TrayMenuItem> &items) = 0;
+    virtual QCoro::Task<> popUpContextMenu() = 0;
+    virtual QCoro::Task<> destroy() = 0;
+
+Q_SIGNALS:
+    void mouseDown(Qt::MouseButton button);
+    void mouseUp(Qt::MouseButton button);
+    void menuItemClicked(int id);
+};
+
+struct NotificationRequest {
+    QString id;
+    QString title;
+    QString body;
+    std::function<void()> onClick; // optional
+};
+
+// Desktop notifications.
+class Notifications : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~Notifications() override = default;
+
+    // Throws when the desktop offers no notification service.
+    virtual QCoro::Task<> setUp(const QString &appName, const QString &shortcutPolicy) = 0;
+    virtual QCoro::Task<> show(const NotificationRequest &request) = 0;
+};
+
+struct ScreenInfo {
+    QRect geometry;
+    QRect workArea;
+    double devicePixelRatio = 1.0;
+};
+
+class Screen {
+public:
+    virtual ~Screen() = default;
+    virtual ScreenInfo primaryScreen() const = 0;
+};
+
+// Opens a URL or a folder (a file URL) with the system.
+class UrlOpener {
+public:
+    virtual ~UrlOpener() = default;
+    // False when the system refused.
+    virtual bool open(const QUrl &url) = 0;
+};
+
+// What the host hands the application.
+struct Plugins {
+    std::shared_ptr<WindowManager> windowManager;
+    std::shared_ptr<TrayIcon> trayIcon;
+    std::shared_ptr<Notifications> notifications;
+    std::shared_ptr<Screen> screen;
+    std::shared_ptr<UrlOpener> urlOpener;
+};
+
+} // namespace tsy::plugins

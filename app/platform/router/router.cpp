@@ -1,0 +1,300 @@
+#include "platform/router/router.h"
+
+#include "platform/logging/logging.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace tsy::router {
+namespace {
+
+const log::Logger logger(QStringLiteral("router"));
+
+QString stripFragment(const QString &location)
+{
+    const auto hash = location.indexOf(QLatin1Char('#'));
+    return hash < 0 ? location : location.left(hash);
+}
+
+QString decodeComponent(QString raw, bool plusIsSpace)
+{
+    if (plusIsSpace)
+        raw.replace(QLatin1Char('+'), QLatin1Char(' '));
+    return QUrl::fromPercentEncoding(raw.toUtf8());
+}
+
+QWidget *plainPage(const QString &message)
+{
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    auto *label = new QLabel;
+    label->setTextFormat(Qt::PlainText);
+    label->setText(message);
+    label->setAlignment(Qt::AlignCenter);
+    layout->addWidget(label);
+    return page;
+}
+
+} // namespace
+
+QString locationPath(const QString &location)
+{
+    const QString l = stripFragment(location);
+    const auto q = l.indexOf(QLatin1Char('?'));
+    return q < 0 ? l : l.left(q);
+}
+
+QString locationQuery(const QString &location)
+{
+    const QString l = stripFragment(location);
+    const auto q = l.indexOf(QLatin1Char('?'));
+    return q < 0 ? QString() : l.mid(q + 1);
+}
+
+QMap<QString, QString> decodeQuery(const QString &query)
+{
+    QMap<QString, QString> out;
+    const auto pairs = query.split(QLatin1Char('&'), Qt::SkipEmptyParts);
+    for (const QString &pair : pairs) {
+        const auto eq = pair.indexOf(QLatin1Char('='));
+        const QString key = decodeComponent(eq < 0 ? pair : pair.left(eq), true);
+        const QString value = eq < 0 ? QString() : decodeComponent(pair.mid(eq + 1), true);
+        if (!out.contains(key))
+            out.insert(key, value);
+    }
+    return out;
+}
+
+std::optional<QMap<QString, QString>> matchPattern(const QString &pattern, const QString &path)
+{
+    const QStringList want = pattern.split(QLatin1Char('/'));
+    const QStringList have = path.split(QLatin1Char('/'));
+    if (want.size() != have.size())
+        return std::nullopt;
+    QMap<QString, QString> params;
+    for (qsizetype i = 0; i < want.size(); ++i) {
+        if (want[i].startsWith(QLatin1Char(':'))) {
+            if (have[i].isEmpty())
+                return std::nullopt;
+            params.insert(want[i].mid(1), decodeComponent(have[i], false));
+        } else if (want[i] != decodeComponent(have[i], false)) {
+            return std::nullopt;
+        }
+    }
+    return params;
+}
+
+ShellFrame::ShellFrame(QWidget *parent) : QWidget(parent), pageArea_(new QStackedWidget(this)) {}
+
+void ShellFrame::showPage(QWidget *page, const QString &matchedLocation)
+{
+    if (pageArea_->indexOf(page) < 0)
+        pageArea_->addWidget(page);
+    pageArea_->setCurrentWidget(page);
+    locationChanged(matchedLocation);
+}
+
+void ShellFrame::removePage(QWidget *page) { pageArea_->removeWidget(page); }
+
+Router::Router(RouterConfig config, QObject *parent) : QObject(parent), config_(std::move(config))
+{
+    view_ = new QStackedWidget;
+    view_->setObjectName(QStringLiteral("routerView"));
+    if (!config_.notFoundPage)
+        config_.notFoundPage = [](const QString &location) { return plainPage(QStringLiteral("Not found: ") + location); };
+    if (!config_.errorPage)
+        config_.errorPage = [](const QString &message) { return plainPage(message); };
+}
+
+Router::~Router()
+{
+    for (auto &entry : entries_)
+        complete(entry.completion, std::nullopt);
+    entries_.clear();
+    if (view_ && !view_->parent())
+        delete view_.data();
+}
+
+QWidget *Router::view() const { return view_; }
+
+void Router::start()
+{
+    if (entries_.empty())
+        go(config_.initialLocation);
+}
+
+Router::Resolved Router::resolve(const QString &start) const
+{
+    QString location = start;
+    for (int redirects = 0;; ++redirects) {
+        if (redirects > config_.redirectLimit) {
+            logger.warning(QStringLiteral("too many redirects from ") + start);
+            return {location, std::nullopt, nullptr, QStringLiteral("Too many redirects: ") + start};
+        }
+        const QString path = locationPath(location);
+        if (config_.redirect) {
+            if (auto next = config_.redirect(path)) {
+                location = *next;
+                continue;
+            }
+        }
+        const Route *found = nullptr;
+        RouteMatch match;
+        for (const Route &route : config_.routes) {
+            if (auto params = matchPattern(route.pattern, path)) {
+                found = &route;
+                match.location = location;
+                match.path = path;
+                match.pattern = route.pattern;
+                match.pathParams = *params;
+                match.queryParams = decodeQuery(locationQuery(location));
+                break;
+            }
+        }
+        if (!found)
+            return {location, std::nullopt, nullptr, std::nullopt};
+        if (found->redirect) {
+            if (auto next = found->redirect(match)) {
+                location = *next;
+                continue;
+            }
+        }
+        return {location, match, found, std::nullopt};
+    }
+}
+
+Router::Entry Router::makeEntry(const Resolved &resolved)
+{
+    Entry entry;
+    entry.location = resolved.location;
+    entry.match = resolved.match;
+    QWidget *page = nullptr;
+    if (resolved.error)
+        page = config_.errorPage(*resolved.error);
+    else if (!resolved.route || !resolved.route->build)
+        page = config_.notFoundPage(resolved.location);
+    else
+        page = resolved.route->build(*resolved.match);
+    entry.inShell = resolved.route && resolved.route->inShell && !resolved.error && config_.buildShell;
+    entry.page = page;
+    if (entry.inShell) {
+        if (!shell_) {
+            shell_ = config_.buildShell();
+            view_->addWidget(shell_);
+        }
+        shell_->showPage(page, resolved.match->path);
+    } else {
+        view_->addWidget(page);
+    }
+    return entry;
+}
+
+void Router::dropEntry(Entry &entry, std::optional<QVariant> result)
+{
+    if (QWidget *page = entry.page) {
+        if (entry.inShell && shell_)
+            shell_->removePage(page);
+        else
+            view_->removeWidget(page);
+        page->hide();
+        page->deleteLater(); // the page may be the one whose button asked to leave
+    }
+    complete(entry.completion, std::move(result));
+}
+
+void Router::showTop()
+{
+    const bool shellUsed = std::any_of(entries_.begin(), entries_.end(), [](const Entry &e) { return e.inShell; });
+    if (shell_ && !shellUsed) {
+        view_->removeWidget(shell_);
+        shell_->hide();
+        shell_->deleteLater();
+        shell_ = nullptr;
+    }
+    if (entries_.empty())
+        return;
+    Entry &top = entries_.back();
+    if (top.inShell && shell_) {
+        shell_->showPage(top.page, top.match->path);
+        view_->setCurrentWidget(shell_);
+    } else if (top.page) {
+        view_->setCurrentWidget(top.page);
+    }
+    Q_EMIT locationChanged(top.location);
+}
+
+void Router::go(const QString &location)
+{
+    if (!view_)
+        return; // the window that showed the pages is gone
+    const Resolved resolved = resolve(location);
+    if (entries_.size() == 1 && !resolved.error && entries_.front().location == resolved.location && entries_.front().page)
+        return; // already there: keep the page and what the user typed in it
+    Entry entry = makeEntry(resolved);
+    auto old = std::move(entries_);
+    entries_.clear();
+    entries_.push_back(std::move(entry));
+    for (auto &e : old)
+        dropEntry(e, std::nullopt);
+    showTop();
+}
+
+QCoro::Task<std::optional<QVariant>> Router::push(const QString &location)
+{
+    if (!view_)
+        co_return std::nullopt;
+    Entry entry = makeEntry(resolve(location));
+    auto completion = std::make_shared<Completion>();
+    entry.completion = completion;
+    entries_.push_back(std::move(entry));
+    showTop();
+    CompletionAwaiter awaiter{completion};
+    auto result = co_await awaiter;
+    co_return result;
+}
+
+void Router::pop(const QVariant &result)
+{
+    if (entries_.size() <= 1 || !view_)
+        return;
+    Entry top = std::move(entries_.back());
+    entries_.pop_back();
+    dropEntry(top, result);
+    showTop();
+}
+
+void Router::refresh()
+{
+    if (entries_.empty() || !view_)
+        return;
+    const Resolved resolved = resolve(entries_.back().location);
+    if (!resolved.error && resolved.location == entries_.back().location)
+        return; // the redirect lets the user stay: nothing is rebuilt
+    go(resolved.location);
+}
+
+QString Router::location() const { return entries_.empty() ? QString() : entries_.back().location; }
+
+std::optional<RouteMatch> Router::currentMatch() const
+{
+    return entries_.empty() ? std::nullopt : entries_.back().match;
+}
+
+QWidget *Router::currentPage() const { return entries_.empty() ? nullptr : entries_.back().page.data(); }
+
+void Router::complete(const std::shared_ptr<Completion> &completion, std::optional<QVariant> result)
+{
+    if (!completion || completion->done)
+        return;
+    completion->done = true;
+    completion->result = std::move(result);
+    if (auto h = std::exchange(completion->waiter, {})) {
+        // Resume from the event loop, never from inside pop() or a page's own signal.
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [h] { h.resume(); }, Qt::QueuedConnection);
+    }
+}
+
+} // namespace tsy::router

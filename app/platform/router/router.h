@@ -1,0 +1,171 @@
+// A small declarative router for string locations ("/saved/42", "/search?q=x").
+//
+// Routes are path patterns with ":name" parameters (one segment each). A route
+// may sit inside the shell: all shell routes share one ShellFrame, which stays in
+// place while the user moves between them; only its page changes. A redirect runs
+// before every navigation and at every refresh; a chain of more than
+// `redirectLimit` redirects ends on the error page, and a location that matches no
+// route on the not-found page.
+//
+// Path parameters and query values reach the pages percent-decoded ("+" is a
+// space in query values). A redirect that leaves the location where it is never
+// rebuilds the page.
+#pragma once
+
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <coroutine>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QStackedWidget;
+
+namespace tsy::router {
+
+struct RouteMatch {
+    QString location; // as navigated to, query included
+    QString path;     // the matched location: the path without its query
+    QString pattern;  // the route's pattern
+    QMap<QString, QString> pathParams;
+    QMap<QString, QString> queryParams; // the first value of each key
+
+    QString param(const QString &name) const { return pathParams.value(name); }
+    std::optional<QString> query(const QString &name) const
+    {
+        auto it = queryParams.constFind(name);
+        if (it == queryParams.constEnd())
+            return std::nullopt;
+        return *it;
+    }
+};
+
+// "/a/b?x=1#f" → path "/a/b", query "x=1" (the fragment is dropped).
+QString locationPath(const QString &location);
+QString locationQuery(const QString &location);
+// Decoded query values, "+" as a space; the first value of a repeated key wins.
+QMap<QString, QString> decodeQuery(const QString &query);
+// The decoded parameters when `path` matches `pattern`, else none.
+std::optional<QMap<QString, QString>> matchPattern(const QString &pattern, const QString &path);
+
+enum class Transition { none, platformDefault };
+
+struct Route {
+    QString pattern;
+    // Builds the page (parentless; the router owns it). Null for a route that only redirects.
+    std::function<QWidget *(const RouteMatch &)> build;
+    // The route's own redirect, run after the router's redirect has let the location stay.
+    std::function<std::optional<QString>(const RouteMatch &)> redirect;
+    bool inShell = false;
+    Transition transition = Transition::platformDefault;
+};
+
+// The frame shared by the shell routes. Subclasses place pageArea() in their layout.
+class ShellFrame : public QWidget {
+    Q_OBJECT
+public:
+    explicit ShellFrame(QWidget *parent = nullptr);
+    QStackedWidget *pageArea() const { return pageArea_; }
+
+    // Shows `page` (adding it when new) for the matched location.
+    void showPage(QWidget *page, const QString &matchedLocation);
+    void removePage(QWidget *page);
+
+protected:
+    virtual void locationChanged(const QString &matchedLocation) { Q_UNUSED(matchedLocation); }
+
+private:
+    QStackedWidget *pageArea_;
+};
+
+struct RouterConfig {
+    QString initialLocation = QStringLiteral("/");
+    std::vector<Route> routes;
+    // Given the matched location (path without query): the new location, or none to stay.
+    std::function<std::optional<QString>(const QString &path)> redirect;
+    std::function<ShellFrame *()> buildShell;
+    std::function<QWidget *(const QString &location)> notFoundPage;
+    std::function<QWidget *(const QString &message)> errorPage;
+    int redirectLimit = 5;
+};
+
+class Router : public QObject {
+    Q_OBJECT
+public:
+    explicit Router(RouterConfig config, QObject *parent = nullptr);
+    ~Router() override;
+
+    // The widget that shows the current page. Place it in a layout; the router
+    // deletes it at its end when nobody took it.
+    QWidget *view() const;
+
+    // Goes to the initial location, once.
+    void start();
+    // Replaces the current location and its pages by those of `location`.
+    void go(const QString &location);
+    // Shows `location` on top of the current page; finishes with the result given to
+    // pop() when that page is closed (none when it was closed by a go or the router ended).
+    QCoro::Task<std::optional<QVariant>> push(const QString &location);
+    bool canPop() const { return entries_.size() > 1; }
+    // Closes the top page pushed on the stack.
+    void pop(const QVariant &result = {});
+    // Runs the redirect again for the current location.
+    void refresh();
+
+    QString location() const;
+    // The match of the current page; none on the not-found and error pages.
+    std::optional<RouteMatch> currentMatch() const;
+    QWidget *currentPage() const;
+    ShellFrame *shellFrame() const { return shell_; }
+    int depth() const { return int(entries_.size()); }
+
+Q_SIGNALS:
+    void locationChanged(const QString &location);
+
+private:
+    struct Completion {
+        bool done = false;
+        std::optional<QVariant> result;
+        std::coroutine_handle<> waiter;
+    };
+    struct CompletionAwaiter {
+        std::shared_ptr<Completion> completion;
+        bool await_ready() const noexcept { return completion->done; }
+        void await_suspend(std::coroutine_handle<> h) { completion->waiter = h; }
+        std::optional<QVariant> await_resume() const { return completion->result; }
+    };
+    struct Resolved {
+        QString location;
+        std::optional<RouteMatch> match;
+        const Route *route = nullptr;
+        std::optional<QString> error;
+    };
+    struct Entry {
+        QString location;
+        std::optional<RouteMatch> match;
+        bool inShell = false;
+        QPointer<QWidget> page;
+        std::shared_ptr<Completion> completion;
+    };
+
+    Resolved resolve(const QString &location) const;
+    Entry makeEntry(const Resolved &resolved);
+    void dropEntry(Entry &entry, std::optional<QVariant> result);
+    void showTop();
+    static void complete(const std::shared_ptr<Completion> &completion, std::optional<QVariant> result);
+
+    RouterConfig config_;
+    QPointer<QStackedWidget> view_;
+    QPointer<ShellFrame> shell_;
+    std::vector<Entry> entries_;
+};
+
+} // namespace tsy::router

@@ -1,0 +1,243 @@
+#include "shell/router/routes.h"
+
+#include "engine_connection/startup_screens.h"
+#include "platform/text/text.h"
+#include "shell/router/app_frame_standin.h"
+#include "shell/startup/engine_link.h"
+#include "shell/theme/theme.h"
+
+#include <QFont>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <map>
+#include <set>
+
+namespace tsy::shell {
+namespace {
+
+using accounts::AuthState;
+
+const std::set<QString> publicPages{QStringLiteral("/welcome"), QStringLiteral("/login"), QStringLiteral("/register"),
+                                    QStringLiteral("/recover"), QStringLiteral("/import-profile"),
+                                    QStringLiteral("/legal")};
+const std::set<QString> lockedPages{QStringLiteral("/login"), QStringLiteral("/welcome"), QStringLiteral("/recover"),
+                                    QStringLiteral("/legal")};
+const std::set<QString> signedInLeaves{QStringLiteral("/startup"), QStringLiteral("/welcome"), QStringLiteral("/login"),
+                                       QStringLiteral("/recover"), QStringLiteral("/import-profile")};
+
+const QString startup = QStringLiteral("/startup");
+
+std::optional<QString> stayOr(bool stay, const QString &target)
+{
+    if (stay)
+        return std::nullopt;
+    return target;
+}
+
+std::map<QString, ScreenFactory> &registry()
+{
+    static std::map<QString, ScreenFactory> screens;
+    return screens;
+}
+
+// A page with a title, a line and a way back to "/": the not-found and error pages.
+QWidget *leavePage(const QString &fr, const QString &en, const QString &detail, std::function<void()> back)
+{
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    layout->addStretch();
+    auto *title = new QLabel;
+    title->setFont(textStylesOf().titleLarge);
+    auto *line = text::plainLabel(detail);
+    auto *button = new QPushButton;
+    button->setObjectName(QStringLiteral("backHome"));
+    for (auto *w : {static_cast<QWidget *>(title), static_cast<QWidget *>(line)})
+        layout->addWidget(w, 0, Qt::AlignHCenter);
+    layout->addSpacing(16);
+    layout->addWidget(button, 0, Qt::AlignHCenter);
+    layout->addStretch();
+    text::onLanguageChanged(page, [=] {
+        title->setText(text::tx(fr, en));
+        button->setText(text::tx("Retour à l'accueil", "Back to home"));
+    });
+    QObject::connect(button, &QPushButton::clicked, page, [back = std::move(back)] { back(); });
+    return page;
+}
+
+} // namespace
+
+std::optional<QString> redirectFor(const AuthState &auth, const engine::EngineState &engine, const QString &path)
+{
+    if (!engine.usable() || std::holds_alternative<accounts::AuthUnknown>(auth))
+        return stayOr(path == startup, startup);
+    if (const auto *in = std::get_if<accounts::SignedInState>(&auth)) {
+        if (in->pendingRecoveryPhrase)
+            return stayOr(path == QStringLiteral("/register"), QStringLiteral("/register"));
+        if (path == QStringLiteral("/register"))
+            return in->account.onboardingCompleted ? QStringLiteral("/dashboard") : QStringLiteral("/onboarding");
+        if (signedInLeaves.count(path))
+            return QStringLiteral("/dashboard");
+        return std::nullopt;
+    }
+    if (std::holds_alternative<accounts::LockedState>(auth))
+        return stayOr(lockedPages.count(path) != 0, QStringLiteral("/login"));
+    return stayOr(publicPages.count(path) != 0, QStringLiteral("/welcome"));
+}
+
+int tabArgument(const std::optional<QString> &value)
+{
+    if (!value)
+        return 0;
+    bool ok = false;
+    const int n = value->toInt(&ok);
+    return ok ? n : 0;
+}
+
+ScreenArgs screenArgsFor(cells::Container &container, const router::RouteMatch &match)
+{
+    ScreenArgs args;
+    args.container = &container;
+    args.match = match;
+    args.id = match.param(QStringLiteral("id"));
+    args.profileId = match.query(QStringLiteral("profile"));
+    args.q = match.query(QStringLiteral("q"));
+    args.run = match.query(QStringLiteral("run"));
+    args.tab = tabArgument(match.query(QStringLiteral("tab")));
+    return args;
+}
+
+void registerScreen(const QString &pattern, ScreenFactory factory) { registry()[pattern] = std::move(factory); }
+
+const std::vector<RouteInfo> &routeTable()
+{
+    using router::Transition;
+    static const std::vector<RouteInfo> table = [] {
+        std::vector<RouteInfo> t;
+        const auto out = [&t](const char *p, const char *s) {
+            t.push_back({QString::fromUtf8(p), QString::fromUtf8(s), false, Transition::platformDefault});
+        };
+        const auto in = [&t](const char *p, const char *s, Transition tr) {
+            t.push_back({QString::fromUtf8(p), QString::fromUtf8(s), true, tr});
+        };
+        out("/", "");
+        out("/startup", "EngineStartupView");
+        out("/welcome", "WelcomeScreen");
+        out("/login", "LoginScreen");
+        out("/register", "RegisterScreen");
+        out("/recover", "RecoverScreen");
+        out("/import-profile", "ImportProfileScreen");
+        out("/legal", "TermsPrivacyPage");
+        out("/onboarding", "OnboardingWizard");
+        const auto none = Transition::none;
+        const auto def = Transition::platformDefault;
+        in("/dashboard", "DashboardScreen", none);
+        in("/search", "SearchScreen", none);
+        in("/cv", "CvDocumentsScreen", none);
+        in("/automation", "AutomationScreen", none);
+        in("/packet/:id", "ApplicationPacketScreen", def);
+        in("/opportunities/:id", "OpportunityDetailScreen", def);
+        in("/saved", "SavedScreen", none);
+        in("/saved/:id", "TrackingSheet", def);
+        in("/monitors", "MonitorsScreen", none);
+        in("/workspaces", "WorkspacesScreen", none);
+        in("/workspaces/:id", "WorkspaceDetailScreen", def);
+        in("/orgs", "OrganisationsScreen", none);
+        in("/orgs/:id", "OrganisationDetailScreen", def);
+        in("/sources", "SourcesScreen", none);
+        in("/profile", "ProfileScreen", none);
+        in("/profile/cv", "CvImportScreen", def);
+        in("/ai", "LocalAiScreen", none);
+        in("/help", "HelpScreen", none);
+        in("/settings", "SettingsScreen", none);
+        return t;
+    }();
+    return table;
+}
+
+PlaceholderScreen::PlaceholderScreen(QString screenName, ScreenArgs args, QWidget *parent)
+    : QWidget(parent), screenName_(std::move(screenName)), args_(std::move(args))
+{
+    setObjectName(QStringLiteral("placeholder:") + screenName_);
+    auto *layout = new QVBoxLayout(this);
+    layout->addStretch();
+    auto *title = text::plainLabel(screenName_);
+    title->setFont(textStylesOf().headlineSmall);
+    layout->addWidget(title, 0, Qt::AlignHCenter);
+    layout->addWidget(text::plainLabel(args_.match.location), 0, Qt::AlignHCenter);
+    layout->addStretch();
+}
+
+namespace {
+
+router::RouterConfig buildConfig(cells::Container &container, std::shared_ptr<QPointer<router::Router>> self)
+{
+    router::RouterConfig config;
+    config.initialLocation = startup;
+    config.redirectLimit = 5;
+    cells::Container *c = &container;
+    config.redirect = [c](const QString &path) {
+        return redirectFor(c->read(accounts::authStateProvider), c->read(engine::engineSupervisorProvider), path);
+    };
+    config.buildShell = [] { return new AppFrame; };
+    const auto backHome = [self] {
+        if (auto r = *self)
+            r->go(QStringLiteral("/"));
+    };
+    config.notFoundPage = [backHome](const QString &location) {
+        return leavePage("Page introuvable", "Page not found", location, backHome);
+    };
+    config.errorPage = [backHome](const QString &message) {
+        return leavePage("La navigation a échoué", "Navigation failed", message, backHome);
+    };
+    for (const RouteInfo &info : routeTable()) {
+        router::Route route;
+        route.pattern = info.pattern;
+        route.inShell = info.inFrame;
+        route.transition = info.transition;
+        if (info.pattern == QStringLiteral("/")) {
+            route.redirect = [](const router::RouteMatch &) { return std::optional<QString>(QStringLiteral("/dashboard")); };
+        } else {
+            route.build = [c, info](const router::RouteMatch &match) -> QWidget * {
+                const ScreenArgs args = screenArgsFor(*c, match);
+                if (auto it = registry().find(info.pattern); it != registry().end())
+                    return it->second(args);
+                if (info.pattern == startup)
+                    return new engine::EngineStartupView(*c);
+                return new PlaceholderScreen(info.screenName, args);
+            };
+        }
+        config.routes.push_back(std::move(route));
+    }
+    return config;
+}
+
+} // namespace
+
+const cells::Provider<std::shared_ptr<AppRouter>> routerProvider{"router", [](cells::Ref ref) {
+    auto self = std::make_shared<QPointer<router::Router>>();
+    auto app = std::make_shared<AppRouter>();
+    app->router = std::make_shared<router::Router>(buildConfig(ref.container(), self));
+    *self = app->router.get();
+    std::weak_ptr<AppRouter> weak = app;
+    const auto bump = [weak](const auto &) {
+        if (auto a = weak.lock()) {
+            ++a->refreshCount;
+            a->router->refresh();
+        }
+    };
+    // Every published change counts, not only changes of the run state.
+    ref.listen(engine::engineSupervisorProvider, bump);
+    ref.listen(accounts::authStateProvider, bump);
+    return app;
+}};
+
+void bumpRouterRefresh(cells::Container &container)
+{
+    auto app = container.read(routerProvider);
+    ++app->refreshCount;
+    app->router->refresh();
+}
+
+} // namespace tsy::shell

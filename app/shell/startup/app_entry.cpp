@@ -1,0 +1,96 @@
+#include "shell/startup/app_entry.h"
+
+#include "platform/async/async.h"
+#include "platform/logging/logging.h"
+#include "platform/plugins/plugins_provider.h"
+#include "shell/root/quit.h"
+#include "shell/root/root_app.h"
+#include "shell/settings/settings.h"
+#include "shell/startup/engine_link.h"
+#include "shell/startup/ui_log.h"
+#include "shell/theme/theme.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+namespace tsy::shell {
+namespace {
+const log::Logger logger(QStringLiteral("app"));
+}
+
+bool startMinimizedFlag(const QStringList &arguments) { return arguments.contains(QStringLiteral("--minimized")); }
+
+QCoro::Task<> prepareMainWindow(plugins::WindowManager &window, std::function<void()> onReady)
+{
+    auto ready = window.waitUntilReadyToShow();
+    co_await ready;
+    if (window.isFullScreen())
+        window.setFullScreen(false);
+    if (window.isMaximized())
+        window.unmaximize();
+    if (window.isMinimized())
+        window.restore();
+    window.setSize(QSize(1280, 800));
+    window.center();
+    window.setMinimumSize(QSize(960, 640));
+    window.setTitle(QStringLiteral("Tessaryn"));
+    onReady();
+}
+
+QCoro::Task<RootApp *> runApp(cells::Container &container, QStringList arguments)
+{
+    const bool minimized = startMinimizedFlag(arguments);
+    setUpLogging(engine::engineLogsDirectory());
+    loadEmbeddedFonts();
+    logger.info(QStringLiteral("starting Tessaryn ") + QStringLiteral(TSY_APP_VERSION));
+    // The preferences are read now, before the first screen.
+    container.read(settingsProvider);
+
+    const auto plugins = container.read(plugins::pluginsProvider);
+    auto *window = plugins.windowManager.get();
+    if (!window) {
+        logger.severe(QStringLiteral("no window manager"));
+        co_return nullptr;
+    }
+    QPointer<plugins::WindowManager> guard(window);
+    auto init = window->ensureInitialized();
+    co_await init;
+    if (!guard)
+        co_return nullptr;
+    cells::Container *c = &container;
+    auto prepared = prepareMainWindow(*window, [window, minimized, c] {
+        window->setPreventClose(true);
+        // Until the tray exists, a close request always quits.
+        QObject::connect(window, &plugins::WindowManager::closeRequested, c, [c] {
+            async::spawn(QStringLiteral("quit"), [c]() -> QCoro::Task<> { return quitApplication(*c); });
+        });
+        if (!minimized) {
+            if (window->isMinimized())
+                window->restore();
+            window->show(true);
+            window->focus();
+        }
+    });
+    co_await prepared;
+    if (!guard)
+        co_return nullptr;
+    // Without a tray icon a minimised start would leave the user with nothing.
+    if (minimized && !container.read(quitStateProvider)->trayReady)
+        window->show(false);
+
+    auto *root = new RootApp(container);
+    window->setContent(root);
+    co_return root;
+}
+
+void app(QStringList arguments, plugins::Plugins plugins)
+{
+    auto *container = new cells::Container(QCoreApplication::instance());
+    container->overrideWithValue(plugins::pluginsProvider, std::move(plugins));
+    async::spawn(QStringLiteral("start"), [container, arguments = std::move(arguments)]() -> QCoro::Task<> {
+        auto started = runApp(*container, arguments);
+        co_await started;
+    });
+}
+
+} // namespace tsy::shell

@@ -1,0 +1,162 @@
+// The /auth paths of the engine double: local profiles kept in memory, sessions,
+// passwords, the recovery phrase, the strength check and profile backups.
+//
+// The logic is independent of the HTTP server: it takes a parsed request and gives
+// an answer, so it can be driven in-process by tests or served by the program.
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QUrlQuery>
+
+#include <boost/json.hpp>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace tsy::enginedouble {
+
+struct AuthRequest {
+    QByteArray method;      // "GET", "POST", ...
+    QString path;           // below /api/v1, e.g. "/auth/status"
+    QUrlQuery query;
+    QByteArray authorization; // the Authorization header, as sent
+    QByteArray contentType;
+    QByteArray body;
+};
+
+struct AuthAnswer {
+    int status = 200;
+    boost::json::value json = boost::json::object{};
+    std::optional<QByteArray> bytes; // sent as application/octet-stream instead of JSON
+    int delayMs = 0;                 // how long the server should hold the answer back
+};
+
+// One request as the double received it, for tests to inspect.
+struct ReceivedAuthRequest {
+    QByteArray method;
+    QString path;
+    boost::json::value json;   // the decoded JSON body (null when none)
+    QStringList formFields;    // the multipart field names, in order
+    QByteArray authorization;
+};
+
+class AuthDouble {
+public:
+    struct Profile {
+        QString id;
+        QString email;
+        QString displayName;
+        QString password;
+        QString recoveryPhrase;
+        QString locale = QStringLiteral("fr"); // empty: the account has no language of its own
+        QString theme = QStringLiteral("system");
+        QString accountMode = QStringLiteral("local");
+        int autoLockMinutes = 15;
+        bool onboardingCompleted = false;
+        QString lastLoginAt;
+        int failedAttempts = 0;
+    };
+
+    // How many wrong passwords in a row a profile takes before "account_locked".
+    static constexpr int kMaxFailedAttempts = 5;
+    static constexpr int kRetryAfterSeconds = 30;
+
+    AuthDouble();
+
+    // True when this object serves the path.
+    static bool handles(const QString &path);
+    AuthAnswer handle(const AuthRequest &request);
+
+    // --- seeding and control (tests and the control path)
+    // Adds a profile; gives its id.
+    QString addProfile(const QString &email, const QString &displayName, const QString &password,
+                       const QString &id = {});
+    // Locks the open profile as the engine's auto-lock would, and pushes "auth.locked".
+    bool lockOpenProfile(const QString &reason);
+    // Deletes the open profile and pushes "auth.account_deleted".
+    bool deleteOpenProfile();
+    // Holds back the next answers to GET /auth/status, one delay per answer, in order.
+    void delayNextStatus(int ms) { statusDelays_.push_back(ms); }
+    // The next `count` answers to GET /auth/status (or /auth/profiles) are 503 "engine_busy".
+    void failNextStatus(int count) { failStatus_ = count; }
+    void failNextProfiles(int count) { failProfiles_ = count; }
+    // Registration answers without "recovery_phrase".
+    void setRegisterSendsPhrase(bool send) { registerSendsPhrase_ = send; }
+    // The next session answer carries a "user" that is not an account.
+    void breakNextSessionUser() { breakUser_ = true; }
+    // Holds back the strength answer of one password text.
+    void delayStrengthFor(const QString &password, int ms) { strengthDelays_[password] = ms; }
+    // A backup of the profile, in the form POST /auth/profiles/import accepts.
+    QByteArray exportBackup(const QString &profileId) const;
+    // Where events are pushed (type, payload).
+    void setEventSink(std::function<void(const QString &, const boost::json::object &)> sink)
+    {
+        eventSink_ = std::move(sink);
+    }
+
+    // --- inspection
+    const std::vector<ReceivedAuthRequest> &requests() const { return requests_; }
+    std::vector<ReceivedAuthRequest> requestsTo(const QString &path) const;
+    void clearRequests() { requests_.clear(); }
+    const std::vector<Profile> &profiles() const { return profiles_; }
+    std::optional<QString> openProfileId() const { return openProfile_; }
+    bool isLocked() const { return locked_; }
+    QString sessionToken() const { return session_; }
+
+    // --- control path: POST /_control/auth/<action> with a JSON body
+    AuthAnswer control(const QString &action, const boost::json::object &body);
+
+private:
+    AuthAnswer status();
+    AuthAnswer listProfiles();
+    AuthAnswer login(const boost::json::object &body);
+    AuthAnswer unlock(const boost::json::object &body);
+    AuthAnswer registerAccount(const boost::json::object &body);
+    AuthAnswer recover(const boost::json::object &body);
+    AuthAnswer lock(const AuthRequest &request);
+    AuthAnswer logout(const AuthRequest &request);
+    AuthAnswer deleteAccount(const AuthRequest &request, const boost::json::object &body);
+    AuthAnswer me(const AuthRequest &request);
+    AuthAnswer updateMe(const AuthRequest &request, const boost::json::object &body);
+    AuthAnswer changePassword(const AuthRequest &request, const boost::json::object &body);
+    AuthAnswer strength(const boost::json::object &body);
+    AuthAnswer importProfile(const AuthRequest &request, ReceivedAuthRequest &record);
+
+    // Opens the profile with a new session and gives the session answer.
+    AuthAnswer openSession(Profile &profile, bool withPhrase);
+    // Counts a wrong password; gives the refusal to send.
+    AuthAnswer refusePassword(Profile &profile);
+    // The refusal to send while the profile is rate-limited, if it is.
+    std::optional<AuthAnswer> rateLimited(const Profile &profile) const;
+    // Null when the request carries the open session; otherwise the 401 to send.
+    std::optional<AuthAnswer> checkSession(const AuthRequest &request) const;
+    Profile *profileById(const QString &id);
+    Profile *profileByEmail(const QString &email);
+    boost::json::object userJson(const Profile &profile) const;
+    QString newPhrase() const;
+    void push(const QString &type, const boost::json::object &payload);
+
+    std::vector<Profile> profiles_;
+    std::optional<QString> openProfile_;
+    bool locked_ = false;
+    QString lockReason_;
+    QString session_;
+    int nextId_ = 1;
+    std::vector<int> statusDelays_;
+    int failStatus_ = 0;
+    int failProfiles_ = 0;
+    bool registerSendsPhrase_ = true;
+    bool breakUser_ = false;
+    QHash<QString, int> strengthDelays_;
+    std::vector<ReceivedAuthRequest> requests_;
+    std::function<void(const QString &, const boost::json::object &)> eventSink_;
+};
+
+// An error answer in the engine's problem-details form: {"code", "detail", ...extra}.
+AuthAnswer authError(int status, const char *code, const QString &detail = {}, boost::json::object extra = {});
+
+} // namespace tsy::enginedouble

@@ -1,0 +1,365 @@
+#include "engine_double.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUrl>
+#include <QWebSocket>
+#include <QWebSocketServer>
+
+namespace tsy::enginedouble {
+
+namespace {
+
+constexpr qsizetype kMaxHead = 64 * 1024;
+
+std::vector<std::pair<const char *, std::function<void(EngineDouble &)>>> &registry()
+{
+    static std::vector<std::pair<const char *, std::function<void(EngineDouble &)>>> sets;
+    return sets;
+}
+
+QStringList segmentsOf(const QString &path) { return path.split(QLatin1Char('/'), Qt::SkipEmptyParts); }
+
+QByteArray reasonPhrase(int status)
+{
+    switch (status) {
+    case 200: return "OK";
+    case 201: return "Created";
+    case 204: return "No Content";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 409: return "Conflict";
+    case 422: return "Unprocessable Entity";
+    case 500: return "Internal Server Error";
+    case 503: return "Service Unavailable";
+    default: return "Status";
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// One client connection: parses requests one after the other (keep-alive),
+// answers each in order, and hands a WebSocket upgrade over to the double.
+class Connection : public QObject {
+    Q_OBJECT
+public:
+    Connection(QTcpSocket *socket, EngineDouble *owner) : QObject(owner), socket_(socket), owner_(owner)
+    {
+        connect(socket_, &QTcpSocket::readyRead, this, &Connection::process);
+        connect(socket_, &QTcpSocket::disconnected, this, [this] {
+            socket_->deleteLater();
+            deleteLater();
+        });
+    }
+
+    void send(const Response &response)
+    {
+        QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
+        if (!response.contentType.isEmpty() && response.status != 204)
+            out += "Content-Type: " + response.contentType + "\r\n";
+        for (const auto &[name, value] : response.headers)
+            out += name + ": " + value + "\r\n";
+        out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+        if (closeAfter_)
+            out += "Connection: close\r\n";
+        out += "\r\n" + response.body;
+        socket_->write(out);
+        busy_ = false;
+        if (closeAfter_) {
+            socket_->disconnectFromHost();
+            return;
+        }
+        QTimer::singleShot(0, this, &Connection::process); // a pipelined request may be waiting
+    }
+
+private:
+    void process()
+    {
+        if (busy_ || handedOver_)
+            return;
+        const QByteArray available = socket_->peek(socket_->bytesAvailable());
+        const qsizetype headEnd = available.indexOf("\r\n\r\n");
+        if (headEnd < 0) {
+            if (available.size() > kMaxHead)
+                socket_->abort();
+            return;
+        }
+        const QList<QByteArray> lines = available.left(headEnd).split('\n');
+        const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+        if (requestLine.size() < 3) {
+            socket_->abort();
+            return;
+        }
+        Request request;
+        request.method = requestLine.at(0);
+        const QUrl url = QUrl::fromEncoded(requestLine.at(1));
+        request.path = url.path(QUrl::FullyDecoded);
+        request.query = QUrlQuery(url);
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const QByteArray line = lines.at(i).trimmed();
+            const qsizetype colon = line.indexOf(':');
+            if (colon > 0)
+                request.headers.insert(line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed());
+        }
+        const qsizetype length = request.headers.value("content-length", "0").toLongLong();
+        if (available.size() < headEnd + 4 + length)
+            return; // the body is still coming
+
+        if (request.header("upgrade").toLower() == "websocket" && owner_->upgrade(request, socket_)) {
+            // The bytes stay unread: the WebSocket server reads the handshake itself.
+            handedOver_ = true;
+            disconnect(socket_, nullptr, this, nullptr);
+            deleteLater();
+            return;
+        }
+        socket_->read(headEnd + 4);
+        request.body = socket_->read(length);
+        closeAfter_ = request.header("connection").toLower() == "close";
+        busy_ = true;
+        owner_->dispatch(std::move(request), Responder(QPointer<Connection>(this), std::make_shared<bool>(false)));
+    }
+
+    QTcpSocket *socket_;
+    EngineDouble *owner_;
+    bool busy_ = false;
+    bool closeAfter_ = false;
+    bool handedOver_ = false;
+};
+
+void Responder::send(const Response &response) const
+{
+    if (!answered_ || *answered_)
+        return;
+    *answered_ = true;
+    if (connection_)
+        connection_->send(response);
+}
+
+// ---------------------------------------------------------------------------
+boost::json::value Request::json() const
+{
+    boost::system::error_code error;
+    auto value = boost::json::parse(std::string_view(body.constData(), std::size_t(body.size())), error);
+    return error ? boost::json::value() : value;
+}
+
+Response Response::json(const boost::json::value &value, int status)
+{
+    const std::string text = boost::json::serialize(value);
+    return Response{status, QByteArray(text.data(), qsizetype(text.size())), "application/json", {}};
+}
+
+Response Response::error(int status, const QString &detail)
+{
+    return json(boost::json::object{{"detail", detail.toStdString()}}, status);
+}
+
+RouteSet::RouteSet(const char *name, std::function<void(EngineDouble &)> install)
+{
+    registry().emplace_back(name, std::move(install));
+}
+
+// ---------------------------------------------------------------------------
+EngineDouble::EngineDouble(QString token, QObject *parent)
+    : QObject(parent), token_(std::move(token)), server_(new QTcpServer(this)),
+      sockets_(new QWebSocketServer(QStringLiteral("engine-double"), QWebSocketServer::NonSecureMode, this))
+{
+    connect(server_, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket *socket = server_->nextPendingConnection()) {
+            // Only the local machine may talk to the engine.
+            if (!socket->peerAddress().isLoopback()) {
+                socket->abort();
+                socket->deleteLater();
+                continue;
+            }
+            new Connection(socket, this);
+        }
+    });
+    connect(sockets_, &QWebSocketServer::newConnection, this, &EngineDouble::acceptWebSockets);
+    for (const auto &[name, install] : registry()) {
+        Q_UNUSED(name);
+        install(*this);
+    }
+}
+
+EngineDouble::~EngineDouble() = default;
+
+bool EngineDouble::listen(quint16 port) { return server_->listen(QHostAddress::LocalHost, port); }
+
+quint16 EngineDouble::port() const { return server_->serverPort(); }
+
+QString EngineDouble::baseUrl() const { return QStringLiteral("http://127.0.0.1:%1%2").arg(port()).arg(QLatin1String(kApiPrefix)); }
+
+void EngineDouble::route(const QByteArray &method, const QString &pattern, Handler handler)
+{
+    routeLater(method, pattern, [handler = std::move(handler)](const Request &request, Responder responder) {
+        responder.send(handler(request));
+    });
+}
+
+void EngineDouble::routeLater(const QByteArray &method, const QString &pattern, LaterHandler handler)
+{
+    // A later registration of the same route replaces the earlier one.
+    const QStringList segments = segmentsOf(pattern);
+    for (auto &r : routes_)
+        if (r.method == method && r.segments == segments) {
+            r.handler = std::move(handler);
+            return;
+        }
+    routes_.push_back(Route{method, segments, std::move(handler)});
+}
+
+void EngineDouble::webSocket(const QString &pattern, SocketHandler handler)
+{
+    socketRoutes_.push_back(SocketRoute{segmentsOf(pattern), std::move(handler)});
+}
+
+void EngineDouble::control(const QString &action, Handler handler) { controls_[action] = std::move(handler); }
+
+void EngineDouble::setDelay(const QByteArray &method, const QString &pattern, std::chrono::milliseconds delay)
+{
+    const QStringList segments = segmentsOf(pattern);
+    std::erase_if(delays_, [&](const Delay &d) { return d.method == method && d.segments == segments; });
+    if (delay.count() > 0)
+        delays_.push_back(Delay{method, segments, delay});
+}
+
+void EngineDouble::setRequestLog(const QString &file) { requestLog_ = file; }
+
+std::optional<QHash<QString, QString>> EngineDouble::match(const QStringList &segments, const QString &path)
+{
+    const QStringList parts = segmentsOf(path);
+    if (parts.size() != segments.size())
+        return std::nullopt;
+    QHash<QString, QString> params;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QString &s = segments.at(i);
+        if (s.startsWith(QLatin1Char('{')) && s.endsWith(QLatin1Char('}')))
+            params.insert(s.mid(1, s.size() - 2), parts.at(i));
+        else if (s != parts.at(i))
+            return std::nullopt;
+    }
+    return params;
+}
+
+bool EngineDouble::tokenValid(const Request &request) const
+{
+    return !token_.isEmpty() && request.header("x-engine-token") == token_.toUtf8();
+}
+
+void EngineDouble::logRequest(const Request &request)
+{
+    received_.append(request);
+    emit requestReceived();
+    if (requestLog_.isEmpty())
+        return;
+    boost::json::object headers;
+    for (auto it = request.headers.cbegin(); it != request.headers.cend(); ++it) {
+        const std::string name = it.key().toStdString();
+        if (it.key() == "x-engine-token")
+            headers[name] = tokenValid(request) ? "valid" : "invalid";
+        else
+            headers[name] = it.value().toStdString();
+    }
+    boost::json::object line{{"time", QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString()},
+                             {"method", request.method.toStdString()},
+                             {"path", request.path.toStdString()},
+                             {"headers", std::move(headers)},
+                             {"bodySize", request.body.size()}};
+    QFile file(requestLog_);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Append))
+        file.write(QByteArray::fromStdString(boost::json::serialize(line)) + '\n');
+}
+
+void EngineDouble::dispatch(Request request, Responder responder)
+{
+    logRequest(request);
+    const bool isApi = request.path == QLatin1String(kApiPrefix) || request.path.startsWith(QLatin1String(kApiPrefix) + QLatin1Char('/'));
+    const bool isControl = request.path.startsWith(QLatin1String(kControlPrefix));
+    if ((isApi || isControl) && !tokenValid(request)) {
+        responder.send(Response::error(401, QStringLiteral("invalid engine token")));
+        return;
+    }
+    if (isControl) {
+        const auto it = controls_.find(request.path.mid(qsizetype(qstrlen(kControlPrefix))));
+        if (request.method != "POST" || it == controls_.end()) {
+            responder.send(Response::error(404, QStringLiteral("Not Found")));
+            return;
+        }
+        responder.send(it->second(request));
+        return;
+    }
+    bool pathKnown = false;
+    for (const Route &route : routes_) {
+        auto params = match(route.segments, request.path);
+        if (!params)
+            continue;
+        pathKnown = true;
+        if (route.method != request.method)
+            continue;
+        request.params = std::move(*params);
+        std::chrono::milliseconds delay{0};
+        for (const Delay &d : delays_)
+            if (d.method == request.method && match(d.segments, request.path))
+                delay = d.delay;
+        if (delay.count() > 0) {
+            QTimer::singleShot(delay, this, [handler = route.handler, request, responder] { handler(request, responder); });
+        } else {
+            route.handler(request, responder);
+        }
+        return;
+    }
+    responder.send(pathKnown ? Response::error(405, QStringLiteral("Method Not Allowed"))
+                             : Response::error(404, QStringLiteral("Not Found")));
+}
+
+bool EngineDouble::upgrade(const Request &request, QTcpSocket *socket)
+{
+    if (request.method != "GET" || !tokenValid(request))
+        return false; // dispatch answers it (401, 404 or 405)
+    for (const SocketRoute &route : socketRoutes_) {
+        if (!match(route.segments, request.path))
+            continue;
+        logRequest(request);
+        sockets_->handleConnection(socket);
+        return true;
+    }
+    return false;
+}
+
+void EngineDouble::acceptWebSockets()
+{
+    while (QWebSocket *ws = sockets_->nextPendingConnection()) {
+        ws->setParent(this);
+        Request request;
+        request.method = "GET";
+        request.path = ws->requestUrl().path(QUrl::FullyDecoded);
+        request.query = QUrlQuery(ws->requestUrl());
+        const QNetworkRequest handshake = ws->request();
+        for (const QByteArray &name : handshake.rawHeaderList())
+            request.headers.insert(name.toLower(), handshake.rawHeader(name));
+        bool taken = false;
+        for (const SocketRoute &route : socketRoutes_) {
+            if (auto params = match(route.segments, request.path)) {
+                request.params = std::move(*params);
+                route.handler(ws, request);
+                taken = true;
+                break;
+            }
+        }
+        if (!taken)
+            ws->close(QWebSocketProtocol::CloseCodePolicyViolated);
+    }
+}
+
+} // namespace tsy::enginedouble
+
+#include "engine_double.moc"

@@ -1,0 +1,193 @@
+// An in-memory stand-in for the engine: a small HTTP/1.1 server on the loopback
+// address with routes by method and path, answers now or later, WebSocket
+// upgrades on the same port, and a control path for tests.
+//
+// Route sets live in files of their own and register themselves:
+//
+//   static const tsy::enginedouble::RouteSet accounts{"accounts", [](EngineDouble &d) {
+//       d.route("GET", "/api/v1/accounts/{id}", [](const Request &r) {
+//           return Response::json({{"id", r.param("id").toStdString()}});
+//       });
+//   }};
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrlQuery>
+
+#include <boost/json.hpp>
+
+#include <any>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <typeindex>
+#include <vector>
+
+class QTcpServer;
+class QTcpSocket;
+class QWebSocket;
+class QWebSocketServer;
+
+namespace tsy::enginedouble {
+
+inline constexpr const char *kApiPrefix = "/api/v1";
+inline constexpr const char *kControlPrefix = "/__control/";
+
+struct Request {
+    QByteArray method;                     // "GET", "POST", …
+    QString path;                          // decoded, without the query
+    QUrlQuery query;
+    QHash<QByteArray, QByteArray> headers; // names in lower case
+    QByteArray body;
+    QHash<QString, QString> params;        // the {name} parts of the route's pattern
+
+    QByteArray header(const QByteArray &name) const { return headers.value(name.toLower()); }
+    QString param(const QString &name) const { return params.value(name); }
+    // The body as JSON; null when it is empty or not JSON.
+    boost::json::value json() const;
+};
+
+struct Response {
+    int status = 200;
+    QByteArray body;
+    QByteArray contentType = "application/json";
+    QList<std::pair<QByteArray, QByteArray>> headers;
+
+    static Response json(const boost::json::value &value, int status = 200);
+    static Response noContent() { return Response{204, {}, {}, {}}; }
+    // {"detail": "<detail>"}
+    static Response error(int status, const QString &detail);
+};
+
+class Connection;
+
+// A handle on one request's answer; copy it, keep it, send later. The first
+// send() wins; a send after the client went away is dropped.
+class Responder {
+public:
+    Responder() = default;
+    explicit Responder(QPointer<Connection> connection, std::shared_ptr<bool> answered)
+        : connection_(std::move(connection)), answered_(std::move(answered))
+    {
+    }
+    void send(const Response &response) const;
+    bool answered() const { return answered_ && *answered_; }
+
+private:
+    QPointer<Connection> connection_;
+    std::shared_ptr<bool> answered_;
+};
+
+using Handler = std::function<Response(const Request &)>;
+using LaterHandler = std::function<void(const Request &, Responder)>;
+// The socket is owned by the double; the handler keeps the pointer as long as it wants.
+using SocketHandler = std::function<void(QWebSocket *, const Request &)>;
+
+class EngineDouble;
+
+// A group of routes, installed into every EngineDouble created after its registration.
+class RouteSet {
+public:
+    RouteSet(const char *name, std::function<void(EngineDouble &)> install);
+};
+
+class EngineDouble : public QObject {
+    Q_OBJECT
+public:
+    // API requests and control requests must carry X-Engine-Token = token.
+    explicit EngineDouble(QString token, QObject *parent = nullptr);
+    ~EngineDouble() override;
+
+    // Listens on 127.0.0.1 (port 0: any free port).
+    bool listen(quint16 port = 0);
+    quint16 port() const;
+    QString baseUrl() const; // http://127.0.0.1:<port>/api/v1
+    const QString &token() const { return token_; }
+
+    // Routes. A pattern is a path whose segments may be {name} parameters.
+    void route(const QByteArray &method, const QString &pattern, Handler handler);
+    void routeLater(const QByteArray &method, const QString &pattern, LaterHandler handler);
+    // Upgrades GET <pattern> with "Upgrade: websocket" to a WebSocket on the same port.
+    void webSocket(const QString &pattern, SocketHandler handler);
+    // POST /__control/<action> (token-checked, loopback only): test control of a running double.
+    void control(const QString &action, Handler handler);
+
+    // Answers to METHOD path (a pattern, as in route) wait this long; 0 removes the delay.
+    void setDelay(const QByteArray &method, const QString &pattern, std::chrono::milliseconds delay);
+    // Every request (method, path, headers) as one JSON line in this file;
+    // X-Engine-Token is written as "valid" or "invalid", never its value.
+    void setRequestLog(const QString &file);
+    // Everything received so far (for tests that run the double in-process).
+    const QList<Request> &requests() const { return received_; }
+
+    // State of the route sets: one object of each type per double.
+    template <class T>
+    T &data()
+    {
+        auto &slot = data_[std::type_index(typeid(T))];
+        if (!slot.has_value())
+            slot = std::make_shared<T>();
+        return *std::any_cast<std::shared_ptr<T> &>(slot);
+    }
+
+    // Internal: called by a connection for each complete request.
+    void dispatch(Request request, Responder responder);
+    // Internal: a GET with "Upgrade: websocket"; true when it was taken over.
+    bool upgrade(const Request &request, QTcpSocket *socket);
+
+signals:
+    void requestReceived();
+    // POST /api/v1/system/shutdown was answered (unless told to ignore it).
+    void shutdownRequested();
+
+private:
+    struct Route {
+        QByteArray method;
+        QStringList segments;
+        LaterHandler handler;
+    };
+    struct SocketRoute {
+        QStringList segments;
+        SocketHandler handler;
+    };
+    struct Delay {
+        QByteArray method;
+        QStringList segments;
+        std::chrono::milliseconds delay;
+    };
+    static std::optional<QHash<QString, QString>> match(const QStringList &segments, const QString &path);
+    void logRequest(const Request &request);
+    void acceptWebSockets();
+    bool tokenValid(const Request &request) const;
+
+    QString token_;
+    QTcpServer *server_ = nullptr;
+    QWebSocketServer *sockets_ = nullptr;
+    std::vector<Route> routes_;
+    std::vector<SocketRoute> socketRoutes_;
+    std::map<QString, Handler> controls_;
+    std::vector<Delay> delays_;
+    QString requestLog_;
+    QList<Request> received_;
+    std::map<std::type_index, std::any> data_;
+};
+
+// How the core routes answer /health and /system/shutdown (EngineDouble::data<HealthBehaviour>()).
+struct HealthBehaviour {
+    QString nonce;                    // echoed as instance_id unless instanceId is set
+    std::optional<QString> instanceId;
+    QString version = QStringLiteral("2.1.0");
+    QString status = QStringLiteral("ok");
+    std::optional<QByteArray> rawBody; // answered as is, status 200
+    bool neverAnswer = false;          // the request stays open, unanswered
+    bool ignoreShutdown = false;       // answer the shutdown call, then go on running
+};
+
+} // namespace tsy::enginedouble
