@@ -327,6 +327,12 @@ void ThemeManager::apply(bool dark)
     Q_EMIT themeChanged();
 }
 
+void onThemeChanged(QObject *owner, std::function<void()> apply)
+{
+    apply();
+    QObject::connect(&ThemeManager::instance(), &ThemeManager::themeChanged, owner, std::move(apply));
+}
+
 const StatusColors &statusColorsOf()
 {
     return ThemeManager::instance().theme().status;

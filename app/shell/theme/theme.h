@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 namespace tsy::shell {
 
 // The colour roles of a scheme. Roles the tables fix are set as given; the rest are
@@ -81,6 +83,13 @@ inline const Theme &currentTheme() { return ThemeManager::instance().theme(); }
 
 // The status colours of the theme in use (the light ones when none is set).
 const StatusColors &statusColorsOf();
+
+// Runs `apply` now and after every change of theme, for as long as `owner` lives.
+void onThemeChanged(QObject *owner, std::function<void()> apply);
+
+// A colour role of the scheme, e.g. &ColorScheme::primary.
+using SchemeRole = QColor ColorScheme::*;
+inline QColor roleColor(SchemeRole role) { return currentTheme().scheme.*role; }
 
 // The text styles of the theme in use.
 inline const TextStyles &textStylesOf() { return currentTheme().text; }
