@@ -12,20 +12,20 @@
 
 namespace tsy::engine {
 
-QString netStateIcon(NetState state)
+shell::Icon netStateIcon(NetState state)
 {
     switch (state) {
     case NetState::online:
-        return QStringLiteral("cloud_done");
+        return shell::Icon{0xe2bf}; // cloud_done
     case NetState::limited:
-        return QStringLiteral("cloud_queue");
+        return shell::Icon{0xe2c2}; // cloud_queue
     case NetState::offline:
         break;
     }
-    return QStringLiteral("cloud_off");
+    return shell::Icon{0xe2c1}; // cloud_off
 }
 
-QString serviceUnavailableIcon() { return QStringLiteral("report_problem"); }
+shell::Icon serviceUnavailableIcon() { return shell::Icon{0xe8b2}; } // report_problem
 
 ConnectionStatusChip::ConnectionStatusChip(cells::Container &container, bool compact, QWidget *parent)
     : QFrame(parent), container_(container), compact_(compact)
@@ -37,7 +37,7 @@ ConnectionStatusChip::ConnectionStatusChip(cells::Container &container, bool com
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(10, 5, 12, 5);
     layout->setSpacing(6);
-    icon_ = shell::materialIconLabel(netStateIcon(state_), 16, this);
+    icon_ = new shell::IconGlyph(netStateIcon(state_), 16, &shell::ColorScheme::onSurface, this);
     label_ = new QLabel(this);
     label_->setTextFormat(Qt::PlainText);
     label_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -68,7 +68,9 @@ void ConnectionStatusChip::refresh()
                                                      : status.danger;
     setStyleSheet(QStringLiteral("QFrame#connectionChip { background: %1; border-radius: 14px; }")
                       .arg(shell::cssColor(pair.background)));
-    shell::setMaterialIcon(icon_, netStateIcon(state_), 16, pair.foreground);
+    icon_->setIcon(netStateIcon(state_));
+    const QColor foreground = pair.foreground;
+    icon_->setColor([foreground] { return foreground; });
     const auto l10n = text::current();
     const QString label = netStateLabel(state_, l10n);
     label_->setText(label);

@@ -4,6 +4,7 @@
 
 #include "engine_connection/connectivity_status.h"
 #include "platform/cells/cells.h"
+#include "shell/pageparts/icons.h"
 
 #include <QFrame>
 
@@ -11,9 +12,9 @@ class QLabel;
 
 namespace tsy::engine {
 
-// The icon of each state, and of an unavailable service (Material icon names).
-QString netStateIcon(NetState state);
-QString serviceUnavailableIcon();
+// The icon of each state, and of an unavailable service.
+shell::Icon netStateIcon(NetState state);
+shell::Icon serviceUnavailableIcon();
 
 class ConnectionStatusChip : public QFrame {
     Q_OBJECT
@@ -38,7 +39,7 @@ private:
     cells::Container &container_;
     bool compact_;
     NetState state_ = NetState::online;
-    QLabel *icon_;
+    shell::IconGlyph *icon_;
     QLabel *label_;
 };
 

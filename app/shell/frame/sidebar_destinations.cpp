@@ -4,24 +4,23 @@ namespace tsy::shell {
 
 std::vector<SidebarDestination> sidebarDestinations(const text::AppLocalizations &l10n)
 {
-    auto d = [&](const char *route, const char *fr, const char *en, const char *icon, const char *selectedIcon) {
-        return SidebarDestination{QString::fromLatin1(route), l10n.pick(fr, en), QString::fromLatin1(icon),
-                                  QString::fromLatin1(selectedIcon)};
+    auto d = [&](const char *route, const char *fr, const char *en, char16_t icon, char16_t selectedIcon) {
+        return SidebarDestination{QString::fromLatin1(route), l10n.pick(fr, en), Icon{icon}, Icon{selectedIcon}};
     };
     return {
-        d("/dashboard", "Tableau de bord", "Dashboard", "space_dashboard", "dashboard"),
-        d("/search", "Recherche", "Search", "search", "saved_search"),
-        d("/cv", "Mon CV", "My CV", "description", "article"),
-        d("/saved", "Sauvegardées", "Saved", "bookmark_border", "bookmark"),
-        d("/automation", "Candidatures auto", "Auto applications", "send", "forward_to_inbox"),
-        d("/monitors", "Veilles", "Monitors", "notifications_none", "notifications_active"),
-        d("/workspaces", "Espaces", "Workspaces", "workspaces_outline", "workspaces"),
-        d("/sources", "Sources", "Sources", "source", "source"),
-        d("/orgs", "Organisations", "Organisations", "corporate_fare", "domain"),
-        d("/profile", "Mon profil", "My profile", "person_outline", "person"),
-        d("/ai", "IA locale", "Local AI", "memory", "psychology"),
-        d("/help", "Aide & services", "Help & services", "help_outline", "help"),
-        d("/settings", "Paramètres", "Settings", "settings", "settings_applications"),
+        d("/dashboard", "Tableau de bord", "Dashboard", 0xe66b, 0xe871),
+        d("/search", "Recherche", "Search", 0xe8b6, 0xea11),
+        d("/cv", "Mon CV", "My CV", 0xe873, 0xef42),
+        d("/saved", "Sauvegardées", "Saved", 0xe867, 0xe866),
+        d("/automation", "Candidatures auto", "Auto applications", 0xe163, 0xf187),
+        d("/monitors", "Veilles", "Monitors", 0xe7f5, 0xe7f7),
+        d("/workspaces", "Espaces", "Workspaces", 0xea0f, 0xe1a0),
+        d("/sources", "Sources", "Sources", 0xf1c4, 0xf1c4),
+        d("/orgs", "Organisations", "Organisations", 0xf1d0, 0xe7ee),
+        d("/profile", "Mon profil", "My profile", 0xe7ff, 0xe7fd),
+        d("/ai", "IA locale", "Local AI", 0xe322, 0xea4a),
+        d("/help", "Aide & services", "Help & services", 0xe8fd, 0xe887),
+        d("/settings", "Paramètres", "Settings", 0xe8b8, 0xe8b9),
     };
 }
 

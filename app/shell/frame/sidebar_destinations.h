@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/text/text.h"
+#include "shell/pageparts/icons.h"
 
 #include <QKeySequence>
 #include <QString>
@@ -17,8 +18,8 @@ namespace tsy::shell {
 struct SidebarDestination {
     QString route;
     QString label;
-    QString icon;         // Material icon names
-    QString selectedIcon;
+    Icon icon;
+    Icon selectedIcon;
 };
 
 // The 13 destinations in sidebar order.

@@ -3,6 +3,7 @@
 #include "platform/async/async.h"
 #include "platform/text/text.h"
 #include "shell/frame/frame_style.h"
+#include "shell/pageparts/icons.h"
 #include "shell/theme/theme.h"
 
 #include <QAction>
@@ -34,7 +35,7 @@ public:
         auto *layout = new QHBoxLayout(this);
         layout->setContentsMargins(12, 8, 12, 8);
         layout->setSpacing(12);
-        icon_ = materialIconLabel(command.icon, 20, this);
+        icon_ = new IconGlyph(command.icon, 20, &ColorScheme::onSurfaceVariant, this);
         title_ = text::plainLabel(command.title, this);
         title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         layout->addWidget(icon_);
@@ -50,7 +51,7 @@ public:
         setStyleSheet(QStringLiteral("QFrame#paletteRow { background: %1; border-radius: 10px; }")
                           .arg(on ? cssColor(c.secondaryContainer) : QStringLiteral("transparent")));
         const QColor fg = on ? c.onSecondaryContainer : c.onSurface;
-        setMaterialIcon(icon_, icon_->text(), 20, on ? c.onSecondaryContainer : c.onSurfaceVariant);
+        icon_->setRole(on ? &ColorScheme::onSecondaryContainer : &ColorScheme::onSurfaceVariant);
         title_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(cssColor(fg)));
     }
 
@@ -63,7 +64,7 @@ protected:
 
 private:
     std::function<void()> onClick_;
-    QLabel *icon_;
+    IconGlyph *icon_;
     QLabel *title_;
 };
 
@@ -127,7 +128,7 @@ CommandPalette::CommandPalette(std::vector<PaletteCommand> commands, QWidget *wi
                                   .arg(cssColor(t.scheme.surfaceContainerHigh), cssColor(t.scheme.outlineVariant)));
         field_->setFont(t.text.bodyLarge);
         field_->setStyleSheet(QStringLiteral("QLineEdit#paletteField { border: none; background: transparent; padding: 10px 6px; }"));
-        searchAction->setIcon(materialIcon(QStringLiteral("search"), t.scheme.onSurfaceVariant, 22));
+        searchAction->setIcon(glyphIcon(icons::search, 22, t.scheme.onSurfaceVariant));
         empty_->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(t.scheme.onSurfaceVariant)));
         updateHighlight();
     });
