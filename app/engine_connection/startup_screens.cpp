@@ -1,9 +1,11 @@
 #include "engine_connection/startup_screens.h"
 
+#include "platform/async/async.h"
 #include "platform/plugins/plugins.h"
 #include "platform/plugins/plugins_provider.h"
 #include "shell/startup/engine_link.h"
-#include "shell/startup/pageparts_link.h"
+#include "shell/dialogs/dialogs.h"
+#include "shell/pageparts/frames.h"
 #include "shell/theme/theme.h"
 
 #include <QAccessible>
@@ -163,7 +165,7 @@ EngineFailurePanel::EngineFailurePanel(cells::Container &container, EngineState 
     content->setLayout(column);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(shell::makeNarrowPage(content));
+    outer->addWidget(new shell::NarrowPage(content));
 
     connect(detailsToggle_, &QToolButton::toggled, this, [this](bool open) {
         detailsArea_->setVisible(open);
@@ -173,7 +175,11 @@ EngineFailurePanel::EngineFailurePanel(cells::Container &container, EngineState 
     connect(openLogs_, &QPushButton::clicked, this,
             [this] { openLogsFolder(container_.read(plugins::pluginsProvider).urlOpener.get()); });
     connect(restart_, &QPushButton::clicked, this,
-            [this] { container_.notifier(engineSupervisorProvider)->restartEngine(); });
+            [this] {
+                auto supervisor = container_.notifier(engineSupervisorProvider);
+                async::spawn(QStringLiteral("restart engine"),
+                             [supervisor]() -> QCoro::Task<> { return supervisor->restartEngine(); });
+            });
 
     text::onLanguageChanged(this, [this] { applyTexts(); });
 }
@@ -200,7 +206,7 @@ void EngineFailurePanel::copyEngineDiagnostics()
 {
     QGuiApplication::clipboard()->setText(engineDiagnosticsText(state_));
     if (isVisible())
-        shell::showMessage(this, text::tx("Copié dans le presse-papiers", "Copied to clipboard"));
+        shell::showMessageSnackbar(this, text::tx("Copié dans le presse-papiers", "Copied to clipboard"));
 }
 
 // ---------------------------------------------------------------------------
@@ -217,7 +223,7 @@ EngineStartupView::EngineStartupView(cells::Container &container, QWidget *paren
     progressPage_ = new QWidget;
     auto *column = new QVBoxLayout(progressPage_);
     column->addStretch();
-    column->addWidget(shell::makeBrandLockup(), 0, Qt::AlignHCenter);
+    column->addWidget(new shell::BrandLockup, 0, Qt::AlignHCenter);
     column->addSpacing(28);
     progress_ = new QProgressBar;
     progress_->setRange(0, 0);

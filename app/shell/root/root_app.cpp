@@ -1,5 +1,6 @@
 #include "shell/root/root_app.h"
 
+#include "platform/async/async.h"
 #include "shell/router/routes.h"
 #include "shell/startup/engine_link.h"
 #include "shell/theme/theme.h"
@@ -39,8 +40,11 @@ RootApp::RootApp(cells::Container &container, QWidget *parent) : QWidget(parent)
     // Queued: the engine is asked to start once the root is in place, without waiting.
     QPointer<RootApp> self(this);
     QTimer::singleShot(0, this, [self] {
-        if (self)
-            self->container_.notifier(engine::engineSupervisorProvider)->ensureEngineStarted();
+        if (!self)
+            return;
+        auto supervisor = self->container_.notifier(engine::engineSupervisorProvider);
+        async::spawn(QStringLiteral("start engine"),
+                     [supervisor]() -> QCoro::Task<> { return supervisor->ensureEngineStarted(); });
     });
 }
 

@@ -73,7 +73,7 @@ std::optional<QString> redirectFor(const AuthState &auth, const engine::EngineSt
     if (!engine.usable() || std::holds_alternative<accounts::AuthUnknown>(auth))
         return stayOr(path == startup, startup);
     if (const auto *in = std::get_if<accounts::SignedInState>(&auth)) {
-        if (in->pendingRecoveryPhrase)
+        if (in->recoveryPhrase)
             return stayOr(path == QStringLiteral("/register"), QStringLiteral("/register"));
         if (path == QStringLiteral("/register"))
             return in->account.onboardingCompleted ? QStringLiteral("/dashboard") : QStringLiteral("/onboarding");

@@ -13,7 +13,7 @@
 #include "engine_connection/engine_state.h"
 #include "platform/cells/cells.h"
 #include "platform/router/router.h"
-#include "shell/router/auth_state_standin.h"
+#include "accounts/auth_controller.h"
 
 #include <QString>
 #include <QWidget>

@@ -1,13 +1,11 @@
 // Where the user interface keeps its files inside the data folder.
 #pragma once
 
-#include <QString>
+#include "engine_connection/data_folders.h"
 
 namespace tsy::shell {
 
-// The data folder (TSY_DATA_DIR, else $XDG_DATA_HOME/Tessaryn).
-QString uiDataDirectory();
-// The "logs" folder of the data folder, where ui.log lives.
-QString uiLogsDirectory();
+inline QString uiDataDirectory() { return engine::dataDirectory(); }
+inline QString uiLogsDirectory() { return engine::engineLogsDirectory(); }
 
 } // namespace tsy::shell

@@ -1,0 +1,609 @@
+// The sign-in state against the engine double: reading the state, every operation,
+// the session token, overlapping operations and the re-read after a failure.
+#include "auth_fixture.h"
+
+#include "engine_connection/api_exception.h"
+#include "platform/async/async.h"
+
+#include <QtTest>
+
+using namespace tsy;
+using namespace tsy::accounts;
+using tsy::testing::AuthFixture;
+using tsy::testing::run;
+using tsy::testing::waitFor;
+
+namespace json = boost::json;
+
+Q_DECLARE_METATYPE(std::function<void(AuthFixture &)>)
+
+namespace {
+
+QString kind(const AuthState &s)
+{
+    const QString d = describe(s);
+    return d.left(d.indexOf(QLatin1Char('(')) < 0 ? d.size() : d.indexOf(QLatin1Char('(')));
+}
+
+// Every published state, from the moment it is made on.
+struct StateLog {
+    explicit StateLog(AuthFixture &f)
+        : sub(f.container->listen(authStateProvider, [this](const AuthState &s) { states.push_back(s); }))
+    {
+    }
+    QStringList kinds() const
+    {
+        QStringList out;
+        for (const auto &s : states)
+            out << kind(s);
+        return out;
+    }
+    std::vector<AuthState> states;
+    cells::Subscription sub;
+};
+
+QString signIn(AuthFixture &f, const QString &email = QStringLiteral("ada@example.org"))
+{
+    const QString id = f.engine().addProfile(email, QStringLiteral("Ada"), QStringLiteral("correct-password"));
+    auto c = f.startSettled();
+    run(c->logIn(email, QStringLiteral("correct-password")));
+    return id;
+}
+
+} // namespace
+
+class TestAuthController : public QObject {
+    Q_OBJECT
+
+private slots:
+    void parseAccount_data();
+    void parseAccount();
+    void parseLocalProfileRejectsWrongTypes();
+
+    void refresh_data();
+    void refresh();
+    void lockedDropsTokenEvenWhenListingFails();
+    void noClientFailsEveryOperationAtOnce();
+
+    void signInStoresTokenAndPreferences();
+    void signInWithoutLanguageSwitchesToFrench();
+    void unreadableSessionAnswerStoresNothing();
+    void registrationKeepsThePhraseUntilCleared_data();
+    void registrationKeepsThePhraseUntilCleared();
+    void refreshOfTheSameAccountKeepsThePendingPhrase();
+    void phraseAndOnboardingChangesNeedASignedInState_data();
+    void phraseAndOnboardingChangesNeedASignedInState();
+    void updateAccountAppliesTheme_data();
+    void updateAccountAppliesTheme();
+    void updateDisplayNameLeavesPreferences();
+    void logOutFailureStillDropsTokenAndRefreshes();
+    void lockAndDelete();
+    void changePasswordKeepsTheSession();
+    void repeatedFailuresLockTheAccount();
+    void unlockEncodesNothingIntoThePath();
+
+    void earlierRefreshLoses_data();
+    void earlierRefreshLoses();
+    void concurrentRefreshesMerge();
+    void sessionLostDropsTheTokenBeforeRefreshing();
+    void failedReadIsRetriedWithGrowingDelays();
+    void engineRestartStartsOverSignedOut();
+};
+
+// ---------------------------------------------------------------------------
+void TestAuthController::parseAccount_data()
+{
+    QTest::addColumn<QString>("json");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("theme");
+    QTest::addColumn<int>("autoLock");
+    QTest::addColumn<bool>("onboarded");
+    const QString base = QStringLiteral(R"("id":"p1","email":"a@b","display_name":"Ada")");
+    QTest::newRow("required keys only") << "{" + base + "}" << true << "local" << "fr" << "system" << 15 << false;
+    QTest::newRow("nulls are defaults") << "{" + base + R"(,"theme":null,"auto_lock_minutes":null,"onboarding_completed":null})"
+                                        << true << "local" << "fr" << "system" << 15 << false;
+    QTest::newRow("every key") << "{" + base + R"(,"account_mode":"synced","preferred_locale":"en","theme":"dark","auto_lock_minutes":5,"onboarding_completed":true})"
+                               << true << "synced" << "en" << "dark" << 5 << true;
+    QTest::newRow("30.0 minutes") << "{" + base + R"(,"auto_lock_minutes":30.0})" << true << "local" << "fr" << "system" << 30 << false;
+    QTest::newRow("fraction truncated") << "{" + base + R"(,"auto_lock_minutes":29.9})" << true << "local" << "fr" << "system" << 29 << false;
+    QTest::newRow("no id") << R"({"email":"a@b","display_name":"Ada"})" << false << "" << "" << "" << 0 << false;
+    QTest::newRow("id not a string") << R"({"id":7,"email":"a@b","display_name":"Ada"})" << false << "" << "" << "" << 0 << false;
+    QTest::newRow("theme a number") << "{" + base + R"(,"theme":1})" << false << "" << "" << "" << 0 << false;
+    QTest::newRow("minutes a text") << "{" + base + R"(,"auto_lock_minutes":"15"})" << false << "" << "" << "" << 0 << false;
+    QTest::newRow("onboarding a number") << "{" + base + R"(,"onboarding_completed":1})" << false << "" << "" << "" << 0 << false;
+    QTest::newRow("not an object") << "[1]" << false << "" << "" << "" << 0 << false;
+}
+
+void TestAuthController::parseAccount()
+{
+    QFETCH(QString, json);
+    QFETCH(bool, valid);
+    const auto value = json::parse(json.toStdString());
+    if (!valid) {
+        QVERIFY_THROWS_EXCEPTION(MalformedAnswer, accounts::parseAccount(value));
+        return;
+    }
+    const Account a = accounts::parseAccount(value);
+    QCOMPARE(a.id, QStringLiteral("p1"));
+    QFETCH(QString, mode);
+    QFETCH(QString, locale);
+    QFETCH(QString, theme);
+    QFETCH(int, autoLock);
+    QFETCH(bool, onboarded);
+    QCOMPARE(a.accountMode, mode);
+    QCOMPARE(a.preferredLocale, locale);
+    QCOMPARE(a.theme, theme);
+    QCOMPARE(a.autoLockMinutes, autoLock);
+    QCOMPARE(a.onboardingCompleted, onboarded);
+}
+
+void TestAuthController::parseLocalProfileRejectsWrongTypes()
+{
+    const auto ok = parseLocalProfile(json::parse(R"({"id":"p","display_name":"P","locale":null,"last_login_at":"2024-01-01"})"));
+    QCOMPARE(ok.id, QStringLiteral("p"));
+    QVERIFY_THROWS_EXCEPTION(MalformedAnswer, parseLocalProfile(json::parse(R"({"id":"p","display_name":"P","locale":3})")));
+    QVERIFY_THROWS_EXCEPTION(MalformedAnswer, parseLocalProfile(json::parse(R"({"id":"p"})")));
+}
+
+// ---------------------------------------------------------------------------
+// The status read: what the engine says, whether the client holds a token.
+void TestAuthController::refresh_data()
+{
+    QTest::addColumn<QString>("engineState"); // "signed_out", "signed_in", "locked:<reason>"
+    QTest::addColumn<bool>("clientHasToken");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("meCalled");
+    QTest::addColumn<bool>("tokenKept");
+    QTest::newRow("signed out") << "signed_out" << false << "SignedOutState(2 profiles)" << false << false;
+    QTest::newRow("signed in, token held") << "signed_in" << true << "SignedInState(ada@example.org)" << true << true;
+    QTest::newRow("signed in, no token (engine restart)") << "signed_in" << false << "SignedOutState(2 profiles)" << false << false;
+    QTest::newRow("locked without reason") << "locked:" << true << "LockedState(%1, manual)" << false << false;
+    QTest::newRow("locked by inactivity") << "locked:inactivity" << true << "LockedState(%1, inactivity)" << false << false;
+    QTest::newRow("locked by expiry") << "locked:expired" << false << "LockedState(%1, expired)" << false << false;
+}
+
+void TestAuthController::refresh()
+{
+    QFETCH(QString, engineState);
+    QFETCH(bool, clientHasToken);
+    QFETCH(QString, expected);
+    QFETCH(bool, meCalled);
+    QFETCH(bool, tokenKept);
+    AuthFixture f;
+    f.engine().addProfile(QStringLiteral("bob@example.org"), QStringLiteral("Bob"), QStringLiteral("bob-password-12"));
+    const QString id = signIn(f);
+    if (engineState == QLatin1String("signed_out"))
+        run(f.auth()->logOut());
+    else if (engineState.startsWith(QLatin1String("locked:")))
+        f.engine().lockOpenProfile(engineState.mid(7));
+    if (clientHasToken && !f.client()->sessionToken())
+        f.client()->setSessionToken(QStringLiteral("some-token"));
+    if (!clientHasToken)
+        f.client()->setSessionToken(std::nullopt);
+    f.engine().clearRequests();
+
+    run(f.auth()->refreshAuthStatus());
+
+    QCOMPARE(describe(f.state()), expected.contains(QLatin1String("%1")) ? expected.arg(id) : expected);
+    QCOMPARE(f.requestsTo(QStringLiteral("/auth/me")) == 1, meCalled);
+    QCOMPARE(f.client()->sessionToken().has_value(), tokenKept);
+    if (const auto *s = signedOut(f.state())) {
+        // In the engine's order.
+        QCOMPARE(s->profiles.at(0).displayName, QStringLiteral("Bob"));
+        QCOMPARE(s->profiles.at(1).displayName, QStringLiteral("Ada"));
+    }
+}
+
+void TestAuthController::lockedDropsTokenEvenWhenListingFails()
+{
+    AuthFixture f;
+    signIn(f);
+    f.engine().lockOpenProfile(QString());
+    f.client()->setSessionToken(QStringLiteral("stale"));
+    f.engine().failNextProfiles(1);
+    run(f.auth()->refreshAuthStatus());
+    QVERIFY(isUnknown(f.state()));
+    QVERIFY(!f.client()->sessionToken());
+}
+
+void TestAuthController::noClientFailsEveryOperationAtOnce()
+{
+    AuthFixture f;
+    auto c = f.auth(); // the engine is not ready: no client
+    QVERIFY(isUnknown(f.state()));
+    const auto expectUnreachable = [](QCoro::Task<> task) {
+        try {
+            run(std::move(task));
+        } catch (const engine::ApiException &e) {
+            return e.code() == QLatin1String("engine_unreachable") && e.extra().empty();
+        }
+        return false;
+    };
+    QVERIFY(expectUnreachable(c->logIn(QStringLiteral("a@b"), QStringLiteral("x"))));
+    QVERIFY(expectUnreachable(c->unlockProfile(QStringLiteral("p"), QStringLiteral("x"))));
+    QVERIFY(expectUnreachable(c->lockProfile()));
+    QVERIFY(expectUnreachable(c->logOut()));
+    QVERIFY(expectUnreachable(c->changePassword(QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("b"))));
+    run(c->refreshAuthStatus()); // never throws ApiException
+    QVERIFY(isUnknown(f.state()));
+    QVERIFY(!c->retryScheduled());
+    QCOMPARE(int(f.server->requests().size()), 0);
+}
+
+// ---------------------------------------------------------------------------
+void TestAuthController::signInStoresTokenAndPreferences()
+{
+    AuthFixture f;
+    const QString id = f.engine().addProfile(QStringLiteral("ada@example.org"), QStringLiteral("Ada"), QStringLiteral("correct-password"));
+    auto &p = const_cast<enginedouble::AuthDouble::Profile &>(f.engine().profiles().back());
+    p.locale = QStringLiteral("en");
+    p.theme = QStringLiteral("dark");
+    auto c = f.startSettled();
+    run(c->logIn(QStringLiteral("ada@example.org"), QStringLiteral("correct-password")));
+    const auto *in = signedIn(f.state());
+    QVERIFY(in);
+    QCOMPARE(in->account.id, id);
+    QVERIFY(!in->recoveryPhrase);
+    QCOMPARE(f.client()->sessionToken(), std::optional<QString>(f.engine().sessionToken()));
+    QCOMPARE(f.settings().lastProfile, std::optional<QString>(id));
+    QCOMPARE(f.settings().locale, std::optional<QString>(QStringLiteral("en")));
+    QCOMPARE(f.settings().themeMode, shell::ThemeMode::dark);
+    // The token now goes with every request.
+    run(c->refreshAuthStatus());
+    QVERIFY(signedIn(f.state()));
+    QCOMPARE(f.engine().requestsTo(QStringLiteral("/auth/me")).back().authorization,
+             QByteArray("Bearer ") + f.engine().sessionToken().toUtf8());
+}
+
+void TestAuthController::signInWithoutLanguageSwitchesToFrench()
+{
+    AuthFixture f;
+    f.engine().addProfile(QStringLiteral("ada@example.org"), QStringLiteral("Ada"), QStringLiteral("correct-password"));
+    const_cast<enginedouble::AuthDouble::Profile &>(f.engine().profiles().back()).locale.clear();
+    auto c = f.startSettled();
+    c->client(); // keep the controller
+    f.container->notifier(shell::settingsProvider)->setLocale(QStringLiteral("en"));
+    run(c->logIn(QStringLiteral("ada@example.org"), QStringLiteral("correct-password")));
+    QCOMPARE(f.settings().locale, std::optional<QString>(QStringLiteral("fr")));
+}
+
+void TestAuthController::unreadableSessionAnswerStoresNothing()
+{
+    AuthFixture f;
+    f.engine().addProfile(QStringLiteral("ada@example.org"), QStringLiteral("Ada"), QStringLiteral("correct-password"));
+    auto c = f.startSettled();
+    const QString before = describe(f.state());
+    f.engine().breakNextSessionUser();
+    QVERIFY_THROWS_EXCEPTION(MalformedAnswer, run(c->logIn(QStringLiteral("ada@example.org"), QStringLiteral("correct-password"))));
+    QCOMPARE(describe(f.state()), before);
+    QVERIFY(!f.client()->sessionToken());
+    QVERIFY(!f.settings().lastProfile);
+}
+
+void TestAuthController::registrationKeepsThePhraseUntilCleared_data()
+{
+    QTest::addColumn<bool>("engineSendsPhrase");
+    QTest::newRow("with phrase") << true;
+    QTest::newRow("without phrase") << false;
+}
+
+void TestAuthController::registrationKeepsThePhraseUntilCleared()
+{
+    QFETCH(bool, engineSendsPhrase);
+    AuthFixture f;
+    f.engine().setRegisterSendsPhrase(engineSendsPhrase);
+    auto c = f.startSettled();
+    run(c->registerAccount(QStringLiteral("Ada"), QStringLiteral("ada@example.org"), QStringLiteral("a long enough password"),
+                           QStringLiteral("a long enough password"), QStringLiteral("en"), true));
+    const auto *in = signedIn(f.state());
+    QVERIFY(in);
+    QCOMPARE(in->recoveryPhrase.has_value(), engineSendsPhrase);
+    if (engineSendsPhrase)
+        QCOMPARE(*in->recoveryPhrase, f.engine().profiles().back().recoveryPhrase);
+    const auto body = f.engine().requestsTo(QStringLiteral("/auth/register")).back().json.as_object();
+    QVERIFY(body.at("accept_terms").is_bool());
+    QCOMPARE(body.at("locale").as_string(), "en");
+    c->clearPendingRecoveryPhrase();
+    QVERIFY(signedIn(f.state()));
+    QVERIFY(!signedIn(f.state())->recoveryPhrase);
+}
+
+void TestAuthController::refreshOfTheSameAccountKeepsThePendingPhrase()
+{
+    AuthFixture f;
+    auto c = f.startSettled();
+    run(c->registerAccount(QStringLiteral("Ada"), QStringLiteral("ada@example.org"), QStringLiteral("a long enough password"),
+                           QStringLiteral("a long enough password"), QStringLiteral("fr"), true));
+    const auto phrase = signedIn(f.state())->recoveryPhrase;
+    QVERIFY(phrase);
+    run(c->refreshAuthStatus());
+    QVERIFY(signedIn(f.state()));
+    QCOMPARE(signedIn(f.state())->recoveryPhrase, phrase);
+}
+
+void TestAuthController::phraseAndOnboardingChangesNeedASignedInState_data()
+{
+    QTest::addColumn<bool>("lockFirst");
+    QTest::newRow("locked") << true;
+    QTest::newRow("signed out") << false;
+}
+
+void TestAuthController::phraseAndOnboardingChangesNeedASignedInState()
+{
+    QFETCH(bool, lockFirst);
+    AuthFixture f;
+    signIn(f);
+    auto c = f.auth();
+    if (lockFirst)
+        run(c->lockProfile());
+    else
+        run(c->logOut());
+    const QString before = describe(f.state());
+    StateLog log(f);
+    c->clearPendingRecoveryPhrase();
+    c->markOnboardingCompleted();
+    QCOMPARE(describe(f.state()), before);
+    QVERIFY(log.states.empty());
+}
+
+void TestAuthController::updateAccountAppliesTheme_data()
+{
+    QTest::addColumn<QString>("theme");
+    QTest::addColumn<int>("mode");
+    QTest::newRow("dark") << "dark" << int(shell::ThemeMode::dark);
+    QTest::newRow("light") << "light" << int(shell::ThemeMode::light);
+    QTest::newRow("anything else") << "sepia" << int(shell::ThemeMode::system);
+}
+
+void TestAuthController::updateAccountAppliesTheme()
+{
+    QFETCH(QString, theme);
+    QFETCH(int, mode);
+    AuthFixture f;
+    signIn(f);
+    f.container->notifier(shell::settingsProvider)->setThemeMode(shell::ThemeMode::light);
+    if (theme == QLatin1String("light"))
+        f.container->notifier(shell::settingsProvider)->setThemeMode(shell::ThemeMode::dark);
+    AccountUpdate u;
+    u.theme = theme;
+    u.autoLockMinutes = 30;
+    run(f.auth()->updateAccount(u));
+    QCOMPARE(int(f.settings().themeMode), mode);
+    QCOMPARE(signedIn(f.state())->account.autoLockMinutes, 30);
+    const auto body = f.engine().requestsTo(QStringLiteral("/auth/me")).back().json.as_object();
+    QCOMPARE(int(body.size()), 2);
+    QCOMPARE(body.begin()->key(), "theme"); // only the given keys, in their order
+    QVERIFY(body.at("auto_lock_minutes").is_int64());
+}
+
+void TestAuthController::updateDisplayNameLeavesPreferences()
+{
+    AuthFixture f;
+    signIn(f);
+    f.container->notifier(shell::settingsProvider)->setLocale(QStringLiteral("en"));
+    f.container->notifier(shell::settingsProvider)->setThemeMode(shell::ThemeMode::dark);
+    AccountUpdate u;
+    u.displayName = QStringLiteral("Ada L.");
+    run(f.auth()->updateAccount(u));
+    QCOMPARE(signedIn(f.state())->account.displayName, QStringLiteral("Ada L."));
+    QCOMPARE(f.settings().locale, std::optional<QString>(QStringLiteral("en")));
+    QCOMPARE(f.settings().themeMode, shell::ThemeMode::dark);
+}
+
+void TestAuthController::logOutFailureStillDropsTokenAndRefreshes()
+{
+    AuthFixture f;
+    signIn(f);
+    f.client()->setSessionToken(QStringLiteral("not-the-engine-s")); // the engine refuses it
+    bool raised = false;
+    try {
+        run(f.auth()->logOut());
+    } catch (const engine::ApiException &e) {
+        raised = e.code() == QLatin1String("invalid_session");
+    }
+    QVERIFY(raised);
+    QVERIFY(!f.client()->sessionToken());
+    // The engine still has the profile open, but without a token it reads as signed out.
+    QVERIFY(waitFor([&] { return signedOut(f.state()) != nullptr; }));
+}
+
+void TestAuthController::lockAndDelete()
+{
+    AuthFixture f;
+    const QString id = signIn(f);
+    run(f.auth()->lockProfile());
+    QCOMPARE(describe(f.state()), QStringLiteral("LockedState(%1, manual)").arg(id));
+    QVERIFY(!f.client()->sessionToken());
+    run(f.auth()->unlockProfile(id, QStringLiteral("correct-password")));
+    QVERIFY(signedIn(f.state()));
+    // A refused deletion changes nothing.
+    QVERIFY_THROWS_EXCEPTION(engine::ApiException, run(f.auth()->deleteAccount(QStringLiteral("wrong"))));
+    QVERIFY(signedIn(f.state()));
+    QVERIFY(f.client()->sessionToken());
+    run(f.auth()->deleteAccount(QStringLiteral("correct-password")));
+    QCOMPARE(describe(f.state()), QStringLiteral("SignedOutState(0 profiles)"));
+    QVERIFY(!f.client()->sessionToken());
+    const auto body = f.engine().requestsTo(QStringLiteral("/auth/account/delete")).back().json.as_object();
+    QCOMPARE(body.at("confirmation").as_string(), "DELETE");
+}
+
+void TestAuthController::changePasswordKeepsTheSession()
+{
+    AuthFixture f;
+    signIn(f);
+    const auto token = f.client()->sessionToken();
+    QVERIFY_THROWS_EXCEPTION(engine::ApiException,
+                             run(f.auth()->changePassword(QStringLiteral("wrong"), QStringLiteral("new password 12"), QStringLiteral("new password 12"))));
+    run(f.auth()->changePassword(QStringLiteral("correct-password"), QStringLiteral("new password 12"), QStringLiteral("new password 12")));
+    QCOMPARE(f.client()->sessionToken(), token);
+    QVERIFY(signedIn(f.state()));
+    run(f.auth()->lockProfile());
+    run(f.auth()->unlockProfile(f.engine().profiles().back().id, QStringLiteral("new password 12")));
+    QVERIFY(signedIn(f.state()));
+}
+
+void TestAuthController::repeatedFailuresLockTheAccount()
+{
+    AuthFixture f;
+    f.engine().addProfile(QStringLiteral("ada@example.org"), QStringLiteral("Ada"), QStringLiteral("correct-password"));
+    auto c = f.startSettled();
+    QString lastCode;
+    std::optional<long long> retry;
+    for (int i = 0; i < enginedouble::AuthDouble::kMaxFailedAttempts; ++i) {
+        try {
+            run(c->logIn(QStringLiteral("ada@example.org"), QStringLiteral("wrong")));
+        } catch (const engine::ApiException &e) {
+            lastCode = e.code();
+            retry = e.retryAfterSeconds();
+        }
+    }
+    QCOMPARE(lastCode, QStringLiteral("account_locked"));
+    QCOMPARE(retry, std::optional<long long>(enginedouble::AuthDouble::kRetryAfterSeconds));
+    QVERIFY(signedOut(f.state()));
+}
+
+void TestAuthController::unlockEncodesNothingIntoThePath()
+{
+    // Profile ids travel in bodies; in locations they are percent-encoded.
+    QCOMPARE(loginLocationFor(QStringLiteral("a b/c?d&e")), QStringLiteral("/login?profile=a%20b%2Fc%3Fd%26e"));
+}
+
+// ---------------------------------------------------------------------------
+// Overlaps: a refresh whose status answer is held back began before the operation.
+void TestAuthController::earlierRefreshLoses_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("tokenHeld");
+    for (const char *op : {"logIn", "unlock", "register", "recover"})
+        QTest::newRow(op) << op << "SignedInState" << true;
+    QTest::newRow("lock") << "lock" << "LockedState" << false;
+    QTest::newRow("logOut") << "logOut" << "SignedOutState" << false;
+    QTest::newRow("delete") << "delete" << "SignedOutState" << false;
+}
+
+void TestAuthController::earlierRefreshLoses()
+{
+    QFETCH(QString, operation);
+    QFETCH(QString, expected);
+    QFETCH(bool, tokenHeld);
+    AuthFixture f;
+    const QString id = f.engine().addProfile(QStringLiteral("ada@example.org"), QStringLiteral("Ada"), QStringLiteral("correct-password"));
+    const QString phrase = f.engine().profiles().back().recoveryPhrase;
+    auto c = f.startSettled();
+    const bool startSignedIn = operation == QLatin1String("lock") || operation == QLatin1String("logOut") || operation == QLatin1String("delete");
+    if (startSignedIn)
+        run(c->logIn(QStringLiteral("ada@example.org"), QStringLiteral("correct-password")));
+
+    // The earlier refresh: its status answer is computed now and held back.
+    f.engine().delayNextStatus(400);
+    bool earlierDone = false;
+    tsy::async::spawn(QStringLiteral("earlier refresh"), [c, &earlierDone]() -> QCoro::Task<> {
+        co_await c->refreshAuthStatus();
+        earlierDone = true;
+    });
+    QVERIFY(waitFor([&] { return f.requestsTo(QStringLiteral("/auth/status")) >= (startSignedIn ? 3 : 2); }));
+    StateLog log(f);
+
+    const QString pw = QStringLiteral("correct-password");
+    if (operation == QLatin1String("logIn"))
+        run(c->logIn(QStringLiteral("ada@example.org"), pw));
+    else if (operation == QLatin1String("unlock"))
+        run(c->unlockProfile(id, pw));
+    else if (operation == QLatin1String("register"))
+        run(c->registerAccount(QStringLiteral("Bea"), QStringLiteral("bea@example.org"), QStringLiteral("another long password"),
+                               QStringLiteral("another long password"), QStringLiteral("fr"), true));
+    else if (operation == QLatin1String("recover"))
+        run(c->recoverAccount(QStringLiteral("ada@example.org"), phrase, QStringLiteral("a brand new password"), QStringLiteral("a brand new password")));
+    else if (operation == QLatin1String("lock"))
+        tsy::async::spawn(QStringLiteral("lock"), [c] { return c->lockProfile(); });
+    else if (operation == QLatin1String("logOut"))
+        tsy::async::spawn(QStringLiteral("log out"), [c] { return c->logOut(); });
+    else
+        tsy::async::spawn(QStringLiteral("delete"), [c] { return c->deleteAccount(QStringLiteral("correct-password")); });
+
+    QVERIFY(waitFor([&] { return earlierDone; }));
+    QVERIFY(waitFor([&] { return !log.states.empty() && kind(log.states.back()) == expected; }));
+    QTest::qWait(50);
+    // Only the operation's own outcome was ever published: the earlier read lost.
+    QCOMPARE(log.kinds(), QStringList{expected});
+    QCOMPARE(f.client()->sessionToken().has_value(), tokenHeld);
+    if (tokenHeld)
+        QCOMPARE(*f.client()->sessionToken(), f.engine().sessionToken());
+}
+
+void TestAuthController::concurrentRefreshesMerge()
+{
+    AuthFixture f;
+    auto c = f.startSettled();
+    const int before = c->statusReads();
+    f.engine().delayNextStatus(200);
+    int finished = 0;
+    for (int i = 0; i < 5; ++i)
+        tsy::async::spawn(QStringLiteral("refresh"), [c, &finished]() -> QCoro::Task<> {
+            co_await c->refreshAuthStatus();
+            ++finished;
+        });
+    QVERIFY(waitFor([&] { return finished == 5; }));
+    // The one in flight, plus one queued after it for the four that came later.
+    QCOMPARE(c->statusReads() - before, 2);
+}
+
+void TestAuthController::sessionLostDropsTheTokenBeforeRefreshing()
+{
+    AuthFixture f;
+    signIn(f);
+    f.client()->setSessionToken(QStringLiteral("revoked"));
+    f.engine().clearRequests();
+    QVERIFY_THROWS_EXCEPTION(engine::ApiException, run(f.client()->getJson(QStringLiteral("/auth/me"))));
+    QVERIFY(!f.client()->sessionToken());
+    QVERIFY(waitFor([&] { return signedOut(f.state()) != nullptr; }));
+    QTest::qWait(100);
+    // No loop: the refresh went without the refused token and did not ask /auth/me again.
+    QCOMPARE(f.requestsTo(QStringLiteral("/auth/me")), 1);
+    QCOMPARE(f.requestsTo(QStringLiteral("/auth/status")), 1);
+}
+
+void TestAuthController::failedReadIsRetriedWithGrowingDelays()
+{
+    AuthFixture f;
+    f.engine().failNextStatus(5);
+    QElapsedTimer clock;
+    QList<qint64> arrivals;
+    QObject::connect(f.server.get(), &enginedouble::EngineDouble::requestReceived, [&] { arrivals << clock.elapsed(); });
+    clock.start();
+    f.publishReady();
+    auto c = f.auth();
+    QVERIFY(waitFor([&] { return isUnknown(f.state()) && c->retryScheduled(); }));
+    QVERIFY(waitFor([&] { return signedOut(f.state()) != nullptr; }, 5000));
+    QCOMPARE(f.requestsTo(QStringLiteral("/auth/status")), 6);
+    QVERIFY(!c->retryScheduled());
+    // The waits grow 30, 60, 120, 240 ms and then stay at the last one.
+    const QList<int> waits{30, 60, 120, 240, 240};
+    QList<qint64> statusTimes;
+    const auto &reqs = f.server->requests();
+    for (int i = 0, s = 0; i < reqs.size() && i < arrivals.size(); ++i)
+        if (reqs.at(i).path.endsWith(QLatin1String("/auth/status")))
+            statusTimes << arrivals.at(i), ++s;
+    QCOMPARE(statusTimes.size(), 6);
+    for (int i = 0; i < waits.size(); ++i)
+        QVERIFY2(statusTimes.at(i + 1) - statusTimes.at(i) >= waits.at(i) - 5, qPrintable(QString::number(i)));
+}
+
+void TestAuthController::engineRestartStartsOverSignedOut()
+{
+    AuthFixture f;
+    signIn(f);
+    engine::EngineState restarting;
+    restarting.state = engine::EngineRunState::restarting;
+    f.supervisor().publishState(restarting);
+    QVERIFY(isUnknown(f.state()));
+    f.publishReady();
+    // The new client holds no token: the open profile reads as signed out.
+    QVERIFY(waitFor([&] { return signedOut(f.state()) != nullptr; }));
+}
+
+QTEST_MAIN(TestAuthController)
+#include "tst_auth_controller.moc"
