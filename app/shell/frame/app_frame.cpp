@@ -241,7 +241,7 @@ void AccountBadge::paintEvent(QPaintEvent *)
 
 // ---------------------------------------------------------------------------
 void AppFrame::setAnimationsEnabled(bool enabled) { gAnimations = enabled; }
-bool AppFrame::animationsEnabled() { return gAnimations && QApplication::isEffectEnabled(Qt::UI_General); }
+bool AppFrame::animationsEnabled() { return gAnimations; }
 
 AppFrame::AppFrame(cells::Container &container, QWidget *parent)
     : router::ShellFrame(parent), container_(container), widthAnimation_(new QVariantAnimation(this))
@@ -517,12 +517,14 @@ namespace {
 void runAuthAction(QPointer<AppFrame> frame, cells::Container &container, QCoro::Task<> (accounts::AuthController::*action)())
 {
     auto controller = container.notifier(accounts::authStateProvider);
-    async::spawn(QStringLiteral("auth action"), [frame, controller, action]() -> QCoro::Task<> {
+    // The window outlives the frame when the failure also changed the sign-in state.
+    QPointer<QWidget> window = frame ? frame->window() : nullptr;
+    async::spawn(QStringLiteral("auth action"), [window, controller, action]() -> QCoro::Task<> {
         try {
             co_await ((*controller).*action)();
         } catch (...) {
-            if (frame)
-                showErrorSnackbar(frame, std::current_exception());
+            if (window)
+                showErrorSnackbar(window, std::current_exception());
         }
     });
 }
