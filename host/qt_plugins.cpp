@@ -63,7 +63,8 @@ void QtWindowManager::center()
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
-    const QSize s = window_->size();
+    // move() places the frame, so centre the frame, title bar included.
+    const QSize s = window_->frameGeometry().size();
     window_->move(area.x() + (area.width() - s.width()) / 2, area.y() + (area.height() - s.height()) / 2);
 }
 QRect QtWindowManager::geometry() const { return window_ ? window_->geometry() : QRect(); }

@@ -505,16 +505,19 @@ QCoro::Task<> EngineSupervisor::stopEngine()
         publish(EngineState{});
 }
 
+std::shared_ptr<EngineSupervisor> EngineSupervisor::create(cells::Ref ref, Config config)
+{
+    auto supervisor = std::make_shared<EngineSupervisor>(std::move(config));
+    std::weak_ptr<EngineSupervisor> weak = supervisor;
+    ref.onDispose([weak] {
+        if (auto self = weak.lock())
+            async::spawn(QStringLiteral("stopping the engine"), [self] { return self->stopEngine(); });
+    });
+    return supervisor;
+}
+
 const cells::NotifierProvider<EngineSupervisor> engineSupervisorProvider{
-    "engineSupervisor", [](cells::Ref ref) {
-        auto supervisor = std::make_shared<EngineSupervisor>();
-        std::weak_ptr<EngineSupervisor> weak = supervisor;
-        ref.onDispose([weak] {
-            if (auto self = weak.lock())
-                async::spawn(QStringLiteral("stopping the engine"), [self] { return self->stopEngine(); });
-        });
-        return supervisor;
-    }};
+    "engineSupervisor", [](cells::Ref ref) { return EngineSupervisor::create(std::move(ref), EngineSupervisor::Config{}); }};
 
 } // namespace tsy::engine
 

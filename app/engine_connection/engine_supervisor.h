@@ -56,6 +56,8 @@ public:
 
     EngineSupervisor();
     explicit EngineSupervisor(Config config);
+    // A supervisor for a cell: the cell's disposal starts stopEngine without waiting.
+    static std::shared_ptr<EngineSupervisor> create(cells::Ref ref, Config config);
     ~EngineSupervisor() override;
 
     // Starts the engine unless a start is under way or it is usable; resets

@@ -223,7 +223,8 @@ EngineStartupView::EngineStartupView(cells::Container &container, QWidget *paren
     progressPage_ = new QWidget;
     auto *column = new QVBoxLayout(progressPage_);
     column->addStretch();
-    column->addWidget(new shell::BrandLockup, 0, Qt::AlignHCenter);
+    // The lockup centres itself; given the full width its tagline stays on one line.
+    column->addWidget(new shell::BrandLockup);
     column->addSpacing(28);
     progress_ = new QProgressBar;
     progress_->setRange(0, 0);
@@ -244,11 +245,11 @@ EngineStartupView::EngineStartupView(cells::Container &container, QWidget *paren
     column->addStretch();
     stack_->addWidget(progressPage_);
 
-    cells::watch(this, container_, engineSupervisorProvider, [this](const EngineState &s) { show(s); });
+    cells::watch(this, container_, engineSupervisorProvider, [this](const EngineState &s) { showState(s); });
     text::onLanguageChanged(this, [this] { applyTexts(); });
 }
 
-void EngineStartupView::show(const EngineState &state)
+void EngineStartupView::showState(const EngineState &state)
 {
     state_ = state;
     if (state.state == EngineRunState::failed) {

@@ -88,7 +88,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void show(const EngineState &state);
+    void showState(const EngineState &state);
     void applyTexts();
 
     cells::Container &container_;

@@ -218,6 +218,7 @@ BarChart::BarChart(const QString &title, const QString &subtitle, QList<BarRow> 
         grid->addWidget(value, i, 2);
     }
     column->addLayout(grid);
+    column->addStretch(1);
 }
 
 // ---------------------------------------------------------------------------
@@ -230,7 +231,11 @@ LabelledRow::LabelledRow(const QString &label, QWidget *field, QWidget *parent) 
     label_->setFixedWidth(180);
     label_->setContentsMargins(0, 10, 0, 0);
     row->addWidget(label_, 0, Qt::AlignTop);
-    row->addWidget(field, 1, Qt::AlignTop);
+    // A field that does not grow (a button) stays at the start of its column.
+    Qt::Alignment alignment = Qt::AlignTop;
+    if (!(field->sizePolicy().horizontalPolicy() & QSizePolicy::ExpandFlag))
+        alignment |= Qt::AlignLeft;
+    row->addWidget(field, 1, alignment);
 }
 
 // ---------------------------------------------------------------------------

@@ -27,17 +27,43 @@ QScrollArea *scrollArea(QWidget *content, QWidget *parent)
     return area;
 }
 
-// Keeps `inner` at most `maxWidth` wide, at the top centre of `outer`.
-QWidget *centredTop(QWidget *inner, int maxWidth, QWidget *parent)
-{
-    auto *holder = new QWidget(parent);
-    auto *row = new QHBoxLayout(holder);
-    row->setContentsMargins(0, 0, 0, 0);
-    inner->setMaximumWidth(maxWidth);
-    row->addWidget(inner, 1, Qt::AlignTop);
-    row->setAlignment(inner, Qt::AlignHCenter | Qt::AlignTop);
-    return holder;
-}
+// Holds one child as wide as the space allows up to a maximum, centred. (A layout
+// alignment would shrink the child to its size hint instead.)
+class CentredBox : public QWidget {
+public:
+    CentredBox(QWidget *child, int maxWidth, QWidget *parent) : QWidget(parent), child_(child), max_(maxWidth)
+    {
+        child->setParent(this);
+        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        policy.setHeightForWidth(child->hasHeightForWidth());
+        setSizePolicy(policy);
+    }
+    QSize sizeHint() const override
+    {
+        const QSize s = child_->sizeHint();
+        return {std::min(s.width(), max_), s.height()};
+    }
+    QSize minimumSizeHint() const override { return child_->minimumSizeHint(); }
+    bool hasHeightForWidth() const override { return child_->hasHeightForWidth(); }
+    int heightForWidth(int w) const override
+    {
+        return child_->hasHeightForWidth() ? child_->heightForWidth(std::min(w, max_)) : -1;
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *) override
+    {
+        const int w = std::min(width(), max_);
+        child_->setGeometry((width() - w) / 2, 0, w, height());
+    }
+
+private:
+    QWidget *child_;
+    int max_;
+};
+
+// Keeps `inner` at most `maxWidth` wide, at the top centre.
+QWidget *centredTop(QWidget *inner, int maxWidth, QWidget *parent) { return new CentredBox(inner, maxWidth, parent); }
 
 } // namespace
 
@@ -114,13 +140,14 @@ SectionCard::SectionCard(Args args, QWidget *parent) : QFrame(parent)
         row->addLayout(texts, 1);
         if (args.trailing)
             row->addWidget(args.trailing, 0, Qt::AlignVCenter);
-        column->addWidget(header_);
+        header_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+        column->addWidget(header_, 0);
     } else if (args.trailing) {
         args.trailing->setParent(this);
         args.trailing->hide();
     }
     if (args.child)
-        column->addWidget(args.child);
+        column->addWidget(args.child, 1);
 }
 
 void SectionCard::setTitle(const QString &title)
@@ -148,10 +175,8 @@ NarrowPage::NarrowPage(QWidget *child, QWidget *parent) : QWidget(parent)
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(24, 32, 24, 32);
     column->addStretch(1);
-    column->addWidget(card, 0, Qt::AlignHCenter);
+    column->addWidget(new CentredBox(card, 720, content));
     column->addStretch(1);
-    card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    card->setMinimumWidth(std::min(720, 320));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scrollArea(content, this));
@@ -189,6 +214,7 @@ BrandLockup::BrandLockup(QWidget *parent) : QWidget(parent)
     column->addWidget(name);
     auto *tagline = styledLabel({}, &TextStyles::labelLarge, &ColorScheme::primary, this);
     tagline->setAlignment(Qt::AlignCenter);
+    tagline->setWordWrap(false);
     onThemeChanged(tagline, [tagline] {
         QFont f = textStylesOf().labelLarge;
         f.setLetterSpacing(QFont::AbsoluteSpacing, 1.5);
@@ -280,7 +306,6 @@ AuthLayout::AuthLayout(Args args, QWidget *parent) : QWidget(parent)
         return QStringLiteral("#authFormSide { background: %1; }").arg(t.scheme.surface.name());
     });
     auto *form = new QWidget;
-    form->setMaximumWidth(520);
     auto *formColumn = new QVBoxLayout(form);
     formColumn->setContentsMargins(0, 0, 0, 0);
     formColumn->setSpacing(12);
@@ -305,10 +330,8 @@ AuthLayout::AuthLayout(Args args, QWidget *parent) : QWidget(parent)
     auto *contentColumn = new QVBoxLayout(content);
     contentColumn->setContentsMargins(32, 40, 32, 40);
     contentColumn->addStretch(1);
-    contentColumn->addWidget(form, 0, Qt::AlignHCenter);
+    contentColumn->addWidget(new CentredBox(form, 520, content));
     contentColumn->addStretch(1);
-    form->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    form->setMinimumWidth(280);
     auto *sideLayout = new QVBoxLayout(formSide);
     sideLayout->setContentsMargins(0, 0, 0, 0);
     sideLayout->addWidget(scrollArea(content, formSide));
