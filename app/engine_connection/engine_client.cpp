@@ -4,11 +4,13 @@
 
 #include <QHttpMultiPart>
 #include <QHttpPart>
+#include <QLocale>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
 #include <qcoro/qcoronetworkreply.h>
 
+#include <algorithm>
 #include <array>
 #include <variant>
 
@@ -40,6 +42,8 @@ std::optional<QByteArray> queryValueText(const boost::json::value &value)
             return std::nullopt;
         return QByteArray(s.data(), qsizetype(s.size()));
     }
+    if (value.is_double())
+        return QByteArray::number(value.get_double(), 'g', QLocale::FloatingPointShortest);
     return serializeJson(value);
 }
 
@@ -121,9 +125,12 @@ ApiException apiExceptionFromAnswer(int status, const QByteArray &body)
     std::optional<QString> detail;
     if (const auto *d = object.if_contains("detail"); d && d->is_string())
         detail = jsonString(d->get_string());
-    for (const auto key : kStandardErrorKeys)
-        object.erase(key);
-    return ApiException(code, status, detail, std::move(object));
+    // Copied rather than erased: object::erase moves the last key into the hole.
+    boost::json::object extra;
+    for (const auto &entry : object)
+        if (std::find(kStandardErrorKeys.begin(), kStandardErrorKeys.end(), entry.key()) == kStandardErrorKeys.end())
+            extra.emplace(entry.key(), entry.value());
+    return ApiException(code, status, detail, std::move(extra));
 }
 
 ApiException apiExceptionFromTransportError(const QString &message)
@@ -173,7 +180,8 @@ void closeEngineClient(EngineClient &client) { client.close(); }
 QNetworkRequest EngineClient::buildRequest(const QString &path, const Query &query) const
 {
     QUrl url = baseUrl_;
-    url.setPath(baseUrl_.path() + path);
+    // The path is already encoded (ids go through encodePathSegment): keep its escapes.
+    url.setPath(baseUrl_.path() + path, QUrl::TolerantMode);
     const QByteArray encodedQuery = encodeQuery(query);
     if (!encodedQuery.isEmpty())
         url.setQuery(QString::fromLatin1(encodedQuery), QUrl::StrictMode);

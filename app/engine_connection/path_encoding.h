@@ -7,8 +7,8 @@ namespace tsy::engine {
 
 // The id as one percent-encoded path segment: "/", "?", "#", "%", spaces and every
 // other character outside the unreserved set are escaped, so an id can never
-// reach another path. An empty id throws std::invalid_argument, before any
-// request is made.
+// reach another path. An empty id, "." and ".." throw std::invalid_argument,
+// before any request is made.
 QString encodePathSegment(const QString &id);
 
 } // namespace tsy::engine

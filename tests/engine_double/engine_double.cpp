@@ -113,13 +113,16 @@ private:
         if (available.size() < headEnd + 4 + length)
             return; // the body is still coming
 
-        if (request.header("upgrade").toLower() == "websocket" && owner_->upgrade(request, socket_)) {
+        // Marked before the hand-over: the WebSocket server signals readyRead again from
+        // inside upgrade(), which must not come back here.
+        handedOver_ = request.header("upgrade").toLower() == "websocket";
+        if (handedOver_ && owner_->upgrade(request, socket_)) {
             // The bytes stay unread: the WebSocket server reads the handshake itself.
-            handedOver_ = true;
             disconnect(socket_, nullptr, this, nullptr);
             deleteLater();
             return;
         }
+        handedOver_ = false;
         socket_->read(headEnd + 4);
         request.body = socket_->read(length);
         closeAfter_ = request.header("connection").toLower() == "close";
