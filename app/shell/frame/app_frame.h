@@ -86,6 +86,7 @@ public:
     ~AppFrame() override;
 
     const QString &location() const { return location_; }
+    const QString &matchedLocation() const { return location_; }
     bool collapsed() const { return collapsed_; }
     bool narrow() const { return narrow_; }
     int sidebarWidth() const;
