@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 
 namespace tsy::engine {
 
@@ -66,8 +67,8 @@ void ConnectionStatusChip::refresh()
     const auto &pair = state_ == NetState::online ? status.success
                        : state_ == NetState::limited ? status.warning
                                                      : status.danger;
-    setStyleSheet(QStringLiteral("QFrame#connectionChip { background: %1; border-radius: 14px; }")
-                      .arg(shell::cssColor(pair.background)));
+    background_ = pair.background;
+    update();
     icon_->setIcon(netStateIcon(state_));
     const QColor foreground = pair.foreground;
     icon_->setColor([foreground] { return foreground; });
@@ -82,6 +83,16 @@ void ConnectionStatusChip::refresh()
     const QString title = l10n.pick("État de la connexion", "Connection status");
     setToolTip(title);
     setAccessibleName(title + QStringLiteral(": ") + label);
+}
+
+void ConnectionStatusChip::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(background_);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
 }
 
 void ConnectionStatusChip::mouseReleaseEvent(QMouseEvent *event)

@@ -30,6 +30,7 @@ Q_SIGNALS:
     void clicked();
 
 protected:
+    void paintEvent(QPaintEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
@@ -41,6 +42,7 @@ private:
     NetState state_ = NetState::online;
     shell::IconGlyph *icon_;
     QLabel *label_;
+    QColor background_;
 };
 
 } // namespace tsy::engine

@@ -119,7 +119,7 @@ void SidebarItem::updateAccessibility()
     setChecked(selected_);
 }
 
-QSize SidebarItem::sizeHint() const { return {collapsed_ ? 48 : 224, 44}; }
+QSize SidebarItem::sizeHint() const { return {collapsed_ ? 48 : 224, 40}; }
 
 void SidebarItem::paintEvent(QPaintEvent *)
 {
@@ -273,6 +273,7 @@ AppFrame::AppFrame(cells::Container &container, QWidget *parent)
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setObjectName(QStringLiteral("sidebarScroll"));
     auto *list = new QWidget;
     list->setObjectName(QStringLiteral("sidebarList"));
     itemsLayout_ = new QVBoxLayout(list);
@@ -323,6 +324,7 @@ AppFrame::AppFrame(cells::Container &container, QWidget *parent)
     connect(collapseButton_, &QToolButton::clicked, this,
             [this] { container_.notifier(settingsProvider)->toggleSidebarCollapsed(); });
     column->addWidget(collapseButton_, 0, Qt::AlignLeft);
+    collapseButton_->setFixedSize(40, 40);
     column->addSpacing(10);
 
     row->addWidget(sidebar_);
@@ -374,9 +376,16 @@ void AppFrame::applyTexts()
 void AppFrame::applyTheme()
 {
     const auto &t = currentTheme();
-    sidebar_->setStyleSheet(QStringLiteral("QFrame#sidebar { background: %1; border: none; border-right: 1px solid %2; }"
-                                           " QWidget#sidebarList { background: transparent; }")
-                                .arg(cssColor(t.scheme.surface), cssColor(t.scheme.outlineVariant)));
+    sidebar_->setStyleSheet(
+        QStringLiteral("QFrame#sidebar { background: %1; border: none; border-right: 1px solid %2; }"
+                       " QWidget#sidebarList { background: transparent; }"
+                       " QScrollArea#sidebarScroll QScrollBar:vertical { background: transparent; width: 6px; margin: 0; }"
+                       " QScrollArea#sidebarScroll QScrollBar::handle:vertical { background: %2; border-radius: 3px; min-height: 24px; }"
+                       " QScrollArea#sidebarScroll QScrollBar::add-line, QScrollArea#sidebarScroll QScrollBar::sub-line"
+                       " { height: 0; width: 0; }"
+                       " QScrollArea#sidebarScroll QScrollBar::add-page, QScrollArea#sidebarScroll QScrollBar::sub-page"
+                       " { background: transparent; }")
+            .arg(cssColor(t.scheme.surface), cssColor(t.scheme.outlineVariant)));
     productName_->setFont(t.text.titleMedium);
     productName_->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(t.scheme.onSurface)));
     rebuild();
@@ -395,6 +404,10 @@ void AppFrame::rebuild()
         items_[i]->setCollapsed(collapsed_);
     }
     productName_->setVisible(!collapsed_);
+    if (auto *headerRow = static_cast<QHBoxLayout *>(header_->layout())) {
+        headerRow->setContentsMargins(collapsed_ ? 0 : 6, 0, 0, 8);
+        headerRow->setAlignment(headerRow->itemAt(0)->widget(), collapsed_ ? Qt::AlignHCenter : Qt::AlignLeft);
+    }
     chip_->setCompact(collapsed_);
     auto *chipLayout = static_cast<QHBoxLayout *>(chipRow_->layout());
     chipLayout->setAlignment(chip_, collapsed_ ? Qt::AlignHCenter : Qt::AlignLeft);

@@ -90,6 +90,7 @@ CommandPalette::CommandPalette(std::vector<PaletteCommand> commands, QWidget *wi
     field_ = new QLineEdit(panel_);
     field_->setObjectName(QStringLiteral("paletteField"));
     field_->setClearButtonEnabled(false);
+    field_->setMinimumHeight(44);
     field_->installEventFilter(this);
     auto *searchAction = new QAction(field_);
     field_->addAction(searchAction, QLineEdit::LeadingPosition);
@@ -124,7 +125,11 @@ CommandPalette::CommandPalette(std::vector<PaletteCommand> commands, QWidget *wi
     onThemeChanged(this, [this, searchAction] {
         const auto &t = currentTheme();
         panel_->setStyleSheet(QStringLiteral("QFrame#palettePanel { background: %1; border: 1px solid %2; border-radius: 16px; }"
-                                             " QWidget#paletteList { background: transparent; }")
+                                             " QWidget#paletteList { background: transparent; }"
+                                             " QScrollBar:vertical { background: transparent; width: 6px; margin: 0; }"
+                                             " QScrollBar::handle:vertical { background: %2; border-radius: 3px; min-height: 24px; }"
+                                             " QScrollBar::add-line, QScrollBar::sub-line { height: 0; width: 0; }"
+                                             " QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }")
                                   .arg(cssColor(t.scheme.surfaceContainerHigh), cssColor(t.scheme.outlineVariant)));
         field_->setFont(t.text.bodyLarge);
         field_->setStyleSheet(QStringLiteral("QLineEdit#paletteField { border: none; background: transparent; padding: 10px 6px; }"));
@@ -216,8 +221,14 @@ void CommandPalette::placePanel()
 {
     const int width = std::min(kMaxWidth, std::max(0, this->width() - 48));
     // As tall as the field and the rows need, within the limit.
+    // New rows are not shown yet, so the layout's own hint would leave them out.
+    int rowsHeight = 0;
+    for (int i = 0; i < int(matches_.size()); ++i) {
+        if (auto *row = rowAt(i))
+            rowsHeight += row->sizeHint().height() + rows_->spacing();
+    }
     const int content = 16 + field_->sizeHint().height() + 13
-                        + (matches_.empty() ? empty_->sizeHint().height() : list_->sizeHint().height() + 4);
+                        + (matches_.empty() ? empty_->sizeHint().height() : rowsHeight + 4);
     const int height = std::min({kMaxHeight, content, std::max(0, this->height() - 48)});
     const int freeX = this->width() - width;
     const int freeY = this->height() - height;
