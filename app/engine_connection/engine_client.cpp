@@ -218,6 +218,8 @@ QCoro::Task<QByteArray> EngineClient::guardEngineCall(QByteArray verb, QString p
     } else if (auto *json = std::get_if<QByteArray>(&body->content)) {
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
         raw = manager_->sendCustomRequest(request, verb, *json);
+    } else if (verb == "GET") {
+        raw = manager_->get(request);
     } else {
         raw = manager_->sendCustomRequest(request, verb);
     }

@@ -1,14 +1,12 @@
 #include "engine_connection/engine_launch.h"
 
 #include <QCoreApplication>
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QRandomGenerator>
-#include <QTimer>
+#include <QHostAddress>
+#include <QTcpSocket>
+#include <QUrl>
 
-#include <qcoro/qcoronetworkreply.h>
+#include <qcoro/qcoroabstractsocket.h>
 
 #include <boost/json.hpp>
 
@@ -21,27 +19,67 @@ namespace {
 constexpr std::chrono::milliseconds kConnectTimeout{1000};
 constexpr std::chrono::milliseconds kReceiveTimeout{2000};
 
-// One request on a manager of its own, so its connection is made for it and
-// closed with it. The loopback engine is never reached through a proxy: the
-// token must not leave the machine.
-QCoro::Task<std::unique_ptr<QNetworkReply>> sendOnce(QNetworkAccessManager &manager, QNetworkRequest request,
-                                                     QByteArray verb, std::chrono::milliseconds timeout)
+struct HttpAnswer {
+    int status = 0;
+    QByteArray body;
+};
+
+// One HTTP/1.1 exchange on a connection of its own, closed when it ends. The
+// request carries X-Engine-Token and nothing else of ours (Host and
+// Connection: close are the protocol's). Straight on a socket: it costs the
+// start of the engine nothing noticeable, and no proxy ever sees the token.
+QCoro::Task<std::optional<HttpAnswer>> exchange(QUrl url, QByteArray verb, QString token,
+                                                std::chrono::milliseconds receiveTimeout)
 {
-    manager.setProxy(QNetworkProxy::NoProxy);
-    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    request.setTransferTimeout(int(kReceiveTimeout.count()));
-    std::unique_ptr<QNetworkReply> reply(manager.sendCustomRequest(request, verb));
-    // The transfer time-out covers silence; this bounds the whole exchange.
-    QTimer guard;
-    guard.setSingleShot(true);
-    QNetworkReply *raw = reply.get();
-    QObject::connect(&guard, &QTimer::timeout, raw, &QNetworkReply::abort);
-    guard.start(timeout);
-    if (!reply->isFinished()) {
-        auto finished = qCoro(raw).waitForFinished();
-        co_await finished;
+    QTcpSocket socket;
+    // An address literal is connected to directly, without a name lookup.
+    const QHostAddress address(url.host());
+    auto connecting = address.isNull()
+                          ? qCoro(socket).connectToHost(url.host(), quint16(url.port(80)), QIODevice::ReadWrite,
+                                                        QAbstractSocket::AnyIPProtocol, kConnectTimeout)
+                          : qCoro(socket).connectToHost(address, quint16(url.port(80)), QIODevice::ReadWrite, kConnectTimeout);
+    if (!co_await connecting)
+        co_return std::nullopt;
+    const QByteArray request = verb + ' ' + url.path(QUrl::FullyEncoded).toUtf8() + " HTTP/1.1\r\n"
+                               + "Host: " + url.authority().toUtf8() + "\r\n"
+                               + "X-Engine-Token: " + token.toUtf8() + "\r\n"
+                               + "Connection: close\r\n"
+                               + (verb == "GET" ? QByteArray() : QByteArray("Content-Length: 0\r\n")) + "\r\n";
+    socket.write(request);
+
+    const auto deadline = std::chrono::steady_clock::now() + receiveTimeout;
+    QByteArray received;
+    qsizetype headEnd = -1;
+    qsizetype expected = -1; // the whole answer's size, once Content-Length is known
+    for (;;) {
+        received += socket.readAll();
+        if (headEnd < 0 && (headEnd = received.indexOf("\r\n\r\n")) >= 0) {
+            for (const QByteArray &line : received.left(headEnd).split('\n')) {
+                const qsizetype colon = line.indexOf(':');
+                if (colon > 0 && line.left(colon).trimmed().toLower() == "content-length")
+                    expected = headEnd + 4 + line.mid(colon + 1).trimmed().toLongLong();
+            }
+        }
+        if (headEnd >= 0 && expected >= 0 && received.size() >= expected)
+            break;
+        if (socket.state() != QAbstractSocket::ConnectedState)
+            break;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            co_return std::nullopt;
+        auto waiting = qCoro(socket).waitForReadyRead(left);
+        co_await waiting;
     }
-    co_return reply;
+    socket.abort();
+    if (headEnd < 0)
+        co_return std::nullopt;
+    const QList<QByteArray> statusLine = received.left(received.indexOf("\r\n")).split(' ');
+    if (statusLine.size() < 2 || !statusLine.at(0).startsWith("HTTP/1."))
+        co_return std::nullopt;
+    HttpAnswer answer;
+    answer.status = statusLine.at(1).toInt();
+    answer.body = received.mid(headEnd + 4, expected >= 0 ? expected - headEnd - 4 : -1);
+    co_return answer;
 }
 
 } // namespace
@@ -82,15 +120,11 @@ QString engineBaseUrl(int port) { return QStringLiteral("http://127.0.0.1:%1/api
 
 QCoro::Task<std::optional<EngineHealth>> probeEngineHealth(QString baseUrl, QString token)
 {
-    QNetworkAccessManager manager;
-    QNetworkRequest request{QUrl(baseUrl + QStringLiteral("/health"))};
-    request.setRawHeader("X-Engine-Token", token.toUtf8());
-    auto sent = sendOnce(manager, request, "GET", kConnectTimeout + kReceiveTimeout);
-    std::unique_ptr<QNetworkReply> reply = co_await sent;
-    if (reply->error() != QNetworkReply::NoError
-        || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
+    auto sent = exchange(QUrl(baseUrl + QStringLiteral("/health")), "GET", token, kReceiveTimeout);
+    const std::optional<HttpAnswer> answer = co_await sent;
+    if (!answer || answer->status != 200)
         co_return std::nullopt;
-    const QByteArray body = reply->readAll();
+    const QByteArray &body = answer->body;
     boost::system::error_code error;
     const boost::json::value parsed = boost::json::parse(std::string_view(body.constData(), std::size_t(body.size())), error);
     const auto *object = error ? nullptr : parsed.if_object();
@@ -115,12 +149,10 @@ QCoro::Task<std::optional<EngineHealth>> probeEngineHealth(QString baseUrl, QStr
 
 QCoro::Task<> sendEngineShutdown(QString baseUrl, QString token, std::chrono::milliseconds timeout)
 {
-    QNetworkAccessManager manager;
-    QNetworkRequest request{QUrl(baseUrl + QStringLiteral("/system/shutdown"))};
-    request.setRawHeader("X-Engine-Token", token.toUtf8());
-    auto sent = sendOnce(manager, request, "POST", std::min(timeout, kConnectTimeout + kReceiveTimeout));
-    std::unique_ptr<QNetworkReply> reply = co_await sent;
-    Q_UNUSED(reply);
+    auto sent = exchange(QUrl(baseUrl + QStringLiteral("/system/shutdown")), "POST", token,
+                         std::min(timeout, kReceiveTimeout));
+    const std::optional<HttpAnswer> answer = co_await sent;
+    Q_UNUSED(answer);
 }
 
 } // namespace tsy::engine

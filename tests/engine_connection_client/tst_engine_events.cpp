@@ -5,6 +5,8 @@
 
 #include <qcoro/qcorotimer.h>
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTest>
 
 using namespace tsy;
@@ -151,6 +153,34 @@ private Q_SLOTS:
         hub.dropAll();
         QVERIFY(waitUntil([&] { return hub.attempts() == 7 && hub.openCount() == 1; }));
         QCOMPARE(millis(*pauses_).last(), QStringLiteral("1000"));
+    }
+
+    // The same actions through the double's control path, as a test of the child-process double uses them.
+    void controlPathDrivesTheSocket()
+    {
+        fixture_->publishReady();
+        auto &hub = fixture_->hub();
+        QVERIFY(waitForOpenSocket(hub));
+        QNetworkAccessManager manager;
+        auto control = [&](const QString &action, const QByteArray &body) {
+            QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/__control/%2").arg(fixture_->engineDouble->port()).arg(action)));
+            request.setRawHeader("X-Engine-Token", fixture_->engineDouble->token().toUtf8());
+            request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+            std::unique_ptr<QNetworkReply> reply(manager.post(request, body));
+            QVERIFY(waitUntil([&] { return reply->isFinished(); }));
+            QVERIFY2(reply->error() == QNetworkReply::NoError, qPrintable(reply->errorString()));
+        };
+        control(QStringLiteral("events/push"), R"({"type":"notification","data":{"id":"n1"}})");
+        QVERIFY(waitUntil([&] { return received_->types.size() == 1; }));
+        QCOMPARE(boost::json::serialize(received_->data.at(0)), std::string(R"({"id":"n1"})"));
+        control(QStringLiteral("events/refuse"), R"({"count":1})");
+        const std::string raw = boost::json::serialize(boost::json::object{{"message", R"({"type":"x","data":[]})"}});
+        control(QStringLiteral("events/raw"), QByteArray::fromStdString(raw));
+        QVERIFY(waitUntil([&] { return hub.attempts() == 3 && hub.openCount() == 1; }));
+        QCOMPARE(millis(*pauses_), (QStringList{"1000", "2000"}));
+        control(QStringLiteral("events/drop"), "{}");
+        QVERIFY(waitUntil([&] { return hub.attempts() == 4 && hub.openCount() == 1; }));
+        QCOMPARE(received_->types, QStringList{"notification"});
     }
 
     void wrongTokenNeverOpensASocket()

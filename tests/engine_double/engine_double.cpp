@@ -113,16 +113,14 @@ private:
         if (available.size() < headEnd + 4 + length)
             return; // the body is still coming
 
-        // Marked before the hand-over: the WebSocket server signals readyRead again from
-        // inside upgrade(), which must not come back here.
-        handedOver_ = request.header("upgrade").toLower() == "websocket";
-        if (handedOver_ && owner_->upgrade(request, socket_)) {
+        if (request.header("upgrade").toLower() == "websocket" && owner_->canUpgrade(request)) {
             // The bytes stay unread: the WebSocket server reads the handshake itself.
+            handedOver_ = true;
             disconnect(socket_, nullptr, this, nullptr);
+            owner_->upgrade(request, socket_);
             deleteLater();
             return;
         }
-        handedOver_ = false;
         socket_->read(headEnd + 4);
         request.body = socket_->read(length);
         closeAfter_ = request.header("connection").toLower() == "close";
@@ -222,7 +220,14 @@ void EngineDouble::routeLater(const QByteArray &method, const QString &pattern, 
 
 void EngineDouble::webSocket(const QString &pattern, SocketHandler handler)
 {
-    socketRoutes_.push_back(SocketRoute{segmentsOf(pattern), std::move(handler)});
+    // As for routes: a later registration of the same pattern replaces the earlier one.
+    const QStringList segments = segmentsOf(pattern);
+    for (auto &r : socketRoutes_)
+        if (r.segments == segments) {
+            r.handler = std::move(handler);
+            return;
+        }
+    socketRoutes_.push_back(SocketRoute{segments, std::move(handler)});
 }
 
 void EngineDouble::control(const QString &action, Handler handler) { controls_[action] = std::move(handler); }
@@ -324,18 +329,20 @@ void EngineDouble::dispatch(Request request, Responder responder)
                              : Response::error(404, QStringLiteral("Not Found")));
 }
 
-bool EngineDouble::upgrade(const Request &request, QTcpSocket *socket)
+bool EngineDouble::canUpgrade(const Request &request) const
 {
     if (request.method != "GET" || !tokenValid(request))
         return false; // dispatch answers it (401, 404 or 405)
-    for (const SocketRoute &route : socketRoutes_) {
-        if (!match(route.segments, request.path))
-            continue;
-        logRequest(request);
-        sockets_->handleConnection(socket);
-        return true;
-    }
+    for (const SocketRoute &route : socketRoutes_)
+        if (match(route.segments, request.path))
+            return true;
     return false;
+}
+
+void EngineDouble::upgrade(const Request &request, QTcpSocket *socket)
+{
+    logRequest(request);
+    sockets_->handleConnection(socket);
 }
 
 void EngineDouble::acceptWebSockets()

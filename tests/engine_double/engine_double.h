@@ -139,8 +139,9 @@ public:
 
     // Internal: called by a connection for each complete request.
     void dispatch(Request request, Responder responder);
-    // Internal: a GET with "Upgrade: websocket"; true when it was taken over.
-    bool upgrade(const Request &request, QTcpSocket *socket);
+    // Internal: a GET with "Upgrade: websocket" to a WebSocket route, with the token.
+    bool canUpgrade(const Request &request) const;
+    void upgrade(const Request &request, QTcpSocket *socket);
 
 signals:
     void requestReceived();

@@ -34,12 +34,23 @@ const RouteSet operationRoutes{"operations", [](EngineDouble &d) {
         return Response::noContent();
     });
 
-    // {"operation": {…}}: adds it as it is.
+    // {"operation": …}: adds it as it is.
     d.control(QStringLiteral("operations/seed"), [&store](const Request &r) {
         const auto body = r.json();
         if (body.is_object())
-            if (const auto *op = body.as_object().if_contains("operation"); op && op->is_object())
-                store.seed(op->as_object());
+            if (const auto *op = body.as_object().if_contains("operation"))
+                store.seed(*op);
+        return Response::noContent();
+    });
+    // {"status": 409, "code": "…"}: DELETE fails so from now on; {} cancels normally again.
+    d.control(QStringLiteral("operations/fail_cancel"), [&store](const Request &r) {
+        const auto body = r.json();
+        const auto *status = body.is_object() ? body.as_object().if_contains("status") : nullptr;
+        const auto *code = body.is_object() ? body.as_object().if_contains("code") : nullptr;
+        if (status && status->is_int64() && code && code->is_string())
+            store.failCancelsWith(int(status->get_int64()), QString::fromStdString(std::string(code->get_string())));
+        else
+            store.acceptCancels();
         return Response::noContent();
     });
 }};

@@ -21,11 +21,14 @@ std::optional<boost::json::object> OperationsStore::create(const boost::json::ob
         if (entry.key() != "kind")
             payload.emplace(entry.key(), entry.value());
     for (const auto &item : items_) {
-        const auto &existing = item.as_object();
-        if (existing.at("kind") == *kind && existing.at("payload") == payload
-            && existing.at("state") == "pending") {
-            return boost::json::object{{"id", existing.at("id")}, {"deduplicated", true}};
-        }
+        const auto *existing = item.if_object();
+        if (!existing)
+            continue;
+        const auto *k = existing->if_contains("kind");
+        const auto *p = existing->if_contains("payload");
+        const auto *st = existing->if_contains("state");
+        if (k && *k == *kind && p && *p == payload && st && *st == "pending")
+            return boost::json::object{{"id", existing->at("id")}, {"deduplicated", true}};
     }
     const std::string id = "op-" + std::to_string(nextId_++);
     items_.push_back(boost::json::object{
@@ -41,7 +44,8 @@ bool OperationsStore::cancel(const QString &id)
 {
     const std::string wanted = id.toStdString();
     for (auto it = items_.begin(); it != items_.end(); ++it) {
-        const auto *itemId = it->as_object().if_contains("id");
+        const auto *object = it->if_object();
+        const auto *itemId = object ? object->if_contains("id") : nullptr;
         if (itemId && itemId->is_string() && itemId->get_string() == wanted) {
             items_.erase(it);
             return true;
@@ -50,11 +54,11 @@ bool OperationsStore::cancel(const QString &id)
     return false;
 }
 
-void OperationsStore::seed(boost::json::object operation)
+void OperationsStore::seed(boost::json::value entry)
 {
-    if (!operation.contains("id"))
-        operation["id"] = "op-" + std::to_string(nextId_++);
-    items_.push_back(std::move(operation));
+    if (auto *object = entry.if_object(); object && !object->contains("id"))
+        (*object)["id"] = "op-" + std::to_string(nextId_++);
+    items_.push_back(std::move(entry));
 }
 
 } // namespace tsy::enginedouble

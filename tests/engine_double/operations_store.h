@@ -21,14 +21,15 @@ public:
     // Removes the operation; false when there is none with that id.
     bool cancel(const QString &id);
 
-    // For tests: puts an operation as it is (an "id" is added when missing).
-    void seed(boost::json::object operation);
+    // For tests: puts an entry as it is (an "id" is added to an object that has none).
+    void seed(boost::json::value entry);
     void clear() { items_.clear(); }
     // When set, DELETE answers this status with {"code": failCode} instead of cancelling.
     void failCancelsWith(int status, QString code)
     {
         cancelFailure_ = std::make_pair(status, std::move(code));
     }
+    void acceptCancels() { cancelFailure_.reset(); }
     const std::optional<std::pair<int, QString>> &cancelFailure() const { return cancelFailure_; }
 
 private:

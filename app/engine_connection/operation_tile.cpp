@@ -1,0 +1,123 @@
+#include "engine_connection/operation_tile.h"
+
+#include "engine_connection/api_exception.h"
+#include "engine_connection/engine_client.h"
+#include "engine_connection/path_encoding.h"
+#include "platform/async/async.h"
+#include "shell/dialogs/dialogs.h"
+#include "shell/pageparts/icons.h"
+#include "shell/pageparts/kit.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace tsy::engine {
+
+QString operationKindLabel(const text::AppLocalizations &l, const BackgroundOperation &operation)
+{
+    const QString &kind = operation.kind;
+    if (kind == QLatin1String("source_refresh")) {
+        QString query;
+        if (const auto *t = operation.payload.if_contains("text"); t && t->is_string())
+            query = QString::fromUtf8(t->get_string().data(), qsizetype(t->get_string().size()));
+        const QString fr = QStringLiteral("Recherche différée : « ") + query + QStringLiteral(" »");
+        const QString en = QStringLiteral("Deferred search: “") + query + QStringLiteral("”");
+        return l.pick(fr, en);
+    }
+    if (kind == QLatin1String("source_verification"))
+        return l.pick("Vérification d’une annonce", "Checking a listing");
+    if (kind == QLatin1String("update_check"))
+        return l.pick("Recherche de mises à jour", "Checking for updates");
+    return l.pick("Notification", "Notification");
+}
+
+QString operationStateLabel(const text::AppLocalizations &l, const QString &state)
+{
+    if (state == QLatin1String("running"))
+        return l.pick("En cours", "Running");
+    if (state == QLatin1String("requires_user_action"))
+        return l.pick("Action requise", "Action required");
+    if (state == QLatin1String("failed"))
+        return l.pick("Échec", "Failed");
+    if (state == QLatin1String("completed"))
+        return l.pick("Terminé", "Completed");
+    if (state == QLatin1String("cancelled"))
+        return l.pick("Annulé", "Cancelled");
+    return l.pick("En attente de connexion", "Waiting for connection");
+}
+
+bool operationCancellable(const QString &state)
+{
+    return state == QLatin1String("pending") || state == QLatin1String("requires_user_action");
+}
+
+QCoro::Task<> cancelOperation(cells::Container &container, QWidget *context, BackgroundOperation operation)
+{
+    const async::Guard guard(context);
+    try {
+        const QString path = QStringLiteral("/operations/") + encodePathSegment(operation.id);
+        auto client = requireEngineClientForScreen(container);
+        co_await client->deleteRequest(path);
+    } catch (const ApiException &error) {
+        if (guard)
+            shell::showErrorSnackbar(context, error);
+        co_return;
+    }
+    container.invalidate(operationsProvider);
+}
+
+namespace {
+shell::Icon kindIcon(const QString &kind)
+{
+    if (kind == QLatin1String("source_refresh"))
+        return shell::icons::search;
+    if (kind == QLatin1String("source_verification"))
+        return shell::icons::checkCircle;
+    if (kind == QLatin1String("update_check"))
+        return shell::icons::refresh;
+    return shell::icons::info;
+}
+} // namespace
+
+OperationTile::OperationTile(cells::Container &container, BackgroundOperation operation, QWidget *parent)
+    : QWidget(parent), container_(container), operation_(std::move(operation))
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(8, 4, 8, 4);
+    row->setSpacing(12);
+    row->addWidget(new shell::IconGlyph(kindIcon(operation_.kind), 20, &shell::ColorScheme::onSurfaceVariant, this));
+
+    auto *texts = new QVBoxLayout();
+    texts->setSpacing(0);
+    title_ = shell::styledLabel(QString(), &shell::TextStyles::bodyMedium, &shell::ColorScheme::onSurface, this);
+    state_ = shell::styledLabel(QString(), &shell::TextStyles::bodySmall, &shell::ColorScheme::onSurfaceVariant, this);
+    title_->setTextFormat(Qt::PlainText);
+    state_->setTextFormat(Qt::PlainText);
+    texts->addWidget(title_);
+    texts->addWidget(state_);
+    row->addLayout(texts, 1);
+
+    if (operationCancellable(operation_.state)) {
+        cancel_ = new QPushButton(this);
+        cancel_->setProperty(shell::kVariant, "text");
+        cancel_->setIcon(shell::glyphIcon(shell::icons::close, 18, shell::roleColor(&shell::ColorScheme::primary)));
+        row->addWidget(cancel_);
+        connect(cancel_, &QPushButton::clicked, this, [this] {
+            async::spawn(QStringLiteral("cancelling an operation"),
+                         [&container = container_, self = QPointer<QWidget>(this), op = operation_]() {
+                             return cancelOperation(container, self.data(), op);
+                         });
+        });
+    }
+
+    text::onLanguageChanged(this, [this] {
+        const auto l = text::current();
+        text::setPlainText(title_, operationKindLabel(l, operation_));
+        text::setPlainText(state_, operationStateLabel(l, operation_.state));
+        if (cancel_)
+            cancel_->setText(l.pick("Annuler", "Cancel"));
+    });
+}
+
+} // namespace tsy::engine

@@ -1,0 +1,137 @@
+// The engine double's own server: routes with parameters, answers given later,
+// the token check, the control path and the WebSocket upgrade on the same port.
+#include "engine_double.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QWebSocket>
+#include <QtTest>
+
+using namespace tsy::enginedouble;
+
+namespace {
+
+struct Reply {
+    int status = 0;
+    QByteArray body;
+};
+
+Reply call(QNetworkAccessManager &manager, const QByteArray &verb, const QString &url, const QByteArray &token,
+           const QByteArray &body = {})
+{
+    QNetworkRequest request{QUrl(url)};
+    if (!token.isEmpty())
+        request.setRawHeader("X-Engine-Token", token);
+    if (!body.isEmpty())
+        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+    QNetworkReply *reply = manager.sendCustomRequest(request, verb, body);
+    if (!QTest::qWaitFor([reply] { return reply->isFinished(); }, 5000))
+        return {};
+    Reply out{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll()};
+    reply->deleteLater();
+    return out;
+}
+
+} // namespace
+
+class TestEngineDouble : public QObject {
+    Q_OBJECT
+
+private slots:
+    void routesAndTokenCheck_data()
+    {
+        QTest::addColumn<QByteArray>("verb");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("token");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("path parameter") << QByteArray("GET") << "/api/v1/things/a%20b" << QByteArray("tok") << 200 << QByteArray(R"({"id":"a b"})");
+        QTest::newRow("json body echoed") << QByteArray("POST") << "/api/v1/things" << QByteArray("tok") << 201 << QByteArray(R"({"got":7})");
+        QTest::newRow("missing token") << QByteArray("GET") << "/api/v1/things/x" << QByteArray() << 401 << QByteArray(R"({"detail":"invalid engine token"})");
+        QTest::newRow("wrong token") << QByteArray("GET") << "/api/v1/health" << QByteArray("nope") << 401 << QByteArray(R"({"detail":"invalid engine token"})");
+        QTest::newRow("unknown path") << QByteArray("GET") << "/api/v1/nothing" << QByteArray("tok") << 404 << QByteArray(R"({"detail":"Not Found"})");
+        QTest::newRow("wrong method") << QByteArray("DELETE") << "/api/v1/things" << QByteArray("tok") << 405 << QByteArray(R"({"detail":"Method Not Allowed"})");
+        QTest::newRow("control needs the token") << QByteArray("POST") << "/__control/delay" << QByteArray() << 401 << QByteArray(R"({"detail":"invalid engine token"})");
+    }
+
+    void routesAndTokenCheck()
+    {
+        QFETCH(QByteArray, verb);
+        QFETCH(QString, path);
+        QFETCH(QByteArray, token);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        EngineDouble engine(QStringLiteral("tok"));
+        engine.route("GET", QStringLiteral("/api/v1/things/{id}"), [](const Request &r) {
+            return Response::json({{"id", r.param(QStringLiteral("id")).toStdString()}});
+        });
+        engine.route("POST", QStringLiteral("/api/v1/things"), [](const Request &r) {
+            return Response::json({{"got", r.json().at("n")}}, 201);
+        });
+        QVERIFY(engine.listen());
+        QNetworkAccessManager manager;
+        const Reply reply = call(manager, verb, QStringLiteral("http://127.0.0.1:%1%2").arg(engine.port()).arg(path), token,
+                                 verb == "POST" ? QByteArray(R"({"n":7})") : QByteArray());
+        QCOMPARE(reply.status, status);
+        QCOMPARE(reply.body, body);
+    }
+
+    void answersLaterAndOnDelay()
+    {
+        EngineDouble engine(QStringLiteral("tok"));
+        Responder held;
+        engine.routeLater("GET", QStringLiteral("/api/v1/slow"), [&held](const Request &, Responder r) { held = r; });
+        QVERIFY(engine.listen());
+        QNetworkAccessManager manager;
+        QNetworkRequest request{QUrl(engine.baseUrl() + QStringLiteral("/slow"))};
+        request.setRawHeader("X-Engine-Token", "tok");
+        QNetworkReply *reply = manager.get(request);
+        QTRY_VERIFY(held.answered() == false && engine.requests().size() == 1);
+        QTest::qWait(100);
+        QVERIFY(!reply->isFinished());
+        held.send(Response::json({{"late", true}}));
+        QTRY_VERIFY(reply->isFinished());
+        QCOMPARE(reply->readAll(), QByteArray(R"({"late":true})"));
+        delete reply;
+
+        // A test delays the answers of a route through the control path.
+        const Reply set = call(manager, "POST", QStringLiteral("http://127.0.0.1:%1/__control/delay").arg(engine.port()), "tok",
+                               R"({"method":"GET","path":"/api/v1/health","ms":400})");
+        QCOMPARE(set.status, 204);
+        QElapsedTimer timer;
+        timer.start();
+        const Reply health = call(manager, "GET", engine.baseUrl() + QStringLiteral("/health"), "tok");
+        QCOMPARE(health.status, 200);
+        QVERIFY(timer.elapsed() >= 380);
+    }
+
+    void webSocketOnTheSamePort()
+    {
+        EngineDouble engine(QStringLiteral("tok"));
+        QString seenPath;
+        engine.webSocket(QStringLiteral("/api/v1/events"), [&seenPath](QWebSocket *socket, const Request &r) {
+            seenPath = r.path;
+            socket->sendTextMessage(QStringLiteral(R"({"type":"hello"})"));
+        });
+        QVERIFY(engine.listen());
+
+        QWebSocket client;
+        QSignalSpy messages(&client, &QWebSocket::textMessageReceived);
+        QNetworkRequest request{QUrl(QStringLiteral("ws://127.0.0.1:%1/api/v1/events").arg(engine.port()))};
+        request.setRawHeader("X-Engine-Token", "tok");
+        client.open(request);
+        QTRY_COMPARE(messages.size(), 1);
+        QCOMPARE(messages.first().first().toString(), QStringLiteral(R"({"type":"hello"})"));
+        QCOMPARE(seenPath, QStringLiteral("/api/v1/events"));
+
+        QWebSocket stranger;
+        QSignalSpy connected(&stranger, &QWebSocket::connected);
+        QSignalSpy refused(&stranger, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error));
+        stranger.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/api/v1/events").arg(engine.port())));
+        QTRY_COMPARE(refused.size(), 1);
+        QCOMPARE(connected.size(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEngineDouble)
+#include "tst_engine_double.moc"
