@@ -6,6 +6,7 @@
 #include "shell/startup/engine_link.h"
 #include "shell/dialogs/dialogs.h"
 #include "shell/pageparts/frames.h"
+#include "shell/pageparts/icons.h"
 #include "shell/theme/theme.h"
 
 #include <QAccessible>
@@ -104,9 +105,7 @@ EngineFailurePanel::EngineFailurePanel(cells::Container &container, EngineState 
     column->setSpacing(16);
 
     auto *header = new QHBoxLayout;
-    auto *icon = new QLabel;
-    icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(32, 32));
-    icon->setFixedSize(32, 32);
+    auto *icon = new shell::IconGlyph(shell::icons::error, 32, &shell::ColorScheme::error);
     title_ = new QLabel;
     title_->setObjectName(QStringLiteral("panelTitle"));
     title_->setWordWrap(true);
@@ -144,7 +143,8 @@ EngineFailurePanel::EngineFailurePanel(cells::Container &container, EngineState 
     auto *copyRow = new QHBoxLayout;
     copyRow->addStretch();
     copy_ = new QPushButton;
-    copy_->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    const auto &scheme = shell::currentTheme().scheme;
+    copy_->setIcon(shell::glyphIcon(shell::Icon{0xe14d}, 18, scheme.primary)); // content_copy
     copyRow->addWidget(copy_);
     detailsLayout->addLayout(copyRow);
     detailsArea_->setVisible(false);
@@ -153,10 +153,10 @@ EngineFailurePanel::EngineFailurePanel(cells::Container &container, EngineState 
     auto *actions = new QHBoxLayout;
     actions->addStretch();
     openLogs_ = new QPushButton;
-    openLogs_->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+    openLogs_->setIcon(shell::glyphIcon(shell::Icon{0xe2c8}, 18, scheme.primary)); // folder_open
     restart_ = new QPushButton;
     restart_->setProperty(shell::kVariant, "filled");
-    restart_->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    restart_->setIcon(shell::glyphIcon(shell::icons::refresh, 18, scheme.onPrimary));
     actions->addWidget(openLogs_);
     actions->addWidget(restart_);
     column->addLayout(actions);
@@ -170,6 +170,9 @@ EngineFailurePanel::EngineFailurePanel(cells::Container &container, EngineState 
     connect(detailsToggle_, &QToolButton::toggled, this, [this](bool open) {
         detailsArea_->setVisible(open);
         detailsToggle_->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+        // The narrow page's centring box sizes the card from its hint: tell every level.
+        for (QWidget *w = detailsArea_; w; w = w->parentWidget())
+            w->updateGeometry();
     });
     connect(copy_, &QPushButton::clicked, this, [this] { copyEngineDiagnostics(); });
     connect(openLogs_, &QPushButton::clicked, this,

@@ -2,6 +2,7 @@
 #include "engine_connection/startup_screens.h"
 #include "platform/text/text.h"
 #include "shell/frame/app_frame.h"
+#include "shell/legal/legal.h"
 #include "shell/router/routes.h"
 
 #include <QLineEdit>
@@ -147,6 +148,7 @@ private Q_SLOTS:
         QTest::newRow("signed in, /login?profile=p") << signedIn(false) << "/login?profile=p" << "/dashboard";
         QTest::newRow("locked, /dashboard") << AuthState(accounts::LockedState{}) << "/dashboard" << "/login";
         QTest::newRow("locked, /legal") << AuthState(accounts::LockedState{}) << "/legal" << "/legal";
+        QTest::newRow("signed out, /legal") << AuthState(accounts::SignedOutState{}) << "/legal" << "/legal";
     }
     void navigationFollowsTheStates()
     {
@@ -255,6 +257,10 @@ private Q_SLOTS:
             QString location = info.pattern;
             location.replace(QStringLiteral(":id"), QStringLiteral("x1"));
             f.r().go(location);
+            if (info.pattern == QStringLiteral("/legal")) {
+                QVERIFY(f.page<TermsPrivacyPage>());
+                continue;
+            }
             const auto *page = f.page<PlaceholderScreen>();
             QVERIFY2(page, qPrintable(location));
             if (f.r().location() != location)
@@ -299,6 +305,15 @@ private Q_SLOTS:
         QCOMPARE(f.r().currentPage(), below);
         QTRY_VERIFY(result.has_value());
         QCOMPARE(result->value().toString(), QStringLiteral("read"));
+
+        // The page's own Back closes it the same way.
+        std::optional<std::optional<QVariant>> second;
+        auto again = pushed(f.r(), second);
+        auto *legal = f.page<TermsPrivacyPage>();
+        QVERIFY(legal);
+        Q_EMIT legal->backRequested();
+        QCOMPARE(f.r().currentPage(), below);
+        QTRY_VERIFY(second.has_value());
     }
 
     void notFoundOffersAWayBackHome()

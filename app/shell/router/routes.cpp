@@ -3,6 +3,7 @@
 #include "engine_connection/startup_screens.h"
 #include "platform/text/text.h"
 #include "shell/frame/app_frame.h"
+#include "shell/legal/legal.h"
 #include "shell/startup/engine_link.h"
 #include "shell/theme/theme.h"
 
@@ -199,12 +200,21 @@ router::RouterConfig buildConfig(cells::Container &container, std::shared_ptr<QP
         if (info.pattern == QStringLiteral("/")) {
             route.redirect = [](const router::RouteMatch &) { return std::optional<QString>(QStringLiteral("/dashboard")); };
         } else {
-            route.build = [c, info](const router::RouteMatch &match) -> QWidget * {
+            route.build = [c, info, self](const router::RouteMatch &match) -> QWidget * {
                 const ScreenArgs args = screenArgsFor(*c, match);
                 if (auto it = registry().find(info.pattern); it != registry().end())
                     return it->second(args);
                 if (info.pattern == startup)
                     return new engine::EngineStartupView(*c);
+                if (info.pattern == QStringLiteral("/legal")) {
+                    auto *page = new TermsPrivacyPage(*c);
+                    // Back closes a pushed page; reached by go, it leaves for the start of the app.
+                    QObject::connect(page, &TermsPrivacyPage::backRequested, page, [self] {
+                        if (auto r = *self)
+                            r->canPop() ? r->pop() : r->go(QStringLiteral("/"));
+                    });
+                    return page;
+                }
                 return new PlaceholderScreen(info.screenName, args);
             };
         }
