@@ -77,11 +77,9 @@ FieldFrame::FieldFrame(std::function<QString()> label, QWidget *input, QWidget *
     layout->addWidget(label_);
     layout->addWidget(input);
     layout->addWidget(error_);
-    const auto recolor = [this] {
+    shell::onThemeChanged(this, [this] {
         error_->setStyleSheet(QStringLiteral("color: %1;").arg(shell::currentTheme().scheme.error.name()));
-    };
-    recolor();
-    connect(&shell::ThemeManager::instance(), &shell::ThemeManager::themeChanged, this, recolor);
+    });
     text::onLanguageChanged(this, [this] {
         label_->setText(labelText_());
         if (auto *w = label_->buddy())
@@ -108,8 +106,10 @@ void FieldFrame::clearError()
 
 QString FieldFrame::errorText() const { return error_->isVisible() ? error_->text() : QString(); }
 
-TextField::TextField(std::function<QString()> label, QWidget *parent)
-    : FieldFrame(std::move(label), edit_ = new QLineEdit, parent)
+TextField::TextField(std::function<QString()> label, QWidget *parent) : TextField(std::move(label), new QLineEdit, parent) {}
+
+TextField::TextField(std::function<QString()> label, QLineEdit *edit, QWidget *parent)
+    : FieldFrame(std::move(label), edit, parent), edit_(edit)
 {
     edit_->setMinimumHeight(40);
 }
@@ -145,7 +145,12 @@ void PasswordField::refreshToggle()
 }
 
 MultiLineField::MultiLineField(std::function<QString()> label, int minLines, int maxLines, QWidget *parent)
-    : FieldFrame(std::move(label), edit_ = new QPlainTextEdit, parent), minLines_(minLines), maxLines_(maxLines)
+    : MultiLineField(std::move(label), new QPlainTextEdit, minLines, maxLines, parent)
+{
+}
+
+MultiLineField::MultiLineField(std::function<QString()> label, QPlainTextEdit *edit, int minLines, int maxLines, QWidget *parent)
+    : FieldFrame(std::move(label), edit, parent), edit_(edit), minLines_(minLines), maxLines_(maxLines)
 {
     edit_->setTabChangesFocus(true);
     edit_->setInputMethodHints(Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);

@@ -71,6 +71,9 @@ public:
 protected:
     QString currentText() const override { return edit_->text(); }
     QLineEdit *edit_;
+
+private:
+    TextField(std::function<QString()> label, QLineEdit *edit, QWidget *parent);
 };
 
 // A password field with its Show/Hide toggle; it starts hidden.
@@ -99,6 +102,7 @@ protected:
     QString currentText() const override { return edit_->toPlainText(); }
 
 private:
+    MultiLineField(std::function<QString()> label, QPlainTextEdit *edit, int minLines, int maxLines, QWidget *parent);
     void fitHeight();
     QPlainTextEdit *edit_;
     int minLines_;

@@ -11,6 +11,8 @@
 #include "shell/settings/settings.h"
 
 #include "auth_double.h"
+#include "await_task.h"
+#include "event_socket_hub.h"
 #include "engine_double.h"
 
 #include <QCoreApplication>
@@ -19,6 +21,10 @@
 #include <QTest>
 
 #include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <exception>
+#include <optional>
 
 #include <functional>
 #include <memory>
@@ -45,13 +51,13 @@ inline bool waitFor(const std::function<bool()> &done, int timeoutMs = 5000)
     return true;
 }
 
-// Runs a task to its end; its exception is rethrown here.
+// Runs a task to its end while the event loop turns; its exception is rethrown here.
 template <class T>
 T run(QCoro::Task<T> task)
 {
-    return QCoro::waitFor(std::move(task));
+    return awaitTask(std::move(task));
 }
-inline void run(QCoro::Task<> task) { QCoro::waitFor(std::move(task)); }
+inline void run(QCoro::Task<> task) { awaitTask(std::move(task)); }
 
 struct AuthFixture {
     AuthFixture()

@@ -88,6 +88,7 @@ private slots:
     void sessionLostDropsTheTokenBeforeRefreshing();
     void failedReadIsRetriedWithGrowingDelays();
     void engineRestartStartsOverSignedOut();
+    void lockAndDeletionEventsRefresh();
 };
 
 // ---------------------------------------------------------------------------
@@ -189,7 +190,8 @@ void TestAuthController::refresh()
     QCOMPARE(describe(f.state()), expected.contains(QLatin1String("%1")) ? expected.arg(id) : expected);
     QCOMPARE(f.requestsTo(QStringLiteral("/auth/me")) == 1, meCalled);
     QCOMPARE(f.client()->sessionToken().has_value(), tokenKept);
-    if (const auto *s = signedOut(f.state())) {
+    const AuthState after = f.state();
+    if (const auto *s = signedOut(after)) {
         // In the engine's order.
         QCOMPARE(s->profiles.at(0).displayName, QStringLiteral("Bob"));
         QCOMPARE(s->profiles.at(1).displayName, QStringLiteral("Ada"));
@@ -242,7 +244,8 @@ void TestAuthController::signInStoresTokenAndPreferences()
     p.theme = QStringLiteral("dark");
     auto c = f.startSettled();
     run(c->logIn(QStringLiteral("ada@example.org"), QStringLiteral("correct-password")));
-    const auto *in = signedIn(f.state());
+    const AuthState current = f.state();
+    const auto *in = signedIn(current);
     QVERIFY(in);
     QCOMPARE(in->account.id, id);
     QVERIFY(!in->recoveryPhrase);
@@ -297,7 +300,8 @@ void TestAuthController::registrationKeepsThePhraseUntilCleared()
     auto c = f.startSettled();
     run(c->registerAccount(QStringLiteral("Ada"), QStringLiteral("ada@example.org"), QStringLiteral("a long enough password"),
                            QStringLiteral("a long enough password"), QStringLiteral("en"), true));
-    const auto *in = signedIn(f.state());
+    const AuthState current = f.state();
+    const auto *in = signedIn(current);
     QVERIFY(in);
     QCOMPARE(in->recoveryPhrase.has_value(), engineSendsPhrase);
     if (engineSendsPhrase)
@@ -504,7 +508,7 @@ void TestAuthController::earlierRefreshLoses()
         co_await c->refreshAuthStatus();
         earlierDone = true;
     });
-    QVERIFY(waitFor([&] { return f.requestsTo(QStringLiteral("/auth/status")) >= (startSignedIn ? 3 : 2); }));
+    QVERIFY(waitFor([&] { return f.requestsTo(QStringLiteral("/auth/status")) >= 2; }));
     StateLog log(f);
 
     const QString pw = QStringLiteral("correct-password");
@@ -603,6 +607,24 @@ void TestAuthController::engineRestartStartsOverSignedOut()
     f.publishReady();
     // The new client holds no token: the open profile reads as signed out.
     QVERIFY(waitFor([&] { return signedOut(f.state()) != nullptr; }));
+}
+
+void TestAuthController::lockAndDeletionEventsRefresh()
+{
+    AuthFixture f;
+    const QString id = signIn(f);
+    QVERIFY(waitFor([&] { return enginedouble::eventHub(*f.server).openCount() == 1; }));
+    f.engine().lockOpenProfile(QStringLiteral("inactivity"));
+    QVERIFY(waitFor([&] { return locked(f.state()) != nullptr; }));
+    QCOMPARE(describe(f.state()), QStringLiteral("LockedState(%1, inactivity)").arg(id));
+    run(f.auth()->unlockProfile(id, QStringLiteral("correct-password")));
+    f.engine().deleteOpenProfile();
+    QVERIFY(waitFor([&] { return signedOut(f.state()) != nullptr; }));
+    // Other events leave the state alone.
+    const int reads = f.auth()->statusReads();
+    enginedouble::eventHub(*f.server).push(QStringLiteral("notification"));
+    QTest::qWait(100);
+    QCOMPARE(f.auth()->statusReads(), reads);
 }
 
 QTEST_MAIN(TestAuthController)

@@ -273,6 +273,10 @@ AuthAnswer AuthDouble::login(const json::object &body)
 
 AuthAnswer AuthDouble::unlock(const json::object &body)
 {
+    if (failUnlock_ > 0) {
+        --failUnlock_;
+        return authError(503, "engine_busy", QStringLiteral("try again"));
+    }
     Profile *p = profileById(str(body, "profile_id"));
     if (!p)
         return authError(404, "profile_not_found", QStringLiteral("no such profile"));

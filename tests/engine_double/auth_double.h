@@ -84,6 +84,8 @@ public:
     // The next `count` answers to GET /auth/status (or /auth/profiles) are 503 "engine_busy".
     void failNextStatus(int count) { failStatus_ = count; }
     void failNextProfiles(int count) { failProfiles_ = count; }
+    // The next `count` unlocks are 503 "engine_busy", whatever the password.
+    void failNextUnlock(int count) { failUnlock_ = count; }
     // Registration answers without "recovery_phrase".
     void setRegisterSendsPhrase(bool send) { registerSendsPhrase_ = send; }
     // The next session answer carries a "user" that is not an account.
@@ -149,6 +151,7 @@ private:
     std::vector<int> statusDelays_;
     int failStatus_ = 0;
     int failProfiles_ = 0;
+    int failUnlock_ = 0;
     bool registerSendsPhrase_ = true;
     bool breakUser_ = false;
     QHash<QString, int> strengthDelays_;

@@ -2,6 +2,7 @@
 // AuthDouble kept per double (EngineDouble::data<AuthDouble>()).
 #include "auth_double.h"
 #include "engine_double.h"
+#include "event_socket_hub.h"
 
 #include <QTimer>
 
@@ -37,6 +38,7 @@ AuthRequest toAuthRequest(const Request &r)
 
 const RouteSet auth{"auth", [](EngineDouble &d) {
     AuthDouble &state = d.data<AuthDouble>();
+    state.setEventSink([&d](const QString &type, const boost::json::object &data) { eventHub(d).push(type, data); });
     static const std::pair<const char *, const char *> paths[] = {
         {"GET", "/auth/status"},          {"GET", "/auth/profiles"},      {"POST", "/auth/login"},
         {"POST", "/auth/unlock"},         {"POST", "/auth/register"},     {"POST", "/auth/recover"},

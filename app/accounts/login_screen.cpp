@@ -1,0 +1,133 @@
+#include "accounts/login_screen.h"
+
+#include "accounts/auth_controller.h"
+#include "accounts/form_field.h"
+#include "accounts/screen_parts.h"
+#include "platform/async/async.h"
+#include "platform/text/text.h"
+#include "shell/errors/error_message.h"
+#include "shell/pageparts/frames.h"
+
+#include <QBoxLayout>
+#include <QPushButton>
+#include <QTimer>
+
+namespace tsy::accounts {
+
+LoginScreen::LoginScreen(cells::Container &container, std::optional<QString> profileId, QWidget *parent)
+    : QWidget(parent), container_(container), profileId_(std::move(profileId))
+{
+    setObjectName(QStringLiteral("LoginScreen"));
+    auto *form = new QWidget;
+    auto *column = new QVBoxLayout(form);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    email_ = new TextField([] { return text::tx("Adresse électronique", "E-mail address"); });
+    email_->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
+    email_->setValidator(rules::looseEmail);
+    password_ = new PasswordField([] { return text::tx("Mot de passe", "Password"); });
+    password_->setValidator(rules::requiredAsTyped);
+    forgot_ = makeButton(ButtonWeight::text);
+    error_ = new ErrorSlot;
+    submit_ = new BusyButton;
+    back_ = makeButton(ButtonWeight::secondary);
+    column->addWidget(email_);
+    column->addWidget(password_);
+    column->addWidget(forgot_, 0, Qt::AlignRight);
+    column->addWidget(error_);
+    column->addWidget(submit_);
+    column->addWidget(back_);
+
+    layout_ = new shell::AuthLayout({QString(), QString(), form, nullptr});
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(layout_);
+
+    connect(email_->lineEdit(), &QLineEdit::returnPressed, this, [this] { password_->lineEdit()->setFocus(); });
+    connect(password_->lineEdit(), &QLineEdit::returnPressed, this, &LoginScreen::submit);
+    connect(submit_, &QPushButton::clicked, this, &LoginScreen::submit);
+    connect(forgot_, &QPushButton::clicked, this, [this] { goTo(container_, QStringLiteral("/recover")); });
+    connect(back_, &QPushButton::clicked, this, [this] { goTo(container_, QStringLiteral("/welcome")); });
+
+    cells::watch(this, container_, authStateProvider, [this](const AuthState &) { applyState(); });
+    text::onLanguageChanged(this, [this] {
+        forgot_->setText(text::tx("Mot de passe oublié ?", "Forgot your password?"));
+        applyState();
+    });
+    // Focus the first field once the page is shown.
+    QTimer::singleShot(0, this, [this] {
+        (email_->isVisible() ? email_->lineEdit() : password_->lineEdit())->setFocus();
+    });
+}
+
+LoginScreen::Mode LoginScreen::mode() const
+{
+    const AuthState state = container_.read(authStateProvider);
+    const auto profiles = profilesOf(state);
+    const auto *lockedState = locked(state);
+    std::optional<QString> target = profileId_;
+    if (!target && lockedState)
+        target = lockedState->profileId;
+    Mode m;
+    if (target) {
+        for (const auto &p : profiles)
+            if (p.id == *target) {
+                m.known = p;
+                break;
+            }
+    }
+    m.locked = lockedState && target && lockedState->profileId == *target;
+    if (m.locked)
+        m.reason = lockedState->reason;
+    return m;
+}
+
+void LoginScreen::applyState()
+{
+    const Mode m = mode();
+    if (m.locked)
+        title_ = text::tx("Profil verrouillé", "Profile locked");
+    else if (m.known)
+        title_ = m.known->displayName;
+    else
+        title_ = text::tx("Connexion", "Sign in");
+    subtitle_.clear();
+    if (m.locked) {
+        if (m.reason == QLatin1String("inactivity"))
+            subtitle_ = text::tx("Verrouillé après une période d'inactivité.", "Locked after a period of inactivity.");
+        else if (m.reason == QLatin1String("expired"))
+            subtitle_ = text::tx("Votre session a expiré.", "Your session has expired.");
+        else
+            subtitle_ = text::tx("Profil verrouillé.", "Profile locked.");
+    }
+    layout_->setTitle(title_);
+    layout_->setSubtitle(subtitle_);
+    email_->setVisible(!m.known);
+    submit_->setLabel(m.locked ? text::tx("Déverrouiller", "Unlock") : text::tx("Se connecter", "Sign in"));
+    back_->setText(m.locked ? text::tx("Changer de profil", "Switch profile") : text::tx("Retour", "Back"));
+}
+
+void LoginScreen::submit()
+{
+    if (submit_->busy())
+        return;
+    const Mode m = mode();
+    std::vector<FieldFrame *> fields{password_};
+    if (!m.known)
+        fields.insert(fields.begin(), email_);
+    else
+        email_->clearError();
+    if (!validateAll(fields))
+        return;
+    std::optional<QString> unlockId;
+    if (m.known)
+        unlockId = m.known->id;
+    auto controller = container_.notifier(authStateProvider);
+    const QString email = email_->text().trimmed();
+    const QString password = password_->text();
+    runFormAction(this, submit_, error_, QStringLiteral("sign in"), [controller, unlockId, email, password]() {
+        return unlockId ? controller->unlockProfile(*unlockId, password) : controller->logIn(email, password);
+    });
+}
+
+} // namespace tsy::accounts

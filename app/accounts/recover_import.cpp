@@ -1,0 +1,299 @@
+#include "accounts/recover_import.h"
+
+#include "accounts/auth_controller.h"
+#include "accounts/form_field.h"
+#include "accounts/screen_parts.h"
+#include "accounts/strength_meter.h"
+#include "engine_connection/engine_client.h"
+#include "platform/async/async.h"
+#include "platform/text/text.h"
+#include "shell/dialogs/dialogs.h"
+#include "shell/pageparts/frames.h"
+#include "shell/pageparts/icons.h"
+#include "shell/theme/theme.h"
+
+#include <QBoxLayout>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
+
+namespace tsy::accounts {
+
+namespace json = boost::json;
+
+std::optional<QString> recoveryPhraseError(const QString &text)
+{
+    static const QRegularExpression space(QStringLiteral("\\s+"));
+    // An empty field counts as one piece.
+    if (text.trimmed().split(space).size() != 12)
+        return text::tx("La phrase doit contenir exactement 12 mots", "The phrase must contain exactly 12 words");
+    return std::nullopt;
+}
+
+namespace {
+
+QWidget *column(std::initializer_list<QWidget *> widgets)
+{
+    auto *form = new QWidget;
+    auto *layout = new QVBoxLayout(form);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    for (auto *w : widgets)
+        layout->addWidget(w);
+    return form;
+}
+
+void fillPage(QWidget *page, shell::AuthLayout *layout)
+{
+    auto *outer = new QVBoxLayout(page);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(layout);
+}
+
+Validator matches(PasswordField *other)
+{
+    return [other](const QString &t) -> std::optional<QString> {
+        if (t != other->text())
+            return text::tx("Les mots de passe ne correspondent pas", "Passwords do not match");
+        return std::nullopt;
+    };
+}
+
+QCoro::Task<std::optional<QString>> openBackupDialog(QWidget *parent)
+{
+    auto *dialog = new QFileDialog(parent, text::tx("Choisir une sauvegarde", "Choose a backup"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setNameFilter(QStringLiteral("Tessaryn (*.tsybak)"));
+    QPointer<QFileDialog> guard(dialog);
+    const int result = co_await async::openAndWait(dialog);
+    if (result != QDialog::Accepted || !guard || guard->selectedFiles().isEmpty())
+        co_return std::nullopt;
+    co_return guard->selectedFiles().front();
+}
+
+const char *const kUnreadable = "the backup file cannot be read";
+const char *const kNoId = "the import answer has no profile id";
+
+// Uploads the backup unless it already went in, then unlocks the imported profile.
+QCoro::Task<> importAndUnlock(std::shared_ptr<engine::EngineClient> client, std::shared_ptr<AuthController> controller,
+                              QString path, QString password, std::shared_ptr<std::optional<QString>> importedId)
+{
+    if (!*importedId) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw MalformedAnswer(std::string(kUnreadable));
+        const QByteArray bytes = file.readAll();
+        engine::FormFields fields;
+        fields.emplace_back(QString::fromLatin1("password"), password);
+        auto answer = co_await client->uploadFile(QString::fromLatin1("/auth/profiles/import"), bytes,
+                                                  QFileInfo(path).fileName(), std::move(fields));
+        const auto *id = answer.if_contains("id");
+        if (!id || !id->is_string())
+            throw MalformedAnswer(std::string(kNoId));
+        *importedId = QString::fromUtf8(id->get_string().data(), qsizetype(id->get_string().size()));
+    }
+    co_await controller->unlockProfile(**importedId, password);
+}
+
+} // namespace
+
+const cells::Provider<BackupFilePicker> backupFilePickerProvider{
+    "backupFilePicker", [](cells::Ref) { return BackupFilePicker(openBackupDialog); }};
+
+// ---------------------------------------------------------------------------
+RecoverScreen::RecoverScreen(cells::Container &container, QWidget *parent) : QWidget(parent), container_(container)
+{
+    setObjectName(QStringLiteral("RecoverScreen"));
+    email_ = new TextField([] { return text::tx("Adresse électronique", "E-mail address"); });
+    email_->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
+    email_->setValidator(rules::looseEmail);
+    phrase_ = new MultiLineField([] { return text::tx("Phrase de récupération (12 mots)", "Recovery phrase (12 words)"); }, 2, 3);
+    phrase_->setValidator(recoveryPhraseError);
+    password_ = new PasswordField([] { return text::tx("Nouveau mot de passe", "New password"); });
+    password_->setValidator(rules::newPassword);
+    meter_ = new PasswordStrengthMeter(password_->lineEdit(),
+                                       engineStrengthChecker(container, [this] { return QStringList{email_->text()}; }),
+                                       container.read(strengthDebounceProvider));
+    confirm_ = new PasswordField([] { return text::tx("Confirmer le mot de passe", "Confirm password"); });
+    confirm_->setValidator(matches(password_));
+    error_ = new ErrorSlot;
+    submit_ = new BusyButton;
+    back_ = makeButton(ButtonWeight::secondary);
+    auto *layout = new shell::AuthLayout({QString(), QString(), column({email_, phrase_, password_, meter_, confirm_, error_, submit_, back_}), nullptr});
+    fillPage(this, layout);
+    connect(confirm_->lineEdit(), &QLineEdit::returnPressed, this, &RecoverScreen::submit);
+    connect(submit_, &QPushButton::clicked, this, &RecoverScreen::submit);
+    connect(back_, &QPushButton::clicked, this, [this] { goTo(container_, QStringLiteral("/welcome")); });
+    text::onLanguageChanged(this, [this, layout] {
+        layout->setTitle(text::tx("Récupérer votre profil", "Recover your profile"));
+        layout->setSubtitle(text::tx("Saisissez les 12 mots de votre phrase de récupération, puis choisissez un nouveau mot de passe.",
+                                     "Enter the 12 words of your recovery phrase, then choose a new password."));
+        submit_->setLabel(text::tx("Récupérer et se connecter", "Recover and sign in"));
+        back_->setText(text::tx("Retour", "Back"));
+    });
+    QTimer::singleShot(0, this, [this] { email_->lineEdit()->setFocus(); });
+}
+
+void RecoverScreen::submit()
+{
+    if (submit_->busy() || !validateAll({email_, phrase_, password_, confirm_}))
+        return;
+    auto controller = container_.notifier(authStateProvider);
+    const QString email = email_->text().trimmed();
+    const QString phrase = phrase_->text(); // exactly as typed
+    const QString password = password_->text();
+    const QString confirm = confirm_->text();
+    runFormAction(this, submit_, error_, QStringLiteral("recover"),
+                  [=]() { return controller->recoverAccount(email, phrase, password, confirm); });
+}
+
+// ---------------------------------------------------------------------------
+ImportProfileScreen::ImportProfileScreen(cells::Container &container, QWidget *parent) : QWidget(parent), container_(container)
+{
+    setObjectName(QStringLiteral("ImportProfileScreen"));
+    choose_ = makeButton(ButtonWeight::secondary);
+    choose_->setIcon(shell::glyphIcon(shell::Icon{0xe2c7}, 20, shell::currentTheme().scheme.primary)); // folder_open
+    password_ = new PasswordField([] { return text::tx("Mot de passe", "Password"); });
+    error_ = new ErrorSlot;
+    submit_ = new BusyButton;
+    back_ = makeButton(ButtonWeight::secondary);
+    auto *layout = new shell::AuthLayout({QString(), QString(), column({choose_, password_, error_, submit_, back_}), nullptr});
+    fillPage(this, layout);
+    connect(choose_, &QPushButton::clicked, this, &ImportProfileScreen::pickBackupFile);
+    connect(password_->lineEdit(), &QLineEdit::returnPressed, this, &ImportProfileScreen::importProfile);
+    connect(submit_, &QPushButton::clicked, this, &ImportProfileScreen::importProfile);
+    connect(back_, &QPushButton::clicked, this, [this] { goTo(container_, QStringLiteral("/welcome")); });
+    text::onLanguageChanged(this, [this, layout] {
+        layout->setTitle(text::tx("Importer un profil depuis une sauvegarde", "Import a profile from a backup"));
+        layout->setSubtitle(text::tx("Choisissez un fichier de sauvegarde Tessaryn (.tsybak) et saisissez le mot de passe du profil sauvegardé.",
+                                     "Choose a Tessaryn backup file (.tsybak) and enter the password of the backed-up profile."));
+        submit_->setLabel(text::tx("Importer et se connecter", "Import and sign in"));
+        back_->setText(text::tx("Retour", "Back"));
+        refresh();
+    });
+}
+
+void ImportProfileScreen::refresh()
+{
+    choose_->setText(file_ ? QFileInfo(*file_).fileName() : text::tx("Choisir une sauvegarde…", "Choose a backup…"));
+    submit_->setEnabled(!submit_->busy() && file_.has_value());
+}
+
+void ImportProfileScreen::pickBackupFile()
+{
+    auto picker = container_.read(backupFilePickerProvider);
+    async::spawn(QStringLiteral("pick a backup"), [this, picker]() -> QCoro::Task<> {
+        async::Guard guard(this);
+        auto chosen = co_await picker(this);
+        if (!guard || !chosen)
+            co_return; // a cancelled dialog keeps the previous choice
+        if (chosen != file_)
+            importedProfileId_.reset();
+        file_ = chosen;
+        refresh();
+    });
+}
+
+void ImportProfileScreen::importProfile()
+{
+    auto client = container_.read(engine::engineClientProvider);
+    if (!client || !file_ || password_->text().isEmpty() || submit_->busy())
+        return;
+    auto controller = container_.notifier(authStateProvider);
+    auto imported = std::make_shared<std::optional<QString>>(importedProfileId_);
+    const QString path = *file_;
+    const QString password = password_->text();
+    QPointer<ImportProfileScreen> self(this);
+    runFormAction(this, submit_, error_, QStringLiteral("import a profile"), [=]() -> QCoro::Task<> {
+        return [](auto client, auto controller, auto path, auto password, auto imported, auto self) -> QCoro::Task<> {
+            std::exception_ptr failure;
+            try {
+                co_await importAndUnlock(client, controller, path, password, imported);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            if (self && *imported)
+                self->importedProfileId_ = *imported;
+            if (failure)
+                std::rethrow_exception(failure);
+        }(client, controller, path, password, imported, self);
+    });
+}
+
+// ---------------------------------------------------------------------------
+ChangePasswordDialog::ChangePasswordDialog(cells::Container &container, QWidget *parent)
+    : QDialog(parent), container_(container)
+{
+    setModal(true);
+    current_ = new PasswordField([] { return text::tx("Mot de passe actuel", "Current password"); });
+    current_->setValidator(rules::requiredAsTyped);
+    new_ = new PasswordField([] { return text::tx("Nouveau mot de passe", "New password"); });
+    new_->setValidator(rules::newPassword);
+    meter_ = new PasswordStrengthMeter(new_->lineEdit(), engineStrengthChecker(container, [] { return QStringList{}; }),
+                                       container.read(strengthDebounceProvider));
+    confirm_ = new PasswordField([] { return text::tx("Confirmer le mot de passe", "Confirm password"); });
+    confirm_->setValidator(matches(new_));
+    cancel_ = makeButton(ButtonWeight::text);
+    save_ = makeButton(ButtonWeight::primary);
+    auto *layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    auto *content = column({current_, new_, meter_, confirm_});
+    content->setFixedWidth(440);
+    layout->addWidget(content);
+    auto *actions = new QHBoxLayout;
+    actions->addStretch();
+    actions->addWidget(cancel_);
+    actions->addWidget(save_);
+    layout->addLayout(actions);
+    // Enter in a field saves through returnPressed, never through a default button.
+    cancel_->setAutoDefault(false);
+    save_->setAutoDefault(false);
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(save_, &QPushButton::clicked, this, &ChangePasswordDialog::save);
+    connect(confirm_->lineEdit(), &QLineEdit::returnPressed, this, &ChangePasswordDialog::save);
+    text::onLanguageChanged(this, [this] {
+        setWindowTitle(text::tx("Changer le mot de passe", "Change password"));
+        cancel_->setText(text::tx("Annuler", "Cancel"));
+        save_->setText(text::tx("Enregistrer", "Save"));
+    });
+    QTimer::singleShot(0, this, [this] { current_->lineEdit()->setFocus(); });
+}
+
+void ChangePasswordDialog::save()
+{
+    if (busy_ || !validateAll({current_, new_, confirm_}))
+        return;
+    busy_ = true;
+    save_->setEnabled(false);
+    auto controller = container_.notifier(authStateProvider);
+    async::spawn(QStringLiteral("change password"),
+                 [this, controller, current = current_->text(), next = new_->text(), confirm = confirm_->text()] {
+                     return [](ChangePasswordDialog *self, std::shared_ptr<AuthController> controller, QString current,
+                               QString next, QString confirm) -> QCoro::Task<> {
+                         async::Guard guard(self);
+                         std::exception_ptr failure;
+                         try {
+                             co_await controller->changePassword(current, next, confirm);
+                         } catch (...) {
+                             failure = std::current_exception();
+                         }
+                         if (!guard)
+                             co_return;
+                         self->busy_ = false;
+                         self->save_->setEnabled(true);
+                         if (failure) {
+                             shell::showErrorSnackbar(self, failure);
+                             co_return;
+                         }
+                         QWidget *host = self->parentWidget();
+                         self->accept();
+                         shell::showMessageSnackbar(host ? host : self, text::tx("Mot de passe modifié", "Password changed"));
+                     }(this, controller, current, next, confirm);
+                 });
+}
+
+} // namespace tsy::accounts

@@ -1,0 +1,231 @@
+#include "accounts/register_screen.h"
+
+#include "accounts/auth_controller.h"
+#include "accounts/form_field.h"
+#include "accounts/screen_parts.h"
+#include "accounts/strength_meter.h"
+#include "platform/async/async.h"
+#include "platform/text/text.h"
+#include "shell/dialogs/dialogs.h"
+#include "shell/errors/error_message.h"
+#include "shell/pageparts/frames.h"
+#include "shell/pageparts/icons.h"
+#include "shell/router/routes.h"
+#include "shell/settings/settings.h"
+#include "shell/theme/theme.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QTimer>
+
+namespace tsy::accounts {
+
+namespace {
+QString phraseTitle() { return text::tx("Votre phrase de récupération", "Your recovery phrase"); }
+QString phraseSubtitle()
+{
+    return text::tx("Notez ces 12 mots dans l'ordre et conservez-les hors de l'ordinateur. Ils sont le seul moyen de récupérer vos données si vous oubliez votre mot de passe. Ils ne seront plus jamais affichés.",
+                    "Write these 12 words down in order and keep them away from this computer. They are the only way to recover your data if you forget your password. They will never be shown again.");
+}
+} // namespace
+
+RecoveryPhraseView::RecoveryPhraseView(cells::Container &container, QString phrase, QWidget *parent)
+    : QWidget(parent), container_(container), phrase_(std::move(phrase))
+{
+    setObjectName(QStringLiteral("RecoveryPhraseView"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(14);
+    auto *box = new QFrame;
+    box->setObjectName(QStringLiteral("phraseBox"));
+    auto *grid = new QGridLayout(box);
+    grid->setContentsMargins(14, 14, 14, 14);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(8);
+    const QStringList words = phrase_.split(QLatin1Char(' '));
+    for (int i = 0; i < words.size(); ++i) {
+        // Two plain labels: the number muted, the word semi-bold.
+        auto *chip = new QFrame;
+        chip->setObjectName(QStringLiteral("phraseChip"));
+        auto *chipRow = new QHBoxLayout(chip);
+        chipRow->setContentsMargins(10, 6, 10, 6);
+        chipRow->setSpacing(0);
+        auto *number = text::plainLabel(QStringLiteral("%1. ").arg(i + 1));
+        number->setObjectName(QStringLiteral("chipNumber"));
+        auto *word = text::plainLabel(words.at(i));
+        QFont bold = word->font();
+        bold.setWeight(QFont::DemiBold);
+        word->setFont(bold);
+        chipRow->addWidget(number);
+        chipRow->addWidget(word);
+        chipRow->addStretch();
+        chip->setProperty("plain", QStringLiteral("%1. %2").arg(i + 1).arg(words.at(i)));
+        chip->setAccessibleName(chip->property("plain").toString());
+        chips_ << chip;
+        grid->addWidget(chip, i / 3, i % 3);
+    }
+    shell::onThemeChanged(box, [box] {
+        const auto &c = shell::currentTheme().scheme;
+        box->setStyleSheet(QStringLiteral("QFrame#phraseBox { background: %1; border-radius: 14px; }"
+                                          " QFrame#phraseChip { background: %2; border: 1px solid %3; border-radius: 8px; }"
+                                          " QLabel#chipNumber { color: %4; }")
+                               .arg(c.primaryContainer.name(), c.surface.name(), c.outlineVariant.name(), c.onSurfaceVariant.name()));
+    });
+    copy_ = makeButton(ButtonWeight::text);
+    copy_->setIcon(shell::glyphIcon(shell::Icon{0xe14d}, 18, shell::currentTheme().scheme.primary)); // content_copy
+    stored_ = new QCheckBox;
+    continue_ = makeButton(ButtonWeight::primary);
+    continue_->setEnabled(false);
+    column->addWidget(box);
+    column->addWidget(copy_, 0, Qt::AlignRight);
+    column->addWidget(stored_);
+    column->addWidget(continue_);
+    connect(copy_, &QPushButton::clicked, this, [this] {
+        QGuiApplication::clipboard()->setText(phrase_);
+        shell::showMessageSnackbar(this, text::tx("Copié dans le presse-papiers", "Copied to clipboard"));
+    });
+    connect(stored_, &QCheckBox::toggled, continue_, &QPushButton::setEnabled);
+    connect(continue_, &QPushButton::clicked, this, [this] {
+        confirmed_ = true;
+        QGuiApplication::clipboard()->setText(QString());
+        container_.notifier(authStateProvider)->clearPendingRecoveryPhrase();
+    });
+    text::onLanguageChanged(this, [this] {
+        copy_->setText(text::tx("Copier", "Copy"));
+        stored_->setText(text::tx("J'ai noté ma phrase de récupération en lieu sûr", "I have stored my recovery phrase in a safe place"));
+        continue_->setText(text::tx("Continuer", "Continue"));
+    });
+}
+
+RecoveryPhraseView::~RecoveryPhraseView()
+{
+    if (confirmed_)
+        return;
+    auto *clipboard = QGuiApplication::clipboard();
+    if (clipboard && clipboard->text() == phrase_)
+        clipboard->setText(QString());
+}
+
+QStringList RecoveryPhraseView::chipTexts() const
+{
+    QStringList out;
+    for (auto *c : chips_)
+        out << c->property("plain").toString();
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+RegisterScreen::RegisterScreen(cells::Container &container, QWidget *parent) : QWidget(parent), container_(container)
+{
+    setObjectName(QStringLiteral("RegisterScreen"));
+    auto *form = new QWidget;
+    auto *column = new QVBoxLayout(form);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    name_ = new TextField([] { return text::tx("Nom affiché", "Display name"); });
+    name_->setValidator(rules::required);
+    email_ = new TextField([] { return text::tx("Adresse électronique", "E-mail address"); });
+    email_->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
+    email_->setValidator(rules::strictEmail);
+    password_ = new PasswordField([] { return text::tx("Mot de passe", "Password"); });
+    password_->setValidator(rules::newPassword);
+    meter_ = new PasswordStrengthMeter(password_->lineEdit(),
+                                       engineStrengthChecker(container, [this] { return QStringList{name_->text(), email_->text()}; }),
+                                       container.read(strengthDebounceProvider));
+    confirm_ = new PasswordField([] { return text::tx("Confirmer le mot de passe", "Confirm password"); });
+    confirm_->setValidator([this](const QString &t) -> std::optional<QString> {
+        if (t != password_->text())
+            return text::tx("Les mots de passe ne correspondent pas", "Passwords do not match");
+        return std::nullopt;
+    });
+    terms_ = new QCheckBox;
+    readTerms_ = makeButton(ButtonWeight::text);
+    error_ = new ErrorSlot;
+    submit_ = new BusyButton;
+    haveProfile_ = makeButton(ButtonWeight::text);
+    column->addWidget(name_);
+    column->addWidget(email_);
+    column->addWidget(password_);
+    column->addWidget(meter_);
+    column->addWidget(confirm_);
+    column->addWidget(terms_);
+    column->addWidget(readTerms_, 0, Qt::AlignLeft);
+    column->addWidget(error_);
+    column->addWidget(submit_);
+    column->addWidget(haveProfile_);
+    formPage_ = new shell::AuthLayout({QString(), QString(), form, nullptr});
+
+    stack_ = new QStackedLayout(this);
+    stack_->addWidget(formPage_);
+
+    connect(name_->lineEdit(), &QLineEdit::returnPressed, this, [this] { email_->lineEdit()->setFocus(); });
+    connect(email_->lineEdit(), &QLineEdit::returnPressed, this, [this] { password_->lineEdit()->setFocus(); });
+    connect(password_->lineEdit(), &QLineEdit::returnPressed, this, [this] { confirm_->lineEdit()->setFocus(); });
+    connect(confirm_->lineEdit(), &QLineEdit::returnPressed, this, &RegisterScreen::submit);
+    connect(submit_, &QPushButton::clicked, this, &RegisterScreen::submit);
+    connect(haveProfile_, &QPushButton::clicked, this, [this] { goTo(container_, QStringLiteral("/welcome")); });
+    connect(readTerms_, &QPushButton::clicked, this, [this] {
+        async::spawn(QStringLiteral("read the terms"), [c = &container_]() -> QCoro::Task<> {
+            auto shown = c->read(shell::routerProvider)->router->push(QStringLiteral("/legal"));
+            co_await shown;
+        });
+    });
+    text::onLanguageChanged(this, [this] {
+        formPage_->setTitle(text::tx("Créer votre profil local", "Create your local profile"));
+        formPage_->setSubtitle(text::tx("Un profil est chiffré avec votre mot de passe. Personne d'autre, pas même Brenlow Labs, ne peut le lire.",
+                                        "A profile is encrypted with your password. Nobody else, not even Brenlow Labs, can read it."));
+        terms_->setText(text::tx("J'accepte les conditions d'utilisation et la politique de confidentialité",
+                                 "I accept the terms of use and the privacy policy"));
+        readTerms_->setText(text::tx("Lire les conditions", "Read the terms"));
+        submit_->setLabel(text::tx("Créer un compte", "Create an account"));
+        haveProfile_->setText(text::tx("J'ai déjà un profil", "I already have a profile"));
+        if (phrasePage_) {
+            phrasePage_->setTitle(phraseTitle());
+            phrasePage_->setSubtitle(phraseSubtitle());
+        }
+    });
+    cells::watch(this, container_, authStateProvider, [this](const AuthState &) { applyState(); });
+    QTimer::singleShot(0, this, [this] { name_->lineEdit()->setFocus(); });
+}
+
+void RegisterScreen::applyState()
+{
+    const AuthState state = container_.read(authStateProvider);
+    const auto *in = signedIn(state);
+    const bool pending = in && in->recoveryPhrase;
+    if (pending && !phrase_) {
+        phrase_ = new RecoveryPhraseView(container_, *in->recoveryPhrase);
+        phrasePage_ = new shell::AuthLayout({phraseTitle(), phraseSubtitle(), phrase_, nullptr});
+        stack_->addWidget(phrasePage_);
+        stack_->setCurrentWidget(phrasePage_);
+    }
+}
+
+void RegisterScreen::submit()
+{
+    if (submit_->busy())
+        return;
+    if (!validateAll({name_, email_, password_, confirm_}))
+        return;
+    if (!terms_->isChecked()) {
+        error_->setError(text::tx("Vous devez accepter les conditions d'utilisation.", "You must accept the terms of use."));
+        return;
+    }
+    const QString locale = container_.read(shell::effectiveLocaleProvider);
+    auto controller = container_.notifier(authStateProvider);
+    const QString name = name_->text().trimmed();
+    const QString email = email_->text().trimmed();
+    const QString password = password_->text();
+    const QString confirm = confirm_->text();
+    runFormAction(this, submit_, error_, QStringLiteral("register"), [=]() {
+        return controller->registerAccount(name, email, password, confirm, locale, true);
+    });
+}
+
+} // namespace tsy::accounts

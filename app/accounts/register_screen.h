@@ -1,0 +1,84 @@
+// "/register": the form that creates a local profile, then, on the same route, the
+// recovery phrase shown once until the user confirms it is stored.
+#pragma once
+
+#include "platform/cells/cells.h"
+
+#include <QWidget>
+
+class QCheckBox;
+class QPushButton;
+class QStackedLayout;
+
+namespace tsy::shell {
+class AuthLayout;
+}
+
+namespace tsy::accounts {
+
+class BusyButton;
+class ErrorSlot;
+class PasswordField;
+class PasswordStrengthMeter;
+class TextField;
+
+class RecoveryPhraseView : public QWidget {
+    Q_OBJECT
+public:
+    RecoveryPhraseView(cells::Container &container, QString phrase, QWidget *parent = nullptr);
+    // Leaving without Continue clears the clipboard when it still holds the phrase.
+    ~RecoveryPhraseView() override;
+
+    QStringList chipTexts() const;
+    QPushButton *copyButton() const { return copy_; }
+    QCheckBox *storedBox() const { return stored_; }
+    QPushButton *continueButton() const { return continue_; }
+
+private:
+    cells::Container &container_;
+    QString phrase_;
+    QList<QWidget *> chips_;
+    QPushButton *copy_;
+    QCheckBox *stored_;
+    QPushButton *continue_;
+    bool confirmed_ = false;
+};
+
+class RegisterScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit RegisterScreen(cells::Container &container, QWidget *parent = nullptr);
+
+    TextField *nameField() const { return name_; }
+    TextField *emailField() const { return email_; }
+    PasswordField *passwordField() const { return password_; }
+    PasswordField *confirmField() const { return confirm_; }
+    PasswordStrengthMeter *meter() const { return meter_; }
+    QCheckBox *termsBox() const { return terms_; }
+    BusyButton *submitButton() const { return submit_; }
+    ErrorSlot *errorSlot() const { return error_; }
+    RecoveryPhraseView *phraseView() const { return phrase_; }
+
+    void submit();
+
+private:
+    void applyState();
+
+    cells::Container &container_;
+    QStackedLayout *stack_;
+    shell::AuthLayout *formPage_;
+    TextField *name_;
+    TextField *email_;
+    PasswordField *password_;
+    PasswordStrengthMeter *meter_;
+    PasswordField *confirm_;
+    QCheckBox *terms_;
+    QPushButton *readTerms_;
+    ErrorSlot *error_;
+    BusyButton *submit_;
+    QPushButton *haveProfile_;
+    shell::AuthLayout *phrasePage_ = nullptr;
+    RecoveryPhraseView *phrase_ = nullptr;
+};
+
+} // namespace tsy::accounts

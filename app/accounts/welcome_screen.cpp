@@ -1,0 +1,169 @@
+#include "accounts/welcome_screen.h"
+
+#include "accounts/auth_controller.h"
+#include "accounts/screen_parts.h"
+#include "platform/text/text.h"
+#include "shell/pageparts/frames.h"
+#include "shell/pageparts/icons.h"
+#include "shell/settings/language_picker.h"
+#include "shell/settings/settings.h"
+#include "shell/theme/theme.h"
+
+#include <QBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTextBoundaryFinder>
+
+namespace tsy::accounts {
+
+namespace {
+
+// The first grapheme of the name in upper case; "?" for an empty name.
+QString initialOf(const QString &name)
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
+        return QStringLiteral("?");
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, trimmed);
+    const qsizetype end = finder.toNextBoundary();
+    return trimmed.left(end > 0 ? end : 1).toUpper();
+}
+
+} // namespace
+
+ProfileCard::ProfileCard(LocalProfile profile, std::function<void()> activate, QWidget *parent)
+    : QFrame(parent), profile_(std::move(profile)), activate_(std::move(activate))
+{
+    setObjectName(QStringLiteral("profileCard"));
+    setProperty("tsyVariant", QStringLiteral("card"));
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setAccessibleName(profile_.displayName);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 12, 16, 12);
+    row->setSpacing(14);
+    auto *avatar = text::plainLabel(initialOf(profile_.displayName));
+    avatar->setObjectName(QStringLiteral("avatar"));
+    avatar->setFixedSize(40, 40);
+    avatar->setAlignment(Qt::AlignCenter);
+    auto *name = text::plainLabel(profile_.displayName);
+    QFont f = name->font();
+    f.setWeight(QFont::DemiBold);
+    name->setFont(f);
+    auto *arrow = new shell::IconGlyph(shell::Icon{0xe5cc}, 22); // chevron_right
+    row->addWidget(avatar);
+    row->addWidget(name, 1);
+    row->addWidget(arrow);
+    const auto recolor = [this, avatar] {
+        const auto &c = shell::currentTheme().scheme;
+        avatar->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 20px; font-weight: 600;")
+                                  .arg(c.primaryContainer.name(), c.onPrimaryContainer.name()));
+        setStyleSheet(QStringLiteral("QFrame#profileCard:hover, QFrame#profileCard:focus { border-color: %1; }")
+                          .arg(c.primary.name()));
+    };
+    shell::onThemeChanged(this, recolor);
+}
+
+void ProfileCard::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && activate_)
+        activate_();
+}
+
+void ProfileCard::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) && activate_) {
+        activate_();
+        return;
+    }
+    QFrame::keyPressEvent(event);
+}
+
+std::vector<LocalProfile> WelcomeScreen::ordered(std::vector<LocalProfile> profiles, const std::optional<QString> &lastProfile)
+{
+    if (!lastProfile)
+        return profiles;
+    std::stable_partition(profiles.begin(), profiles.end(), [&](const LocalProfile &p) { return p.id == *lastProfile; });
+    return profiles;
+}
+
+WelcomeScreen::WelcomeScreen(cells::Container &container, QWidget *parent) : QWidget(parent), container_(container)
+{
+    setObjectName(QStringLiteral("WelcomeScreen"));
+    auto *form = new QWidget;
+    auto *column = new QVBoxLayout(form);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    auto *cards = new QWidget;
+    cardsBox_ = new QVBoxLayout(cards);
+    cardsBox_->setContentsMargins(0, 0, 0, 0);
+    cardsBox_->setSpacing(10);
+    column->addWidget(cards);
+    create_ = makeButton(ButtonWeight::primary);
+    create_->setIcon(shell::glyphIcon(shell::icons::add, 20, shell::currentTheme().scheme.onPrimary));
+    otherEmail_ = makeButton(ButtonWeight::secondary);
+    import_ = makeButton(ButtonWeight::text);
+    import_->setIcon(shell::glyphIcon(shell::Icon{0xe2c6}, 20, shell::currentTheme().scheme.primary)); // upload_file
+    column->addSpacing(8);
+    column->addWidget(create_);
+    column->addWidget(otherEmail_);
+    column->addWidget(import_);
+
+    layout_ = new shell::AuthLayout({QString(), QString(), form, new shell::LanguagePicker(container)});
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(layout_);
+
+    connect(create_, &QPushButton::clicked, this, [this] { goTo(container_, QStringLiteral("/register")); });
+    connect(otherEmail_, &QPushButton::clicked, this, [this] { goTo(container_, QStringLiteral("/login")); });
+    connect(import_, &QPushButton::clicked, this, [this] { goTo(container_, QStringLiteral("/import-profile")); });
+
+    cells::watch(this, container_, authStateProvider, [this](const AuthState &) { rebuild(); });
+    cells::watch(this, container_, shell::settingsProvider, [this](const shell::AppSettings &) { rebuild(); }, false);
+    text::onLanguageChanged(this, [this] { applyTexts(); });
+}
+
+QList<ProfileCard *> WelcomeScreen::cards() const
+{
+    QList<ProfileCard *> out;
+    for (int i = 0; i < cardsBox_->count(); ++i)
+        if (auto *c = qobject_cast<ProfileCard *>(cardsBox_->itemAt(i)->widget()))
+            out << c;
+    return out;
+}
+
+void WelcomeScreen::rebuild()
+{
+    const auto next = ordered(profilesOf(container_.read(authStateProvider)), container_.read(shell::settingsProvider).lastProfile);
+    if (next != shown_ || cards().size() != int(next.size())) {
+        shown_ = next;
+        while (auto *item = cardsBox_->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        for (const auto &p : shown_) {
+            const QString id = p.id;
+            cardsBox_->addWidget(new ProfileCard(p, [this, id] { goTo(container_, loginLocationFor(id)); }));
+        }
+    }
+    otherEmail_->setVisible(!shown_.empty());
+    applyTexts();
+}
+
+void WelcomeScreen::applyTexts()
+{
+    create_->setText(text::tx("Créer un profil", "Create a profile"));
+    otherEmail_->setText(text::tx("Se connecter avec un autre courriel", "Sign in with another e-mail"));
+    import_->setText(text::tx("Importer un profil depuis une sauvegarde", "Import a profile from a backup"));
+    const bool none = shown_.empty();
+    title_ = none ? text::tx("Bienvenue", "Welcome") : text::tx("Choisissez votre profil", "Choose your profile");
+    subtitle_ = none ? text::tx("Un profil est chiffré avec votre mot de passe. Personne d'autre, pas même Brenlow Labs, ne peut le lire.",
+                                "A profile is encrypted with your password. Nobody else, not even Brenlow Labs, can read it.")
+                     : QString();
+    layout_->setTitle(title_);
+    layout_->setSubtitle(subtitle_);
+}
+
+} // namespace tsy::accounts

@@ -1,0 +1,265 @@
+// Recovery, profile import and the change-password dialog against the double.
+#include "auth_fixture.h"
+
+#include "accounts/form_field.h"
+#include "accounts/recover_import.h"
+#include "accounts/screen_parts.h"
+#include "platform/async/async.h"
+#include "shell/dialogs/dialogs.h"
+
+#include <QFile>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace tsy;
+using namespace tsy::accounts;
+using tsy::testing::AuthFixture;
+using tsy::testing::run;
+using tsy::testing::waitFor;
+
+namespace {
+
+// A file picker that answers what the test queues, in order; nothing when the queue is empty.
+struct QueuedPicker {
+    std::shared_ptr<QStringList> answers = std::make_shared<QStringList>();
+    BackupFilePicker picker()
+    {
+        auto queue = answers;
+        return [queue](QWidget *) -> QCoro::Task<std::optional<QString>> {
+            std::optional<QString> next;
+            if (!queue->isEmpty())
+                next = queue->takeFirst();
+            if (next && next->isEmpty())
+                next.reset(); // "" stands for a cancelled dialog
+            co_return next;
+        };
+    }
+};
+
+QString writeBackup(AuthFixture &f, const QString &name, const QByteArray &bytes)
+{
+    const QString path = f.dir.filePath(name);
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(bytes);
+    return path;
+}
+
+} // namespace
+
+class TestRecoverImport : public QObject {
+    Q_OBJECT
+
+private slots:
+    void phraseMustHoldTwelveWords_data();
+    void phraseMustHoldTwelveWords();
+    void recoverySendsThePhraseUnchanged();
+
+    void importSendsPasswordThenFile();
+    void importNeedsAFileAndAPassword();
+    void cancelledDialogKeepsTheEarlierFile();
+    void retryAfterFailedUnlockOnlyUnlocks();
+
+    void changePasswordRefusesShortPasswordsBeforeSending();
+    void changePasswordFailureKeepsTheDialog();
+};
+
+void TestRecoverImport::phraseMustHoldTwelveWords_data()
+{
+    QTest::addColumn<QString>("phrase");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("11 words") << "a b c d e f g h i j k" << false;
+    QTest::newRow("13 words") << "a b c d e f g h i j k l m" << false;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("12 words, breaks and double spaces") << "  a b  c\nd e f\n\ng h i j k  l \n" << true;
+}
+
+void TestRecoverImport::phraseMustHoldTwelveWords()
+{
+    QFETCH(QString, phrase);
+    QFETCH(bool, accepted);
+    text::Localization::instance().setLanguage(text::Language::English);
+    const auto error = recoveryPhraseError(phrase);
+    QCOMPARE(!error.has_value(), accepted);
+    if (error)
+        QCOMPARE(*error, QStringLiteral("The phrase must contain exactly 12 words"));
+}
+
+void TestRecoverImport::recoverySendsThePhraseUnchanged()
+{
+    AuthFixture f;
+    f.engine().addProfile(QStringLiteral("ada@example.org"), QStringLiteral("Ada"), QStringLiteral("forgotten-password"));
+    QStringList words = f.engine().profiles().back().recoveryPhrase.split(QLatin1Char(' '));
+    const QString typed = words.mid(0, 6).join(QStringLiteral("  ")) + QLatin1Char('\n') + words.mid(6).join(QLatin1Char(' '));
+    f.startSettled();
+    RecoverScreen r(*f.container);
+    r.show();
+    QTest::keyClicks(r.emailField()->lineEdit(), QStringLiteral("ada@example.org"));
+    r.phraseField()->edit()->setPlainText(words.mid(0, 11).join(QLatin1Char(' ')));
+    QTest::keyClicks(r.passwordField()->lineEdit(), QStringLiteral("a brand new password"));
+    QTest::keyClicks(r.confirmField()->lineEdit(), QStringLiteral("a brand new password"));
+    f.engine().clearRequests();
+    QTest::mouseClick(r.submitButton(), Qt::LeftButton);
+    QCOMPARE(r.phraseField()->errorText(), QStringLiteral("The phrase must contain exactly 12 words"));
+    QVERIFY(f.engine().requestsTo(QStringLiteral("/auth/recover")).empty());
+
+    r.phraseField()->edit()->setPlainText(typed);
+    QTest::mouseClick(r.submitButton(), Qt::LeftButton);
+    QVERIFY(waitFor([&] { return signedIn(f.state()) != nullptr; }));
+    const auto body = f.engine().requestsTo(QStringLiteral("/auth/recover")).front().json.as_object();
+    QCOMPARE(QString::fromStdString(std::string(body.at("recovery_phrase").as_string())), typed);
+    QVERIFY(waitFor([&] { return !r.submitButton()->busy(); }));
+}
+
+void TestRecoverImport::importSendsPasswordThenFile()
+{
+    AuthFixture f;
+    enginedouble::AuthDouble source;
+    const QString id = source.addProfile(QStringLiteral("ada@example.org"), QStringLiteral("Ada"), QStringLiteral("backup-password"),
+                                         QStringLiteral("profile/with spaces"));
+    const QString path = writeBackup(f, QStringLiteral("ada.tsybak"), source.exportBackup(id));
+    QueuedPicker picker;
+    *picker.answers << path;
+    f.container->overrideWith(backupFilePickerProvider, [p = picker.picker()](cells::Ref) { return p; });
+    f.startSettled();
+    ImportProfileScreen s(*f.container);
+    s.show();
+    QVERIFY(!s.submitButton()->isEnabled());
+    QTest::mouseClick(s.chooseButton(), Qt::LeftButton);
+    QVERIFY(waitFor([&] { return s.chosenFile().has_value(); }));
+    QCOMPARE(s.chooseButton()->text(), QStringLiteral("ada.tsybak"));
+    QVERIFY(s.submitButton()->isEnabled());
+    QTest::keyClicks(s.passwordField()->lineEdit(), QStringLiteral("backup-password"));
+    QTest::keyClick(s.passwordField()->lineEdit(), Qt::Key_Return);
+    QVERIFY(waitFor([&] { return signedIn(f.state()) != nullptr; }));
+    QCOMPARE(signedIn(f.state())->account.id, id);
+    const auto uploads = f.engine().requestsTo(QStringLiteral("/auth/profiles/import"));
+    QCOMPARE(int(uploads.size()), 1);
+    QCOMPARE(uploads.front().formFields, (QStringList{QStringLiteral("password"), QStringLiteral("file")}));
+}
+
+void TestRecoverImport::importNeedsAFileAndAPassword()
+{
+    AuthFixture f;
+    enginedouble::AuthDouble source;
+    const QString id = source.addProfile(QStringLiteral("ada@example.org"), QStringLiteral("Ada"), QStringLiteral("backup-password"));
+    QueuedPicker picker;
+    *picker.answers << writeBackup(f, QStringLiteral("ada.tsybak"), source.exportBackup(id));
+    f.container->overrideWith(backupFilePickerProvider, [p = picker.picker()](cells::Ref) { return p; });
+    f.startSettled();
+    ImportProfileScreen s(*f.container);
+    s.show();
+    QTest::mouseClick(s.chooseButton(), Qt::LeftButton);
+    QVERIFY(waitFor([&] { return s.chosenFile().has_value(); }));
+    f.engine().clearRequests();
+    s.importProfile(); // empty password: nothing happens
+    QVERIFY(!s.submitButton()->busy());
+    QTest::qWait(20);
+    QVERIFY(f.engine().requests().empty());
+    QVERIFY(s.errorSlot()->error().isEmpty());
+}
+
+void TestRecoverImport::cancelledDialogKeepsTheEarlierFile()
+{
+    AuthFixture f;
+    QueuedPicker picker;
+    const QString first = writeBackup(f, QStringLiteral("first.tsybak"), "x");
+    *picker.answers << first << QString();
+    f.container->overrideWith(backupFilePickerProvider, [p = picker.picker()](cells::Ref) { return p; });
+    f.startSettled();
+    ImportProfileScreen s(*f.container);
+    s.show();
+    QCOMPARE(s.chooseButton()->text(), QStringLiteral("Choose a backup…"));
+    QTest::mouseClick(s.chooseButton(), Qt::LeftButton);
+    QVERIFY(waitFor([&] { return s.chosenFile().has_value(); }));
+    QTest::mouseClick(s.chooseButton(), Qt::LeftButton);
+    QVERIFY(waitFor([&] { return picker.answers->isEmpty(); }));
+    QTest::qWait(10);
+    QCOMPARE(s.chosenFile(), std::optional<QString>(first));
+    QCOMPARE(s.chooseButton()->text(), QStringLiteral("first.tsybak"));
+}
+
+void TestRecoverImport::retryAfterFailedUnlockOnlyUnlocks()
+{
+    AuthFixture f;
+    enginedouble::AuthDouble source;
+    const QString id = source.addProfile(QStringLiteral("ada@example.org"), QStringLiteral("Ada"), QStringLiteral("backup-password"));
+    QueuedPicker picker;
+    *picker.answers << writeBackup(f, QStringLiteral("ada.tsybak"), source.exportBackup(id));
+    f.container->overrideWith(backupFilePickerProvider, [p = picker.picker()](cells::Ref) { return p; });
+    f.startSettled();
+    ImportProfileScreen s(*f.container);
+    s.show();
+    QTest::mouseClick(s.chooseButton(), Qt::LeftButton);
+    QVERIFY(waitFor([&] { return s.chosenFile().has_value(); }));
+    QTest::keyClicks(s.passwordField()->lineEdit(), QStringLiteral("backup-password"));
+    f.engine().failNextUnlock(1);
+    QTest::mouseClick(s.submitButton(), Qt::LeftButton);
+    QVERIFY(waitFor([&] { return !s.errorSlot()->error().isEmpty(); }));
+    QVERIFY(!s.submitButton()->busy());
+    QVERIFY(!signedIn(f.state()));
+    // The second try does not upload the backup again (the engine already holds it).
+    QTest::mouseClick(s.submitButton(), Qt::LeftButton);
+    QVERIFY(waitFor([&] { return signedIn(f.state()) != nullptr; }));
+    QCOMPARE(int(f.engine().requestsTo(QStringLiteral("/auth/profiles/import")).size()), 1);
+    QCOMPARE(int(f.engine().requestsTo(QStringLiteral("/auth/unlock")).size()), 2);
+}
+
+void TestRecoverImport::changePasswordRefusesShortPasswordsBeforeSending()
+{
+    AuthFixture f;
+    f.engine().addProfile(QStringLiteral("ada@example.org"), QStringLiteral("Ada"), QStringLiteral("correct-password"));
+    auto c = f.startSettled();
+    run(c->logIn(QStringLiteral("ada@example.org"), QStringLiteral("correct-password")));
+    QWidget host;
+    host.resize(800, 600);
+    host.show();
+    auto *d = new ChangePasswordDialog(*f.container, &host);
+    d->setAttribute(Qt::WA_DeleteOnClose);
+    bool closed = false;
+    int result = -1;
+    tsy::async::spawn(QStringLiteral("dialog"), [d, &closed, &result]() -> QCoro::Task<> {
+        result = co_await tsy::async::openAndWait(d);
+        closed = true;
+    });
+    QTest::keyClicks(d->currentField()->lineEdit(), QStringLiteral("correct-password"));
+    QTest::keyClicks(d->newField()->lineEdit(), QStringLiteral("elevenchars"));
+    QTest::keyClicks(d->confirmField()->lineEdit(), QStringLiteral("elevenchars"));
+    f.engine().clearRequests();
+    QTest::mouseClick(d->saveButton(), Qt::LeftButton);
+    QCOMPARE(d->newField()->errorText(), QStringLiteral("At least 12 characters. A phrase of several words works best."));
+    QTest::qWait(20);
+    QVERIFY(f.engine().requestsTo(QStringLiteral("/auth/password")).empty());
+    // Twelve are accepted, and a success closes the dialog with a message.
+    QTest::keyClicks(d->newField()->lineEdit(), QStringLiteral("!"));
+    QTest::keyClicks(d->confirmField()->lineEdit(), QStringLiteral("!"));
+    QTest::mouseClick(d->saveButton(), Qt::LeftButton);
+    QVERIFY(waitFor([&] { return closed; }));
+    QCOMPARE(result, int(QDialog::Accepted));
+    QVERIFY(waitFor([&] { return shell::Snackbar::shownIn(&host) != nullptr; }));
+    QCOMPARE(shell::Snackbar::shownIn(&host)->text(), QStringLiteral("Password changed"));
+}
+
+void TestRecoverImport::changePasswordFailureKeepsTheDialog()
+{
+    AuthFixture f;
+    f.engine().addProfile(QStringLiteral("ada@example.org"), QStringLiteral("Ada"), QStringLiteral("correct-password"));
+    auto c = f.startSettled();
+    run(c->logIn(QStringLiteral("ada@example.org"), QStringLiteral("correct-password")));
+    QWidget host;
+    host.resize(800, 600);
+    host.show();
+    ChangePasswordDialog d(*f.container, &host);
+    d.show();
+    QTest::keyClicks(d.currentField()->lineEdit(), QStringLiteral("wrong"));
+    QTest::keyClicks(d.newField()->lineEdit(), QStringLiteral("a new password 12"));
+    QTest::keyClicks(d.confirmField()->lineEdit(), QStringLiteral("a new password 12"));
+    QTest::keyClick(d.confirmField()->lineEdit(), Qt::Key_Return);
+    QVERIFY(waitFor([&] { return d.saveButton()->isEnabled() && !f.engine().requestsTo(QStringLiteral("/auth/password")).empty(); }));
+    QVERIFY(d.isVisible());
+    QCOMPARE(d.currentField()->text(), QStringLiteral("wrong"));
+    QVERIFY(shell::Snackbar::shownIn(&d) != nullptr || shell::Snackbar::shownIn(&host) != nullptr);
+}
+
+QTEST_MAIN(TestRecoverImport)
+#include "tst_recover_import.moc"

@@ -1,0 +1,312 @@
+// Registration with the recovery phrase, the strength meter, and the whole road
+// from the start-up page to a signed-in page and back, through the real widgets.
+#include "auth_fixture.h"
+
+#include "accounts/form_field.h"
+#include "accounts/login_screen.h"
+#include "accounts/register_screen.h"
+#include "accounts/screen_parts.h"
+#include "accounts/strength_meter.h"
+#include "accounts/welcome_screen.h"
+#include "shell/router/routes.h"
+#include "shell/theme/theme.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace tsy;
+using namespace tsy::accounts;
+using tsy::testing::AuthFixture;
+using tsy::testing::run;
+using tsy::testing::waitFor;
+
+namespace json = boost::json;
+
+namespace {
+
+void fillRegistration(RegisterScreen &r, const QString &name, const QString &email, const QString &password)
+{
+    QTest::keyClicks(r.nameField()->lineEdit(), name);
+    QTest::keyClicks(r.emailField()->lineEdit(), email);
+    QTest::keyClicks(r.passwordField()->lineEdit(), password);
+    QTest::keyClicks(r.confirmField()->lineEdit(), password);
+}
+
+QString currentLocation(AuthFixture &f)
+{
+    return f.container->read(shell::routerProvider)->router->location();
+}
+
+template <class W>
+W *currentPageAs(AuthFixture &f)
+{
+    auto *page = f.container->read(shell::routerProvider)->router->currentPage();
+    if (!page)
+        return nullptr;
+    if (auto *w = qobject_cast<W *>(page))
+        return w;
+    return page->findChild<W *>();
+}
+
+} // namespace
+
+class TestRegistration : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { registerAccountScreens(); }
+
+    void untickedTermsSendNothing();
+    void invalidFieldsComeBeforeTheTerms();
+    void phraseChipsAndContinue();
+    void leavingThePhraseClearsTheClipboard();
+
+    void meterSendsOneRequestPerPause();
+    void meterDropsAnswersForOlderText();
+    void meterLevels_data();
+    void meterLevels();
+    void newPasswordRuleCountsUtf16();
+
+    void wholeRoad();
+};
+
+void TestRegistration::untickedTermsSendNothing()
+{
+    AuthFixture f;
+    f.startSettled();
+    RegisterScreen r(*f.container);
+    r.show();
+    fillRegistration(r, QStringLiteral("  Ada  "), QStringLiteral("ada@example.org"), QStringLiteral("a long enough password"));
+    f.engine().clearRequests();
+    QTest::mouseClick(r.submitButton(), Qt::LeftButton);
+    QCOMPARE(r.errorSlot()->error(), QStringLiteral("You must accept the terms of use."));
+    QTest::qWait(20);
+    QVERIFY(f.engine().requestsTo(QStringLiteral("/auth/register")).empty());
+    // Ticked: the name is trimmed, the passwords go as typed.
+    r.termsBox()->setChecked(true);
+    QTest::mouseClick(r.submitButton(), Qt::LeftButton);
+    QVERIFY(r.errorSlot()->error().isEmpty());
+    QVERIFY(waitFor([&] { return !f.engine().requestsTo(QStringLiteral("/auth/register")).empty(); }));
+    const auto body = f.engine().requestsTo(QStringLiteral("/auth/register")).front().json.as_object();
+    QCOMPARE(body.at("display_name").as_string(), "Ada");
+    QCOMPARE(body.at("password").as_string(), "a long enough password");
+    QCOMPARE(body.at("locale").as_string(), "en");
+    QCOMPARE(body.at("accept_terms").as_bool(), true);
+}
+
+void TestRegistration::invalidFieldsComeBeforeTheTerms()
+{
+    AuthFixture f;
+    f.startSettled();
+    RegisterScreen r(*f.container);
+    r.show();
+    QTest::keyClicks(r.nameField()->lineEdit(), QStringLiteral("   "));
+    QTest::keyClicks(r.emailField()->lineEdit(), QStringLiteral("ada@localhost"));
+    QTest::keyClicks(r.passwordField()->lineEdit(), QStringLiteral("elevenchars"));
+    QTest::keyClicks(r.confirmField()->lineEdit(), QStringLiteral("different"));
+    QTest::mouseClick(r.submitButton(), Qt::LeftButton);
+    QCOMPARE(r.nameField()->errorText(), QStringLiteral("Required"));
+    QCOMPARE(r.emailField()->errorText(), QStringLiteral("Invalid e-mail address"));
+    QCOMPARE(r.passwordField()->errorText(), QStringLiteral("At least 12 characters. A phrase of several words works best."));
+    QCOMPARE(r.confirmField()->errorText(), QStringLiteral("Passwords do not match"));
+    QVERIFY(r.errorSlot()->error().isEmpty());
+}
+
+void TestRegistration::phraseChipsAndContinue()
+{
+    AuthFixture f;
+    f.startSettled();
+    RegisterScreen r(*f.container);
+    r.show();
+    fillRegistration(r, QStringLiteral("Ada"), QStringLiteral("ada@example.org"), QStringLiteral("a long enough password"));
+    r.termsBox()->setChecked(true);
+    QTest::mouseClick(r.submitButton(), Qt::LeftButton);
+    QVERIFY(waitFor([&] { return r.phraseView() != nullptr; }));
+    auto *view = r.phraseView();
+    const QStringList words = f.engine().profiles().back().recoveryPhrase.split(QLatin1Char(' '));
+    QStringList expected;
+    for (int i = 0; i < 12; ++i)
+        expected << QStringLiteral("%1. %2").arg(i + 1).arg(words.at(i));
+    QCOMPARE(view->chipTexts(), expected);
+    QVERIFY(!view->continueButton()->isEnabled());
+    QTest::mouseClick(view->copyButton(), Qt::LeftButton);
+    QCOMPARE(QGuiApplication::clipboard()->text(), f.engine().profiles().back().recoveryPhrase);
+    view->storedBox()->setChecked(true);
+    QVERIFY(view->continueButton()->isEnabled());
+    QTest::mouseClick(view->continueButton(), Qt::LeftButton);
+    QVERIFY(QGuiApplication::clipboard()->text().isEmpty());
+    const AuthState s = f.state();
+    QVERIFY(signedIn(s) && !signedIn(s)->recoveryPhrase);
+}
+
+void TestRegistration::leavingThePhraseClearsTheClipboard()
+{
+    AuthFixture f;
+    f.startSettled();
+    const QString phrase = QStringLiteral("w1 w2 w3 w4 w5 w6 w7 w8 w9 w10 w11 w12");
+    {
+        RecoveryPhraseView view(*f.container, phrase);
+        QStringList expected;
+        for (int i = 1; i <= 12; ++i)
+            expected << QStringLiteral("%1. w%1").arg(i);
+        QCOMPARE(view.chipTexts(), expected);
+        QTest::mouseClick(view.copyButton(), Qt::LeftButton);
+        QCOMPARE(QGuiApplication::clipboard()->text(), phrase);
+    }
+    QVERIFY(QGuiApplication::clipboard()->text().isEmpty());
+    // Something else the user copied meanwhile is left alone.
+    {
+        RecoveryPhraseView view(*f.container, phrase);
+        QTest::mouseClick(view.copyButton(), Qt::LeftButton);
+        QGuiApplication::clipboard()->setText(QStringLiteral("something else"));
+    }
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("something else"));
+}
+
+// ---------------------------------------------------------------------------
+void TestRegistration::meterSendsOneRequestPerPause()
+{
+    AuthFixture f;
+    f.startSettled();
+    QLineEdit field;
+    PasswordStrengthMeter meter(&field, engineStrengthChecker(*f.container, [] { return QStringList{QStringLiteral("Ada")}; }),
+                                std::chrono::milliseconds(80));
+    QVERIFY(meter.showsHint());
+    f.engine().clearRequests();
+    QTest::keyClicks(&field, QStringLiteral("a"));
+    QTest::keyClicks(&field, QStringLiteral("b"));
+    QVERIFY(waitFor([&] { return !meter.showsHint(); }));
+    const auto sent = f.engine().requestsTo(QStringLiteral("/auth/password-strength"));
+    QCOMPARE(int(sent.size()), 1);
+    QCOMPARE(sent.front().json.at("password").as_string(), "ab");
+    QCOMPARE(sent.front().json.at("hints").as_array().size(), 1u);
+    // Emptying the field shows the hint at once, without a request.
+    field.clear();
+    QVERIFY(meter.showsHint());
+    QTest::qWait(150);
+    QCOMPARE(int(f.engine().requestsTo(QStringLiteral("/auth/password-strength")).size()), 1);
+}
+
+void TestRegistration::meterDropsAnswersForOlderText()
+{
+    AuthFixture f;
+    f.startSettled();
+    QLineEdit field;
+    PasswordStrengthMeter meter(&field, engineStrengthChecker(*f.container, {}), std::chrono::milliseconds(20));
+    f.engine().delayStrengthFor(QStringLiteral("short"), 300);
+    field.setText(QStringLiteral("short"));
+    QVERIFY(waitFor([&] { return !f.engine().requestsTo(QStringLiteral("/auth/password-strength")).empty(); }));
+    field.setText(QStringLiteral("short and then a lot longer"));
+    QVERIFY(waitFor([&] { return !meter.showsHint(); }));
+    QCOMPARE(meter.levelName(), QStringLiteral("Excellent"));
+    QTest::qWait(400); // the older, slower answer arrives now and is dropped
+    QCOMPARE(meter.levelName(), QStringLiteral("Excellent"));
+}
+
+void TestRegistration::meterLevels_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<double>("fraction");
+    QTest::addColumn<bool>("errorColour");
+    QTest::newRow("compromised overrides the score") << R"({"score":4,"problems":["compromised"]})" << "Very weak" << 0.2 << true;
+    QTest::newRow("too short") << R"({"score":3,"problems":["too_short"]})" << "Very weak" << 0.2 << true;
+    QTest::newRow("no score") << R"({"problems":null})" << "Very weak" << 0.2 << true;
+    QTest::newRow("weak") << R"({"score":1})" << "Weak" << 0.4 << true;
+    QTest::newRow("fair, other problems ignored") << R"({"score":2.7,"problems":["common_word"]})" << "Fair" << 0.6 << false;
+    QTest::newRow("good") << R"({"score":3,"problems":[]})" << "Good" << 0.8 << false;
+    QTest::newRow("above 4") << R"({"score":7})" << "Excellent" << 1.0 << false;
+}
+
+void TestRegistration::meterLevels()
+{
+    QFETCH(QString, answer);
+    QFETCH(QString, name);
+    QFETCH(double, fraction);
+    QFETCH(bool, errorColour);
+    QLineEdit field;
+    const auto parsed = json::parse(answer.toStdString()).as_object();
+    PasswordStrengthMeter meter(&field, [parsed](QString) -> QCoro::Task<json::object> { co_return parsed; },
+                                std::chrono::milliseconds(1));
+    field.setText(QStringLiteral("x"));
+    QVERIFY(waitFor([&] { return !meter.showsHint(); }));
+    QCOMPARE(meter.levelName(), name);
+    QCOMPARE(meter.levelLabel()->text(), name);
+    QCOMPARE(meter.bar()->fraction(), fraction);
+    QCOMPARE(meter.levelColor() == shell::currentTheme().scheme.error, errorColour);
+}
+
+void TestRegistration::newPasswordRuleCountsUtf16()
+{
+    text::Localization::instance().setLanguage(text::Language::English);
+    QVERIFY(rules::newPassword(QStringLiteral("12345678901")).has_value());
+    QVERIFY(!rules::newPassword(QStringLiteral("123456789012")).has_value());
+    // An emoji is two UTF-16 code units: ten letters and one emoji make twelve.
+    QVERIFY(!rules::newPassword(QStringLiteral("abcdefghij") + QString::fromUtf8("\xF0\x9F\x94\x91")).has_value());
+    QVERIFY(rules::newPassword(QStringLiteral("abcdefghi") + QString::fromUtf8("\xF0\x9F\x94\x91")).has_value());
+}
+
+// ---------------------------------------------------------------------------
+void TestRegistration::wholeRoad()
+{
+    AuthFixture f;
+    auto router = f.container->read(shell::routerProvider);
+    QWidget *view = router->router->view();
+    view->resize(1100, 800);
+    view->show();
+    router->router->start();
+    QVERIFY(waitFor([&] { return currentLocation(f) == QLatin1String("/startup"); }));
+
+    // Engine ready, nobody signed in: the welcome page.
+    f.publishReady();
+    QVERIFY(waitFor([&] { return currentLocation(f) == QLatin1String("/welcome"); }));
+    auto *welcome = currentPageAs<WelcomeScreen>(f);
+    QVERIFY(welcome);
+    QCOMPARE(welcome->title(), QStringLiteral("Welcome"));
+    QTest::mouseClick(welcome->createButton(), Qt::LeftButton);
+
+    // Register, then the phrase.
+    QVERIFY(waitFor([&] { return currentPageAs<RegisterScreen>(f) != nullptr; }));
+    auto *reg = currentPageAs<RegisterScreen>(f);
+    fillRegistration(*reg, QStringLiteral("Ada"), QStringLiteral("ada@example.org"), QStringLiteral("a long enough password"));
+    QTest::mouseClick(reg->termsBox(), Qt::LeftButton, {}, QPoint(8, reg->termsBox()->height() / 2));
+    QVERIFY(reg->termsBox()->isChecked());
+    QTest::keyClick(reg->confirmField()->lineEdit(), Qt::Key_Return);
+    QVERIFY(waitFor([&] { return reg->phraseView() != nullptr; }));
+    QCOMPARE(currentLocation(f), QStringLiteral("/register"));
+    auto *phrase = reg->phraseView();
+    QCOMPARE(phrase->chipTexts().size(), 12);
+    QTest::mouseClick(phrase->storedBox(), Qt::LeftButton, {}, QPoint(8, phrase->storedBox()->height() / 2));
+    QTest::mouseClick(phrase->continueButton(), Qt::LeftButton);
+
+    // Signed in: the router moves on by itself to the first signed-in page.
+    QVERIFY(waitFor([&] { return currentLocation(f) == QLatin1String("/onboarding"); }));
+    QVERIFY(currentPageAs<shell::PlaceholderScreen>(f));
+
+    // The engine locks the profile and says so on the event socket.
+    QVERIFY(waitFor([&] { return enginedouble::eventHub(*f.server).openCount() == 1; }));
+    f.engine().lockOpenProfile(QStringLiteral("inactivity"));
+    QVERIFY(waitFor([&] { return currentPageAs<LoginScreen>(f) != nullptr; }));
+    auto *login = currentPageAs<LoginScreen>(f);
+    QCOMPARE(login->title(), QStringLiteral("Profile locked"));
+    QCOMPARE(login->subtitle(), QStringLiteral("Locked after a period of inactivity."));
+    QVERIFY(login->emailField()->isHidden());
+    QTest::keyClicks(login->passwordField()->lineEdit(), QStringLiteral("a long enough password"));
+    QTest::mouseClick(login->submitButton(), Qt::LeftButton);
+    QVERIFY(waitFor([&] { return currentLocation(f) == QLatin1String("/dashboard"); }));
+
+    // Sign out: the welcome page again, now with the profile.
+    run(f.auth()->logOut());
+    QVERIFY(waitFor([&] { return currentLocation(f) == QLatin1String("/welcome"); }));
+    welcome = currentPageAs<WelcomeScreen>(f);
+    QVERIFY(welcome);
+    QCOMPARE(welcome->cards().size(), 1);
+    QCOMPARE(welcome->cards().front()->profile().displayName, QStringLiteral("Ada"));
+    QVERIFY(!welcome->otherEmailButton()->isHidden());
+}
+
+QTEST_MAIN(TestRegistration)
+#include "tst_registration.moc"
