@@ -1,3 +1,4 @@
+#include "qt_desktop.h"
 #include "qt_plugins.h"
 #include "shell/startup/app_entry.h"
 
@@ -13,6 +14,9 @@ int main(int argc, char *argv[])
 
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst(); // the program itself
-    tsy::shell::app(arguments, tsy::host::makeQtPlugins());
+    auto plugins = tsy::host::makeQtPlugins();
+    plugins.trayIcon = std::make_shared<tsy::host::QtTrayIcon>();
+    plugins.notifications = std::make_shared<tsy::host::DBusNotifications>();
+    tsy::shell::app(arguments, std::move(plugins));
     return application.exec();
 }

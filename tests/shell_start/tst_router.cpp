@@ -1,8 +1,8 @@
 #include "engine_connection/engine_supervisor.h"
 #include "engine_connection/startup_screens.h"
 #include "platform/text/text.h"
+#include "shell/frame/app_frame.h"
 #include "shell/legal/legal.h"
-#include "shell/router/app_frame_standin.h"
 #include "shell/router/routes.h"
 
 #include <QLineEdit>

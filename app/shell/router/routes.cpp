@@ -2,8 +2,8 @@
 
 #include "engine_connection/startup_screens.h"
 #include "platform/text/text.h"
+#include "shell/frame/app_frame.h"
 #include "shell/legal/legal.h"
-#include "shell/router/app_frame_standin.h"
 #include "shell/startup/engine_link.h"
 #include "shell/theme/theme.h"
 
@@ -181,7 +181,7 @@ router::RouterConfig buildConfig(cells::Container &container, std::shared_ptr<QP
     config.redirect = [c](const QString &path) {
         return redirectFor(c->read(accounts::authStateProvider), c->read(engine::engineSupervisorProvider), path);
     };
-    config.buildShell = [] { return new AppFrame; };
+    config.buildShell = [c] { return buildAppFrame(*c); };
     const auto backHome = [self] {
         if (auto r = *self)
             r->go(QStringLiteral("/"));

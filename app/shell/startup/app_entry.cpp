@@ -10,6 +10,7 @@
 #include "shell/startup/engine_link.h"
 #include "shell/startup/ui_log.h"
 #include "shell/theme/theme.h"
+#include "shell/tray/tray_controller.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -58,13 +59,9 @@ QCoro::Task<RootApp *> runApp(cells::Container &container, QStringList arguments
     co_await init;
     if (!guard)
         co_return nullptr;
-    cells::Container *c = &container;
-    auto prepared = prepareMainWindow(*window, [window, minimized, c] {
+    auto prepared = prepareMainWindow(*window, [window, minimized] {
+        // Close requests go to the tray controller's close policy (it quits while there is no tray).
         window->setPreventClose(true);
-        // Until the tray exists, a close request always quits.
-        QObject::connect(window, &plugins::WindowManager::closeRequested, c, [c] {
-            async::spawn(QStringLiteral("quit"), [c]() -> QCoro::Task<> { return quitApplication(*c); });
-        });
         if (!minimized) {
             if (window->isMinimized())
                 window->restore();
@@ -73,6 +70,10 @@ QCoro::Task<RootApp *> runApp(cells::Container &container, QStringList arguments
         }
     });
     co_await prepared;
+    if (!guard)
+        co_return nullptr;
+    auto tray = startTrayController(container);
+    co_await tray;
     if (!guard)
         co_return nullptr;
     // Without a tray icon a minimised start would leave the user with nothing.

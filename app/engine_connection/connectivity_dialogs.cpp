@@ -1,0 +1,362 @@
+#include "engine_connection/connectivity_dialogs.h"
+
+#include "engine_connection/api_exception.h"
+#include "engine_connection/connectivity.h"
+#include "engine_connection/connectivity_chip.h"
+#include "engine_connection/operations.h"
+#include "platform/async/async.h"
+#include "platform/text/text.h"
+#include "shell/dialogs/dialogs.h"
+#include "shell/errors/error_message.h"
+#include "shell/format/formatters.h"
+#include "shell/pageparts/display.h"
+#include "shell/pageparts/icons.h"
+#include "shell/router/routes.h"
+#include "shell/theme/theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace tsy::engine {
+
+namespace {
+
+QLabel *wrapped(const QString &text, QWidget *parent)
+{
+    auto *label = text::plainLabel(text, parent);
+    label->setWordWrap(true);
+    return label;
+}
+
+void clearLayout(QLayout *layout)
+{
+    while (auto *item = layout->takeAt(0)) {
+        if (auto *w = item->widget())
+            w->deleteLater();
+        if (auto *child = item->layout())
+            clearLayout(child);
+        delete item;
+    }
+}
+
+QFrame *divider(QWidget *parent)
+{
+    auto *line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    return line;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+ConnectionStatusDialog::ConnectionStatusDialog(cells::Container &container, QWidget *parent)
+    : QDialog(parent), container_(container)
+{
+    setObjectName(QStringLiteral("connectionStatusDialog"));
+    const auto l10n = text::current();
+    setWindowTitle(l10n.pick("État de la connexion", "Connection status"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 22, 24, 16);
+    layout->setSpacing(12);
+
+    auto *titleRow = new QHBoxLayout;
+    auto *title = new QLabel(windowTitle(), this);
+    title->setFont(shell::textStylesOf().titleLarge);
+    stateLabel_ = new QLabel(this);
+    stateLabel_->setFont(shell::textStylesOf().labelLarge);
+    titleRow->addWidget(title, 1);
+    titleRow->addWidget(stateLabel_);
+    layout->addLayout(titleRow);
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setMaximumSize(560, 560);
+    scroll->setMinimumWidth(480);
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    column->addWidget(wrapped(l10n.pick("Tessaryn fonctionne en local. Les fonctions qui contactent des services "
+                                        "externes indiquent ici ce qui est disponible.",
+                                        "Tessaryn works locally. Features that contact external services show here "
+                                        "what is available."),
+                              content));
+    statusBody_ = new QWidget(content);
+    new QVBoxLayout(statusBody_);
+    statusBody_->layout()->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(statusBody_);
+    column->addWidget(divider(content));
+    auto *heading = new QLabel(l10n.pick("Opérations en attente", "Pending operations"), content);
+    heading->setFont(shell::textStylesOf().titleSmall);
+    column->addWidget(heading);
+    operations_ = new QWidget(content);
+    new QVBoxLayout(operations_);
+    operations_->layout()->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(operations_);
+    column->addStretch(1);
+    scroll->setWidget(content);
+    layout->addWidget(scroll, 1);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto *close = new QPushButton(l10n.pick("Fermer", "Close"), this);
+    close->setProperty(shell::kVariant, "text");
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    check_ = new QPushButton(l10n.pick("Vérifier la connexion", "Check connection"), this);
+    check_->setProperty(shell::kVariant, "filled");
+    check_->setIcon(shell::glyphIcon(shell::icons::refresh, 18, shell::currentTheme().scheme.onPrimary));
+    connect(check_, &QPushButton::clicked, this, [this] {
+        async::spawn(QStringLiteral("check connection"), [this, guard = QPointer(this)]() -> QCoro::Task<> {
+            if (guard)
+                co_await checkConnectionNow();
+        });
+    });
+    buttons->addWidget(close);
+    buttons->addWidget(check_);
+    layout->addLayout(buttons);
+
+    cells::watch(this, container_, connectivityProvider, [this](const ConnectivityStatus &s) { showStatus(s); });
+    cells::watch(this, container_, operationsProvider, [this](const auto &) { showOperations(); });
+}
+
+void ConnectionStatusDialog::showStatus(const ConnectivityStatus &status)
+{
+    shown_ = status;
+    const auto l10n = text::current();
+    stateLabel_->setText(netStateLabel(status.state, l10n));
+    auto *layout = statusBody_->layout();
+    clearLayout(layout);
+    const QString last = l10n.pick("Dernière connexion réussie : ", "Last successful connection: ")
+                         + (status.lastSuccessAt ? shell::formatDateTime(l10n, status.lastSuccessAt)
+                                                 : l10n.pick("jamais", "never"));
+    layout->addWidget(new shell::StatusTile(l10n.pick("Accès à Internet", "Internet access"), internetTileStatus(status),
+                                            last, nullptr, statusBody_));
+    if (status.captivePortal) {
+        layout->addWidget(wrapped(l10n.pick("Un portail de connexion (Wi-Fi d’hôtel, d’entreprise…) intercepte le trafic : "
+                                            "ouvrez votre navigateur pour vous identifier.",
+                                            "A sign-in portal (hotel or company Wi-Fi…) intercepts the traffic: open your "
+                                            "browser to sign in."),
+                                  statusBody_));
+    }
+    layout->addWidget(divider(statusBody_));
+    for (const auto &service : servicesForDisplay(status.services)) {
+        QPushButton *trailing = nullptr;
+        const auto route = serviceSettingsRoute(service.id);
+        if (route && service.state != QLatin1String("ok")) {
+            trailing = new QPushButton(service.id == QLatin1String("sync_server")
+                                           ? l10n.pick("Ouvrir la synchronisation", "Open sync settings")
+                                           : l10n.pick("Ouvrir les paramètres IA", "Open AI settings"));
+            trailing->setProperty(shell::kVariant, "text");
+            connect(trailing, &QPushButton::clicked, this, [this, route] {
+                requestedRoute_ = route;
+                accept();
+            });
+        }
+        layout->addWidget(new shell::StatusTile(serviceLabel(service.id, l10n), service.state,
+                                                serviceSubtitle(service, l10n), trailing, statusBody_));
+    }
+}
+
+void ConnectionStatusDialog::showOperations()
+{
+    const auto l10n = text::current();
+    auto *layout = operations_->layout();
+    clearLayout(layout);
+    const auto ops = container_.read(operationsProvider);
+    if (ops.isLoading() && !ops.isRefreshing()) {
+        auto *bar = new QProgressBar(operations_);
+        bar->setRange(0, 0);
+        bar->setTextVisible(false);
+        layout->addWidget(bar);
+        return;
+    }
+    if (ops.hasError()) {
+        // A failed fetch is not an empty list: say what went wrong and offer to try again.
+        auto *row = new QHBoxLayout;
+        auto *message = wrapped(shell::errorMessage(l10n, ops.error()), operations_);
+        message->setObjectName(QStringLiteral("operationsError"));
+        auto *retry = new QPushButton(l10n.pick("Réessayer", "Retry"), operations_);
+        retry->setProperty(shell::kVariant, "text");
+        connect(retry, &QPushButton::clicked, this, [this] { container_.invalidate(operationsProvider); });
+        row->addWidget(message, 1);
+        row->addWidget(retry);
+        static_cast<QVBoxLayout *>(layout)->addLayout(row);
+        return;
+    }
+    const auto *list = ops.valueOrNull();
+    if (!list || list->empty()) {
+        layout->addWidget(wrapped(l10n.pick("Aucune opération en attente.", "No pending operations."), operations_));
+        return;
+    }
+    for (const auto &op : *list)
+        layout->addWidget(new shell::StatusTile(op.kind, op.state, op.state, nullptr, operations_));
+}
+
+QCoro::Task<> ConnectionStatusDialog::checkConnectionNow()
+{
+    QPointer<ConnectionStatusDialog> guard(this);
+    checking_ = true;
+    check_->setEnabled(false);
+    try {
+        auto rechecked = recheckConnectivity(container_);
+        co_await rechecked;
+    } catch (const ApiException &) {
+        if (guard)
+            shell::showErrorSnackbar(guard, std::current_exception());
+    }
+    if (!guard)
+        co_return;
+    checking_ = false;
+    check_->setEnabled(true);
+}
+
+QCoro::Task<> openConnectionStatusDialog(QWidget *context, cells::Container &container)
+{
+    QPointer<ConnectionStatusDialog> dialog = new ConnectionStatusDialog(container, context ? context->window() : nullptr);
+    auto shown = async::openAndWait(dialog);
+    co_await shown;
+    if (!dialog)
+        co_return;
+    const auto route = dialog->requestedRoute();
+    dialog->deleteLater();
+    if (route) {
+        if (auto router = container.read(shell::routerProvider))
+            (*router)->go(*route);
+    }
+}
+
+// ---------------------------------------------------------------------------
+ConnectionRequiredDialog::ConnectionRequiredDialog(const ConnectionRefusal &refusal, bool hasQueueAction,
+                                                   bool hasLocalAction, QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("connectionRequiredDialog"));
+    const auto l10n = text::current();
+    setWindowTitle(connectionDialogTitle(refusal, l10n));
+    setMaximumWidth(460 + 48);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 22, 24, 16);
+    layout->setSpacing(12);
+    auto *icon = new shell::IconGlyph(refusal.needsInternet ? netStateIcon(NetState::offline) : serviceUnavailableIcon(),
+                                      32, &shell::ColorScheme::error, this);
+    layout->addWidget(icon, 0, Qt::AlignHCenter);
+    auto *title = new QLabel(windowTitle(), this);
+    title->setFont(shell::textStylesOf().titleLarge);
+    title->setAlignment(Qt::AlignHCenter);
+    layout->addWidget(title);
+    auto *body = wrapped(connectionDialogText(refusal, l10n), this);
+    body->setMaximumWidth(460);
+    layout->addWidget(body);
+    auto *feature = wrapped(l10n.pick("Fonction concernée : ", "Affected feature: ")
+                                + connectivityFeatureLabel(refusal.feature, l10n),
+                            this);
+    feature->setFont(shell::textStylesOf().bodySmall);
+    layout->addWidget(feature);
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    for (const auto &b : connectionDialogButtons(refusal, hasQueueAction, hasLocalAction, l10n)) {
+        auto *button = new QPushButton(b.label, this);
+        if (b.style == ConnectionDialogButton::text)
+            button->setProperty(shell::kVariant, "text");
+        else if (b.style == ConnectionDialogButton::filled)
+            button->setProperty(shell::kVariant, "filled");
+        const auto answer = b.answer;
+        connect(button, &QPushButton::clicked, this, [this, answer] {
+            answer_ = answer;
+            accept();
+        });
+        row->addWidget(button);
+        buttons_.push_back(button);
+    }
+    layout->addLayout(row);
+}
+
+// ---------------------------------------------------------------------------
+QCoro::Task<bool> handleConnectivityError(QWidget *screen, cells::Container &container, std::exception_ptr error,
+                                          ConnectivityActions actions)
+{
+    if (!isConnectivityError(error))
+        co_return false;
+    ConnectionRefusal refusal;
+    try {
+        std::rethrow_exception(error);
+    } catch (const ApiException &e) {
+        refusal = ConnectionRefusal::from(e.code(), e.extra());
+    }
+    auto &throttle = ConnectivityDialogThrottle::instance();
+    const auto l10n = text::current();
+    QPointer<QWidget> guard(screen);
+    if (!throttle.claimDialog(refusal.feature)) {
+        if (guard)
+            shell::showMessageSnackbar(guard, connectionShortMessage(refusal, l10n));
+        co_return true;
+    }
+    QPointer<ConnectionRequiredDialog> dialog = new ConnectionRequiredDialog(
+        refusal, bool(actions.queue), bool(actions.localFallback), screen ? screen->window() : nullptr);
+    auto shown = async::openAndWait(dialog);
+    co_await shown;
+    std::optional<ConnectionAnswer> answer;
+    if (dialog) {
+        answer = dialog->answer();
+        dialog->deleteLater();
+    }
+    if (!guard || !answer)
+        co_return true;
+    switch (*answer) {
+    case ConnectionAnswer::retry: {
+        throttle.forget(refusal.feature);
+        if (actions.retry) {
+            auto retried = actions.retry();
+            co_await retried;
+        }
+        break;
+    }
+    case ConnectionAnswer::local: {
+        auto done = actions.localFallback();
+        co_await done;
+        break;
+    }
+    case ConnectionAnswer::queue: {
+        try {
+            auto queued = actions.queue();
+            const auto result = co_await queued;
+            if (guard)
+                shell::showMessageSnackbar(guard, queuedMessage(boost::json::value(result), text::current()));
+        } catch (const ApiException &) {
+            if (guard)
+                shell::showErrorSnackbar(guard, std::current_exception());
+        }
+        break;
+    }
+    case ConnectionAnswer::check: {
+        // A failed recheck is reported here, never thrown at the screen that asked.
+        ConnectivityStatus status;
+        try {
+            auto rechecked = recheckConnectivity(container);
+            status = co_await rechecked;
+        } catch (...) {
+            if (guard)
+                shell::showErrorSnackbar(guard, std::current_exception());
+            break;
+        }
+        if (!guard)
+            break;
+        shell::showMessageSnackbar(guard, checkResultMessage(status, text::current()));
+        if (status.state != NetState::offline && status.internetUp != false) {
+            auto opened = openConnectionStatusDialog(guard, container);
+            co_await opened;
+        }
+        break;
+    }
+    case ConnectionAnswer::cancel:
+        break;
+    }
+    co_return true;
+}
+
+} // namespace tsy::engine

@@ -1,0 +1,663 @@
+#include "shell/frame/app_frame.h"
+
+#include "engine_connection/connectivity_chip.h"
+#include "engine_connection/connectivity_dialogs.h"
+#include "platform/async/async.h"
+#include "platform/text/text.h"
+#include "shell/dialogs/dialogs.h"
+#include "shell/frame/frame_style.h"
+#include "shell/pageparts/frames.h"
+#include "shell/pageparts/icons.h"
+#include "shell/palette/command_palette.h"
+#include "shell/router/routes.h"
+#include "shell/settings/settings.h"
+#include "shell/theme/theme.h"
+
+#include <QApplication>
+#include <QEasingCurve>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTextBoundaryFinder>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+namespace tsy::shell {
+
+namespace {
+
+constexpr int kAnimationMs = 200;
+bool gAnimations = true;
+
+QEasingCurve easeOutCubic()
+{
+    QEasingCurve curve(QEasingCurve::BezierSpline);
+    curve.addCubicBezierSegment(QPointF(0.215, 0.61), QPointF(0.355, 1.0), QPointF(1.0, 1.0));
+    return curve;
+}
+
+QColor mix(const QColor &a, const QColor &b, qreal t)
+{
+    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
+                            float(a.blueF() + (b.blueF() - a.blueF()) * t),
+                            float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
+}
+
+void drawGlyph(QPainter &painter, const QRect &box, Icon icon, int pixelSize, const QColor &color)
+{
+    loadEmbeddedFonts();
+    QFont font(iconFontFamily());
+    font.setPixelSize(pixelSize);
+    painter.setFont(font);
+    painter.setPen(color);
+    painter.drawText(box, Qt::AlignCenter, icon.glyph());
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+SidebarItem::SidebarItem(SidebarDestination destination, QWidget *parent)
+    : QAbstractButton(parent), destination_(std::move(destination)), fade_(new QVariantAnimation(this))
+{
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    // Checkable only so that accessibility tools read the selection; a click never toggles it.
+    setCheckable(true);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    fade_->setDuration(kAnimationMs);
+    connect(fade_, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        highlight_ = v.toReal();
+        update();
+    });
+    connect(&ThemeManager::instance(), &ThemeManager::themeChanged, this, qOverload<>(&QWidget::update));
+    updateAccessibility();
+}
+
+void SidebarItem::setDestination(SidebarDestination destination)
+{
+    destination_ = std::move(destination);
+    updateAccessibility();
+    update();
+}
+
+void SidebarItem::setSelected(bool selected)
+{
+    if (selected == selected_)
+        return;
+    selected_ = selected;
+    fade_->stop();
+    if (AppFrame::animationsEnabled() && isVisible()) {
+        fade_->setStartValue(highlight_);
+        fade_->setEndValue(selected ? 1.0 : 0.0);
+        fade_->start();
+    } else {
+        highlight_ = selected ? 1.0 : 0.0;
+    }
+    updateAccessibility();
+    update();
+}
+
+void SidebarItem::setCollapsed(bool collapsed)
+{
+    collapsed_ = collapsed;
+    updateAccessibility();
+    update();
+}
+
+void SidebarItem::updateAccessibility()
+{
+    setAccessibleName(destination_.label);
+    setToolTip(collapsed_ ? destination_.label : QString());
+    setChecked(selected_);
+}
+
+QSize SidebarItem::sizeHint() const { return {collapsed_ ? 48 : 224, 40}; }
+
+void SidebarItem::paintEvent(QPaintEvent *)
+{
+    const auto &theme = currentTheme();
+    const auto &c = theme.scheme;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 1.5, -0.5, -1.5);
+    if (highlight_ > 0) {
+        QColor bg = c.primaryContainer;
+        bg.setAlphaF(float(highlight_));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(bg);
+        painter.drawRoundedRect(box, 10, 10);
+    } else if (underMouse() || hasFocus()) {
+        QColor hover = c.onSurface;
+        hover.setAlphaF(0.06f);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(hover);
+        painter.drawRoundedRect(box, 10, 10);
+    }
+    const QColor fg = mix(c.onSurfaceVariant, c.onPrimaryContainer, highlight_);
+    const Icon icon = selected_ ? destination_.selectedIcon : destination_.icon;
+    const int iconBox = 24;
+    const int iconX = collapsed_ ? (width() - iconBox) / 2 : 14;
+    drawGlyph(painter, QRect(iconX, (height() - iconBox) / 2, iconBox, iconBox), icon, 22, fg);
+    if (!collapsed_) {
+        QFont font = theme.text.labelLarge;
+        painter.setFont(font);
+        painter.setPen(fg);
+        const QRect textBox(iconX + iconBox + 12, 0, width() - (iconX + iconBox + 12) - 10, height());
+        painter.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft,
+                         QFontMetrics(font).elidedText(destination_.label, Qt::ElideRight, textBox.width()));
+    }
+}
+
+// ---------------------------------------------------------------------------
+QString avatarInitial(const QString &displayName)
+{
+    const QString name = displayName.trimmed();
+    if (name.isEmpty())
+        return QStringLiteral("?");
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, name);
+    const auto end = finder.toNextBoundary();
+    return name.left(end > 0 ? end : 1).toUpper();
+}
+
+AccountBadge::AccountBadge(QWidget *parent) : QAbstractButton(parent)
+{
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(&ThemeManager::instance(), &ThemeManager::themeChanged, this, qOverload<>(&QWidget::update));
+    text::onLanguageChanged(this, [this] { update(); });
+}
+
+void AccountBadge::setAccount(const accounts::Account &account)
+{
+    account_ = account;
+    setToolTip(account.displayName);
+    setAccessibleName(account.displayName);
+    update();
+}
+
+void AccountBadge::setCollapsed(bool collapsed)
+{
+    collapsed_ = collapsed;
+    update();
+}
+
+QString AccountBadge::statusLine() const
+{
+    return account_.accountMode == QLatin1String("synced") ? text::tx("Synchronisé", "Synced")
+                                                           : text::tx("Mode local", "Local mode");
+}
+
+QSize AccountBadge::sizeHint() const { return {collapsed_ ? 48 : 224, 52}; }
+
+void AccountBadge::paintEvent(QPaintEvent *)
+{
+    const auto &theme = currentTheme();
+    const auto &c = theme.scheme;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (underMouse() || hasFocus()) {
+        QColor hover = c.onSurface;
+        hover.setAlphaF(0.06f);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(hover);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    }
+    const int diameter = 32;
+    const int x = collapsed_ ? (width() - diameter) / 2 : 10;
+    const QRect avatar(x, (height() - diameter) / 2, diameter, diameter);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(c.primaryContainer);
+    painter.drawEllipse(avatar);
+    QFont initialFont = theme.text.titleSmall;
+    painter.setFont(initialFont);
+    painter.setPen(c.onPrimaryContainer);
+    painter.drawText(avatar, Qt::AlignCenter, avatarInitial(account_.displayName));
+    if (collapsed_)
+        return;
+    const int textX = avatar.right() + 12;
+    const int textWidth = width() - textX - 34;
+    QFont nameFont = theme.text.labelLarge;
+    painter.setFont(nameFont);
+    painter.setPen(c.onSurface);
+    painter.drawText(QRect(textX, avatar.top() - 2, textWidth, 18), Qt::AlignLeft | Qt::AlignVCenter,
+                     QFontMetrics(nameFont).elidedText(account_.displayName, Qt::ElideRight, textWidth));
+    QFont small = theme.text.bodySmall;
+    painter.setFont(small);
+    painter.setPen(c.onSurfaceVariant);
+    painter.drawText(QRect(textX, avatar.top() + 17, textWidth, 16), Qt::AlignLeft | Qt::AlignVCenter,
+                     QFontMetrics(small).elidedText(statusLine(), Qt::ElideRight, textWidth));
+    drawGlyph(painter, QRect(width() - 30, (height() - 20) / 2, 20, 20), Icon{0xe5d7} /* unfold_more */, 18,
+              c.onSurfaceVariant);
+}
+
+// ---------------------------------------------------------------------------
+void AppFrame::setAnimationsEnabled(bool enabled) { gAnimations = enabled; }
+bool AppFrame::animationsEnabled() { return gAnimations; }
+
+AppFrame::AppFrame(cells::Container &container, QWidget *parent)
+    : router::ShellFrame(parent), container_(container), widthAnimation_(new QVariantAnimation(this))
+{
+    setObjectName(QStringLiteral("appFrame"));
+    setFocusPolicy(Qt::StrongFocus);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    sidebar_ = new QFrame(this);
+    sidebar_->setObjectName(QStringLiteral("sidebar"));
+    sidebar_->setFixedWidth(kSidebarExpandedWidth);
+    auto *column = new QVBoxLayout(sidebar_);
+    column->setContentsMargins(12, 14, 12, 0);
+    column->setSpacing(6);
+
+    header_ = new QWidget(sidebar_);
+    auto *headerRow = new QHBoxLayout(header_);
+    headerRow->setContentsMargins(6, 0, 0, 8);
+    headerRow->setSpacing(10);
+    headerRow->addWidget(new AppLogo(36, header_));
+    productName_ = new QLabel(QStringLiteral("Tessaryn"), header_);
+    productName_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    headerRow->addWidget(productName_, 1);
+    column->addWidget(header_);
+
+    auto *scroll = new QScrollArea(sidebar_);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setObjectName(QStringLiteral("sidebarScroll"));
+    auto *list = new QWidget;
+    list->setObjectName(QStringLiteral("sidebarList"));
+    itemsLayout_ = new QVBoxLayout(list);
+    itemsLayout_->setContentsMargins(0, 0, 0, 0);
+    itemsLayout_->setSpacing(2);
+    for (const auto &destination : sidebarDestinations(text::current())) {
+        auto *item = new SidebarItem(destination, list);
+        connect(item, &QAbstractButton::clicked, this, [this, item] { goTo(item->destination().route); });
+        itemsLayout_->addWidget(item);
+        items_.push_back(item);
+    }
+    itemsLayout_->addStretch(1);
+    scroll->setWidget(list);
+    column->addWidget(scroll, 1);
+
+    auto *divider = new QFrame(sidebar_);
+    divider->setFrameShape(QFrame::HLine);
+    column->addWidget(divider);
+
+    chipRow_ = new QWidget(sidebar_);
+    auto *chipLayout = new QHBoxLayout(chipRow_);
+    chipLayout->setContentsMargins(4, 4, 4, 4);
+    chip_ = new engine::ConnectionStatusChip(container_, false, chipRow_);
+    chipLayout->addWidget(chip_);
+    chipLayout->addStretch(1);
+    connect(chip_, &engine::ConnectionStatusChip::clicked, this, [this] {
+        QPointer<AppFrame> self(this);
+        async::spawn(QStringLiteral("connection status"), [self]() -> QCoro::Task<> {
+            if (self)
+                co_await engine::openConnectionStatusDialog(self, self->container_);
+        });
+    });
+    column->addWidget(chipRow_);
+
+    badge_ = new AccountBadge(sidebar_);
+    accountMenu_ = new QMenu(this);
+    connect(badge_, &QAbstractButton::clicked, this, [this] {
+        accountMenu_->popup(badge_->mapToGlobal(QPoint(badge_->width() / 2, 0)) - QPoint(0, accountMenu_->sizeHint().height()));
+    });
+    column->addWidget(badge_);
+
+    collapseButton_ = new QToolButton(sidebar_);
+    collapseButton_->setObjectName(QStringLiteral("collapseButton"));
+    collapseButton_->setProperty(kVariant, "text");
+    collapseButton_->setAutoRaise(true);
+    collapseButton_->setCursor(Qt::PointingHandCursor);
+    collapseButton_->setIconSize(QSize(22, 22));
+    connect(collapseButton_, &QToolButton::clicked, this,
+            [this] { container_.notifier(settingsProvider)->toggleSidebarCollapsed(); });
+    column->addWidget(collapseButton_, 0, Qt::AlignLeft);
+    collapseButton_->setFixedSize(40, 40);
+    column->addSpacing(10);
+
+    row->addWidget(sidebar_);
+    row->addWidget(pageArea(), 1);
+
+    widthAnimation_->setDuration(kAnimationMs);
+    widthAnimation_->setEasingCurve(easeOutCubic());
+    connect(widthAnimation_, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &v) { sidebar_->setFixedWidth(v.toInt()); });
+
+    cells::watch(this, container_, settingsProvider, [this](const AppSettings &settings) {
+        collapsedPreference_ = settings.sidebarCollapsed;
+        rebuild();
+    });
+    cells::watch(this, container_, accounts::authStateProvider, [this](const accounts::AuthState &state) {
+        if (const auto *signedIn = std::get_if<accounts::SignedInState>(&state))
+            account_ = signedIn->account;
+        else
+            account_.reset();
+        rebuild();
+    });
+    text::onLanguageChanged(this, [this] { applyTexts(); });
+    onThemeChanged(this, [this] { applyTheme(); });
+    qApp->installEventFilter(this);
+}
+
+AppFrame::~AppFrame() { qApp->removeEventFilter(this); }
+
+int AppFrame::sidebarWidth() const { return sidebar_->width(); }
+
+void AppFrame::applyTexts()
+{
+    const auto l10n = text::current();
+    const auto destinations = sidebarDestinations(l10n);
+    for (std::size_t i = 0; i < items_.size(); ++i)
+        items_[i]->setDestination(destinations[i]);
+    accountMenu_->clear();
+    auto add = [this](const QString &label, const QString &shortcut, std::function<void()> run) {
+        auto *action = accountMenu_->addAction(shortcut.isEmpty() ? label : label + QLatin1Char('\t') + shortcut);
+        connect(action, &QAction::triggered, this, std::move(run));
+    };
+    add(l10n.pick("Paramètres", "Settings"), {}, [this] { goTo(QStringLiteral("/settings")); });
+    add(l10n.pick("Verrouiller", "Lock"), QStringLiteral("Ctrl+L"), [this] { lock(); });
+    add(l10n.pick("Raccourcis clavier", "Keyboard shortcuts"), QStringLiteral("F1"), [this] { openShortcutsHelp(); });
+    add(l10n.pick("Se déconnecter", "Sign out"), {}, [this] { signOut(); });
+    rebuild();
+}
+
+void AppFrame::applyTheme()
+{
+    const auto &t = currentTheme();
+    sidebar_->setStyleSheet(
+        QStringLiteral("QFrame#sidebar { background: %1; border: none; border-right: 1px solid %2; }"
+                       " QWidget#sidebarList { background: transparent; }"
+                       " QScrollArea#sidebarScroll QScrollBar:vertical { background: transparent; width: 6px; margin: 0; }"
+                       " QScrollArea#sidebarScroll QScrollBar::handle:vertical { background: %2; border-radius: 3px; min-height: 24px; }"
+                       " QScrollArea#sidebarScroll QScrollBar::add-line, QScrollArea#sidebarScroll QScrollBar::sub-line"
+                       " { height: 0; width: 0; }"
+                       " QScrollArea#sidebarScroll QScrollBar::add-page, QScrollArea#sidebarScroll QScrollBar::sub-page"
+                       " { background: transparent; }")
+            .arg(cssColor(t.scheme.surface), cssColor(t.scheme.outlineVariant)));
+    productName_->setFont(t.text.titleMedium);
+    productName_->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(t.scheme.onSurface)));
+    rebuild();
+}
+
+void AppFrame::rebuild()
+{
+    const int windowWidth = window() ? window()->width() : width();
+    narrow_ = isNarrowWindow(windowWidth);
+    const bool wasCollapsed = collapsed_;
+    collapsed_ = sidebarCollapsedFor(collapsedPreference_, windowWidth);
+
+    const auto selected = selectedDestinationIndex(location_);
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        items_[i]->setSelected(selected && int(i) == *selected);
+        items_[i]->setCollapsed(collapsed_);
+    }
+    productName_->setVisible(!collapsed_);
+    if (auto *headerRow = static_cast<QHBoxLayout *>(header_->layout())) {
+        headerRow->setContentsMargins(collapsed_ ? 0 : 6, 0, 0, 8);
+        headerRow->setAlignment(headerRow->itemAt(0)->widget(), collapsed_ ? Qt::AlignHCenter : Qt::AlignLeft);
+    }
+    chip_->setCompact(collapsed_);
+    auto *chipLayout = static_cast<QHBoxLayout *>(chipRow_->layout());
+    chipLayout->setAlignment(chip_, collapsed_ ? Qt::AlignHCenter : Qt::AlignLeft);
+    chipLayout->itemAt(1)->spacerItem()->changeSize(collapsed_ ? 0 : 1, 0, collapsed_ ? QSizePolicy::Fixed : QSizePolicy::Expanding);
+    chipLayout->invalidate();
+    badge_->setVisible(account_.has_value());
+    if (account_)
+        badge_->setAccount(*account_);
+    badge_->setCollapsed(collapsed_);
+
+    collapseButton_->setVisible(!narrow_);
+    collapseButton_->setToolTip(collapsed_ ? text::tx("Déployer le menu", "Expand menu")
+                                           : text::tx("Réduire le menu", "Collapse menu"));
+    collapseButton_->setAccessibleName(collapseButton_->toolTip());
+    collapseButton_->setIcon(glyphIcon(collapsed_ ? Icon{0xe5cc} /* chevron_right */ : Icon{0xe5cb} /* chevron_left */,
+                                       22, currentTheme().scheme.onSurfaceVariant));
+    if (auto *column = static_cast<QVBoxLayout *>(sidebar_->layout()))
+        column->setAlignment(collapseButton_, collapsed_ ? Qt::AlignHCenter : Qt::AlignLeft);
+    updateWidth(wasCollapsed != collapsed_);
+}
+
+void AppFrame::updateWidth(bool animate)
+{
+    const int target = collapsed_ ? kSidebarCollapsedWidth : kSidebarExpandedWidth;
+    if (widthAnimation_->state() == QAbstractAnimation::Running && widthAnimation_->endValue().toInt() == target)
+        return;
+    widthAnimation_->stop();
+    if (sidebar_->width() == target && sidebar_->minimumWidth() == target)
+        return;
+    if (animate && animationsEnabled() && isVisible()) {
+        widthAnimation_->setStartValue(sidebar_->width());
+        widthAnimation_->setEndValue(target);
+        widthAnimation_->start();
+    } else {
+        sidebar_->setFixedWidth(target);
+    }
+}
+
+void AppFrame::locationChanged(const QString &matchedLocation)
+{
+    location_ = matchedLocation;
+    rebuild();
+}
+
+void AppFrame::showEvent(QShowEvent *event)
+{
+    router::ShellFrame::showEvent(event);
+    if (window() != watchedWindow_) {
+        if (watchedWindow_)
+            watchedWindow_->removeEventFilter(this);
+        watchedWindow_ = window();
+    }
+    rebuild();
+    // The frame takes the focus when it is first shown, so its shortcuts work at once.
+    if (!focusWidget() || !isAncestorOf(QApplication::focusWidget()))
+        setFocus(Qt::OtherFocusReason);
+}
+
+bool AppFrame::handleShortcut(QKeyEvent *key, bool run)
+{
+    const auto shortcut = frameShortcutFor(key->key(), key->modifiers());
+    if (!shortcut)
+        return false;
+    if (!run)
+        return true;
+    switch (shortcut->kind) {
+    case FrameShortcut::palette:
+        openPalette();
+        break;
+    case FrameShortcut::search:
+        goTo(QStringLiteral("/search"));
+        break;
+    case FrameShortcut::goToDestination:
+        goTo(sidebarDestinations({})[std::size_t(shortcut->destination)].route);
+        break;
+    case FrameShortcut::lock:
+        lock();
+        break;
+    case FrameShortcut::help:
+        openShortcutsHelp();
+        break;
+    }
+    return true;
+}
+
+bool AppFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == watchedWindow_ && event->type() == QEvent::Resize) {
+        rebuild();
+        return false;
+    }
+    const auto type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride)
+        return false;
+    // Only keys meant for a widget inside the frame (a dialog over it keeps its keys).
+    auto *target = qobject_cast<QWidget *>(watched);
+    if (!target || target != QApplication::focusWidget() || !(target == this || isAncestorOf(target)))
+        return false;
+    auto *key = static_cast<QKeyEvent *>(event);
+    if (type == QEvent::ShortcutOverride) {
+        // Claim our keys before a text field takes them as its own (Ctrl+K deletes to the end of line).
+        if (handleShortcut(key, false)) {
+            event->accept();
+            return true;
+        }
+        return false;
+    }
+    return handleShortcut(key, true);
+}
+
+void AppFrame::goTo(const QString &route)
+{
+    if (auto r = container_.read(routerProvider))
+        (*r)->go(route);
+}
+
+namespace {
+// Lock and sign-out change the sign-in state; the redirect then leaves the frame.
+// A failure keeps the user where they are and says why.
+void runAuthAction(QPointer<AppFrame> frame, cells::Container &container, QCoro::Task<> (accounts::AuthController::*action)())
+{
+    auto controller = container.notifier(accounts::authStateProvider);
+    // The window outlives the frame when the failure also changed the sign-in state.
+    QPointer<QWidget> window = frame ? frame->window() : nullptr;
+    async::spawn(QStringLiteral("auth action"), [window, controller, action]() -> QCoro::Task<> {
+        try {
+            co_await ((*controller).*action)();
+        } catch (...) {
+            if (window)
+                showErrorSnackbar(window, std::current_exception());
+        }
+    });
+}
+} // namespace
+
+void AppFrame::lock() { runAuthAction(this, container_, &accounts::AuthController::lockProfile); }
+void AppFrame::signOut() { runAuthAction(this, container_, &accounts::AuthController::logOut); }
+
+void AppFrame::openShortcutsHelp()
+{
+    QPointer<AppFrame> self(this);
+    async::spawn(QStringLiteral("shortcuts help"), [self]() -> QCoro::Task<> {
+        if (self)
+            co_await showShortcutsHelp(self);
+    });
+}
+
+std::vector<PaletteCommand> AppFrame::paletteCommands()
+{
+    QPointer<AppFrame> self(this);
+    cells::Container *container = &container_;
+    std::vector<PaletteCommand> commands;
+    for (const auto &spec : paletteCommandSpecs(text::current())) {
+        PaletteCommand command{spec.title, spec.icon, {}, spec.shortcut, spec.keywords};
+        switch (spec.kind) {
+        case PaletteActionKind::navigate:
+            command.action = [self, route = spec.route] {
+                if (self)
+                    self->goTo(route);
+            };
+            break;
+        case PaletteActionKind::cycleTheme:
+            command.action = [container] {
+                auto store = container->notifier(settingsProvider);
+                const auto next = nextThemeModeName(themeModeKey(store->state().themeMode));
+                store->setThemeMode(themeModeFromKey(next));
+            };
+            break;
+        case PaletteActionKind::showShortcuts:
+            command.action = [self] {
+                if (self)
+                    self->openShortcutsHelp();
+            };
+            break;
+        case PaletteActionKind::lock:
+            command.action = [self] {
+                if (self)
+                    self->lock();
+            };
+            break;
+        }
+        commands.push_back(std::move(command));
+    }
+    return commands;
+}
+
+void AppFrame::openPalette()
+{
+    QPointer<AppFrame> self(this);
+    auto commands = paletteCommands();
+    async::spawn(QStringLiteral("command palette"), [self, commands = std::move(commands)]() -> QCoro::Task<> {
+        if (self)
+            co_await showCommandPalette(self, commands);
+    });
+}
+
+router::ShellFrame *buildAppFrame(cells::Container &container) { return new AppFrame(container); }
+
+// ---------------------------------------------------------------------------
+ShortcutsHelpDialog::ShortcutsHelpDialog(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("shortcutsHelp"));
+    setFixedWidth(420);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 22, 24, 16);
+    layout->setSpacing(14);
+    auto *title = new QLabel(this);
+    title->setFont(textStylesOf().titleLarge);
+    layout->addWidget(title);
+    auto *grid = new QGridLayout;
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(10);
+    grid->setColumnMinimumWidth(0, 150);
+    const auto rows = shortcutHelpRows(text::current());
+    std::vector<QLabel *> descriptions;
+    std::vector<KeyChip *> chips;
+    for (int i = 0; i < int(rows.size()); ++i) {
+        auto *chip = new KeyChip(rows[std::size_t(i)].keys, this);
+        auto *description = new QLabel(this);
+        description->setWordWrap(true);
+        grid->addWidget(chip, i, 0, Qt::AlignLeft | Qt::AlignVCenter);
+        grid->addWidget(description, i, 1);
+        descriptions.push_back(description);
+    }
+    grid->setColumnStretch(1, 1);
+    layout->addLayout(grid);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto *close = new QPushButton(this);
+    close->setProperty(kVariant, "text");
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    buttons->addWidget(close);
+    layout->addLayout(buttons);
+    text::onLanguageChanged(this, [this, title, descriptions, close] {
+        const auto rows = shortcutHelpRows(text::current());
+        title->setText(text::tx("Raccourcis clavier", "Keyboard shortcuts"));
+        setWindowTitle(title->text());
+        for (std::size_t i = 0; i < descriptions.size(); ++i)
+            descriptions[i]->setText(rows[i].description);
+        close->setText(text::tx("Fermer", "Close"));
+    });
+}
+
+QCoro::Task<> showShortcutsHelp(QWidget *context)
+{
+    QPointer<ShortcutsHelpDialog> dialog = new ShortcutsHelpDialog(context ? context->window() : nullptr);
+    auto shown = async::openAndWait(dialog);
+    co_await shown;
+    if (dialog)
+        dialog->deleteLater();
+}
+
+} // namespace tsy::shell

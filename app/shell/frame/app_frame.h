@@ -1,0 +1,158 @@
+// The signed-in frame: a collapsible sidebar with the destinations, the connection
+// indicator and the account badge, and the routed page beside it. It also holds the
+// keyboard shortcuts of the signed-in interface.
+#pragma once
+
+#include "accounts/auth_controller.h"
+#include "platform/cells/cells.h"
+#include "platform/router/router.h"
+#include "shell/frame/sidebar_destinations.h"
+#include "shell/palette/palette_commands.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QFrame>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+#include <vector>
+
+class QKeyEvent;
+class QLabel;
+class QMenu;
+class QToolButton;
+class QVariantAnimation;
+class QVBoxLayout;
+
+namespace tsy::engine {
+class ConnectionStatusChip;
+}
+
+namespace tsy::shell {
+
+class IconGlyph;
+
+class SidebarItem : public QAbstractButton {
+    Q_OBJECT
+public:
+    SidebarItem(SidebarDestination destination, QWidget *parent = nullptr);
+    void setDestination(SidebarDestination destination);
+    void setSelected(bool selected);
+    void setCollapsed(bool collapsed);
+    bool selected() const { return selected_; }
+    const SidebarDestination &destination() const { return destination_; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void nextCheckState() override {}
+
+private:
+    void updateAccessibility();
+    SidebarDestination destination_;
+    bool selected_ = false;
+    bool collapsed_ = false;
+    qreal highlight_ = 0; // 0 → 1 while the selected background fades in
+    QVariantAnimation *fade_;
+};
+
+class AccountBadge : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit AccountBadge(QWidget *parent = nullptr);
+    void setAccount(const accounts::Account &account);
+    void setCollapsed(bool collapsed);
+    const accounts::Account &account() const { return account_; }
+    // "Synced" or "Local mode".
+    QString statusLine() const;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    accounts::Account account_;
+    bool collapsed_ = false;
+};
+
+// The first character of the name, upper case; "?" for an empty name.
+QString avatarInitial(const QString &displayName);
+
+class AppFrame : public router::ShellFrame {
+    Q_OBJECT
+public:
+    explicit AppFrame(cells::Container &container, QWidget *parent = nullptr);
+    ~AppFrame() override;
+
+    const QString &location() const { return location_; }
+    const QString &matchedLocation() const { return location_; }
+    bool collapsed() const { return collapsed_; }
+    bool narrow() const { return narrow_; }
+    int sidebarWidth() const;
+    QWidget *sidebar() const { return sidebar_; }
+    QToolButton *collapseButton() const { return collapseButton_; }
+    AccountBadge *accountBadge() const { return badge_; }
+    engine::ConnectionStatusChip *connectionChip() const { return chip_; }
+    const std::vector<SidebarItem *> &items() const { return items_; }
+    // The menu the badge opens (shown by a click on the badge).
+    QMenu *accountMenu() const { return accountMenu_; }
+
+    // Whether width changes animate; off where the desktop asks for no animations.
+    static void setAnimationsEnabled(bool enabled);
+    static bool animationsEnabled();
+
+    // The actions of the frame, also used by the palette.
+    void goTo(const QString &route);
+    void lock();
+    void signOut();
+    void openPalette();
+    void openShortcutsHelp();
+
+protected:
+    void locationChanged(const QString &matchedLocation) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void rebuild();
+    void updateWidth(bool animate);
+    void applyTexts();
+    void applyTheme();
+    std::vector<PaletteCommand> paletteCommands();
+    bool handleShortcut(QKeyEvent *event, bool run);
+
+    cells::Container &container_;
+    QString location_;
+    bool collapsed_ = false;
+    bool narrow_ = false;
+    bool collapsedPreference_ = false;
+    std::optional<accounts::Account> account_;
+    QFrame *sidebar_;
+    QWidget *header_;
+    QLabel *productName_;
+    QVBoxLayout *itemsLayout_;
+    std::vector<SidebarItem *> items_;
+    engine::ConnectionStatusChip *chip_;
+    QWidget *chipRow_;
+    AccountBadge *badge_;
+    QMenu *accountMenu_;
+    QToolButton *collapseButton_;
+    QVariantAnimation *widthAnimation_;
+    QPointer<QWidget> watchedWindow_;
+};
+
+// What the router builds for the frame's locations.
+router::ShellFrame *buildAppFrame(cells::Container &container);
+
+// The dialog of the keyboard shortcuts.
+class ShortcutsHelpDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit ShortcutsHelpDialog(QWidget *parent);
+};
+
+// Opens the shortcuts dialog over the window of `context`; finishes when it is closed.
+QCoro::Task<> showShortcutsHelp(QWidget *context);
+
+} // namespace tsy::shell

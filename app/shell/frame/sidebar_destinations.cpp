@@ -1,0 +1,78 @@
+#include "shell/frame/sidebar_destinations.h"
+
+namespace tsy::shell {
+
+std::vector<SidebarDestination> sidebarDestinations(const text::AppLocalizations &l10n)
+{
+    auto d = [&](const char *route, const char *fr, const char *en, char16_t icon, char16_t selectedIcon) {
+        return SidebarDestination{QString::fromLatin1(route), l10n.pick(fr, en), Icon{icon}, Icon{selectedIcon}};
+    };
+    return {
+        d("/dashboard", "Tableau de bord", "Dashboard", 0xe66b, 0xe871),
+        d("/search", "Recherche", "Search", 0xe8b6, 0xea11),
+        d("/cv", "Mon CV", "My CV", 0xe873, 0xef42),
+        d("/saved", "Sauvegardées", "Saved", 0xe867, 0xe866),
+        d("/automation", "Candidatures auto", "Auto applications", 0xe163, 0xf187),
+        d("/monitors", "Veilles", "Monitors", 0xe7f5, 0xe7f7),
+        d("/workspaces", "Espaces", "Workspaces", 0xea0f, 0xe1a0),
+        d("/sources", "Sources", "Sources", 0xf1c4, 0xf1c4),
+        d("/orgs", "Organisations", "Organisations", 0xf1d0, 0xe7ee),
+        d("/profile", "Mon profil", "My profile", 0xe7ff, 0xe7fd),
+        d("/ai", "IA locale", "Local AI", 0xe322, 0xea4a),
+        d("/help", "Aide & services", "Help & services", 0xe8fd, 0xe887),
+        d("/settings", "Paramètres", "Settings", 0xe8b8, 0xe8b9),
+    };
+}
+
+std::optional<int> selectedDestinationIndex(const QString &location)
+{
+    // Routes do not depend on the language.
+    const auto destinations = sidebarDestinations({});
+    for (std::size_t i = 0; i < destinations.size(); ++i) {
+        if (location.startsWith(destinations[i].route))
+            return int(i);
+    }
+    return std::nullopt;
+}
+
+std::optional<FrameShortcut> frameShortcutFor(int key, Qt::KeyboardModifiers modifiers)
+{
+    // A digit of the keypad carries the keypad flag; it is the same key for the user.
+    const auto mods = modifiers & ~Qt::KeypadModifier;
+    if (key == Qt::Key_F1)
+        return mods == Qt::NoModifier ? std::optional(FrameShortcut{FrameShortcut::help}) : std::nullopt;
+    if (mods != Qt::ControlModifier)
+        return std::nullopt;
+    switch (key) {
+    case Qt::Key_K:
+        return FrameShortcut{FrameShortcut::palette};
+    case Qt::Key_F:
+        return FrameShortcut{FrameShortcut::search};
+    case Qt::Key_L:
+        return FrameShortcut{FrameShortcut::lock};
+    case Qt::Key_Slash:
+        return FrameShortcut{FrameShortcut::help};
+    default:
+        break;
+    }
+    if (key >= Qt::Key_1 && key <= Qt::Key_9)
+        return FrameShortcut{FrameShortcut::goToDestination, key - Qt::Key_1};
+    return std::nullopt;
+}
+
+std::vector<ShortcutHelpRow> shortcutHelpRows(const text::AppLocalizations &l10n)
+{
+    auto row = [&](const char *keys, const char *fr, const char *en) {
+        return ShortcutHelpRow{QString::fromUtf8(keys), l10n.pick(fr, en)};
+    };
+    return {
+        row("Ctrl+K", "Palette de commandes", "Command palette"),
+        row("Ctrl+F", "Nouvelle recherche", "New search"),
+        row("Ctrl+1 … Ctrl+8", "Aller à une section du menu", "Go to a menu section"),
+        row("Ctrl+L", "Verrouiller", "Lock"),
+        row("F1 · Ctrl+/", "Afficher cette aide", "Show this help"),
+        row("Esc", "Fermer une fenêtre de dialogue", "Close a dialog"),
+    };
+}
+
+} // namespace tsy::shell

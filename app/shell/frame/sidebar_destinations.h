@@ -1,0 +1,57 @@
+// The frame's destinations, which one a location selects, the collapse rule and the
+// keyboard shortcuts of the signed-in interface. Pure logic, shared by the frame and the palette.
+#pragma once
+
+#include "platform/text/text.h"
+#include "shell/pageparts/icons.h"
+
+#include <QKeySequence>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+class QKeyEvent;
+
+namespace tsy::shell {
+
+struct SidebarDestination {
+    QString route;
+    QString label;
+    Icon icon;
+    Icon selectedIcon;
+};
+
+// The 13 destinations in sidebar order.
+std::vector<SidebarDestination> sidebarDestinations(const text::AppLocalizations &l10n);
+
+// The first destination whose route is a plain text prefix of the location; none when no route is.
+std::optional<int> selectedDestinationIndex(const QString &location);
+
+inline constexpr int kNarrowWindowWidth = 1100;
+inline constexpr int kSidebarExpandedWidth = 248;
+inline constexpr int kSidebarCollapsedWidth = 72;
+
+inline bool isNarrowWindow(int windowWidth) { return windowWidth < kNarrowWindowWidth; }
+inline bool sidebarCollapsedFor(bool collapsedPreference, int windowWidth)
+{
+    return collapsedPreference || isNarrowWindow(windowWidth);
+}
+
+// What a key press does in the frame.
+struct FrameShortcut {
+    enum Kind { palette, search, goToDestination, lock, help } kind;
+    int destination = -1; // 0-based index for goToDestination
+};
+
+// Ctrl+K, Ctrl+F, Ctrl+1…Ctrl+9, Ctrl+L, F1, Ctrl+/; Control and no other modifier (F1: none at all).
+std::optional<FrameShortcut> frameShortcutFor(int key, Qt::KeyboardModifiers modifiers);
+
+// The rows of the shortcuts dialog: the keys shown and their description.
+struct ShortcutHelpRow {
+    QString keys;
+    QString description;
+};
+std::vector<ShortcutHelpRow> shortcutHelpRows(const text::AppLocalizations &l10n);
+
+} // namespace tsy::shell

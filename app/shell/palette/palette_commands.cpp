@@ -1,0 +1,89 @@
+#include "shell/palette/palette_commands.h"
+
+#include "shell/frame/sidebar_destinations.h"
+
+namespace tsy::shell {
+
+QString foldForSearch(const QString &text)
+{
+    static const QString accented = QString::fromUtf8("àâäáãçéèêëíìîïñóòôöõúùûüÿ");
+    static const QString plain = QStringLiteral("aaaaaceeeeiiiinooooouuuuy");
+    QString folded = text.toLower();
+    for (QChar &c : folded) {
+        const auto at = accented.indexOf(c);
+        if (at >= 0)
+            c = plain.at(at);
+    }
+    return folded;
+}
+
+std::vector<PaletteCommand> matchingCommands(const QString &query, const std::vector<PaletteCommand> &commands)
+{
+    const QStringList words = foldForSearch(query).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    std::vector<PaletteCommand> matches;
+    for (const auto &command : commands) {
+        const QString haystack = foldForSearch(command.title + QLatin1Char(' ') + command.keywords);
+        bool all = true;
+        for (const auto &word : words) {
+            if (!haystack.contains(word)) {
+                all = false;
+                break;
+            }
+        }
+        if (all)
+            matches.push_back(command);
+    }
+    return matches;
+}
+
+std::vector<PaletteCommandSpec> paletteCommandSpecs(const text::AppLocalizations &l10n)
+{
+    std::vector<PaletteCommandSpec> specs;
+    const auto destinations = sidebarDestinations(l10n);
+    for (std::size_t i = 0; i < destinations.size(); ++i) {
+        const auto &d = destinations[i];
+        PaletteCommandSpec spec;
+        spec.title = l10n.pick(QStringLiteral("Aller à : "), QStringLiteral("Go to: ")) + d.label;
+        spec.icon = d.icon;
+        if (i < 9)
+            spec.shortcut = QStringLiteral("Ctrl+%1").arg(i + 1);
+        spec.route = d.route;
+        specs.push_back(spec);
+    }
+    auto go = [&](const char *fr, const char *en, Icon icon, const char *route, const char *shortcut = "") {
+        PaletteCommandSpec spec;
+        spec.title = l10n.pick(fr, en);
+        spec.icon = icon;
+        spec.shortcut = QString::fromLatin1(shortcut);
+        spec.route = QString::fromLatin1(route);
+        specs.push_back(spec);
+    };
+    go("Nouvelle recherche", "New search", Icon{0xe8b6}, "/search", "Ctrl+F");
+    go("Nouvelle veille", "New monitor", Icon{0xe7f7}, "/monitors");
+    go("Ajouter une source", "Add a source", Icon{0xe178}, "/sources");
+    go("Importer un CV", "Import a CV", Icon{0xe9fc}, "/profile/cv");
+    go("Nouvel espace", "New workspace", Icon{0xe7f0}, "/workspaces");
+    specs.push_back({l10n.pick("Changer de thème (clair, sombre, système)", "Switch theme (light, dark, system)"),
+                     Icon{0xeb37}, {}, QStringLiteral("theme sombre dark clair light"),
+                     PaletteActionKind::cycleTheme, {}});
+    go("Confidentialité", "Privacy", Icon{0xf0dc}, "/settings?tab=2");
+    go("IA", "AI", Icon{0xea4a}, "/settings?tab=3");
+    go("Synchronisation", "Sync", Icon{0xe627}, "/settings?tab=4");
+    go("Sauvegardes", "Backups", Icon{0xe864}, "/settings?tab=5");
+    specs.push_back({l10n.pick("Raccourcis clavier", "Keyboard shortcuts"), Icon{0xe312},
+                     QStringLiteral("F1"), {}, PaletteActionKind::showShortcuts, {}});
+    specs.push_back({l10n.pick("Verrouiller", "Lock"), Icon{0xe897}, QStringLiteral("Ctrl+L"), {},
+                     PaletteActionKind::lock, {}});
+    return specs;
+}
+
+QString nextThemeModeName(const QString &mode)
+{
+    if (mode == QLatin1String("light"))
+        return QStringLiteral("dark");
+    if (mode == QLatin1String("dark"))
+        return QStringLiteral("system");
+    return QStringLiteral("light");
+}
+
+} // namespace tsy::shell

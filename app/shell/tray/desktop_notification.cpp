@@ -1,0 +1,63 @@
+#include "shell/tray/desktop_notification.h"
+
+#include "engine_connection/path_encoding.h"
+
+#include <boost/json.hpp>
+
+namespace tsy::shell {
+
+namespace json = boost::json;
+
+namespace {
+QString fromJson(const json::string &s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+} // namespace
+
+std::optional<QString> routeForNotificationPayload(const json::value &payload)
+{
+    const auto *o = payload.if_object();
+    if (!o)
+        return std::nullopt;
+    // An empty id names nothing to open, so it is skipped like a non-string.
+    auto stringAt = [o](const char *key) -> const json::string * {
+        const auto *v = o->if_contains(key);
+        const auto *s = v ? v->if_string() : nullptr;
+        return s && !s->empty() ? s : nullptr;
+    };
+    auto encoded = [](const json::string &id) { return engine::encodePathSegment(fromJson(id)); };
+    if (const auto *id = stringAt("saved_id"))
+        return QStringLiteral("/saved/") + encoded(*id);
+    if (const auto *id = stringAt("run_id"))
+        return QStringLiteral("/search?run=") + encoded(*id);
+    if (const auto *id = stringAt("opportunity_id"))
+        return QStringLiteral("/opportunities/") + encoded(*id);
+    if (stringAt("source_id"))
+        return QStringLiteral("/sources");
+    if (stringAt("monitor_id"))
+        return QStringLiteral("/monitors");
+    return std::nullopt;
+}
+
+std::optional<DesktopNotificationRequest> desktopNotificationFor(const json::value &data)
+{
+    const auto *o = data.if_object();
+    if (!o)
+        return std::nullopt;
+    const auto *native = o->if_contains("native");
+    if (!native || !native->is_bool() || !native->get_bool())
+        return std::nullopt;
+    const auto *title = o->if_contains("title");
+    if (!title || !title->is_string())
+        return std::nullopt;
+    DesktopNotificationRequest request;
+    request.title = fromJson(title->get_string());
+    if (const auto *body = o->if_contains("body")) {
+        if (!body->is_string())
+            return std::nullopt;
+        request.body = fromJson(body->get_string());
+    }
+    if (const auto *payload = o->if_contains("payload"))
+        request.route = routeForNotificationPayload(*payload);
+    return request;
+}
+
+} // namespace tsy::shell

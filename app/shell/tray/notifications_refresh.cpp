@@ -1,0 +1,21 @@
+#include "shell/tray/notifications_refresh.h"
+
+namespace tsy::shell {
+
+namespace {
+NotificationsInvalidator &invalidator()
+{
+    static NotificationsInvalidator held;
+    return held;
+}
+} // namespace
+
+void setNotificationsInvalidator(NotificationsInvalidator i) { invalidator() = std::move(i); }
+
+void invalidateNotificationsList(cells::Container &container)
+{
+    if (invalidator())
+        invalidator()(container);
+}
+
+} // namespace tsy::shell

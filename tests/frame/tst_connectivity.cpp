@@ -1,0 +1,186 @@
+#include "../accounts/auth_fixture.h"
+
+#include "engine_connection/connectivity.h"
+#include "platform/async/async.h"
+#include "engine_connection/connectivity_dialogs.h"
+#include "shell/dialogs/dialogs.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPushButton>
+#include <QTest>
+
+#include <qcoro/qcoronetworkreply.h>
+
+using namespace tsy;
+using namespace tsy::testing;
+namespace json = boost::json;
+
+namespace {
+
+QCoro::Task<> controlTask(int port, QString action, QByteArray body)
+{
+    QNetworkAccessManager manager;
+    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/__control/%2").arg(port).arg(action)));
+    request.setRawHeader("X-Engine-Token", "launch-token");
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
+    std::unique_ptr<QNetworkReply> reply(manager.post(request, body));
+    co_await reply.get();
+}
+void control(AuthFixture &f, const QString &action, const char *body)
+{
+    run(controlTask(f.server->port(), action, QByteArray(body)));
+}
+
+struct Caught {
+    std::exception_ptr error;
+};
+QCoro::Task<Caught> refusalTask(std::shared_ptr<engine::EngineClient> client)
+{
+    Caught caught;
+    try {
+        co_await client->postJson(QStringLiteral("/connectivity/refused-action"));
+    } catch (...) {
+        caught.error = std::current_exception();
+    }
+    co_return caught;
+}
+std::exception_ptr refusal(std::shared_ptr<engine::EngineClient> client) { return run(refusalTask(std::move(client))).error; }
+
+engine::ConnectionRequiredDialog *openDialog()
+{
+    engine::ConnectionRequiredDialog *found = nullptr;
+    waitFor([&] {
+        for (auto *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<engine::ConnectionRequiredDialog *>(w); d && d->isVisible())
+                found = d;
+        return found != nullptr;
+    }, 2000);
+    return found;
+}
+
+void press(engine::ConnectionRequiredDialog *dialog, const QString &label)
+{
+    for (auto *b : dialog->buttons())
+        if (b->text() == label)
+            return b->click();
+    QFAIL(qPrintable(QStringLiteral("no button ") + label));
+}
+
+} // namespace
+
+class TestConnectivity : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void loadsThenRechecks()
+    {
+        AuthFixture f;
+        control(f, QStringLiteral("connectivity/set"),
+                R"({"answer": {"state": "limited", "internet": {"up": true}, "services": [{"id": "gemini", "state": "auth_failed", "configured": true}]},
+                    "recheck": {"state": "offline", "internet": {"up": false}, "services": []}})");
+        f.publishReady();
+        QVERIFY(!f.container->read(engine::connectivityProvider).loaded);
+        QVERIFY(waitFor([&] { return f.container->read(engine::connectivityProvider).loaded; }));
+        QCOMPARE(int(f.container->read(engine::connectivityProvider).state), int(engine::NetState::limited));
+        const auto after = run(engine::recheckConnectivity(*f.container));
+        QCOMPARE(int(after.state), int(engine::NetState::offline));
+        QCOMPARE(int(f.container->read(engine::connectivityProvider).state), int(engine::NetState::offline));
+    }
+
+    void aLateFirstAnswerDoesNotOverwriteANewerState()
+    {
+        AuthFixture f;
+        f.server->setDelay("GET", QStringLiteral("/api/v1/system/connectivity"), std::chrono::milliseconds(300));
+        control(f, QStringLiteral("connectivity/set"), R"({"recheck": {"state": "offline", "internet": {"up": false}}})");
+        f.publishReady();
+        f.container->read(engine::connectivityProvider);
+        const auto rechecked = run(engine::recheckConnectivity(*f.container)); // answered before the slow GET
+        QCOMPARE(int(rechecked.state), int(engine::NetState::offline));
+        QTest::qWait(450);
+        QCOMPARE(int(f.container->read(engine::connectivityProvider).state), int(engine::NetState::offline));
+    }
+
+    void refusalShowsTheDialogThenOnlyAMessage()
+    {
+        AuthFixture f;
+        f.publishReady();
+        QWidget screen;
+        screen.resize(800, 600);
+        screen.show();
+        auto error = refusal(f.client());
+        QVERIFY(engine::isConnectivityError(error));
+        bool handled = false;
+        bool done = false;
+        int retries = 0;
+        engine::ConnectivityActions actions;
+        actions.retry = [&retries]() -> QCoro::Task<> {
+            ++retries;
+            co_return;
+        };
+        async::spawn(QStringLiteral("t"), [&]() -> QCoro::Task<> {
+            handled = co_await engine::handleConnectivityError(&screen, *f.container, error, actions);
+            done = true;
+        });
+        auto *dialog = openDialog();
+        QVERIFY(dialog);
+        press(dialog, QStringLiteral("Cancel"));
+        QVERIFY(waitFor([&] { return done; }));
+        QVERIFY(handled);
+
+        // Within five minutes: only the short message.
+        done = false;
+        async::spawn(QStringLiteral("t"), [&]() -> QCoro::Task<> {
+            handled = co_await engine::handleConnectivityError(&screen, *f.container, error, actions);
+            done = true;
+        });
+        QVERIFY(waitFor([&] { return done; }));
+        QVERIFY(shell::Snackbar::shownIn(&screen));
+        QCOMPARE(shell::Snackbar::shownIn(&screen)->text(), QStringLiteral("Internet connection required"));
+        engine::ConnectivityDialogThrottle::instance().forget(QStringLiteral("opportunity_search_live"));
+    }
+
+    void checkAnswerSaysStillOfflineAndAFailedCheckStaysInside()
+    {
+        AuthFixture f;
+        control(f, QStringLiteral("connectivity/set"), R"({"recheck": {"state": "offline", "internet": {"up": false}}})");
+        f.publishReady();
+        QWidget screen;
+        screen.resize(800, 600);
+        screen.show();
+        auto error = refusal(f.client());
+        bool done = false;
+        async::spawn(QStringLiteral("t"), [&]() -> QCoro::Task<> {
+            co_await engine::handleConnectivityError(&screen, *f.container, error, {});
+            done = true;
+        });
+        auto *dialog = openDialog();
+        QVERIFY(dialog);
+        press(dialog, QStringLiteral("Check connection"));
+        QVERIFY(waitFor([&] { return done; }));
+        QCOMPARE(shell::Snackbar::shownIn(&screen)->text(), QStringLiteral("Still offline."));
+        engine::ConnectivityDialogThrottle::instance().forget(QStringLiteral("opportunity_search_live"));
+
+        // The engine goes away: the recheck fails, the error is shown, nothing reaches the caller.
+        f.server.reset();
+        done = false;
+        bool threw = false;
+        async::spawn(QStringLiteral("t"), [&]() -> QCoro::Task<> {
+            try {
+                co_await engine::handleConnectivityError(&screen, *f.container, error, {});
+            } catch (...) {
+                threw = true;
+            }
+            done = true;
+        });
+        dialog = openDialog();
+        QVERIFY(dialog);
+        press(dialog, QStringLiteral("Check connection"));
+        QVERIFY(waitFor([&] { return done; }));
+        QVERIFY(!threw);
+        QCOMPARE(shell::Snackbar::shownIn(&screen)->kind(), shell::Snackbar::Kind::Error);
+        engine::ConnectivityDialogThrottle::instance().forget(QStringLiteral("opportunity_search_live"));
+    }
+};
+
+QTEST_MAIN(TestConnectivity)
+#include "tst_connectivity.moc"
