@@ -3,6 +3,7 @@
 #include "engine_connection/api_exception.h"
 #include "engine_connection/connectivity.h"
 #include "engine_connection/connectivity_chip.h"
+#include "engine_connection/operation_tile.h"
 #include "engine_connection/operations.h"
 #include "platform/async/async.h"
 #include "platform/text/text.h"
@@ -194,7 +195,7 @@ void ConnectionStatusDialog::showOperations()
         return;
     }
     for (const auto &op : *list)
-        layout->addWidget(new shell::StatusTile(op.kind, op.state, op.state, nullptr, operations_));
+        layout->addWidget(new OperationTile(container_, op, operations_));
 }
 
 QCoro::Task<> ConnectionStatusDialog::checkConnectionNow()
