@@ -1,6 +1,7 @@
 #include "shell/settings/language_picker.h"
 
 #include "platform/text/text.h"
+#include "shell/pageparts/icons.h"
 #include "shell/settings/settings.h"
 
 #include <QButtonGroup>
@@ -14,7 +15,7 @@ LanguagePicker::LanguagePicker(cells::Container &container, QWidget *parent) : Q
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    auto *icon = new QLabel(QStringLiteral("🌐"));
+    auto *icon = new IconGlyph(Icon{0xe894}, 20); // "language"
     icon->setAccessibleName(QString());
     label_ = new QLabel;
     french_ = new QPushButton(QStringLiteral("Français"));

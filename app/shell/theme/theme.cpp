@@ -268,6 +268,9 @@ QString styleSheetFor(const Theme &theme)
                         " { background: %1; color: %2; border: none; }\n")
              .arg(rgba(c.onSurface, 0.12), rgba(c.onSurface, 0.38));
     s += QStringLiteral("QPushButton[tsyVariant=\"text\"]:disabled { background: transparent; }\n");
+    // Checkable outlined buttons (segmented choices) show their choice.
+    s += QStringLiteral("QPushButton:checked { background: %1; color: %2; border-color: %3; }\n")
+             .arg(hex(c.primaryContainer), hex(c.onPrimaryContainer), hex(c.primary));
     // Tabs, menus, progress, scroll bars.
     s += QStringLiteral("QTabWidget::pane { border: none; border-top: 1px solid %1; }\n").arg(hex(c.outlineVariant));
     s += QStringLiteral("QTabBar::tab { background: transparent; color: %1; padding: 12px 18px; border: none;"
