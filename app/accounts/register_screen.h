@@ -55,6 +55,7 @@ public:
     PasswordField *confirmField() const { return confirm_; }
     PasswordStrengthMeter *meter() const { return meter_; }
     QCheckBox *termsBox() const { return terms_; }
+    QPushButton *readTermsButton() const { return readTerms_; }
     BusyButton *submitButton() const { return submit_; }
     ErrorSlot *errorSlot() const { return error_; }
     RecoveryPhraseView *phraseView() const { return phrase_; }

@@ -5,6 +5,7 @@
 #include "engine_connection/api_exception.h"
 #include "platform/async/async.h"
 
+#include <QFile>
 #include <QtTest>
 
 using namespace tsy;
@@ -65,6 +66,7 @@ private slots:
     void lockedDropsTokenEvenWhenListingFails();
     void noClientFailsEveryOperationAtOnce();
 
+    void signInStoresTokenAndPreferences_data();
     void signInStoresTokenAndPreferences();
     void signInWithoutLanguageSwitchesToFrench();
     void unreadableSessionAnswerStoresNothing();
@@ -235,24 +237,65 @@ void TestAuthController::noClientFailsEveryOperationAtOnce()
 }
 
 // ---------------------------------------------------------------------------
+void TestAuthController::signInStoresTokenAndPreferences_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("accountTheme");
+    QTest::newRow("log in") << "logIn" << "dark";
+    QTest::newRow("unlock") << "unlock" << "light";
+    QTest::newRow("register") << "register" << "system";
+    QTest::newRow("recover") << "recover" << "dark";
+}
+
+// Every way of signing in hands over the token and writes the account's id, language
+// and theme into the preferences file.
 void TestAuthController::signInStoresTokenAndPreferences()
 {
+    QFETCH(QString, operation);
+    QFETCH(QString, accountTheme);
     AuthFixture f;
-    const QString id = f.engine().addProfile(QStringLiteral("ada@example.org"), QStringLiteral("Ada"), QStringLiteral("correct-password"));
-    auto &p = const_cast<enginedouble::AuthDouble::Profile &>(f.engine().profiles().back());
-    p.locale = QStringLiteral("en");
-    p.theme = QStringLiteral("dark");
+    QString id;
+    if (operation != QLatin1String("register")) {
+        id = f.engine().addProfile(QStringLiteral("ada@example.org"), QStringLiteral("Ada"), QStringLiteral("correct-password"));
+        auto &p = const_cast<enginedouble::AuthDouble::Profile &>(f.engine().profiles().back());
+        p.locale = QStringLiteral("en");
+        p.theme = accountTheme;
+    }
     auto c = f.startSettled();
-    run(c->logIn(QStringLiteral("ada@example.org"), QStringLiteral("correct-password")));
+    // Preferences that differ from the account's, so that each write shows.
+    auto settings = f.container->notifier(shell::settingsProvider);
+    settings->setLastProfile(QStringLiteral("someone-else"));
+    settings->setLocale(QStringLiteral("fr"));
+    settings->setThemeMode(accountTheme == QLatin1String("light") ? shell::ThemeMode::dark : shell::ThemeMode::light);
+
+    if (operation == QLatin1String("logIn")) {
+        run(c->logIn(QStringLiteral("ada@example.org"), QStringLiteral("correct-password")));
+    } else if (operation == QLatin1String("unlock")) {
+        run(c->unlockProfile(id, QStringLiteral("correct-password")));
+    } else if (operation == QLatin1String("register")) {
+        run(c->registerAccount(QStringLiteral("Ada"), QStringLiteral("ada@example.org"), QStringLiteral("a long enough password"),
+                               QStringLiteral("a long enough password"), QStringLiteral("en"), true));
+        id = f.engine().profiles().back().id;
+    } else {
+        run(c->recoverAccount(QStringLiteral("ada@example.org"), f.engine().profiles().back().recoveryPhrase,
+                              QStringLiteral("a brand new password"), QStringLiteral("a brand new password")));
+    }
     const AuthState current = f.state();
     const auto *in = signedIn(current);
     QVERIFY(in);
     QCOMPARE(in->account.id, id);
-    QVERIFY(!in->recoveryPhrase);
+    QCOMPARE(in->recoveryPhrase.has_value(), operation == QLatin1String("register"));
     QCOMPARE(f.client()->sessionToken(), std::optional<QString>(f.engine().sessionToken()));
     QCOMPARE(f.settings().lastProfile, std::optional<QString>(id));
     QCOMPARE(f.settings().locale, std::optional<QString>(QStringLiteral("en")));
-    QCOMPARE(f.settings().themeMode, shell::ThemeMode::dark);
+
+    QFile file(f.dir.filePath(QStringLiteral("preferences.json")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const auto stored = json::parse(file.readAll().toStdString()).as_object();
+    QCOMPARE(stored.at("last_profile").as_string(), id.toStdString());
+    QCOMPARE(stored.at("locale").as_string(), "en");
+    QCOMPARE(stored.at("theme").as_string(), accountTheme.toStdString());
+
     // The token now goes with every request.
     run(c->refreshAuthStatus());
     QVERIFY(signedIn(f.state()));

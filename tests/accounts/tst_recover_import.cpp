@@ -3,6 +3,7 @@
 
 #include "accounts/form_field.h"
 #include "accounts/recover_import.h"
+#include "accounts/register_screen.h"
 #include "accounts/screen_parts.h"
 #include "platform/async/async.h"
 #include "shell/dialogs/dialogs.h"
@@ -71,6 +72,7 @@ private slots:
     void phraseMustHoldTwelveWords_data();
     void phraseMustHoldTwelveWords();
     void recoverySendsThePhraseUnchanged();
+    void recoveryTakesAnAddressRegistrationRefuses();
 
     void importSendsPasswordThenFile();
     void importNeedsAFileAndAPassword();
@@ -125,6 +127,36 @@ void TestRecoverImport::recoverySendsThePhraseUnchanged()
     QVERIFY(waitFor([&] { return signedIn(f.state()) != nullptr; }));
     const auto body = f.engine().requestsTo(QStringLiteral("/auth/recover")).front().json.as_object();
     QCOMPARE(QString::fromStdString(std::string(body.at("recovery_phrase").as_string())), typed);
+    QVERIFY(waitFor([&] { return !r.submitButton()->busy(); }));
+}
+
+// Registration wants a dot after the "@"; recovery only an "@", so an address made
+// elsewhere can still be recovered. Surrounding spaces are removed before sending.
+void TestRecoverImport::recoveryTakesAnAddressRegistrationRefuses()
+{
+    AuthFixture f;
+    f.engine().addProfile(QStringLiteral("ada@localhost"), QStringLiteral("Ada"), QStringLiteral("forgotten-password"));
+    const QString phrase = f.engine().profiles().back().recoveryPhrase;
+    f.startSettled();
+
+    RegisterScreen reg(*f.container);
+    reg.show();
+    QTest::keyClicks(reg.emailField()->lineEdit(), QStringLiteral(" ada@localhost "));
+    reg.submit();
+    QCOMPARE(reg.emailField()->errorText(), QStringLiteral("Invalid e-mail address"));
+
+    RecoverScreen r(*f.container);
+    r.show();
+    QTest::keyClicks(r.emailField()->lineEdit(), QStringLiteral(" ada@localhost "));
+    r.phraseField()->edit()->setPlainText(phrase);
+    QTest::keyClicks(r.passwordField()->lineEdit(), QStringLiteral("a brand new password"));
+    QTest::keyClicks(r.confirmField()->lineEdit(), QStringLiteral("a brand new password"));
+    f.engine().clearRequests();
+    r.submit();
+    QVERIFY(r.emailField()->errorText().isEmpty());
+    QVERIFY(waitFor([&] { return signedIn(f.state()) != nullptr; }));
+    const auto body = f.engine().requestsTo(QStringLiteral("/auth/recover")).front().json.as_object();
+    QCOMPARE(body.at("email").as_string(), "ada@localhost");
     QVERIFY(waitFor([&] { return !r.submitButton()->busy(); }));
 }
 

@@ -8,12 +8,15 @@
 #include "accounts/screen_parts.h"
 #include "accounts/strength_meter.h"
 #include "accounts/welcome_screen.h"
+#include "shell/frame/app_frame.h"
+#include "shell/legal/legal.h"
 #include "shell/router/routes.h"
 #include "shell/theme/theme.h"
 
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QPushButton>
 #include <QtTest>
 
@@ -63,6 +66,7 @@ private slots:
     void invalidFieldsComeBeforeTheTerms();
     void phraseChipsAndContinue();
     void leavingThePhraseClearsTheClipboard();
+    void readTheTermsOpensThemOnTop();
 
     void meterSendsOneRequestPerPause();
     void meterDropsAnswersForOlderText();
@@ -79,20 +83,22 @@ void TestRegistration::untickedTermsSendNothing()
     f.startSettled();
     RegisterScreen r(*f.container);
     r.show();
-    fillRegistration(r, QStringLiteral("  Ada  "), QStringLiteral("ada@example.org"), QStringLiteral("a long enough password"));
+    fillRegistration(r, QStringLiteral("  Ada  "), QStringLiteral(" ada@example.org  "), QStringLiteral(" a long enough password "));
     f.engine().clearRequests();
     QTest::mouseClick(r.submitButton(), Qt::LeftButton);
     QCOMPARE(r.errorSlot()->error(), QStringLiteral("You must accept the terms of use."));
     QTest::qWait(20);
     QVERIFY(f.engine().requestsTo(QStringLiteral("/auth/register")).empty());
-    // Ticked: the name is trimmed, the passwords go as typed.
+    // Ticked: the name and the e-mail are trimmed, the passwords go as typed.
     r.termsBox()->setChecked(true);
     QTest::mouseClick(r.submitButton(), Qt::LeftButton);
     QVERIFY(r.errorSlot()->error().isEmpty());
     QVERIFY(waitFor([&] { return !f.engine().requestsTo(QStringLiteral("/auth/register")).empty(); }));
     const auto body = f.engine().requestsTo(QStringLiteral("/auth/register")).front().json.as_object();
     QCOMPARE(body.at("display_name").as_string(), "Ada");
-    QCOMPARE(body.at("password").as_string(), "a long enough password");
+    QCOMPARE(body.at("email").as_string(), "ada@example.org");
+    QCOMPARE(body.at("password").as_string(), " a long enough password ");
+    QCOMPARE(body.at("confirm_password").as_string(), " a long enough password ");
     QCOMPARE(body.at("locale").as_string(), "en");
     QCOMPARE(body.at("accept_terms").as_bool(), true);
 }
@@ -164,6 +170,38 @@ void TestRegistration::leavingThePhraseClearsTheClipboard()
         QGuiApplication::clipboard()->setText(QStringLiteral("something else"));
     }
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("something else"));
+}
+
+void TestRegistration::readTheTermsOpensThemOnTop()
+{
+    AuthFixture f;
+    auto router = f.container->read(shell::routerProvider);
+    QWidget *view = router->router->view();
+    view->resize(1100, 800);
+    view->show();
+    router->router->start();
+    f.publishReady();
+    QVERIFY(waitFor([&] { return currentLocation(f) == QLatin1String("/welcome"); }));
+    router->router->go(QStringLiteral("/register"));
+    QVERIFY(waitFor([&] { return currentPageAs<RegisterScreen>(f) != nullptr; }));
+    QPointer<RegisterScreen> reg = currentPageAs<RegisterScreen>(f);
+    QTest::keyClicks(reg->nameField()->lineEdit(), QStringLiteral("Ada"));
+    reg->termsBox()->setChecked(true);
+
+    QTest::mouseClick(reg->readTermsButton(), Qt::LeftButton);
+    QVERIFY(waitFor([&] { return currentLocation(f) == QLatin1String("/legal"); }));
+    QCOMPARE(router->router->depth(), 2);
+    auto *legal = qobject_cast<shell::TermsPrivacyPage *>(router->router->currentPage());
+    QVERIFY(legal);
+
+    // Going back returns to the same form with what was typed.
+    emit legal->backRequested();
+    QVERIFY(waitFor([&] { return currentLocation(f) == QLatin1String("/register"); }));
+    QCOMPARE(router->router->depth(), 1);
+    QVERIFY(reg);
+    QCOMPARE(currentPageAs<RegisterScreen>(f), reg.data());
+    QCOMPARE(reg->nameField()->text(), QStringLiteral("Ada"));
+    QVERIFY(reg->termsBox()->isChecked());
 }
 
 // ---------------------------------------------------------------------------
@@ -298,9 +336,22 @@ void TestRegistration::wholeRoad()
     QTest::mouseClick(login->submitButton(), Qt::LeftButton);
     QVERIFY(waitFor([&] { return currentLocation(f) == QLatin1String("/dashboard"); }));
 
-    // Sign out: the welcome page again, now with the profile.
-    run(f.auth()->logOut());
+    // Sign out from the frame's account menu: the welcome page again, now with the profile.
+    auto *frame = view->findChild<shell::AppFrame *>();
+    QVERIFY(frame);
+    QVERIFY(waitFor([&] { return frame->accountBadge()->isVisible(); }));
+    QTest::mouseClick(frame->accountBadge(), Qt::LeftButton);
+    QMenu *menu = frame->accountMenu();
+    QVERIFY(waitFor([&] { return menu->isVisible(); }));
+    QAction *signOut = nullptr;
+    for (auto *action : menu->actions())
+        if (action->text() == QLatin1String("Sign out"))
+            signOut = action;
+    QVERIFY(signOut);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(signOut).center());
     QVERIFY(waitFor([&] { return currentLocation(f) == QLatin1String("/welcome"); }));
+    QVERIFY(!f.client()->sessionToken());
+    QVERIFY(!f.engine().openProfileId());
     welcome = currentPageAs<WelcomeScreen>(f);
     QVERIFY(welcome);
     QCOMPARE(welcome->cards().size(), 1);
