@@ -43,6 +43,17 @@ QString currentLocation(AuthFixture &f)
     return f.container->read(shell::routerProvider)->router->location();
 }
 
+// Shows the router's view and goes to the initial location.
+QWidget *showRouter(AuthFixture &f)
+{
+    auto router = f.container->read(shell::routerProvider);
+    QWidget *view = router->router->view();
+    view->resize(1100, 800);
+    view->show();
+    router->router->start();
+    return view;
+}
+
 template <class W>
 W *currentPageAs(AuthFixture &f)
 {
@@ -176,10 +187,7 @@ void TestRegistration::readTheTermsOpensThemOnTop()
 {
     AuthFixture f;
     auto router = f.container->read(shell::routerProvider);
-    QWidget *view = router->router->view();
-    view->resize(1100, 800);
-    view->show();
-    router->router->start();
+    showRouter(f);
     f.publishReady();
     QVERIFY(waitFor([&] { return currentLocation(f) == QLatin1String("/welcome"); }));
     router->router->go(QStringLiteral("/register"));
@@ -292,10 +300,7 @@ void TestRegistration::wholeRoad()
 {
     AuthFixture f;
     auto router = f.container->read(shell::routerProvider);
-    QWidget *view = router->router->view();
-    view->resize(1100, 800);
-    view->show();
-    router->router->start();
+    QWidget *view = showRouter(f);
     QVERIFY(waitFor([&] { return currentLocation(f) == QLatin1String("/startup"); }));
 
     // Engine ready, nobody signed in: the welcome page.
