@@ -8,8 +8,8 @@ build="${TSY_TEST_BUILD_DIR:-$root/build-tests}"
 "$root/scripts/install-deps.sh"
 
 cmake -S "$root" -B "$build" -G Ninja \
-    -DCMAKE_BUILD_TYPE=Debug \
-    -DTSY_WERROR=ON -DTSY_SANITIZE=ON -DTSY_BUILD_TESTS=ON -DTSY_BUILD_BENCH=OFF
+    -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1" \
+    -DTSY_SHARED_APP=ON -DTSY_WERROR=ON -DTSY_SANITIZE=ON -DTSY_BUILD_TESTS=ON -DTSY_BUILD_BENCH=OFF
 cmake --build "$build" --parallel "$(nproc)"
 
 export QT_QPA_PLATFORM=offscreen

@@ -325,6 +325,7 @@ void AuthController::applySession(const json::object &answer, bool keepRecoveryP
 
 QCoro::Task<> AuthController::logIn(QString email, QString password)
 {
+    auto self = shared_from_this(); // the answer may come after the cell let go of this controller
     auto client = authClientOrThrow();
     json::object body{{"email", js(email)}, {"password", js(password)}};
     auto answer = co_await client->postJson(QStringLiteral("/auth/login"), json::value(std::move(body)));
@@ -333,6 +334,7 @@ QCoro::Task<> AuthController::logIn(QString email, QString password)
 
 QCoro::Task<> AuthController::unlockProfile(QString profileId, QString password)
 {
+    auto self = shared_from_this(); // the answer may come after the cell let go of this controller
     auto client = authClientOrThrow();
     json::object body{{"profile_id", js(profileId)}, {"password", js(password)}};
     auto answer = co_await client->postJson(QStringLiteral("/auth/unlock"), json::value(std::move(body)));
@@ -342,6 +344,7 @@ QCoro::Task<> AuthController::unlockProfile(QString profileId, QString password)
 QCoro::Task<> AuthController::registerAccount(QString displayName, QString email, QString password,
                                               QString confirmPassword, QString locale, bool acceptTerms)
 {
+    auto self = shared_from_this(); // the answer may come after the cell let go of this controller
     auto client = authClientOrThrow();
     json::object body;
     body["display_name"] = js(displayName);
@@ -357,6 +360,7 @@ QCoro::Task<> AuthController::registerAccount(QString displayName, QString email
 QCoro::Task<> AuthController::recoverAccount(QString email, QString recoveryPhrase, QString newPassword,
                                              QString confirmPassword)
 {
+    auto self = shared_from_this(); // the answer may come after the cell let go of this controller
     auto client = authClientOrThrow();
     json::object body;
     body["email"] = js(email);
@@ -413,6 +417,7 @@ QCoro::Task<> AuthController::deleteAccount(QString password)
 
 QCoro::Task<> AuthController::updateAccount(AccountUpdate update)
 {
+    auto self = shared_from_this(); // the answer may come after the cell let go of this controller
     auto client = authClientOrThrow();
     json::object body;
     if (update.displayName)
