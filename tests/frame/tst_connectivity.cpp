@@ -1,16 +1,12 @@
-#include "../accounts/auth_fixture.h"
+#include "double_control.h"
 
 #include "engine_connection/connectivity.h"
 #include "platform/async/async.h"
 #include "engine_connection/connectivity_dialogs.h"
 #include "shell/dialogs/dialogs.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPushButton>
 #include <QTest>
-
-#include <qcoro/qcoronetworkreply.h>
 
 using namespace tsy;
 using namespace tsy::testing;
@@ -18,19 +14,7 @@ namespace json = boost::json;
 
 namespace {
 
-QCoro::Task<> controlTask(int port, QString action, QByteArray body)
-{
-    QNetworkAccessManager manager;
-    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/__control/%2").arg(port).arg(action)));
-    request.setRawHeader("X-Engine-Token", "launch-token");
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
-    std::unique_ptr<QNetworkReply> reply(manager.post(request, body));
-    co_await reply.get();
-}
-void control(AuthFixture &f, const QString &action, const char *body)
-{
-    run(controlTask(f.server->port(), action, QByteArray(body)));
-}
+void control(AuthFixture &f, const QString &action, const char *body) { doubleControl(*f.server, action, body); }
 
 struct Caught {
     std::exception_ptr error;
@@ -98,6 +82,28 @@ private Q_SLOTS:
         QCOMPARE(int(rechecked.state), int(engine::NetState::offline));
         QTest::qWait(450);
         QCOMPARE(int(f.container->read(engine::connectivityProvider).state), int(engine::NetState::offline));
+    }
+
+    void eventsOverTheSocketReplaceTheState()
+    {
+        AuthFixture f;
+        f.publishReady();
+        QVERIFY(waitFor([&] { return f.container->read(engine::connectivityProvider).loaded; }));
+        QVERIFY(waitFor([&] { return enginedouble::eventHub(*f.server).openCount() > 0; }));
+        QList<int> seen; // NetState values
+        auto subscription = f.container->listen(engine::connectivityProvider,
+                                                [&seen](const engine::ConnectivityStatus &s) { seen << int(s.state); });
+        // Without "services" the event is not a full state: it changes nothing.
+        control(f, QStringLiteral("events/push"), R"({"type": "connectivity.changed", "data": {"state": "offline"}})");
+        control(f, QStringLiteral("connectivity/set"),
+                R"({"answer": {"state": "limited", "internet": {"up": true},
+                               "services": [{"id": "smtp", "state": "timeout", "configured": true}]}, "push": true})");
+        // Events arrive in order: once the second is in, the first was seen and ignored.
+        QVERIFY(waitFor([&] { return !f.container->read(engine::connectivityProvider).services.empty(); }));
+        const auto status = f.container->read(engine::connectivityProvider);
+        QCOMPARE(int(status.state), int(engine::NetState::limited));
+        QCOMPARE(status.services[0].id, QStringLiteral("smtp"));
+        QCOMPARE(seen, QList<int>{int(engine::NetState::limited)});
     }
 
     void refusalShowsTheDialogThenOnlyAMessage()
