@@ -51,6 +51,14 @@ void press(engine::ConnectionRequiredDialog *dialog, const QString &label)
     QFAIL(qPrintable(QStringLiteral("no button ") + label));
 }
 
+engine::ConnectionStatusDialog *statusDialogShown()
+{
+    for (auto *w : QApplication::topLevelWidgets())
+        if (auto *d = qobject_cast<engine::ConnectionStatusDialog *>(w); d && d->isVisible())
+            return d;
+    return nullptr;
+}
+
 } // namespace
 
 class TestConnectivity : public QObject {
@@ -129,9 +137,22 @@ private Q_SLOTS:
         });
         auto *dialog = openDialog();
         QVERIFY(dialog);
-        press(dialog, QStringLiteral("Cancel"));
+        press(dialog, QStringLiteral("Retry"));
         QVERIFY(waitFor([&] { return done; }));
         QVERIFY(handled);
+        QCOMPARE(retries, 1);
+
+        // After "retry" the next refusal of the feature gets the dialog at once.
+        done = false;
+        async::spawn(QStringLiteral("t"), [&]() -> QCoro::Task<> {
+            handled = co_await engine::handleConnectivityError(&screen, *f.container, error, actions);
+            done = true;
+        });
+        dialog = openDialog();
+        QVERIFY(dialog);
+        press(dialog, QStringLiteral("Cancel"));
+        QVERIFY(waitFor([&] { return done; }));
+        QCOMPARE(retries, 1);
 
         // Within five minutes: only the short message.
         done = false;
@@ -164,6 +185,23 @@ private Q_SLOTS:
         press(dialog, QStringLiteral("Check connection"));
         QVERIFY(waitFor([&] { return done; }));
         QCOMPARE(shell::Snackbar::shownIn(&screen)->text(), QStringLiteral("Still offline."));
+        QVERIFY(!statusDialogShown());
+        engine::ConnectivityDialogThrottle::instance().forget(QStringLiteral("opportunity_search_live"));
+
+        // Limited: its label, then the status dialog.
+        control(f, QStringLiteral("connectivity/set"), R"({"recheck": {"state": "limited", "internet": {"up": true}}})");
+        done = false;
+        async::spawn(QStringLiteral("t"), [&]() -> QCoro::Task<> {
+            co_await engine::handleConnectivityError(&screen, *f.container, error, {});
+            done = true;
+        });
+        dialog = openDialog();
+        QVERIFY(dialog);
+        press(dialog, QStringLiteral("Check connection"));
+        QVERIFY(waitFor([&] { return statusDialogShown() != nullptr; }));
+        QCOMPARE(shell::Snackbar::shownIn(&screen)->text(), QStringLiteral("Limited connectivity"));
+        statusDialogShown()->reject();
+        QVERIFY(waitFor([&] { return done; }));
         engine::ConnectivityDialogThrottle::instance().forget(QStringLiteral("opportunity_search_live"));
 
         // The engine goes away: the recheck fails, the error is shown, nothing reaches the caller.
