@@ -1,5 +1,7 @@
 #include "qt_desktop.h"
 
+#include "platform/text/text.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusInterface>
@@ -154,7 +156,8 @@ QCoro::Task<> DBusNotifications::show(const plugins::NotificationRequest &reques
     QDBusInterface service(kService, kPath, kInterface, QDBusConnection::sessionBus());
     QStringList actions;
     if (request.onClick)
-        actions << QStringLiteral("default") << QStringLiteral("Open");
+        // "default" is the click on the notification itself; some servers also show its label.
+        actions << QStringLiteral("default") << text::tx("Ouvrir", "Open");
     auto onClick = request.onClick;
     auto reply = co_await awaitCall(service.asyncCall(QStringLiteral("Notify"), appName_, 0u, QString(), request.title,
                                                       bodyForServer(request.body, bodyMarkup_), actions,

@@ -17,10 +17,12 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace tsy::engine {
 
@@ -110,7 +112,13 @@ ConnectionStatusDialog::ConnectionStatusDialog(cells::Container &container, QWid
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     check_ = new QPushButton(l10n.pick("Vérifier la connexion", "Check connection"), this);
     check_->setProperty(shell::kVariant, "filled");
-    check_->setIcon(shell::glyphIcon(shell::icons::refresh, 18, shell::currentTheme().scheme.onPrimary));
+    spin_ = new QVariantAnimation(this);
+    spin_->setStartValue(0);
+    spin_->setEndValue(360);
+    spin_->setDuration(900);
+    spin_->setLoopCount(-1);
+    connect(spin_, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) { updateCheckIcon(v.toInt()); });
+    updateCheckIcon(0);
     connect(check_, &QPushButton::clicked, this, [this] {
         async::spawn(QStringLiteral("check connection"), [this, guard = QPointer(this)]() -> QCoro::Task<> {
             if (guard)
@@ -198,22 +206,62 @@ void ConnectionStatusDialog::showOperations()
         layout->addWidget(new OperationTile(container_, op, operations_));
 }
 
+void ConnectionStatusDialog::setChecking(bool checking)
+{
+    checking_ = checking;
+    check_->setEnabled(!checking);
+    if (checking)
+        spin_->start();
+    else
+        spin_->stop();
+    updateCheckIcon(0);
+}
+
+void ConnectionStatusDialog::updateCheckIcon(int angle)
+{
+    const QIcon glyph = shell::glyphIcon(shell::icons::refresh, 18, shell::currentTheme().scheme.onPrimary);
+    if (!checking_) {
+        check_->setIcon(glyph);
+        return;
+    }
+    // While checking, the refresh arrow turns: a small spinner in the icon's place.
+    const qreal ratio = devicePixelRatioF();
+    const QPixmap still = glyph.pixmap(QSize(18, 18), ratio);
+    QPixmap turned(still.size());
+    turned.setDevicePixelRatio(still.devicePixelRatio());
+    turned.fill(Qt::transparent);
+    QPainter painter(&turned);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.translate(9, 9);
+    painter.rotate(angle);
+    painter.drawPixmap(QPointF(-9, -9), still);
+    painter.end();
+    QIcon icon;
+    // Disabled while checking: give the disabled state the same picture, not a greyed copy.
+    icon.addPixmap(turned, QIcon::Normal);
+    icon.addPixmap(turned, QIcon::Disabled);
+    check_->setIcon(icon);
+}
+
 QCoro::Task<> ConnectionStatusDialog::checkConnectionNow()
 {
     QPointer<ConnectionStatusDialog> guard(this);
-    checking_ = true;
-    check_->setEnabled(false);
+    setChecking(true);
+    std::exception_ptr unexpected;
     try {
         auto rechecked = recheckConnectivity(container_);
         co_await rechecked;
     } catch (const ApiException &) {
         if (guard)
             shell::showErrorSnackbar(guard, std::current_exception());
+    } catch (...) {
+        // Not the engine's refusal: it goes on to the caller's log, but the button comes back first.
+        unexpected = std::current_exception();
     }
-    if (!guard)
-        co_return;
-    checking_ = false;
-    check_->setEnabled(true);
+    if (guard)
+        guard->setChecking(false);
+    if (unexpected)
+        std::rethrow_exception(unexpected);
 }
 
 QCoro::Task<> openConnectionStatusDialog(QWidget *context, cells::Container &container)

@@ -19,6 +19,7 @@ class QPushButton;
 class QVBoxLayout;
 class QProgressBar;
 class QLabel;
+class QVariantAnimation;
 
 namespace tsy::engine {
 
@@ -37,6 +38,8 @@ private:
     void showStatus(const ConnectivityStatus &status);
     void showOperations();
     QCoro::Task<> checkConnectionNow();
+    void setChecking(bool checking);
+    void updateCheckIcon(int angle);
 
     cells::Container &container_;
     bool checking_ = false;
@@ -44,6 +47,7 @@ private:
     QWidget *statusBody_;
     QWidget *operations_;
     QPushButton *check_;
+    QVariantAnimation *spin_;
     std::optional<QString> requestedRoute_;
     ConnectivityStatus shown_;
 };

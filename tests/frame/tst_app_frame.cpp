@@ -187,6 +187,32 @@ private Q_SLOTS:
         QCOMPARE(shell::Snackbar::shownIn(f.window)->kind(), shell::Snackbar::Kind::Error);
     }
 
+    void statusLine_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("french");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("synced en") << "synced" << false << "Synced";
+        QTest::newRow("synced fr") << "synced" << true << QString::fromUtf8("Synchronisé");
+        QTest::newRow("local en") << "local" << false << "Local mode";
+        QTest::newRow("other fr") << "team" << true << "Mode local";
+        QTest::newRow("case counts") << "Synced" << false << "Local mode";
+    }
+    void statusLine()
+    {
+        QFETCH(QString, mode);
+        QFETCH(bool, french);
+        QFETCH(QString, line);
+        text::Localization::instance().setLanguage(french ? text::Language::French : text::Language::English);
+        shell::AccountBadge badge;
+        accounts::Account account;
+        account.displayName = QStringLiteral("Ada");
+        account.accountMode = mode;
+        badge.setAccount(account);
+        QCOMPARE(badge.statusLine(), line);
+        text::Localization::instance().setLanguage(text::Language::English);
+    }
+
     void avatarInitial_data()
     {
         QTest::addColumn<QString>("name");

@@ -1,16 +1,12 @@
-#include "../accounts/auth_fixture.h"
+#include "double_control.h"
 
 #include "engine_connection/connectivity.h"
 #include "platform/async/async.h"
 #include "engine_connection/connectivity_dialogs.h"
 #include "shell/dialogs/dialogs.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPushButton>
 #include <QTest>
-
-#include <qcoro/qcoronetworkreply.h>
 
 using namespace tsy;
 using namespace tsy::testing;
@@ -18,19 +14,7 @@ namespace json = boost::json;
 
 namespace {
 
-QCoro::Task<> controlTask(int port, QString action, QByteArray body)
-{
-    QNetworkAccessManager manager;
-    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/__control/%2").arg(port).arg(action)));
-    request.setRawHeader("X-Engine-Token", "launch-token");
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
-    std::unique_ptr<QNetworkReply> reply(manager.post(request, body));
-    co_await reply.get();
-}
-void control(AuthFixture &f, const QString &action, const char *body)
-{
-    run(controlTask(f.server->port(), action, QByteArray(body)));
-}
+void control(AuthFixture &f, const QString &action, const char *body) { doubleControl(*f.server, action, body); }
 
 struct Caught {
     std::exception_ptr error;
@@ -67,6 +51,14 @@ void press(engine::ConnectionRequiredDialog *dialog, const QString &label)
     QFAIL(qPrintable(QStringLiteral("no button ") + label));
 }
 
+engine::ConnectionStatusDialog *statusDialogShown()
+{
+    for (auto *w : QApplication::topLevelWidgets())
+        if (auto *d = qobject_cast<engine::ConnectionStatusDialog *>(w); d && d->isVisible())
+            return d;
+    return nullptr;
+}
+
 } // namespace
 
 class TestConnectivity : public QObject {
@@ -100,6 +92,28 @@ private Q_SLOTS:
         QCOMPARE(int(f.container->read(engine::connectivityProvider).state), int(engine::NetState::offline));
     }
 
+    void eventsOverTheSocketReplaceTheState()
+    {
+        AuthFixture f;
+        f.publishReady();
+        QVERIFY(waitFor([&] { return f.container->read(engine::connectivityProvider).loaded; }));
+        QVERIFY(waitFor([&] { return enginedouble::eventHub(*f.server).openCount() > 0; }));
+        QList<int> seen; // NetState values
+        auto subscription = f.container->listen(engine::connectivityProvider,
+                                                [&seen](const engine::ConnectivityStatus &s) { seen << int(s.state); });
+        // Without "services" the event is not a full state: it changes nothing.
+        control(f, QStringLiteral("events/push"), R"({"type": "connectivity.changed", "data": {"state": "offline"}})");
+        control(f, QStringLiteral("connectivity/set"),
+                R"({"answer": {"state": "limited", "internet": {"up": true},
+                               "services": [{"id": "smtp", "state": "timeout", "configured": true}]}, "push": true})");
+        // Events arrive in order: once the second is in, the first was seen and ignored.
+        QVERIFY(waitFor([&] { return !f.container->read(engine::connectivityProvider).services.empty(); }));
+        const auto status = f.container->read(engine::connectivityProvider);
+        QCOMPARE(int(status.state), int(engine::NetState::limited));
+        QCOMPARE(status.services[0].id, QStringLiteral("smtp"));
+        QCOMPARE(seen, QList<int>{int(engine::NetState::limited)});
+    }
+
     void refusalShowsTheDialogThenOnlyAMessage()
     {
         AuthFixture f;
@@ -123,9 +137,22 @@ private Q_SLOTS:
         });
         auto *dialog = openDialog();
         QVERIFY(dialog);
-        press(dialog, QStringLiteral("Cancel"));
+        press(dialog, QStringLiteral("Retry"));
         QVERIFY(waitFor([&] { return done; }));
         QVERIFY(handled);
+        QCOMPARE(retries, 1);
+
+        // After "retry" the next refusal of the feature gets the dialog at once.
+        done = false;
+        async::spawn(QStringLiteral("t"), [&]() -> QCoro::Task<> {
+            handled = co_await engine::handleConnectivityError(&screen, *f.container, error, actions);
+            done = true;
+        });
+        dialog = openDialog();
+        QVERIFY(dialog);
+        press(dialog, QStringLiteral("Cancel"));
+        QVERIFY(waitFor([&] { return done; }));
+        QCOMPARE(retries, 1);
 
         // Within five minutes: only the short message.
         done = false;
@@ -158,6 +185,23 @@ private Q_SLOTS:
         press(dialog, QStringLiteral("Check connection"));
         QVERIFY(waitFor([&] { return done; }));
         QCOMPARE(shell::Snackbar::shownIn(&screen)->text(), QStringLiteral("Still offline."));
+        QVERIFY(!statusDialogShown());
+        engine::ConnectivityDialogThrottle::instance().forget(QStringLiteral("opportunity_search_live"));
+
+        // Limited: its label, then the status dialog.
+        control(f, QStringLiteral("connectivity/set"), R"({"recheck": {"state": "limited", "internet": {"up": true}}})");
+        done = false;
+        async::spawn(QStringLiteral("t"), [&]() -> QCoro::Task<> {
+            co_await engine::handleConnectivityError(&screen, *f.container, error, {});
+            done = true;
+        });
+        dialog = openDialog();
+        QVERIFY(dialog);
+        press(dialog, QStringLiteral("Check connection"));
+        QVERIFY(waitFor([&] { return statusDialogShown() != nullptr; }));
+        QCOMPARE(shell::Snackbar::shownIn(&screen)->text(), QStringLiteral("Limited connectivity"));
+        statusDialogShown()->reject();
+        QVERIFY(waitFor([&] { return done; }));
         engine::ConnectivityDialogThrottle::instance().forget(QStringLiteral("opportunity_search_live"));
 
         // The engine goes away: the recheck fails, the error is shown, nothing reaches the caller.

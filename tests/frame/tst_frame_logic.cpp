@@ -75,21 +75,104 @@ private Q_SLOTS:
         QCOMPARE(matchingCommands(QStringLiteral("   "), all).size(), all.size());
     }
 
+    // The exact texts of both languages, the routes and the shortcuts, row by row.
+    void destinationTable()
+    {
+        const QStringList expected[] = {
+            {"/dashboard", "Tableau de bord", "Dashboard"},       {"/search", "Recherche", "Search"},
+            {"/cv", "Mon CV", "My CV"},                           {"/saved", "Sauvegardées", "Saved"},
+            {"/automation", "Candidatures auto", "Auto applications"}, {"/monitors", "Veilles", "Monitors"},
+            {"/workspaces", "Espaces", "Workspaces"},             {"/sources", "Sources", "Sources"},
+            {"/orgs", "Organisations", "Organisations"},          {"/profile", "Mon profil", "My profile"},
+            {"/ai", "IA locale", "Local AI"},                     {"/help", "Aide & services", "Help & services"},
+            {"/settings", "Paramètres", "Settings"},
+        };
+        const auto fr = sidebarDestinations({Language::French});
+        const auto en = sidebarDestinations({Language::English});
+        QCOMPARE(int(fr.size()), 13);
+        QCOMPARE(int(en.size()), 13);
+        for (std::size_t i = 0; i < fr.size(); ++i) {
+            QCOMPARE(fr[i].route, expected[i][0]);
+            QCOMPARE(en[i].route, expected[i][0]);
+            QCOMPARE(fr[i].label, expected[i][1]);
+            QCOMPARE(en[i].label, expected[i][2]);
+        }
+    }
+
     void commandTable()
     {
-        const auto specs = paletteCommandSpecs({Language::English});
-        QCOMPARE(specs[8].title, QStringLiteral("Go to: Organisations"));
-        QCOMPARE(specs[8].shortcut, QStringLiteral("Ctrl+9"));
-        QCOMPARE(specs[8].route, QStringLiteral("/orgs"));
-        QVERIFY(specs[9].shortcut.isEmpty());
-        QCOMPARE(specs[13].shortcut, QStringLiteral("Ctrl+F"));
-        QCOMPARE(specs[14].route, QStringLiteral("/monitors"));
-        QCOMPARE(specs[17].route, QStringLiteral("/workspaces"));
-        QCOMPARE(specs[18].kind, PaletteActionKind::cycleTheme);
-        QCOMPARE(specs[22].route, QStringLiteral("/settings?tab=5"));
-        QCOMPARE(specs[23].kind, PaletteActionKind::showShortcuts);
-        QCOMPARE(specs[24].kind, PaletteActionKind::lock);
-        QCOMPARE(specs[24].shortcut, QStringLiteral("Ctrl+L"));
+        struct Row {
+            const char *fr, *en, *shortcut, *keywords;
+            PaletteActionKind kind;
+            const char *route;
+        };
+        const auto nav = PaletteActionKind::navigate;
+        const Row rows[] = {
+            {"Aller à : Tableau de bord", "Go to: Dashboard", "Ctrl+1", "", nav, "/dashboard"},
+            {"Aller à : Recherche", "Go to: Search", "Ctrl+2", "", nav, "/search"},
+            {"Aller à : Mon CV", "Go to: My CV", "Ctrl+3", "", nav, "/cv"},
+            {"Aller à : Sauvegardées", "Go to: Saved", "Ctrl+4", "", nav, "/saved"},
+            {"Aller à : Candidatures auto", "Go to: Auto applications", "Ctrl+5", "", nav, "/automation"},
+            {"Aller à : Veilles", "Go to: Monitors", "Ctrl+6", "", nav, "/monitors"},
+            {"Aller à : Espaces", "Go to: Workspaces", "Ctrl+7", "", nav, "/workspaces"},
+            {"Aller à : Sources", "Go to: Sources", "Ctrl+8", "", nav, "/sources"},
+            {"Aller à : Organisations", "Go to: Organisations", "Ctrl+9", "", nav, "/orgs"},
+            {"Aller à : Mon profil", "Go to: My profile", "", "", nav, "/profile"},
+            {"Aller à : IA locale", "Go to: Local AI", "", "", nav, "/ai"},
+            {"Aller à : Aide & services", "Go to: Help & services", "", "", nav, "/help"},
+            {"Aller à : Paramètres", "Go to: Settings", "", "", nav, "/settings"},
+            {"Nouvelle recherche", "New search", "Ctrl+F", "", nav, "/search"},
+            {"Nouvelle veille", "New monitor", "", "", nav, "/monitors"},
+            {"Ajouter une source", "Add a source", "", "", nav, "/sources"},
+            {"Importer un CV", "Import a CV", "", "", nav, "/profile/cv"},
+            {"Nouvel espace", "New workspace", "", "", nav, "/workspaces"},
+            {"Changer de thème (clair, sombre, système)", "Switch theme (light, dark, system)", "",
+             "theme sombre dark clair light", PaletteActionKind::cycleTheme, ""},
+            {"Confidentialité", "Privacy", "", "", nav, "/settings?tab=2"},
+            {"IA", "AI", "", "", nav, "/settings?tab=3"},
+            {"Synchronisation", "Sync", "", "", nav, "/settings?tab=4"},
+            {"Sauvegardes", "Backups", "", "", nav, "/settings?tab=5"},
+            {"Raccourcis clavier", "Keyboard shortcuts", "F1", "", PaletteActionKind::showShortcuts, ""},
+            {"Verrouiller", "Lock", "Ctrl+L", "", PaletteActionKind::lock, ""},
+        };
+        const auto fr = paletteCommandSpecs({Language::French});
+        const auto en = paletteCommandSpecs({Language::English});
+        QCOMPARE(int(fr.size()), 25);
+        QCOMPARE(int(en.size()), 25);
+        for (std::size_t i = 0; i < fr.size(); ++i) {
+            const auto &row = rows[i];
+            QCOMPARE(fr[i].title, QString::fromUtf8(row.fr));
+            QCOMPARE(en[i].title, QString::fromUtf8(row.en));
+            for (const auto *spec : {&fr[i], &en[i]}) {
+                QCOMPARE(spec->shortcut, QString::fromUtf8(row.shortcut));
+                QCOMPARE(spec->keywords, QString::fromUtf8(row.keywords));
+                QCOMPARE(spec->kind, row.kind);
+                if (row.kind == nav)
+                    QCOMPARE(spec->route, QString::fromUtf8(row.route));
+            }
+        }
+    }
+
+    void shortcutHelpTable()
+    {
+        const QStringList expected[] = {
+            {"Ctrl+K", "Palette de commandes", "Command palette"},
+            {"Ctrl+F", "Nouvelle recherche", "New search"},
+            {"Ctrl+1 … Ctrl+8", "Aller à une section du menu", "Go to a menu section"},
+            {"Ctrl+L", "Verrouiller", "Lock"},
+            {"F1 · Ctrl+/", "Afficher cette aide", "Show this help"},
+            {"Esc", "Fermer une fenêtre de dialogue", "Close a dialog"},
+        };
+        const auto fr = shortcutHelpRows({Language::French});
+        const auto en = shortcutHelpRows({Language::English});
+        QCOMPARE(int(fr.size()), 6);
+        QCOMPARE(int(en.size()), 6);
+        for (std::size_t i = 0; i < fr.size(); ++i) {
+            QCOMPARE(fr[i].keys, expected[i][0]);
+            QCOMPARE(en[i].keys, expected[i][0]);
+            QCOMPARE(fr[i].description, expected[i][1]);
+            QCOMPARE(en[i].description, expected[i][2]);
+        }
     }
 
     void themeCycleComesBack()

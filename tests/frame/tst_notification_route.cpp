@@ -22,6 +22,9 @@ private Q_SLOTS:
         QTest::newRow("number skipped") << R"({"saved_id": 12, "monitor_id": "m"})" << "/monitors";
         QTest::newRow("null skipped") << R"({"saved_id": null, "opportunity_id": "o"})" << "/opportunities/o";
         QTest::newRow("empty id skipped") << R"({"saved_id": "", "run_id": "r"})" << "/search?run=r";
+        QTest::newRow("dot segments skipped") << R"({"saved_id": "..", "opportunity_id": ".", "run_id": "r"})"
+                                              << "/search?run=r";
+        QTest::newRow("only a dot segment") << R"({"opportunity_id": ".."})" << "";
         QTest::newRow("no key") << R"({"other": "x"})" << "";
         QTest::newRow("not an object") << R"("saved_id")" << "";
         QTest::newRow("null") << R"(null)" << "";
@@ -51,6 +54,8 @@ private Q_SLOTS:
         QTest::newRow("title number") << R"({"native": true, "title": 3})" << false << "" << "";
         QTest::newRow("body number") << R"({"native": true, "title": "A", "body": 5})" << false << "" << "";
         QTest::newRow("body null") << R"({"native": true, "title": "A", "body": null})" << false << "" << "";
+        QTest::newRow("dot segment id") << R"({"native": true, "title": "A", "payload": {"saved_id": ".."}})"
+                                        << true << "" << "";
         QTest::newRow("payload not object") << R"({"native": true, "title": "A", "payload": "x"})" << true << "" << "";
         QTest::newRow("data not object") << R"([])" << false << "" << "";
     }

@@ -1,4 +1,4 @@
-#include "../accounts/auth_fixture.h"
+#include "double_control.h"
 #include "fake_desktop.h"
 
 #include "engine_connection/engine_supervisor.h"
@@ -250,6 +250,33 @@ private Q_SLOTS:
         QTRY_VERIFY(f.window->isVisible());
         // The redirect may move the user on, but the saved item's id was sent whole, as one segment.
         QVERIFY(router->router->location() != QStringLiteral("/saved/a/b?c"));
+    }
+
+    // The whole way: the engine double pushes the event over its socket, the controller shows it.
+    void notificationArrivesThroughTheEventSocket()
+    {
+        enginedouble::EngineDouble server(QStringLiteral("launch-token"));
+        QVERIFY(server.listen());
+        TrayFixture f;
+        f.start();
+        int refreshed = 0;
+        shell::setNotificationsInvalidator([&refreshed](cells::Container &) { ++refreshed; });
+        engine::EngineState ready;
+        ready.state = engine::EngineRunState::ready;
+        ready.port = server.port();
+        ready.token = server.token();
+        static_cast<PublishingSupervisor &>(*f.container.notifier(engine::engineSupervisorProvider)).publishState(ready);
+        QVERIFY(waitFor([&] { return enginedouble::eventHub(server).openCount() > 0; }));
+
+        doubleControl(server, QStringLiteral("notification/push"),
+                      R"({"native": true, "title": "New match", "body": "3 results", "payload": {"monitor_id": "m1"}})");
+        QVERIFY(waitFor([&] { return !f.notifications->shown.empty(); }));
+        shell::setNotificationsInvalidator({});
+        QCOMPARE(int(f.notifications->shown.size()), 1);
+        QCOMPARE(f.notifications->shown[0].title, QStringLiteral("New match"));
+        QCOMPARE(f.notifications->shown[0].body, QStringLiteral("3 results"));
+        QVERIFY(f.notifications->shown[0].onClick);
+        QCOMPARE(refreshed, 1);
     }
 
     void failedToastIsLogged()

@@ -4,6 +4,8 @@
 
 #include <boost/json.hpp>
 
+#include <stdexcept>
+
 namespace tsy::shell {
 
 namespace json = boost::json;
@@ -17,22 +19,28 @@ std::optional<QString> routeForNotificationPayload(const json::value &payload)
     const auto *o = payload.if_object();
     if (!o)
         return std::nullopt;
-    // An empty id names nothing to open, so it is skipped like a non-string.
-    auto stringAt = [o](const char *key) -> const json::string * {
+    // An id that cannot stand as one path segment (empty, "." or "..") names nothing to open,
+    // so it is skipped like a non-string; any other id goes in percent-encoded.
+    auto idAt = [o](const char *key) -> std::optional<QString> {
         const auto *v = o->if_contains(key);
         const auto *s = v ? v->if_string() : nullptr;
-        return s && !s->empty() ? s : nullptr;
+        if (!s)
+            return std::nullopt;
+        try {
+            return engine::encodePathSegment(fromJson(*s));
+        } catch (const std::invalid_argument &) {
+            return std::nullopt;
+        }
     };
-    auto encoded = [](const json::string &id) { return engine::encodePathSegment(fromJson(id)); };
-    if (const auto *id = stringAt("saved_id"))
-        return QStringLiteral("/saved/") + encoded(*id);
-    if (const auto *id = stringAt("run_id"))
-        return QStringLiteral("/search?run=") + encoded(*id);
-    if (const auto *id = stringAt("opportunity_id"))
-        return QStringLiteral("/opportunities/") + encoded(*id);
-    if (stringAt("source_id"))
+    if (const auto id = idAt("saved_id"))
+        return QStringLiteral("/saved/") + *id;
+    if (const auto id = idAt("run_id"))
+        return QStringLiteral("/search?run=") + *id;
+    if (const auto id = idAt("opportunity_id"))
+        return QStringLiteral("/opportunities/") + *id;
+    if (idAt("source_id"))
         return QStringLiteral("/sources");
-    if (stringAt("monitor_id"))
+    if (idAt("monitor_id"))
         return QStringLiteral("/monitors");
     return std::nullopt;
 }
