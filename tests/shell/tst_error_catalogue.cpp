@@ -41,6 +41,9 @@ private Q_SLOTS:
         QTest::newRow("locked 29.9") << api("account_locked", {}, {{"retry_after_seconds", 29.9}})
                                      << "Too many attempts. Try again in 29 s."
                                      << "Trop de tentatives. Réessayez dans 29 s.";
+        QTest::newRow("locked far beyond 64 bits") << api("account_locked", {}, {{"retry_after_seconds", 1e20}})
+                                                   << "Too many attempts. Try again in 100000000000000000000 s."
+                                                   << "Trop de tentatives. Réessayez dans 100000000000000000000 s.";
         QTest::newRow("locked without number") << api("account_locked", QStringLiteral("wait"))
                                                << "Too many failed attempts. Please wait before trying again."
                                                << "Trop de tentatives échouées. Patientez avant de réessayer.";

@@ -6,6 +6,7 @@
 #include "shell/router/routes.h"
 #include "shell/settings/settings.h"
 #include "shell/startup/app_entry.h"
+#include "shell/startup/licences.h"
 #include "shell/startup/ui_log.h"
 #include "shell/theme/theme.h"
 #include "testsupport.h"
@@ -204,6 +205,23 @@ private Q_SLOTS:
             QVERIFY(app.run());
         }
         QVERIFY(fileLines(data.uiLog()).constFirst().contains(QStringLiteral(" INFO app: starting Tessaryn 2.1.0")));
+    }
+
+    void startRegistersTheFontLicenceOnce()
+    {
+        DataDir data;
+        for (int run = 0; run < 2; ++run) {
+            AppFixture app;
+            QVERIFY(app.run());
+        }
+        int found = 0;
+        for (const LicenceEntry &entry : licenceEntries()) {
+            if (entry.packages != QStringList{QStringLiteral("Inter (font)")})
+                continue;
+            ++found;
+            QVERIFY(entry.text().contains(QStringLiteral("SIL Open Font License")));
+        }
+        QCOMPARE(found, 1);
     }
 
     void themesFollowThePreferenceAndTheDesktop()

@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -206,6 +207,20 @@ private Q_SLOTS:
         QVERIFY(picker.englishButton()->isChecked());
         QVERIFY(!picker.frenchButton()->isChecked());
         QCOMPARE(text::Localization::instance().language(), text::Language::English);
+    }
+
+    void toolkitLabelsFollowTheLanguage()
+    {
+        if (!QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_fr.qm")))
+            QSKIP("Qt's French translation is not installed");
+        const auto cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
+        Fixture f(QStringLiteral("de"));
+        auto follow = followEffectiveLocale(f.container);
+        QCOMPARE(cancel(), QStringLiteral("Annuler"));
+        f.container.notifier(settingsProvider)->setLocale(QStringLiteral("en"));
+        QCOMPARE(cancel(), QStringLiteral("Cancel"));
+        f.container.notifier(settingsProvider)->setLocale(QStringLiteral("fr"));
+        QCOMPARE(cancel(), QStringLiteral("Annuler"));
     }
 };
 

@@ -116,7 +116,10 @@ QString apiText(const text::AppLocalizations &l, const ApiException &e)
             if (seconds && seconds->is_number()) {
                 const double value = seconds->to_number<double>();
                 if (std::isfinite(value)) {
-                    const QString n = QString::number(static_cast<long long>(std::trunc(value)));
+                    // Digits of the whole part, for any size (a cast would overflow past 2^63).
+                    QString n = QString::number(std::trunc(value), 'f', 0);
+                    if (n == QLatin1String("-0"))
+                        n = QStringLiteral("0");
                     return l.pick(QStringLiteral("Trop de tentatives. Réessayez dans %1 s.").arg(n),
                                   QStringLiteral("Too many attempts. Try again in %1 s.").arg(n));
                 }

@@ -15,7 +15,7 @@ LanguagePicker::LanguagePicker(cells::Container &container, QWidget *parent) : Q
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    auto *icon = new IconGlyph(Icon{0xe894}, 20); // "language"
+    auto *icon = new IconGlyph(Icon{0xe894}, 18); // "language"
     icon->setAccessibleName(QString());
     label_ = new QLabel;
     french_ = new QPushButton(QStringLiteral("Français"));

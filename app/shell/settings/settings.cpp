@@ -2,8 +2,12 @@
 
 #include "shell/startup/paths.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QLibraryInfo>
 #include <QLocale>
+#include <QPointer>
+#include <QTranslator>
 
 #include <stdexcept>
 
@@ -126,11 +130,36 @@ text::AppLocalizations localizationsForLocale(const QString &code)
             .toStdString());
 }
 
+namespace {
+// Qt's own labels (standard buttons, the context menu of text fields, file dialogs)
+// follow the interface: French through Qt's translation, English as Qt writes them.
+void applyToolkitLanguage(const QString &code)
+{
+    static QPointer<QTranslator> installed;
+    if (installed) {
+        QCoreApplication::removeTranslator(installed);
+        delete installed.data();
+    }
+    if (code != QStringLiteral("fr") || !QCoreApplication::instance())
+        return;
+    auto *translator = new QTranslator(QCoreApplication::instance());
+    if (translator->load(QStringLiteral("qtbase_fr"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(translator);
+        installed = translator;
+    } else {
+        delete translator; // without Qt's translations its labels stay in English
+    }
+}
+} // namespace
+
 cells::Subscription followEffectiveLocale(cells::Container &container)
 {
     return container.listen(
         effectiveLocaleProvider,
-        [](const QString &code) { text::Localization::instance().setLanguage(localizationsForLocale(code).language); },
+        [](const QString &code) {
+            applyToolkitLanguage(code);
+            text::Localization::instance().setLanguage(localizationsForLocale(code).language);
+        },
         true);
 }
 

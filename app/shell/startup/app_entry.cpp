@@ -8,6 +8,7 @@
 #include "shell/settings/settings.h"
 #include "accounts/screen_parts.h"
 #include "shell/startup/engine_link.h"
+#include "shell/startup/licences.h"
 #include "shell/startup/ui_log.h"
 #include "shell/theme/theme.h"
 #include "shell/tray/tray_controller.h"
@@ -43,6 +44,7 @@ QCoro::Task<RootApp *> runApp(cells::Container &container, QStringList arguments
 {
     const bool minimized = startMinimizedFlag(arguments);
     setUpLogging(engine::engineLogsDirectory());
+    registerFontLicence();
     loadEmbeddedFonts();
     logger.info(QStringLiteral("starting Tessaryn ") + QStringLiteral(TSY_APP_VERSION));
     // The preferences are read now, before the first screen.
@@ -77,8 +79,11 @@ QCoro::Task<RootApp *> runApp(cells::Container &container, QStringList arguments
     if (!guard)
         co_return nullptr;
     // Without a tray icon a minimised start would leave the user with nothing.
-    if (minimized && !container.read(quitStateProvider)->trayReady)
+    if (minimized && !container.read(quitStateProvider)->trayReady) {
+        if (window->isMinimized())
+            window->restore();
         window->show(false);
+    }
 
     auto *root = new RootApp(container);
     window->setContent(root);
