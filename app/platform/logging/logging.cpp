@@ -70,8 +70,13 @@ void Logger::log(Level level, const QString &message) const
 }
 
 namespace {
+QtMessageHandler previousHandler = nullptr;
+
 void qtMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
+    // Framework errors also keep Qt's own presentation on the debug console.
+    if ((type == QtCriticalMsg || type == QtFatalMsg) && previousHandler)
+        previousHandler(type, context, message);
     Level level = Level::Info;
     switch (type) {
     case QtDebugMsg: level = Level::Fine; break;
@@ -85,6 +90,11 @@ void qtMessageHandler(QtMsgType type, const QMessageLogContext &context, const Q
 }
 } // namespace
 
-void installQtMessageHandler() { qInstallMessageHandler(qtMessageHandler); }
+void installQtMessageHandler()
+{
+    QtMessageHandler previous = qInstallMessageHandler(qtMessageHandler);
+    if (previous != qtMessageHandler)
+        previousHandler = previous;
+}
 
 } // namespace tsy::log
