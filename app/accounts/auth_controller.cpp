@@ -374,30 +374,29 @@ QCoro::Task<> AuthController::recoverAccount(QString email, QString recoveryPhra
 QCoro::Task<> AuthController::lockProfile()
 {
     auto self = shared_from_this();
-    auto client = authClientOrThrow();
-    std::exception_ptr failure;
-    try {
-        co_await client->postJson(QStringLiteral("/auth/lock"));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    supersedeRefreshes();
-    co_await refreshAuthStatus();
-    if (failure)
-        std::rethrow_exception(failure);
+    co_await endSession(QStringLiteral("/auth/lock"), false);
 }
 
 QCoro::Task<> AuthController::logOut()
 {
     auto self = shared_from_this();
+    co_await endSession(QStringLiteral("/auth/logout"), true);
+}
+
+// Lock and sign-out: whatever the engine answers, the state is read again, and a
+// failure of the call still reaches the caller afterwards.
+QCoro::Task<> AuthController::endSession(QString path, bool dropToken)
+{
+    auto self = shared_from_this();
     auto client = authClientOrThrow();
     std::exception_ptr failure;
     try {
-        co_await client->postJson(QStringLiteral("/auth/logout"));
+        co_await client->postJson(path);
     } catch (...) {
         failure = std::current_exception();
     }
-    client->setSessionToken(std::nullopt);
+    if (dropToken)
+        client->setSessionToken(std::nullopt);
     supersedeRefreshes();
     co_await refreshAuthStatus();
     if (failure)

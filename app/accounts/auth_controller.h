@@ -87,6 +87,7 @@ public:
     bool retryScheduled() const;
 
 private:
+    QCoro::Task<> endSession(QString path, bool dropToken);
     struct Completion;
 
     QCoro::Task<> runRefreshes();
