@@ -21,6 +21,19 @@ constexpr std::chrono::milliseconds kConnectTimeout{1000};
 constexpr std::chrono::milliseconds kReceiveTimeout{2000};
 constexpr std::chrono::milliseconds kStartTimeout{5000};
 
+// QProcess's state signal is private (it carries a QPrivateSignal), which
+// QCoro's signal awaiter cannot bind: relay it through a plain signal.
+class StateRelay : public QObject {
+    Q_OBJECT
+public:
+    explicit StateRelay(QProcess *process)
+    {
+        connect(process, &QProcess::stateChanged, this, [this](QProcess::ProcessState) { emit changed(); });
+    }
+signals:
+    void changed();
+};
+
 struct HttpAnswer {
     int status = 0;
     QByteArray body;
@@ -104,11 +117,12 @@ QCoro::Task<std::unique_ptr<QProcess>> spawnEngine(EngineCommand command)
     // The outcome of the exec arrives as a state change: Running, or NotRunning
     // with the platform's error.
     const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
+    StateRelay relay(process.get());
     while (process->state() == QProcess::Starting) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             break;
-        auto changed = qCoro(process.get(), &QProcess::stateChanged, left);
+        auto changed = qCoro(&relay, &StateRelay::changed, left);
         co_await changed;
     }
     if (process->state() != QProcess::Running) {
@@ -168,3 +182,5 @@ QCoro::Task<> sendEngineShutdown(QString baseUrl, QString token, std::chrono::mi
 }
 
 } // namespace tsy::engine
+
+#include "engine_launch.moc"
