@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include <qcoro/qcoroabstractsocket.h>
+#include <qcoro/qcorosignal.h>
 
 #include <boost/json.hpp>
 
@@ -18,6 +19,20 @@ namespace {
 
 constexpr std::chrono::milliseconds kConnectTimeout{1000};
 constexpr std::chrono::milliseconds kReceiveTimeout{2000};
+constexpr std::chrono::milliseconds kStartTimeout{5000};
+
+// QProcess's state signal is private (it carries a QPrivateSignal), which
+// QCoro's signal awaiter cannot bind: relay it through a plain signal.
+class StateRelay : public QObject {
+    Q_OBJECT
+public:
+    explicit StateRelay(QProcess *process)
+    {
+        connect(process, &QProcess::stateChanged, this, [this](QProcess::ProcessState) { emit changed(); });
+    }
+signals:
+    void changed();
+};
 
 struct HttpAnswer {
     int status = 0;
@@ -84,7 +99,7 @@ QCoro::Task<std::optional<HttpAnswer>> exchange(QUrl url, QByteArray verb, QStri
 
 } // namespace
 
-std::unique_ptr<QProcess> spawnEngine(const EngineCommand &command)
+QCoro::Task<std::unique_ptr<QProcess>> spawnEngine(EngineCommand command)
 {
     auto process = std::make_unique<QProcess>();
     process->setProgram(command.executable);
@@ -99,13 +114,24 @@ std::unique_ptr<QProcess> spawnEngine(const EngineCommand &command)
         process->setWorkingDirectory(*command.workingDirectory);
     process->setProcessChannelMode(QProcess::SeparateChannels);
     process->start(QIODevice::ReadWrite);
-    // The child is forked and exec'd inside start(); this only collects the
-    // result of the exec, it does not run an event loop.
-    if (!process->waitForStarted(5000)) {
-        const QString message = process->errorString();
+    // The outcome of the exec arrives as a state change: Running, or NotRunning
+    // with the platform's error.
+    const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
+    StateRelay relay(process.get());
+    while (process->state() == QProcess::Starting) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            break;
+        auto changed = qCoro(&relay, &StateRelay::changed, left);
+        co_await changed;
+    }
+    if (process->state() != QProcess::Running) {
+        const QString message = process->state() == QProcess::Starting ? QStringLiteral("the engine did not start within 5s")
+                                                                        : process->errorString();
+        process->kill();
         throw EngineSpawnError(message);
     }
-    return process;
+    co_return process;
 }
 
 QString randomLaunchToken()
@@ -156,3 +182,5 @@ QCoro::Task<> sendEngineShutdown(QString baseUrl, QString token, std::chrono::mi
 }
 
 } // namespace tsy::engine
+
+#include "engine_launch.moc"

@@ -29,8 +29,9 @@ public:
 // Starts the engine directly (never through a shell) with piped standard input,
 // output and error. The arguments get "--parent-pid <our pid>" appended; the
 // environment is ours plus PYTHONUNBUFFERED=1 and PYTHONIOENCODING=utf-8.
-// The returned process has started; throws EngineSpawnError otherwise.
-std::unique_ptr<QProcess> spawnEngine(const EngineCommand &command);
+// The returned process has started; throws EngineSpawnError otherwise. The start
+// is awaited on the event loop, never blocking it.
+QCoro::Task<std::unique_ptr<QProcess>> spawnEngine(EngineCommand command);
 
 // 32 bytes from the system's secure random source, base64url without padding:
 // 43 characters. Used for the launch token and the instance nonce.

@@ -70,9 +70,9 @@ public:
         if (!process)
             return;
         if (process->state() != QProcess::NotRunning) {
-            // Last resort (the supervisor itself is going away): never leave the child behind.
+            // Last resort (the supervisor itself is going away): never leave the child
+            // behind. QProcess reaps the killed child as it is destroyed.
             process->kill();
-            process->waitForFinished(500);
             process.reset();
         } else {
             // We may be inside the process's own finished signal.
@@ -187,18 +187,41 @@ QCoro::Task<> EngineSupervisor::startEngine(EngineRunState runState)
         co_return;
     }
     appendEngineLog(QStringLiteral("[ui] starting engine: ") + command.toString());
+    std::unique_ptr<QProcess> spawned;
     try {
-        attempt->process = config_.spawn(command);
+        auto spawning = config_.spawn(command);
+        spawned = co_await spawning;
     } catch (const std::exception &error) {
-        failEngine(EngineFailure::notFound, QString::fromStdString(error.what()));
+        if (sequence == sequence_)
+            failEngine(EngineFailure::notFound, QString::fromStdString(error.what()));
         co_return;
     }
-    if (!attempt->process) {
-        failEngine(EngineFailure::notFound, QStringLiteral("the engine process could not be started"));
+    if (!spawned) {
+        if (sequence == sequence_)
+            failEngine(EngineFailure::notFound, QStringLiteral("the engine process could not be started"));
+        co_return;
+    }
+    attempt->process = std::move(spawned);
+    watchProcess(attempt);
+    if (sequence != sequence_) {
+        // A stop or a newer start came while the program was starting: this
+        // process never becomes current, and it does not outlive its sequence.
+        ending_.push_back(attempt);
+        co_await endProcess(attempt, config_.terminateWait, config_.killWait);
         co_return;
     }
     current_ = attempt;
+    QProcess *process = attempt->process.get();
 
+    // The secrets travel on standard input only.
+    process->write((attempt->token + QLatin1Char('\n') + attempt->nonce + QLatin1Char('\n')).toUtf8());
+    process->closeWriteChannel();
+
+    co_await runHandshake(attempt, sequence);
+}
+
+void EngineSupervisor::watchProcess(const std::shared_ptr<EngineAttempt> &attempt)
+{
     std::weak_ptr<EngineSupervisor> weakSelf = weak_from_this();
     std::weak_ptr<EngineAttempt> weakAttempt = attempt;
     QProcess *process = attempt->process.get();
@@ -236,12 +259,6 @@ QCoro::Task<> EngineSupervisor::startEngine(EngineRunState runState)
                          if (self)
                              self->onProcessExited(a);
                      });
-
-    // The secrets travel on standard input only.
-    process->write((attempt->token + QLatin1Char('\n') + attempt->nonce + QLatin1Char('\n')).toUtf8());
-    process->closeWriteChannel();
-
-    co_await runHandshake(attempt, sequence);
 }
 
 QCoro::Task<> EngineSupervisor::runHandshake(std::shared_ptr<EngineAttempt> attempt, std::uint64_t sequence)
@@ -462,11 +479,29 @@ void EngineSupervisor::closeEngineLog()
 
 QCoro::Task<> EngineSupervisor::killEngineProcess()
 {
-    auto attempt = std::exchange(current_, nullptr);
-    if (!attempt)
-        co_return;
     auto keep = shared_from_this();
-    co_await endProcess(std::move(attempt), config_.terminateWait, config_.killWait);
+    // Within the same time as one process's end, so a stop keeps its budget.
+    const auto deadline = Clock::now() + config_.terminateWait + config_.killWait;
+    if (auto attempt = std::exchange(current_, nullptr)) {
+        ending_.push_back(attempt);
+        co_await endProcess(std::move(attempt), config_.terminateWait, config_.killWait);
+    }
+    // A process that another task is still ending (a failure does not wait for
+    // its kill) must be gone too: an engine still shutting down would make the
+    // next one exit as "already running".
+    const auto ending = ending_;
+    for (const auto &weak : ending) {
+        auto other = weak.lock();
+        if (!other || other->exited)
+            continue;
+        EngineAttempt *a = other.get();
+        auto gone = waitUntil(other, [a] { return a->exited; }, deadline);
+        co_await gone;
+    }
+    std::erase_if(ending_, [](const std::weak_ptr<EngineAttempt> &weak) {
+        auto a = weak.lock();
+        return !a || a->exited;
+    });
 }
 
 QCoro::Task<> EngineSupervisor::endProcess(std::shared_ptr<EngineAttempt> attempt, ms terminateWait, ms killWait)

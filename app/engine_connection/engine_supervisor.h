@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace tsy::engine {
 
@@ -33,7 +34,7 @@ public:
     // The operations and durations that tests replace.
     struct Config {
         std::function<EngineCommand()> locate = [] { return locateEngine(); };
-        std::function<std::unique_ptr<QProcess>(const EngineCommand &)> spawn = spawnEngine;
+        std::function<QCoro::Task<std::unique_ptr<QProcess>>(const EngineCommand &)> spawn = spawnEngine;
         std::function<QString()> logsDirectory = [] { return engineLogsDirectory(); };
         std::function<QCoro::Task<std::optional<EngineHealth>>(QString baseUrl, QString token)> probe = probeEngineHealth;
 
@@ -85,6 +86,8 @@ private:
     void onEngineExit(int exitCode);
     void onEngineOutputLine(const std::shared_ptr<EngineAttempt> &attempt, const QString &line);
     void onProcessExited(const std::shared_ptr<EngineAttempt> &attempt);
+    // Routes the process's output lines and its exit to this supervisor.
+    void watchProcess(const std::shared_ptr<EngineAttempt> &attempt);
     void openEngineLog();
     void closeEngineLog();
     QCoro::Task<> killEngineProcess();
@@ -96,6 +99,9 @@ private:
 
     Config config_;
     std::shared_ptr<EngineAttempt> current_;
+    // Processes asked to end and not yet gone (a failure ends its process
+    // without waiting); a new one is spawned only once they are gone.
+    std::vector<std::weak_ptr<EngineAttempt>> ending_;
     std::deque<QString> ring_;
     std::unique_ptr<QFile> logFile_;
     bool stopRequested_ = false;

@@ -68,6 +68,20 @@ QCoro::Task<> cancelOperation(cells::Container &container, QWidget *context, Bac
 }
 
 namespace {
+// Runs the cancel and enables the tile's button again in every outcome.
+QCoro::Task<> cancelThenRelease(cells::Container &container, QPointer<OperationTile> tile, BackgroundOperation operation)
+{
+    struct Release {
+        QPointer<OperationTile> tile;
+        ~Release()
+        {
+            if (tile && tile->cancelButton())
+                tile->cancelButton()->setEnabled(true);
+        }
+    } release{tile};
+    co_await cancelOperation(container, tile.data(), std::move(operation));
+}
+
 shell::Icon kindIcon(const QString &kind)
 {
     if (kind == QLatin1String("source_refresh"))
@@ -104,9 +118,11 @@ OperationTile::OperationTile(cells::Container &container, BackgroundOperation op
         cancel_->setIcon(shell::glyphIcon(shell::icons::close, 18, shell::roleColor(&shell::ColorScheme::primary)));
         row->addWidget(cancel_);
         connect(cancel_, &QPushButton::clicked, this, [this] {
+            // Busy while the call runs, so a second click sends no second DELETE.
+            cancel_->setEnabled(false);
             async::spawn(QStringLiteral("cancelling an operation"),
-                         [&container = container_, self = QPointer<QWidget>(this), op = operation_]() {
-                             return cancelOperation(container, self.data(), op);
+                         [&container = container_, self = QPointer<OperationTile>(this), op = operation_]() {
+                             return cancelThenRelease(container, self, op);
                          });
         });
     }

@@ -24,6 +24,26 @@ namespace {
 
 bool processAlive(qint64 pid) { return pid > 0 && ::kill(pid_t(pid), 0) == 0; }
 
+// spawnEngine that notes each child's pid, and whether an earlier child was
+// still alive when the next one was spawned.
+struct SpawnRecord {
+    QList<qint64> pids;
+    bool overlapped = false;
+};
+
+decltype(EngineSupervisor::Config::spawn) recordingSpawn(std::shared_ptr<SpawnRecord> record)
+{
+    return [record](const EngineCommand &command) -> QCoro::Task<std::unique_ptr<QProcess>> {
+        const auto r = record; // the closure may not outlive the first suspension
+        for (qint64 pid : r->pids)
+            r->overlapped = r->overlapped || processAlive(pid);
+        auto starting = spawnEngine(command);
+        auto process = co_await starting;
+        r->pids.append(process->processId());
+        co_return process;
+    };
+}
+
 EngineSupervisor::Config shortConfig()
 {
     EngineSupervisor::Config c;
@@ -359,6 +379,7 @@ private slots:
         Harness h({"--no-port", "--request-log", requests});
         h.start();
         QVERIFY(h.state().state == EngineRunState::starting);
+        QTRY_VERIFY_WITH_TIMEOUT(h.supervisor->currentProcessId() != 0, 5000);
         const qint64 pid = h.supervisor->currentProcessId();
         QVERIFY(processAlive(pid));
         QVERIFY(h.stop());
@@ -370,10 +391,26 @@ private slots:
         QVERIFY(!QFile::exists(requests)); // no shutdown call
     }
 
+    void stopWhileTheProgramStartsLeavesNoProcess()
+    {
+        auto spawned = std::make_shared<SpawnRecord>();
+        Harness h({}, [spawned](EngineSupervisor::Config &c) { c.spawn = recordingSpawn(spawned); });
+        h.start();
+        QVERIFY(h.stop());
+        QCOMPARE(h.state(), EngineState{});
+        QTRY_VERIFY_WITH_TIMEOUT(spawned->pids.size() == 1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!processAlive(spawned->pids.first()), 3000);
+        QCOMPARE(h.supervisor->currentProcessId(), 0);
+        QTest::qWait(200);
+        QCOMPARE(h.state(), EngineState{});
+    }
+
     void ensureWhileStartingDoesNothing()
     {
         Harness h({"--port-delay", "300"});
         h.start();
+        h.start(); // while the program itself is still starting
+        QTRY_VERIFY_WITH_TIMEOUT(h.supervisor->currentProcessId() != 0, 5000);
         const qint64 pid = h.supervisor->currentProcessId();
         h.start();
         QCOMPARE(h.supervisor->currentProcessId(), pid);
@@ -381,6 +418,44 @@ private slots:
         QCOMPARE(h.supervisor->currentProcessId(), pid);
         QCOMPARE(h.state().logs.filter(QStringLiteral("[ui] starting engine:")).size(), 0); // ready carries no logs
         QCOMPARE(h.supervisor->engineLog().filter(QStringLiteral("[ui] starting engine:")).size(), 1);
+    }
+
+    void ensureWhileRestartingDoesNothing()
+    {
+        Harness h({"--exit-code", "1"}, [](EngineSupervisor::Config &c) { c.restartBaseDelay = 600ms; });
+        h.start();
+        QTRY_VERIFY_WITH_TIMEOUT(h.state().state == EngineRunState::restarting, 5000);
+        const auto published = h.states.size();
+        h.start();
+        QTest::qWait(100);
+        QCOMPARE(h.states.size(), published);
+        QCOMPARE(h.supervisor->currentProcessId(), 0);
+        // The scheduled restart goes on with its count; nothing started again from 0.
+        QTRY_VERIFY_WITH_TIMEOUT(h.states.size() > published, 5000);
+        QCOMPARE(describe(h.states[published].first), QStringLiteral("EngineRunState.restarting 1"));
+        int starts = 0;
+        for (const auto &[s, at] : h.states)
+            starts += s.state == EngineRunState::starting;
+        QCOMPARE(starts, 1);
+    }
+
+    void aProcessStillEndingIsGoneBeforeTheNextStarts()
+    {
+        // The failure ends its process without waiting; this one ignores the normal
+        // termination and lives until the forced kill.
+        auto spawned = std::make_shared<SpawnRecord>();
+        Harness h({"--engine-version", "2.0.9", "--ignore-term"}, [spawned](EngineSupervisor::Config &c) {
+            c.terminateWait = 800ms;
+            c.spawn = recordingSpawn(spawned);
+        });
+        h.start();
+        QTRY_VERIFY_WITH_TIMEOUT(h.state().state == EngineRunState::failed, 10000);
+        QCOMPARE(spawned->pids.size(), 1);
+        QVERIFY(processAlive(spawned->pids.first()));
+        async::spawn(QStringLiteral("restart"), [s = h.supervisor] { return s->restartEngine(); });
+        QTRY_VERIFY_WITH_TIMEOUT(spawned->pids.size() == 2, 5000);
+        QVERIFY(!spawned->overlapped);
+        QTRY_VERIFY_WITH_TIMEOUT(h.state().state == EngineRunState::failed, 10000);
     }
 
     void notFound_data()

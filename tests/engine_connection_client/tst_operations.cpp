@@ -189,6 +189,8 @@ private Q_SLOTS:
         auto *tile = new OperationTile(*fixture_->container, list().value().at(0), &window);
         window.show();
         QTest::mouseClick(tile->cancelButton(), Qt::LeftButton);
+        QVERIFY(!tile->cancelButton()->isEnabled()); // busy: a second click sends nothing
+        QTest::mouseClick(tile->cancelButton(), Qt::LeftButton);
         QVERIFY(waitUntil([&] { return listFetches() == 2; }));
         QVERIFY(waitForList(0));
         QCOMPARE(countRequests(*fixture_->engineDouble, "DELETE", QStringLiteral("/api/v1/operations/")), 1);
@@ -207,7 +209,9 @@ private Q_SLOTS:
         auto *tile = new OperationTile(*fixture_->container, list().value().at(0), &window);
         window.show();
         QTest::mouseClick(tile->cancelButton(), Qt::LeftButton);
+        QVERIFY(!tile->cancelButton()->isEnabled());
         QVERIFY(waitUntil([&] { return shell::Snackbar::shownIn(&window) != nullptr; }));
+        QVERIFY(waitUntil([&] { return tile->cancelButton()->isEnabled(); })); // cleared on failure too
         QCOMPARE(shell::Snackbar::shownIn(&window)->kind(), shell::Snackbar::Kind::Error);
         QTest::qWait(30);
         QCOMPARE(listFetches(), 1);
