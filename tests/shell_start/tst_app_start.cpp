@@ -250,6 +250,9 @@ private Q_SLOTS:
         settings->setThemeMode(ThemeMode::dark);
         QVERIFY(ThemeManager::instance().isDark());
         QCOMPARE(QApplication::palette().color(QPalette::Window), QColor(QStringLiteral("#161C2A")));
+        // The change cross-fades over the shown root, and the old picture goes by itself.
+        QVERIFY(root->findChild<QLabel *>(QStringLiteral("themeCrossFade")));
+        QTRY_VERIFY(!root->findChild<QLabel *>(QStringLiteral("themeCrossFade")));
 
         // System mode follows the desktop, live.
         settings->setThemeMode(ThemeMode::system);

@@ -5,7 +5,11 @@
 #include "shell/startup/engine_link.h"
 #include "shell/theme/theme.h"
 
+#include <QEasingCurve>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
 #include <QPointer>
+#include <QPropertyAnimation>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -53,10 +57,33 @@ RootApp::~RootApp() = default;
 void RootApp::applyTheme()
 {
     const bool dark = darkThemeFor(container_.read(settingsProvider).themeMode, appearance_->prefersDark());
-    if (ThemeManager::instance().isDark() != dark || !property("themed").toBool()) {
-        ThemeManager::instance().apply(dark);
-        setProperty("themed", true);
+    const bool themed = property("themed").toBool();
+    if (ThemeManager::instance().isDark() == dark && themed)
+        return;
+    // A change of theme cross-fades: a picture of the old look fades out over the new one.
+    QLabel *oldLook = nullptr;
+    if (themed && isVisible() && width() > 0 && height() > 0) {
+        oldLook = new QLabel(this);
+        oldLook->setObjectName(QStringLiteral("themeCrossFade"));
+        oldLook->setAttribute(Qt::WA_TransparentForMouseEvents);
+        oldLook->setPixmap(grab());
+        oldLook->setGeometry(rect());
     }
+    ThemeManager::instance().apply(dark);
+    setProperty("themed", true);
+    if (!oldLook)
+        return;
+    oldLook->show();
+    oldLook->raise();
+    auto *effect = new QGraphicsOpacityEffect(oldLook);
+    oldLook->setGraphicsEffect(effect);
+    auto *fade = new QPropertyAnimation(effect, "opacity", oldLook);
+    fade->setDuration(200);
+    fade->setEasingCurve(QEasingCurve::Linear);
+    fade->setStartValue(1.0);
+    fade->setEndValue(0.0);
+    connect(fade, &QPropertyAnimation::finished, oldLook, &QObject::deleteLater);
+    fade->start();
 }
 
 } // namespace tsy::shell
