@@ -1,6 +1,7 @@
 #include "engine_connection/engine_supervisor.h"
 #include "platform/plugins/plugins_provider.h"
 #include "qt_plugins.h"
+#include "shell/frame/app_frame.h"
 #include "shell/root/quit.h"
 #include "shell/root/root_app.h"
 #include "shell/router/routes.h"
@@ -253,6 +254,14 @@ private Q_SLOTS:
         // The change cross-fades over the shown root, and the old picture goes by itself.
         QVERIFY(root->findChild<QLabel *>(QStringLiteral("themeCrossFade")));
         QTRY_VERIFY(!root->findChild<QLabel *>(QStringLiteral("themeCrossFade")));
+
+        // A desktop that turns animations off gets the new theme at once.
+        app.appearance->setAnimationsEnabled(false);
+        QVERIFY(!AppFrame::animationsEnabled());
+        settings->setThemeMode(ThemeMode::light);
+        QVERIFY(!root->findChild<QLabel *>(QStringLiteral("themeCrossFade")));
+        app.appearance->setAnimationsEnabled(true);
+        QVERIFY(AppFrame::animationsEnabled());
 
         // System mode follows the desktop, live.
         settings->setThemeMode(ThemeMode::system);

@@ -1,4 +1,4 @@
-// Whether the desktop asks for dark colours, and when that changes.
+// Whether the desktop asks for dark colours or for no animations, and when that changes.
 #pragma once
 
 #include <QDBusVariant>
@@ -13,9 +13,12 @@ class SystemAppearance : public QObject {
 public:
     using QObject::QObject;
     bool prefersDark() const { return dark_; }
+    // False when the desktop asks applications to turn animations off.
+    bool animationsEnabled() const { return animations_; }
 
 Q_SIGNALS:
     void prefersDarkChanged(bool dark);
+    void animationsEnabledChanged(bool enabled);
 
 protected:
     void publish(bool dark)
@@ -25,13 +28,22 @@ protected:
         dark_ = dark;
         Q_EMIT prefersDarkChanged(dark);
     }
+    void publishAnimations(bool enabled)
+    {
+        if (enabled == animations_)
+            return;
+        animations_ = enabled;
+        Q_EMIT animationsEnabledChanged(enabled);
+    }
 
 private:
     bool dark_ = false;
+    bool animations_ = true;
 };
 
-// The desktop portal's "color-scheme" (org.freedesktop.appearance) over the
-// session bus. Light until the portal answers; light when there is no portal.
+// The desktop portal's "color-scheme" (org.freedesktop.appearance) and the
+// desktop's "enable-animations" (org.gnome.desktop.interface) over the session
+// bus. Light and animated until the portal answers, and when there is no portal.
 class PortalAppearance : public SystemAppearance {
     Q_OBJECT
 public:
@@ -47,6 +59,7 @@ class FakeAppearance : public SystemAppearance {
 public:
     using SystemAppearance::SystemAppearance;
     void setPrefersDark(bool dark) { publish(dark); }
+    void setAnimationsEnabled(bool enabled) { publishAnimations(enabled); }
 };
 
 // The platform's appearance source.

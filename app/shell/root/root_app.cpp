@@ -1,6 +1,7 @@
 #include "shell/root/root_app.h"
 
 #include "platform/async/async.h"
+#include "shell/frame/app_frame.h"
 #include "shell/router/routes.h"
 #include "shell/startup/engine_link.h"
 #include "shell/theme/theme.h"
@@ -32,6 +33,10 @@ RootApp::RootApp(cells::Container &container, QWidget *parent) : QWidget(parent)
     languageSubscription_ = followEffectiveLocale(container_);
     appearance_ = container_.read(systemAppearanceProvider);
     connect(appearance_.get(), &desktop::SystemAppearance::prefersDarkChanged, this, [this](bool) { applyTheme(); });
+    // The sidebar's width animation and the theme cross-fade follow the desktop's wish.
+    AppFrame::setAnimationsEnabled(appearance_->animationsEnabled());
+    connect(appearance_.get(), &desktop::SystemAppearance::animationsEnabledChanged, this,
+            [](bool enabled) { AppFrame::setAnimationsEnabled(enabled); });
     settingsSubscription_ = container_.listen(settingsProvider, [this](const AppSettings &) { applyTheme(); });
     applyTheme();
 
@@ -62,7 +67,7 @@ void RootApp::applyTheme()
         return;
     // A change of theme cross-fades: a picture of the old look fades out over the new one.
     QLabel *oldLook = nullptr;
-    if (themed && isVisible() && width() > 0 && height() > 0) {
+    if (themed && AppFrame::animationsEnabled() && isVisible() && width() > 0 && height() > 0) {
         oldLook = new QLabel(this);
         oldLook->setObjectName(QStringLiteral("themeCrossFade"));
         oldLook->setAttribute(Qt::WA_TransparentForMouseEvents);
