@@ -12,6 +12,7 @@
 
 #include "auth_double.h"
 #include "await_task.h"
+#include "testsupport.h"
 #include "event_socket_hub.h"
 #include "engine_double.h"
 
@@ -36,20 +37,6 @@ class PublishingSupervisor : public engine::EngineSupervisor {
 public:
     void publishState(engine::EngineState state) { setState(std::move(state)); }
 };
-
-// Runs the event loop until `done` holds or `timeoutMs` passed; true when it holds.
-inline bool waitFor(const std::function<bool()> &done, int timeoutMs = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QTest::qWait(2);
-    }
-    return true;
-}
 
 // Runs a task to its end while the event loop turns; its exception is rethrown here.
 template <class T>
@@ -101,7 +88,7 @@ struct AuthFixture {
     {
         publishReady();
         auto c = auth();
-        if (!waitFor([this] { return !accounts::isUnknown(state()); }))
+        if (!waitUntil([this] { return !accounts::isUnknown(state()); }))
             qWarning("the first sign-in state read did not settle");
         return c;
     }

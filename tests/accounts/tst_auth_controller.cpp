@@ -12,7 +12,7 @@ using namespace tsy;
 using namespace tsy::accounts;
 using tsy::testing::AuthFixture;
 using tsy::testing::run;
-using tsy::testing::waitFor;
+using tsy::testing::waitUntil;
 
 namespace json = boost::json;
 
@@ -453,7 +453,7 @@ void TestAuthController::logOutFailureStillDropsTokenAndRefreshes()
     QVERIFY(raised);
     QVERIFY(!f.client()->sessionToken());
     // The engine still has the profile open, but without a token it reads as signed out.
-    QVERIFY(waitFor([&] { return signedOut(f.state()) != nullptr; }));
+    QVERIFY(waitUntil([&] { return signedOut(f.state()) != nullptr; }));
 }
 
 void TestAuthController::lockAndDelete()
@@ -551,7 +551,7 @@ void TestAuthController::earlierRefreshLoses()
         co_await c->refreshAuthStatus();
         earlierDone = true;
     });
-    QVERIFY(waitFor([&] { return f.requestsTo(QStringLiteral("/auth/status")) >= 2; }));
+    QVERIFY(waitUntil([&] { return f.requestsTo(QStringLiteral("/auth/status")) >= 2; }));
     StateLog log(f);
 
     const QString pw = QStringLiteral("correct-password");
@@ -571,8 +571,8 @@ void TestAuthController::earlierRefreshLoses()
     else
         tsy::async::spawn(QStringLiteral("delete"), [c] { return c->deleteAccount(QStringLiteral("correct-password")); });
 
-    QVERIFY(waitFor([&] { return earlierDone; }));
-    QVERIFY(waitFor([&] { return !log.states.empty() && kind(log.states.back()) == expected; }));
+    QVERIFY(waitUntil([&] { return earlierDone; }));
+    QVERIFY(waitUntil([&] { return !log.states.empty() && kind(log.states.back()) == expected; }));
     QTest::qWait(50);
     // Only the operation's own outcome was ever published: the earlier read lost.
     QCOMPARE(log.kinds(), QStringList{expected});
@@ -593,7 +593,7 @@ void TestAuthController::concurrentRefreshesMerge()
             co_await c->refreshAuthStatus();
             ++finished;
         });
-    QVERIFY(waitFor([&] { return finished == 5; }));
+    QVERIFY(waitUntil([&] { return finished == 5; }));
     // The one in flight, plus one queued after it for the four that came later.
     QCOMPARE(c->statusReads() - before, 2);
 }
@@ -606,7 +606,7 @@ void TestAuthController::sessionLostDropsTheTokenBeforeRefreshing()
     f.engine().clearRequests();
     QVERIFY_THROWS_EXCEPTION(engine::ApiException, run(f.client()->getJson(QStringLiteral("/auth/me"))));
     QVERIFY(!f.client()->sessionToken());
-    QVERIFY(waitFor([&] { return signedOut(f.state()) != nullptr; }));
+    QVERIFY(waitUntil([&] { return signedOut(f.state()) != nullptr; }));
     QTest::qWait(100);
     // No loop: the refresh went without the refused token and did not ask /auth/me again.
     QCOMPARE(f.requestsTo(QStringLiteral("/auth/me")), 1);
@@ -623,8 +623,8 @@ void TestAuthController::failedReadIsRetriedWithGrowingDelays()
     clock.start();
     f.publishReady();
     auto c = f.auth();
-    QVERIFY(waitFor([&] { return isUnknown(f.state()) && c->retryScheduled(); }));
-    QVERIFY(waitFor([&] { return signedOut(f.state()) != nullptr; }, 5000));
+    QVERIFY(waitUntil([&] { return isUnknown(f.state()) && c->retryScheduled(); }));
+    QVERIFY(waitUntil([&] { return signedOut(f.state()) != nullptr; }, 5000));
     QCOMPARE(f.requestsTo(QStringLiteral("/auth/status")), 6);
     QVERIFY(!c->retryScheduled());
     // The waits grow 30, 60, 120, 240 ms and then stay at the last one.
@@ -649,20 +649,20 @@ void TestAuthController::engineRestartStartsOverSignedOut()
     QVERIFY(isUnknown(f.state()));
     f.publishReady();
     // The new client holds no token: the open profile reads as signed out.
-    QVERIFY(waitFor([&] { return signedOut(f.state()) != nullptr; }));
+    QVERIFY(waitUntil([&] { return signedOut(f.state()) != nullptr; }));
 }
 
 void TestAuthController::lockAndDeletionEventsRefresh()
 {
     AuthFixture f;
     const QString id = signIn(f);
-    QVERIFY(waitFor([&] { return enginedouble::eventHub(*f.server).openCount() == 1; }));
+    QVERIFY(waitUntil([&] { return enginedouble::eventHub(*f.server).openCount() == 1; }));
     f.engine().lockOpenProfile(QStringLiteral("inactivity"));
-    QVERIFY(waitFor([&] { return locked(f.state()) != nullptr; }));
+    QVERIFY(waitUntil([&] { return locked(f.state()) != nullptr; }));
     QCOMPARE(describe(f.state()), QStringLiteral("LockedState(%1, inactivity)").arg(id));
     run(f.auth()->unlockProfile(id, QStringLiteral("correct-password")));
     f.engine().deleteOpenProfile();
-    QVERIFY(waitFor([&] { return signedOut(f.state()) != nullptr; }));
+    QVERIFY(waitUntil([&] { return signedOut(f.state()) != nullptr; }));
     // Other events leave the state alone.
     const int reads = f.auth()->statusReads();
     enginedouble::eventHub(*f.server).push(QStringLiteral("notification"));

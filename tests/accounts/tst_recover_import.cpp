@@ -16,7 +16,7 @@ using namespace tsy;
 using namespace tsy::accounts;
 using tsy::testing::AuthFixture;
 using tsy::testing::run;
-using tsy::testing::waitFor;
+using tsy::testing::waitUntil;
 
 namespace {
 
@@ -58,7 +58,7 @@ std::unique_ptr<ImportProfileScreen> importScreenWithBackup(AuthFixture &f)
     auto s = std::make_unique<ImportProfileScreen>(*f.container);
     s->show();
     QTest::mouseClick(s->chooseButton(), Qt::LeftButton);
-    if (!waitFor([&] { return s->chosenFile().has_value(); }))
+    if (!waitUntil([&] { return s->chosenFile().has_value(); }))
         return nullptr;
     return s;
 }
@@ -124,10 +124,10 @@ void TestRecoverImport::recoverySendsThePhraseUnchanged()
 
     r.phraseField()->edit()->setPlainText(typed);
     QTest::mouseClick(r.submitButton(), Qt::LeftButton);
-    QVERIFY(waitFor([&] { return signedIn(f.state()) != nullptr; }));
+    QVERIFY(waitUntil([&] { return signedIn(f.state()) != nullptr; }));
     const auto body = f.engine().requestsTo(QStringLiteral("/auth/recover")).front().json.as_object();
     QCOMPARE(QString::fromStdString(std::string(body.at("recovery_phrase").as_string())), typed);
-    QVERIFY(waitFor([&] { return !r.submitButton()->busy(); }));
+    QVERIFY(waitUntil([&] { return !r.submitButton()->busy(); }));
 }
 
 // Registration wants a dot after the "@"; recovery only an "@", so an address made
@@ -154,10 +154,10 @@ void TestRecoverImport::recoveryTakesAnAddressRegistrationRefuses()
     f.engine().clearRequests();
     r.submit();
     QVERIFY(r.emailField()->errorText().isEmpty());
-    QVERIFY(waitFor([&] { return signedIn(f.state()) != nullptr; }));
+    QVERIFY(waitUntil([&] { return signedIn(f.state()) != nullptr; }));
     const auto body = f.engine().requestsTo(QStringLiteral("/auth/recover")).front().json.as_object();
     QCOMPARE(body.at("email").as_string(), "ada@localhost");
-    QVERIFY(waitFor([&] { return !r.submitButton()->busy(); }));
+    QVERIFY(waitUntil([&] { return !r.submitButton()->busy(); }));
 }
 
 void TestRecoverImport::importSendsPasswordThenFile()
@@ -175,12 +175,12 @@ void TestRecoverImport::importSendsPasswordThenFile()
     s.show();
     QVERIFY(!s.submitButton()->isEnabled());
     QTest::mouseClick(s.chooseButton(), Qt::LeftButton);
-    QVERIFY(waitFor([&] { return s.chosenFile().has_value(); }));
+    QVERIFY(waitUntil([&] { return s.chosenFile().has_value(); }));
     QCOMPARE(s.chooseButton()->text(), QStringLiteral("ada.tsybak"));
     QVERIFY(s.submitButton()->isEnabled());
     QTest::keyClicks(s.passwordField()->lineEdit(), QStringLiteral("backup-password"));
     QTest::keyClick(s.passwordField()->lineEdit(), Qt::Key_Return);
-    QVERIFY(waitFor([&] { return signedIn(f.state()) != nullptr; }));
+    QVERIFY(waitUntil([&] { return signedIn(f.state()) != nullptr; }));
     QCOMPARE(signedIn(f.state())->account.id, id);
     const auto uploads = f.engine().requestsTo(QStringLiteral("/auth/profiles/import"));
     QCOMPARE(int(uploads.size()), 1);
@@ -213,9 +213,9 @@ void TestRecoverImport::cancelledDialogKeepsTheEarlierFile()
     s.show();
     QCOMPARE(s.chooseButton()->text(), QStringLiteral("Choose a backup…"));
     QTest::mouseClick(s.chooseButton(), Qt::LeftButton);
-    QVERIFY(waitFor([&] { return s.chosenFile().has_value(); }));
+    QVERIFY(waitUntil([&] { return s.chosenFile().has_value(); }));
     QTest::mouseClick(s.chooseButton(), Qt::LeftButton);
-    QVERIFY(waitFor([&] { return picker.answers->isEmpty(); }));
+    QVERIFY(waitUntil([&] { return picker.answers->isEmpty(); }));
     QTest::qWait(10);
     QCOMPARE(s.chosenFile(), std::optional<QString>(first));
     QCOMPARE(s.chooseButton()->text(), QStringLiteral("first.tsybak"));
@@ -230,12 +230,12 @@ void TestRecoverImport::retryAfterFailedUnlockOnlyUnlocks()
     QTest::keyClicks(s.passwordField()->lineEdit(), QStringLiteral("backup-password"));
     f.engine().failNextUnlock(1);
     QTest::mouseClick(s.submitButton(), Qt::LeftButton);
-    QVERIFY(waitFor([&] { return !s.errorSlot()->error().isEmpty(); }));
+    QVERIFY(waitUntil([&] { return !s.errorSlot()->error().isEmpty(); }));
     QVERIFY(!s.submitButton()->busy());
     QVERIFY(!signedIn(f.state()));
     // The second try does not upload the backup again (the engine already holds it).
     QTest::mouseClick(s.submitButton(), Qt::LeftButton);
-    QVERIFY(waitFor([&] { return signedIn(f.state()) != nullptr; }));
+    QVERIFY(waitUntil([&] { return signedIn(f.state()) != nullptr; }));
     QCOMPARE(int(f.engine().requestsTo(QStringLiteral("/auth/profiles/import")).size()), 1);
     QCOMPARE(int(f.engine().requestsTo(QStringLiteral("/auth/unlock")).size()), 2);
 }
@@ -269,9 +269,9 @@ void TestRecoverImport::changePasswordRefusesShortPasswordsBeforeSending()
     QTest::keyClicks(d->newField()->lineEdit(), QStringLiteral("!"));
     QTest::keyClicks(d->confirmField()->lineEdit(), QStringLiteral("!"));
     QTest::mouseClick(d->saveButton(), Qt::LeftButton);
-    QVERIFY(waitFor([&] { return closed; }));
+    QVERIFY(waitUntil([&] { return closed; }));
     QCOMPARE(result, int(QDialog::Accepted));
-    QVERIFY(waitFor([&] { return shell::Snackbar::shownIn(&host) != nullptr; }));
+    QVERIFY(waitUntil([&] { return shell::Snackbar::shownIn(&host) != nullptr; }));
     QCOMPARE(shell::Snackbar::shownIn(&host)->text(), QStringLiteral("Password changed"));
 }
 
@@ -290,7 +290,7 @@ void TestRecoverImport::changePasswordFailureKeepsTheDialog()
     QTest::keyClicks(d.newField()->lineEdit(), QStringLiteral("a new password 12"));
     QTest::keyClicks(d.confirmField()->lineEdit(), QStringLiteral("a new password 12"));
     QTest::keyClick(d.confirmField()->lineEdit(), Qt::Key_Return);
-    QVERIFY(waitFor([&] { return d.saveButton()->isEnabled() && !f.engine().requestsTo(QStringLiteral("/auth/password")).empty(); }));
+    QVERIFY(waitUntil([&] { return d.saveButton()->isEnabled() && !f.engine().requestsTo(QStringLiteral("/auth/password")).empty(); }));
     QVERIFY(d.isVisible());
     QCOMPARE(d.currentField()->text(), QStringLiteral("wrong"));
     QVERIFY(shell::Snackbar::shownIn(&d) != nullptr || shell::Snackbar::shownIn(&host) != nullptr);

@@ -24,7 +24,7 @@ using namespace tsy;
 using namespace tsy::accounts;
 using tsy::testing::AuthFixture;
 using tsy::testing::run;
-using tsy::testing::waitFor;
+using tsy::testing::waitUntil;
 
 namespace json = boost::json;
 
@@ -104,7 +104,7 @@ void TestRegistration::untickedTermsSendNothing()
     r.termsBox()->setChecked(true);
     QTest::mouseClick(r.submitButton(), Qt::LeftButton);
     QVERIFY(r.errorSlot()->error().isEmpty());
-    QVERIFY(waitFor([&] { return !f.engine().requestsTo(QStringLiteral("/auth/register")).empty(); }));
+    QVERIFY(waitUntil([&] { return !f.engine().requestsTo(QStringLiteral("/auth/register")).empty(); }));
     const auto body = f.engine().requestsTo(QStringLiteral("/auth/register")).front().json.as_object();
     QCOMPARE(body.at("display_name").as_string(), "Ada");
     QCOMPARE(body.at("email").as_string(), "ada@example.org");
@@ -141,7 +141,7 @@ void TestRegistration::phraseChipsAndContinue()
     fillRegistration(r, QStringLiteral("Ada"), QStringLiteral("ada@example.org"), QStringLiteral("a long enough password"));
     r.termsBox()->setChecked(true);
     QTest::mouseClick(r.submitButton(), Qt::LeftButton);
-    QVERIFY(waitFor([&] { return r.phraseView() != nullptr; }));
+    QVERIFY(waitUntil([&] { return r.phraseView() != nullptr; }));
     auto *view = r.phraseView();
     const QStringList words = f.engine().profiles().back().recoveryPhrase.split(QLatin1Char(' '));
     QStringList expected;
@@ -189,22 +189,22 @@ void TestRegistration::readTheTermsOpensThemOnTop()
     auto router = f.container->read(shell::routerProvider);
     showRouter(f);
     f.publishReady();
-    QVERIFY(waitFor([&] { return currentLocation(f) == QLatin1String("/welcome"); }));
+    QVERIFY(waitUntil([&] { return currentLocation(f) == QLatin1String("/welcome"); }));
     router->router->go(QStringLiteral("/register"));
-    QVERIFY(waitFor([&] { return currentPageAs<RegisterScreen>(f) != nullptr; }));
+    QVERIFY(waitUntil([&] { return currentPageAs<RegisterScreen>(f) != nullptr; }));
     QPointer<RegisterScreen> reg = currentPageAs<RegisterScreen>(f);
     QTest::keyClicks(reg->nameField()->lineEdit(), QStringLiteral("Ada"));
     reg->termsBox()->setChecked(true);
 
     QTest::mouseClick(reg->readTermsButton(), Qt::LeftButton);
-    QVERIFY(waitFor([&] { return currentLocation(f) == QLatin1String("/legal"); }));
+    QVERIFY(waitUntil([&] { return currentLocation(f) == QLatin1String("/legal"); }));
     QCOMPARE(router->router->depth(), 2);
     auto *legal = qobject_cast<shell::TermsPrivacyPage *>(router->router->currentPage());
     QVERIFY(legal);
 
     // Going back returns to the same form with what was typed.
     emit legal->backRequested();
-    QVERIFY(waitFor([&] { return currentLocation(f) == QLatin1String("/register"); }));
+    QVERIFY(waitUntil([&] { return currentLocation(f) == QLatin1String("/register"); }));
     QCOMPARE(router->router->depth(), 1);
     QVERIFY(reg);
     QCOMPARE(currentPageAs<RegisterScreen>(f), reg.data());
@@ -224,7 +224,7 @@ void TestRegistration::meterSendsOneRequestPerPause()
     f.engine().clearRequests();
     QTest::keyClicks(&field, QStringLiteral("a"));
     QTest::keyClicks(&field, QStringLiteral("b"));
-    QVERIFY(waitFor([&] { return !meter.showsHint(); }));
+    QVERIFY(waitUntil([&] { return !meter.showsHint(); }));
     const auto sent = f.engine().requestsTo(QStringLiteral("/auth/password-strength"));
     QCOMPARE(int(sent.size()), 1);
     QCOMPARE(sent.front().json.at("password").as_string(), "ab");
@@ -244,9 +244,9 @@ void TestRegistration::meterDropsAnswersForOlderText()
     PasswordStrengthMeter meter(&field, engineStrengthChecker(*f.container, {}), std::chrono::milliseconds(20));
     f.engine().delayStrengthFor(QStringLiteral("short"), 300);
     field.setText(QStringLiteral("short"));
-    QVERIFY(waitFor([&] { return !f.engine().requestsTo(QStringLiteral("/auth/password-strength")).empty(); }));
+    QVERIFY(waitUntil([&] { return !f.engine().requestsTo(QStringLiteral("/auth/password-strength")).empty(); }));
     field.setText(QStringLiteral("short and then a lot longer"));
-    QVERIFY(waitFor([&] { return !meter.showsHint(); }));
+    QVERIFY(waitUntil([&] { return !meter.showsHint(); }));
     QCOMPARE(meter.levelName(), QStringLiteral("Excellent"));
     QTest::qWait(400); // the older, slower answer arrives now and is dropped
     QCOMPARE(meter.levelName(), QStringLiteral("Excellent"));
@@ -278,7 +278,7 @@ void TestRegistration::meterLevels()
     PasswordStrengthMeter meter(&field, [parsed](QString) -> QCoro::Task<json::object> { co_return parsed; },
                                 std::chrono::milliseconds(1));
     field.setText(QStringLiteral("x"));
-    QVERIFY(waitFor([&] { return !meter.showsHint(); }));
+    QVERIFY(waitUntil([&] { return !meter.showsHint(); }));
     QCOMPARE(meter.levelName(), name);
     QCOMPARE(meter.levelLabel()->text(), name);
     QCOMPARE(meter.bar()->fraction(), fraction);
@@ -301,24 +301,24 @@ void TestRegistration::wholeRoad()
     AuthFixture f;
     auto router = f.container->read(shell::routerProvider);
     QWidget *view = showRouter(f);
-    QVERIFY(waitFor([&] { return currentLocation(f) == QLatin1String("/startup"); }));
+    QVERIFY(waitUntil([&] { return currentLocation(f) == QLatin1String("/startup"); }));
 
     // Engine ready, nobody signed in: the welcome page.
     f.publishReady();
-    QVERIFY(waitFor([&] { return currentLocation(f) == QLatin1String("/welcome"); }));
+    QVERIFY(waitUntil([&] { return currentLocation(f) == QLatin1String("/welcome"); }));
     auto *welcome = currentPageAs<WelcomeScreen>(f);
     QVERIFY(welcome);
     QCOMPARE(welcome->title(), QStringLiteral("Welcome"));
     QTest::mouseClick(welcome->createButton(), Qt::LeftButton);
 
     // Register, then the phrase.
-    QVERIFY(waitFor([&] { return currentPageAs<RegisterScreen>(f) != nullptr; }));
+    QVERIFY(waitUntil([&] { return currentPageAs<RegisterScreen>(f) != nullptr; }));
     auto *reg = currentPageAs<RegisterScreen>(f);
     fillRegistration(*reg, QStringLiteral("Ada"), QStringLiteral("ada@example.org"), QStringLiteral("a long enough password"));
     QTest::mouseClick(reg->termsBox(), Qt::LeftButton, {}, QPoint(8, reg->termsBox()->height() / 2));
     QVERIFY(reg->termsBox()->isChecked());
     QTest::keyClick(reg->confirmField()->lineEdit(), Qt::Key_Return);
-    QVERIFY(waitFor([&] { return reg->phraseView() != nullptr; }));
+    QVERIFY(waitUntil([&] { return reg->phraseView() != nullptr; }));
     QCOMPARE(currentLocation(f), QStringLiteral("/register"));
     auto *phrase = reg->phraseView();
     QCOMPARE(phrase->chipTexts().size(), 12);
@@ -326,35 +326,35 @@ void TestRegistration::wholeRoad()
     QTest::mouseClick(phrase->continueButton(), Qt::LeftButton);
 
     // Signed in: the router moves on by itself to the first signed-in page.
-    QVERIFY(waitFor([&] { return currentLocation(f) == QLatin1String("/onboarding"); }));
+    QVERIFY(waitUntil([&] { return currentLocation(f) == QLatin1String("/onboarding"); }));
     QVERIFY(currentPageAs<shell::PlaceholderScreen>(f));
 
     // The engine locks the profile and says so on the event socket.
-    QVERIFY(waitFor([&] { return enginedouble::eventHub(*f.server).openCount() == 1; }));
+    QVERIFY(waitUntil([&] { return enginedouble::eventHub(*f.server).openCount() == 1; }));
     f.engine().lockOpenProfile(QStringLiteral("inactivity"));
-    QVERIFY(waitFor([&] { return currentPageAs<LoginScreen>(f) != nullptr; }));
+    QVERIFY(waitUntil([&] { return currentPageAs<LoginScreen>(f) != nullptr; }));
     auto *login = currentPageAs<LoginScreen>(f);
     QCOMPARE(login->title(), QStringLiteral("Profile locked"));
     QCOMPARE(login->subtitle(), QStringLiteral("Locked after a period of inactivity."));
     QVERIFY(login->emailField()->isHidden());
     QTest::keyClicks(login->passwordField()->lineEdit(), QStringLiteral("a long enough password"));
     QTest::mouseClick(login->submitButton(), Qt::LeftButton);
-    QVERIFY(waitFor([&] { return currentLocation(f) == QLatin1String("/dashboard"); }));
+    QVERIFY(waitUntil([&] { return currentLocation(f) == QLatin1String("/dashboard"); }));
 
     // Sign out from the frame's account menu: the welcome page again, now with the profile.
     auto *frame = view->findChild<shell::AppFrame *>();
     QVERIFY(frame);
-    QVERIFY(waitFor([&] { return frame->accountBadge()->isVisible(); }));
+    QVERIFY(waitUntil([&] { return frame->accountBadge()->isVisible(); }));
     QTest::mouseClick(frame->accountBadge(), Qt::LeftButton);
     QMenu *menu = frame->accountMenu();
-    QVERIFY(waitFor([&] { return menu->isVisible(); }));
+    QVERIFY(waitUntil([&] { return menu->isVisible(); }));
     QAction *signOut = nullptr;
     for (auto *action : menu->actions())
         if (action->text() == QLatin1String("Sign out"))
             signOut = action;
     QVERIFY(signOut);
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(signOut).center());
-    QVERIFY(waitFor([&] { return currentLocation(f) == QLatin1String("/welcome"); }));
+    QVERIFY(waitUntil([&] { return currentLocation(f) == QLatin1String("/welcome"); }));
     QVERIFY(!f.client()->sessionToken());
     QVERIFY(!f.engine().openProfileId());
     welcome = currentPageAs<WelcomeScreen>(f);

@@ -15,7 +15,7 @@ using namespace tsy;
 using namespace tsy::accounts;
 using tsy::testing::AuthFixture;
 using tsy::testing::run;
-using tsy::testing::waitFor;
+using tsy::testing::waitUntil;
 
 class TestSignInScreens : public QObject {
     Q_OBJECT
@@ -97,12 +97,12 @@ void TestSignInScreens::loginWithListedProfileUnlocksIt()
     QTest::keyClicks(l.passwordField()->lineEdit(), QStringLiteral("ada-password-1"));
     QTest::keyClick(l.passwordField()->lineEdit(), Qt::Key_Return);
     QVERIFY(l.submitButton()->busy());
-    QVERIFY(waitFor([&] { return signedIn(f.state()) != nullptr; }));
+    QVERIFY(waitUntil([&] { return signedIn(f.state()) != nullptr; }));
     const auto unlocks = f.engine().requestsTo(QStringLiteral("/auth/unlock"));
     QCOMPARE(int(unlocks.size()), 1);
     QCOMPARE(unlocks.front().json.at("profile_id").as_string(), id.toStdString());
     QVERIFY(f.engine().requestsTo(QStringLiteral("/auth/login")).empty());
-    QVERIFY(waitFor([&] { return !l.submitButton()->busy(); }));
+    QVERIFY(waitUntil([&] { return !l.submitButton()->busy(); }));
 }
 
 void TestSignInScreens::loginWithUnknownProfileShowsTheEmailForm()
@@ -117,7 +117,7 @@ void TestSignInScreens::loginWithUnknownProfileShowsTheEmailForm()
     QTest::keyClicks(l.emailField()->lineEdit(), QStringLiteral("a@example.org"));
     QTest::keyClicks(l.passwordField()->lineEdit(), QStringLiteral("ada-password-1"));
     QTest::mouseClick(l.submitButton(), Qt::LeftButton);
-    QVERIFY(waitFor([&] { return signedIn(f.state()) != nullptr; }));
+    QVERIFY(waitUntil([&] { return signedIn(f.state()) != nullptr; }));
     QCOMPARE(int(f.engine().requestsTo(QStringLiteral("/auth/login")).size()), 1);
 }
 
@@ -168,7 +168,7 @@ void TestSignInScreens::loginTrimsTheEmailButNotThePassword()
     QTest::keyClicks(l.emailField()->lineEdit(), QStringLiteral(" a@b "));
     QTest::keyClicks(l.passwordField()->lineEdit(), QStringLiteral(" pass word "));
     QTest::mouseClick(l.submitButton(), Qt::LeftButton);
-    QVERIFY(waitFor([&] { return !f.engine().requestsTo(QStringLiteral("/auth/login")).empty(); }));
+    QVERIFY(waitUntil([&] { return !f.engine().requestsTo(QStringLiteral("/auth/login")).empty(); }));
     const auto body = f.engine().requestsTo(QStringLiteral("/auth/login")).front().json.as_object();
     QCOMPARE(body.at("email").as_string(), "a@b");
     QCOMPARE(body.at("password").as_string(), " pass word ");
@@ -184,7 +184,7 @@ void TestSignInScreens::refusedSignInShowsTheCatalogueText()
     QTest::keyClicks(l.emailField()->lineEdit(), QStringLiteral("a@example.org"));
     QTest::keyClicks(l.passwordField()->lineEdit(), QStringLiteral("wrong"));
     QTest::mouseClick(l.submitButton(), Qt::LeftButton);
-    QVERIFY(waitFor([&] { return !l.errorSlot()->error().isEmpty(); }));
+    QVERIFY(waitUntil([&] { return !l.errorSlot()->error().isEmpty(); }));
     QVERIFY(!l.submitButton()->busy());
     QCOMPARE(l.passwordField()->text(), QStringLiteral("wrong")); // the typed text stays
     QVERIFY(!l.errorSlot()->isHidden());

@@ -6,6 +6,7 @@
 #include "platform/cells/cells.h"
 
 #include "await_task.h"
+#include "testsupport.h"
 #include "engine_double.h"
 #include "event_socket_hub.h"
 
@@ -41,20 +42,6 @@ inline engine::EngineState restartingState(int restarts = 1)
     s.state = engine::EngineRunState::restarting;
     s.restarts = restarts;
     return s;
-}
-
-// Runs the event loop until `done` holds or `timeoutMs` passed; true when it holds.
-inline bool waitUntil(const std::function<bool()> &done, int timeoutMs = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QTest::qWait(2);
-    }
-    return true;
 }
 
 // A fresh container whose engineSupervisorProvider is a ControlledSupervisor, and a double.

@@ -33,7 +33,7 @@ struct FrameFixture : AuthFixture {
         window->resize(width, 800);
         window->show();
         router()->go(location);
-        QVERIFY(waitFor([this] { return frame() != nullptr; }));
+        QVERIFY(waitUntil([this] { return frame() != nullptr; }));
         QVERIFY(QTest::qWaitForWindowExposed(window));
     }
 

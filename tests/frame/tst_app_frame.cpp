@@ -16,7 +16,7 @@ namespace {
 shell::ShortcutsHelpDialog *openHelp(QWidget *window)
 {
     shell::ShortcutsHelpDialog *found = nullptr;
-    waitFor([&] {
+    waitUntil([&] {
         for (auto *w : QApplication::topLevelWidgets()) {
             if (auto *d = qobject_cast<shell::ShortcutsHelpDialog *>(w); d && d->isVisible())
                 found = d;
@@ -173,7 +173,7 @@ private Q_SLOTS:
         QCOMPARE(labels, (QStringList{"Settings", "Lock\tCtrl+L", "Keyboard shortcuts\tF1", "Sign out"}));
         f.engine().clearRequests();
         menuAction(menu, QStringLiteral("Lock"))->trigger();
-        QVERIFY(waitFor([&] { return f.location().startsWith(QStringLiteral("/login")); }));
+        QVERIFY(waitUntil([&] { return f.location().startsWith(QStringLiteral("/login")); }));
         QCOMPARE(f.requestsTo(QStringLiteral("/auth/lock")), 1);
     }
 
@@ -183,7 +183,7 @@ private Q_SLOTS:
         f.signInAndShow();
         f.server.reset(); // the engine is gone: the lock cannot reach it
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_L, Qt::ControlModifier);
-        QVERIFY(waitFor([&] { return shell::Snackbar::shownIn(f.window) != nullptr; }));
+        QVERIFY(waitUntil([&] { return shell::Snackbar::shownIn(f.window) != nullptr; }));
         QCOMPARE(shell::Snackbar::shownIn(f.window)->kind(), shell::Snackbar::Kind::Error);
     }
 

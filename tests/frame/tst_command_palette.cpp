@@ -15,7 +15,7 @@ shell::CommandPalette *openPalette(QWidget *window)
 {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_K, Qt::ControlModifier);
     shell::CommandPalette *palette = nullptr;
-    waitFor([&] {
+    waitUntil([&] {
         palette = window->findChild<shell::CommandPalette *>();
         return palette && palette->isVisible();
     });
@@ -93,7 +93,7 @@ private Q_SLOTS:
         QVERIFY(palette);
         QTest::keyClicks(palette->field(), QStringLiteral("orga"));
         QTest::keyClick(palette->field(), Qt::Key_Escape);
-        QVERIFY(waitFor([&] { return f.window->findChild<shell::CommandPalette *>() == nullptr; }));
+        QVERIFY(waitUntil([&] { return f.window->findChild<shell::CommandPalette *>() == nullptr; }));
         QCOMPARE(f.location(), QStringLiteral("/dashboard"));
     }
 
@@ -105,13 +105,13 @@ private Q_SLOTS:
         QTest::keyClicks(palette->field(), QStringLiteral("go set"));
         QCOMPARE(int(palette->matches().size()), 1);
         QTest::keyClick(palette->field(), Qt::Key_Return);
-        QVERIFY(waitFor([&] { return f.location() == QStringLiteral("/settings"); }));
+        QVERIFY(waitUntil([&] { return f.location() == QStringLiteral("/settings"); }));
         QVERIFY(f.window->findChild<shell::CommandPalette *>() == nullptr || !f.window->findChild<shell::CommandPalette *>()->isVisible());
 
         palette = openPalette(f.window);
         QTest::keyClicks(palette->field(), QStringLiteral("new monitor"));
         QTest::mouseClick(palette->rowAt(0), Qt::LeftButton);
-        QVERIFY(waitFor([&] { return f.location() == QStringLiteral("/monitors"); }));
+        QVERIFY(waitUntil([&] { return f.location() == QStringLiteral("/monitors"); }));
     }
 
     void themeCycleStoresEachStep()
@@ -126,7 +126,7 @@ private Q_SLOTS:
             QTest::keyClicks(palette->field(), QStringLiteral("sombre"));
             QTest::keyClick(palette->field(), Qt::Key_Return);
             const auto before = seen.size();
-            QVERIFY(waitFor([&] {
+            QVERIFY(waitUntil([&] {
                 if (f.window->findChild<shell::CommandPalette *>())
                     return false;
                 seen << f.settings().themeMode;

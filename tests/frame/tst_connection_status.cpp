@@ -21,7 +21,7 @@ engine::ConnectionStatusDialog *openStatusDialog(FrameFixture &f)
 {
     QTest::mouseClick(f.frame()->connectionChip(), Qt::LeftButton);
     engine::ConnectionStatusDialog *found = nullptr;
-    waitFor([&] {
+    waitUntil([&] {
         for (auto *w : QApplication::topLevelWidgets())
             if (auto *d = qobject_cast<engine::ConnectionStatusDialog *>(w); d && d->isVisible())
                 found = d;
@@ -61,18 +61,18 @@ private Q_SLOTS:
                             {"id": "gemini", "state": "auth_failed", "configured": true},
                             {"id": "groq", "state": "ok", "configured": true}]}})");
         f.signInAndShow();
-        QVERIFY(waitFor([&] { return f.container->read(engine::connectivityProvider).loaded; }));
+        QVERIFY(waitUntil([&] { return f.container->read(engine::connectivityProvider).loaded; }));
         auto *dialog = openStatusDialog(f);
         QVERIFY(dialog);
         // Only the AI service that is not working gets a button; a working one and one without
         // settings get none.
         QCOMPARE(buttonsLabelled(dialog, QStringLiteral("Open AI settings")).size(), 1);
-        QVERIFY(waitFor([&] { return showsText(dialog->operationsSection(), QStringLiteral("No pending operations.")); }));
+        QVERIFY(waitUntil([&] { return showsText(dialog->operationsSection(), QStringLiteral("No pending operations.")); }));
 
         QPointer<engine::ConnectionStatusDialog> guard(dialog);
         buttonsLabelled(dialog, QStringLiteral("Open AI settings"))[0]->click();
-        QVERIFY(waitFor([&] { return !guard || !guard->isVisible(); }));
-        QVERIFY(waitFor([&] { return f.location() == QStringLiteral("/settings?tab=3"); }));
+        QVERIFY(waitUntil([&] { return !guard || !guard->isVisible(); }));
+        QVERIFY(waitUntil([&] { return f.location() == QStringLiteral("/settings?tab=3"); }));
     }
 
     void checkButtonIsBusyWhileCheckingAndFailuresAreShown()
@@ -86,12 +86,12 @@ private Q_SLOTS:
         dialog->checkButton()->click();
         QVERIFY(dialog->checking());
         QVERIFY(!dialog->checkButton()->isEnabled());
-        QVERIFY(waitFor([&] { return !dialog->checking(); }));
+        QVERIFY(waitUntil([&] { return !dialog->checking(); }));
         QVERIFY(dialog->checkButton()->isEnabled());
         QVERIFY(!shell::Snackbar::shownIn(dialog));
         QTest::keyClick(dialog, Qt::Key_Escape);
         QPointer<engine::ConnectionStatusDialog> closed(dialog);
-        QVERIFY(waitFor([&] { return closed.isNull(); }));
+        QVERIFY(waitUntil([&] { return closed.isNull(); }));
         QTest::qWait(20); // the operations list is dropped once nothing shows it
 
         // The engine goes away: the operations cannot be fetched and the recheck fails.
@@ -99,12 +99,12 @@ private Q_SLOTS:
         dialog = openStatusDialog(f);
         QVERIFY(dialog);
         auto *section = dialog->operationsSection();
-        QVERIFY(waitFor([&] { return section->findChild<QLabel *>(QStringLiteral("operationsError")) != nullptr; }));
+        QVERIFY(waitUntil([&] { return section->findChild<QLabel *>(QStringLiteral("operationsError")) != nullptr; }));
         QCOMPARE(buttonsLabelled(section, QStringLiteral("Retry")).size(), 1);
         QVERIFY(!showsText(section, QStringLiteral("No pending operations.")));
 
         dialog->checkButton()->click();
-        QVERIFY(waitFor([&] { return !dialog->checking(); }));
+        QVERIFY(waitUntil([&] { return !dialog->checking(); }));
         QVERIFY(dialog->checkButton()->isEnabled());
         QVERIFY(shell::Snackbar::shownIn(dialog));
         QCOMPARE(shell::Snackbar::shownIn(dialog)->kind(), shell::Snackbar::Kind::Error);

@@ -34,7 +34,7 @@ std::exception_ptr refusal(std::shared_ptr<engine::EngineClient> client) { retur
 engine::ConnectionRequiredDialog *openDialog()
 {
     engine::ConnectionRequiredDialog *found = nullptr;
-    waitFor([&] {
+    waitUntil([&] {
         for (auto *w : QApplication::topLevelWidgets())
             if (auto *d = qobject_cast<engine::ConnectionRequiredDialog *>(w); d && d->isVisible())
                 found = d;
@@ -72,7 +72,7 @@ private Q_SLOTS:
                     "recheck": {"state": "offline", "internet": {"up": false}, "services": []}})");
         f.publishReady();
         QVERIFY(!f.container->read(engine::connectivityProvider).loaded);
-        QVERIFY(waitFor([&] { return f.container->read(engine::connectivityProvider).loaded; }));
+        QVERIFY(waitUntil([&] { return f.container->read(engine::connectivityProvider).loaded; }));
         QCOMPARE(int(f.container->read(engine::connectivityProvider).state), int(engine::NetState::limited));
         const auto after = run(engine::recheckConnectivity(*f.container));
         QCOMPARE(int(after.state), int(engine::NetState::offline));
@@ -96,8 +96,8 @@ private Q_SLOTS:
     {
         AuthFixture f;
         f.publishReady();
-        QVERIFY(waitFor([&] { return f.container->read(engine::connectivityProvider).loaded; }));
-        QVERIFY(waitFor([&] { return enginedouble::eventHub(*f.server).openCount() > 0; }));
+        QVERIFY(waitUntil([&] { return f.container->read(engine::connectivityProvider).loaded; }));
+        QVERIFY(waitUntil([&] { return enginedouble::eventHub(*f.server).openCount() > 0; }));
         QList<int> seen; // NetState values
         auto subscription = f.container->listen(engine::connectivityProvider,
                                                 [&seen](const engine::ConnectivityStatus &s) { seen << int(s.state); });
@@ -107,7 +107,7 @@ private Q_SLOTS:
                 R"({"answer": {"state": "limited", "internet": {"up": true},
                                "services": [{"id": "smtp", "state": "timeout", "configured": true}]}, "push": true})");
         // Events arrive in order: once the second is in, the first was seen and ignored.
-        QVERIFY(waitFor([&] { return !f.container->read(engine::connectivityProvider).services.empty(); }));
+        QVERIFY(waitUntil([&] { return !f.container->read(engine::connectivityProvider).services.empty(); }));
         const auto status = f.container->read(engine::connectivityProvider);
         QCOMPARE(int(status.state), int(engine::NetState::limited));
         QCOMPARE(status.services[0].id, QStringLiteral("smtp"));
@@ -138,7 +138,7 @@ private Q_SLOTS:
         auto *dialog = openDialog();
         QVERIFY(dialog);
         press(dialog, QStringLiteral("Retry"));
-        QVERIFY(waitFor([&] { return done; }));
+        QVERIFY(waitUntil([&] { return done; }));
         QVERIFY(handled);
         QCOMPARE(retries, 1);
 
@@ -151,7 +151,7 @@ private Q_SLOTS:
         dialog = openDialog();
         QVERIFY(dialog);
         press(dialog, QStringLiteral("Cancel"));
-        QVERIFY(waitFor([&] { return done; }));
+        QVERIFY(waitUntil([&] { return done; }));
         QCOMPARE(retries, 1);
 
         // Within five minutes: only the short message.
@@ -160,7 +160,7 @@ private Q_SLOTS:
             handled = co_await engine::handleConnectivityError(&screen, *f.container, error, actions);
             done = true;
         });
-        QVERIFY(waitFor([&] { return done; }));
+        QVERIFY(waitUntil([&] { return done; }));
         QVERIFY(shell::Snackbar::shownIn(&screen));
         QCOMPARE(shell::Snackbar::shownIn(&screen)->text(), QStringLiteral("Internet connection required"));
         engine::ConnectivityDialogThrottle::instance().forget(QStringLiteral("opportunity_search_live"));
@@ -183,7 +183,7 @@ private Q_SLOTS:
         auto *dialog = openDialog();
         QVERIFY(dialog);
         press(dialog, QStringLiteral("Check connection"));
-        QVERIFY(waitFor([&] { return done; }));
+        QVERIFY(waitUntil([&] { return done; }));
         QCOMPARE(shell::Snackbar::shownIn(&screen)->text(), QStringLiteral("Still offline."));
         QVERIFY(!statusDialogShown());
         engine::ConnectivityDialogThrottle::instance().forget(QStringLiteral("opportunity_search_live"));
@@ -198,10 +198,10 @@ private Q_SLOTS:
         dialog = openDialog();
         QVERIFY(dialog);
         press(dialog, QStringLiteral("Check connection"));
-        QVERIFY(waitFor([&] { return statusDialogShown() != nullptr; }));
+        QVERIFY(waitUntil([&] { return statusDialogShown() != nullptr; }));
         QCOMPARE(shell::Snackbar::shownIn(&screen)->text(), QStringLiteral("Limited connectivity"));
         statusDialogShown()->reject();
-        QVERIFY(waitFor([&] { return done; }));
+        QVERIFY(waitUntil([&] { return done; }));
         engine::ConnectivityDialogThrottle::instance().forget(QStringLiteral("opportunity_search_live"));
 
         // The engine goes away: the recheck fails, the error is shown, nothing reaches the caller.
@@ -219,7 +219,7 @@ private Q_SLOTS:
         dialog = openDialog();
         QVERIFY(dialog);
         press(dialog, QStringLiteral("Check connection"));
-        QVERIFY(waitFor([&] { return done; }));
+        QVERIFY(waitUntil([&] { return done; }));
         QVERIFY(!threw);
         QCOMPARE(shell::Snackbar::shownIn(&screen)->kind(), shell::Snackbar::Kind::Error);
         engine::ConnectivityDialogThrottle::instance().forget(QStringLiteral("opportunity_search_live"));

@@ -41,7 +41,7 @@ private Q_SLOTS:
             f.container->notifier(shell::settingsProvider)->toggleSidebarCollapsed();
         if (palette) {
             f.frame()->openPalette();
-            QVERIFY(waitFor([&] {
+            QVERIFY(waitUntil([&] {
                 auto *p = f.window->findChild<shell::CommandPalette *>();
                 return p && p->isVisible();
             }));

@@ -266,11 +266,11 @@ private Q_SLOTS:
         ready.port = server.port();
         ready.token = server.token();
         static_cast<PublishingSupervisor &>(*f.container.notifier(engine::engineSupervisorProvider)).publishState(ready);
-        QVERIFY(waitFor([&] { return enginedouble::eventHub(server).openCount() > 0; }));
+        QVERIFY(waitUntil([&] { return enginedouble::eventHub(server).openCount() > 0; }));
 
         doubleControl(server, QStringLiteral("notification/push"),
                       R"({"native": true, "title": "New match", "body": "3 results", "payload": {"monitor_id": "m1"}})");
-        QVERIFY(waitFor([&] { return !f.notifications->shown.empty(); }));
+        QVERIFY(waitUntil([&] { return !f.notifications->shown.empty(); }));
         shell::setNotificationsInvalidator({});
         QCOMPARE(int(f.notifications->shown.size()), 1);
         QCOMPARE(f.notifications->shown[0].title, QStringLiteral("New match"));

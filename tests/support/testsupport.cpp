@@ -1,5 +1,8 @@
 #include "testsupport.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTest>
 #include <QtGlobal>
 
 namespace tsy::testing {
@@ -21,5 +24,18 @@ QStringList LogCapture::messages(const QString &needle) const
 }
 
 QString engineDoublePath() { return qEnvironmentVariable("TSY_ENGINE_DOUBLE"); }
+
+bool waitUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QTest::qWait(2);
+    }
+    return true;
+}
 
 } // namespace tsy::testing

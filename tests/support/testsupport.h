@@ -6,6 +6,7 @@
 
 #include "platform/logging/logging.h"
 
+#include <functional>
 #include <vector>
 
 namespace tsy::testing {
@@ -25,5 +26,8 @@ private:
 
 // The path of the engine double program built next to the tests.
 QString engineDoublePath();
+
+// Runs the event loop until `done` holds or `timeoutMs` passed; true when it holds.
+bool waitUntil(const std::function<bool()> &done, int timeoutMs = 5000);
 
 } // namespace tsy::testing
