@@ -97,6 +97,23 @@ void openLogsFolder(plugins::UrlOpener *opener)
 
 // ---------------------------------------------------------------------------
 
+bool EngineFailurePanel::actionsStacked() const { return actions_->direction() == QBoxLayout::TopToBottom; }
+
+void EngineFailurePanel::arrangeActions()
+{
+    const int needed = openLogs_->sizeHint().width() + restart_->sizeHint().width() + actions_->spacing();
+    const int available = openLogs_->parentWidget() ? openLogs_->parentWidget()->contentsRect().width() : width();
+    const auto direction = available < needed ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+    if (actions_->direction() != direction)
+        actions_->setDirection(direction);
+}
+
+void EngineFailurePanel::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    arrangeActions();
+}
+
 EngineFailurePanel::EngineFailurePanel(cells::Container &container, EngineState state, QWidget *parent)
     : QWidget(parent), container_(container), state_(std::move(state))
 {
@@ -124,6 +141,7 @@ EngineFailurePanel::EngineFailurePanel(cells::Container &container, EngineState 
     detailsToggle_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     detailsToggle_->setArrowType(Qt::RightArrow);
     detailsToggle_->setAutoRaise(true);
+    detailsToggle_->setProperty(shell::kVariant, "text");
     column->addWidget(detailsToggle_);
 
     detailsArea_ = new QWidget;
@@ -150,7 +168,8 @@ EngineFailurePanel::EngineFailurePanel(cells::Container &container, EngineState 
     detailsArea_->setVisible(false);
     column->addWidget(detailsArea_);
 
-    auto *actions = new QHBoxLayout;
+    auto *actions = new QBoxLayout(QBoxLayout::LeftToRight);
+    actions_ = actions;
     actions->addStretch();
     openLogs_ = new QPushButton;
     openLogs_->setIcon(shell::glyphIcon(shell::Icon{0xe2c8}, 18, scheme.primary)); // folder_open

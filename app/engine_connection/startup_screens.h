@@ -21,6 +21,9 @@ namespace tsy::plugins {
 class UrlOpener;
 }
 
+class QBoxLayout;
+class QResizeEvent;
+
 namespace tsy::engine {
 
 // "Starting the local engine…", or the restart line with the attempt number.
@@ -53,11 +56,19 @@ public:
     QPushButton *openLogsButton() const { return openLogs_; }
     QPushButton *restartButton() const { return restart_; }
 
+    // The two actions stand side by side, or one above the other when the panel is narrow.
+    bool actionsStacked() const;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void applyTexts();
+    void arrangeActions();
 
     cells::Container &container_;
     EngineState state_;
+    QBoxLayout *actions_ = nullptr;
     QLabel *title_;
     QLabel *explanation_;
     QToolButton *detailsToggle_;

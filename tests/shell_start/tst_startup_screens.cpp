@@ -193,6 +193,20 @@ private Q_SLOTS:
         QCOMPARE(panel->detailsBox()->toPlainText(), QGuiApplication::clipboard()->text());
     }
 
+    void actionsStackWhenThePanelIsNarrow()
+    {
+        cells::Container container;
+        EngineFailurePanel panel(container, failed(EngineFailure::crashed));
+        panel.resize(900, 600);
+        panel.show();
+        QTRY_VERIFY(!panel.actionsStacked());
+        panel.resize(300, 700);
+        QTRY_VERIFY(panel.actionsStacked());
+        QTRY_VERIFY(panel.restartButton()->y() > panel.openLogsButton()->y());
+        panel.resize(900, 600);
+        QTRY_VERIFY(!panel.actionsStacked());
+    }
+
     void openLogsFolderCreatesItAndAsksTheOpener()
     {
         ScreenFixture f;
