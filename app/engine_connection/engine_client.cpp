@@ -1,5 +1,7 @@
 #include "engine_connection/engine_client.h"
 
+#include <QTimer>
+
 #include "engine_connection/engine_supervisor.h"
 
 #include <QHttpMultiPart>
@@ -19,6 +21,7 @@ namespace tsy::engine {
 namespace {
 
 constexpr int kTransferTimeoutMs = 120 * 1000;
+constexpr int kConnectTimeoutMs = 3 * 1000;
 
 const std::array<boost::json::string_view, 7> kStandardErrorKeys = {
     "type", "title", "status", "code", "detail", "instance", "errors"};
@@ -224,6 +227,19 @@ QCoro::Task<QByteArray> EngineClient::guardEngineCall(QByteArray verb, QString p
         raw = manager_->sendCustomRequest(request, verb);
     }
     std::unique_ptr<QNetworkReply, DeleteLater> reply(raw);
+    // Qt has no connect time-out of its own: give up when a new connection is not made in 3 s.
+    auto *connectTimer = new QTimer(raw);
+    connectTimer->setSingleShot(true);
+    connectTimer->setInterval(kConnectTimeoutMs);
+    QObject::connect(raw, &QNetworkReply::socketStartedConnecting, connectTimer, qOverload<>(&QTimer::start));
+    QObject::connect(raw, &QNetworkReply::requestSent, connectTimer, &QTimer::stop);
+    QObject::connect(raw, &QNetworkReply::metaDataChanged, connectTimer, &QTimer::stop);
+    QObject::connect(raw, &QNetworkReply::finished, connectTimer, &QTimer::stop);
+    auto connectTimedOut = std::make_shared<bool>(false);
+    QObject::connect(connectTimer, &QTimer::timeout, raw, [raw, connectTimedOut] {
+        *connectTimedOut = true;
+        raw->abort();
+    });
     inFlight_.insert(raw);
     co_await reply.get();
     inFlight_.remove(raw);
@@ -237,7 +253,7 @@ QCoro::Task<QByteArray> EngineClient::guardEngineCall(QByteArray verb, QString p
 
     // A non-2xx answer is the engine's; a 2xx answer cut short, or none at all, is the transport's.
     const ApiException error = (answered && !success) ? apiExceptionFromAnswer(status, reply->readAll())
-                                                      : apiExceptionFromTransportError(reply->errorString());
+                                                      : apiExceptionFromTransportError(*connectTimedOut ? QStringLiteral("connection to the engine timed out") : reply->errorString());
     reportSessionLost(error);
     throw error;
 }
