@@ -5,6 +5,7 @@
 #include "accounts/form_field.h"
 #include "accounts/login_screen.h"
 #include "accounts/register_screen.h"
+#include "profile/onboarding_wizard.h"
 #include "accounts/screen_parts.h"
 #include "accounts/strength_meter.h"
 #include "accounts/welcome_screen.h"
@@ -71,7 +72,11 @@ class TestRegistration : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { registerAccountScreens(); }
+    void initTestCase()
+    {
+        registerAccountScreens();
+        profile::registerProfileScreens();
+    }
 
     void untickedTermsSendNothing();
     void invalidFieldsComeBeforeTheTerms();
@@ -327,7 +332,11 @@ void TestRegistration::wholeRoad()
 
     // Signed in: the router moves on by itself to the first signed-in page.
     QVERIFY(waitUntil([&] { return currentLocation(f) == QLatin1String("/onboarding"); }));
-    QVERIFY(currentPageAs<shell::PlaceholderScreen>(f));
+    auto *onboarding = currentPageAs<profile::OnboardingWizard>(f);
+    QVERIFY(onboarding);
+    QTest::mouseClick(onboarding->finishButton(), Qt::LeftButton);
+    QVERIFY(waitUntil([&] { return currentLocation(f) == QLatin1String("/dashboard"); }));
+    QVERIFY(signedIn(f.container->read(authStateProvider))->account.onboardingCompleted);
 
     // The engine locks the profile and says so on the event socket.
     QVERIFY(waitUntil([&] { return enginedouble::eventHub(*f.server).openCount() == 1; }));

@@ -7,6 +7,7 @@
 #include "shell/root/root_app.h"
 #include "shell/settings/settings.h"
 #include "accounts/screen_parts.h"
+#include "profile/onboarding_wizard.h"
 #include "shell/startup/engine_link.h"
 #include "shell/startup/licences.h"
 #include "shell/startup/ui_log.h"
@@ -93,6 +94,7 @@ QCoro::Task<RootApp *> runApp(cells::Container &container, QStringList arguments
 void app(QStringList arguments, plugins::Plugins plugins)
 {
     accounts::registerAccountScreens();
+    profile::registerProfileScreens();
     auto *container = new cells::Container(QCoreApplication::instance());
     container->overrideWithValue(plugins::pluginsProvider, std::move(plugins));
     async::spawn(QStringLiteral("start"), [container, arguments = std::move(arguments)]() -> QCoro::Task<> {

@@ -1,0 +1,58 @@
+#include "profile/onboarding_wizard.h"
+
+#include "accounts/auth_controller.h"
+#include "platform/text/text.h"
+#include "shell/pageparts/frames.h"
+#include "shell/router/routes.h"
+#include "shell/theme/theme.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tsy::profile {
+
+OnboardingWizard::OnboardingWizard(cells::Container &container, QWidget *parent) : QWidget(parent), container_(container)
+{
+    setObjectName(QStringLiteral("onboardingWizard"));
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setSpacing(16);
+    title_ = new QLabel;
+    title_->setFont(shell::textStylesOf().headlineSmall);
+    title_->setWordWrap(true);
+    message_ = new QLabel;
+    message_->setWordWrap(true);
+    finish_ = new QPushButton;
+    finish_->setProperty(shell::kVariant, "filled");
+    column->addWidget(title_);
+    column->addWidget(message_);
+    column->addWidget(finish_, 0, Qt::AlignRight);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(new shell::NarrowPage(content));
+
+    text::onLanguageChanged(this, [this] {
+        title_->setText(text::tx("Votre profil est prêt", "Your profile is ready"));
+        message_->setText(text::tx("Vous pourrez compléter votre profil et vos CV à tout moment depuis le menu.",
+                                   "You can fill in your profile and your CVs at any time from the menu."));
+        finish_->setText(text::tx("Aller au tableau de bord", "Go to the dashboard"));
+    });
+    connect(finish_, &QPushButton::clicked, this, &OnboardingWizard::finish);
+}
+
+void OnboardingWizard::finish()
+{
+    container_.notifier(accounts::authStateProvider)->markOnboardingCompleted();
+    container_.read(shell::routerProvider)->router->go(QStringLiteral("/dashboard"));
+}
+
+void registerProfileScreens()
+{
+    shell::registerScreen(QStringLiteral("/onboarding"), [](const shell::ScreenArgs &a) -> QWidget * {
+        return new OnboardingWizard(*a.container);
+    });
+}
+
+} // namespace tsy::profile
