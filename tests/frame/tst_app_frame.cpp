@@ -164,7 +164,7 @@ private Q_SLOTS:
         f.signInAndShow();
         auto *badge = f.frame()->accountBadge();
         QVERIFY(badge->isVisible());
-        QCOMPARE(badge->toolTip(), QStringLiteral("Ada Lovelace"));
+        QCOMPARE(badge->toolTip(), text::plainToolTip(QStringLiteral("Ada Lovelace"))); // the name shown as typed
         QCOMPARE(badge->statusLine(), QStringLiteral("Local mode"));
         auto *menu = f.frame()->accountMenu();
         QStringList labels;

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 using namespace tsy::text;
@@ -75,6 +76,14 @@ private Q_SLOTS:
         auto *label = plainLabel(QStringLiteral("<b>not bold</b>"));
         QCOMPARE(label->textFormat(), Qt::PlainText);
         delete label;
+    }
+
+    void tooltipsShowMarkupAsTyped()
+    {
+        QTextDocument doc;
+        doc.setHtml(plainToolTip(QStringLiteral("<b>Ada</b> & co")));
+        QCOMPARE(doc.toPlainText(), QStringLiteral("<b>Ada</b> & co"));
+        QCOMPARE(plainToolTip(QString()), QString());
     }
 
     void accentedPairs()

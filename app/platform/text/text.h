@@ -63,5 +63,7 @@ void onLanguageChanged(QObject *owner, std::function<void()> apply);
 // Engine strings are shown as plain text, never interpreted as markup.
 void setPlainText(QLabel *label, const QString &text);
 QLabel *plainLabel(const QString &text = {}, QWidget *parent = nullptr);
+// A tooltip that shows `text` as typed: Qt reads a tooltip as markup when it looks like it.
+QString plainToolTip(const QString &text);
 
 } // namespace tsy::text

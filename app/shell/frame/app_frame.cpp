@@ -179,7 +179,7 @@ AccountBadge::AccountBadge(QWidget *parent) : QAbstractButton(parent)
 void AccountBadge::setAccount(const accounts::Account &account)
 {
     account_ = account;
-    setToolTip(account.displayName);
+    setToolTip(text::plainToolTip(account.displayName));
     setAccessibleName(account.displayName);
     update();
 }

@@ -208,7 +208,7 @@ BarChart::BarChart(const QString &title, const QString &subtitle, QList<BarRow> 
         label->setWordWrap(false);
         label->setFixedWidth(150);
         label->setText(label->fontMetrics().elidedText(rows_[i].label, Qt::ElideRight, 150));
-        label->setToolTip(rows_[i].label);
+        label->setToolTip(text::plainToolTip(rows_[i].label));
         grid->addWidget(label, i, 0);
         grid->addWidget(new BarMeter(shares[i], this), i, 1, Qt::AlignVCenter);
         auto *value = styledLabel(QString::number(rows_[i].value), &TextStyles::labelMedium, &ColorScheme::onSurfaceVariant, this);
