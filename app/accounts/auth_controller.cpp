@@ -323,29 +323,30 @@ void AuthController::applySession(const json::object &answer, bool keepRecoveryP
     settings->setThemeMode(themeModeFor(account.theme));
 }
 
-QCoro::Task<> AuthController::logIn(QString email, QString password)
+// Every sign-in posts its form and takes the session the engine answers with.
+QCoro::Task<> AuthController::startSession(QString path, json::object body, bool keepRecoveryPhrase)
 {
     auto self = shared_from_this(); // the answer may come after the cell let go of this controller
     auto client = authClientOrThrow();
+    auto answer = co_await client->postJson(path, json::value(std::move(body)));
+    applySession(answer, keepRecoveryPhrase);
+}
+
+QCoro::Task<> AuthController::logIn(QString email, QString password)
+{
     json::object body{{"email", js(email)}, {"password", js(password)}};
-    auto answer = co_await client->postJson(QStringLiteral("/auth/login"), json::value(std::move(body)));
-    applySession(answer, false);
+    co_await startSession(QStringLiteral("/auth/login"), std::move(body), false);
 }
 
 QCoro::Task<> AuthController::unlockProfile(QString profileId, QString password)
 {
-    auto self = shared_from_this(); // the answer may come after the cell let go of this controller
-    auto client = authClientOrThrow();
     json::object body{{"profile_id", js(profileId)}, {"password", js(password)}};
-    auto answer = co_await client->postJson(QStringLiteral("/auth/unlock"), json::value(std::move(body)));
-    applySession(answer, false);
+    co_await startSession(QStringLiteral("/auth/unlock"), std::move(body), false);
 }
 
 QCoro::Task<> AuthController::registerAccount(QString displayName, QString email, QString password,
                                               QString confirmPassword, QString locale, bool acceptTerms)
 {
-    auto self = shared_from_this(); // the answer may come after the cell let go of this controller
-    auto client = authClientOrThrow();
     json::object body;
     body["display_name"] = js(displayName);
     body["email"] = js(email);
@@ -353,22 +354,18 @@ QCoro::Task<> AuthController::registerAccount(QString displayName, QString email
     body["confirm_password"] = js(confirmPassword);
     body["locale"] = js(locale);
     body["accept_terms"] = acceptTerms;
-    auto answer = co_await client->postJson(QStringLiteral("/auth/register"), json::value(std::move(body)));
-    applySession(answer, true);
+    co_await startSession(QStringLiteral("/auth/register"), std::move(body), true);
 }
 
 QCoro::Task<> AuthController::recoverAccount(QString email, QString recoveryPhrase, QString newPassword,
                                              QString confirmPassword)
 {
-    auto self = shared_from_this(); // the answer may come after the cell let go of this controller
-    auto client = authClientOrThrow();
     json::object body;
     body["email"] = js(email);
     body["recovery_phrase"] = js(recoveryPhrase);
     body["new_password"] = js(newPassword);
     body["confirm_password"] = js(confirmPassword);
-    auto answer = co_await client->postJson(QStringLiteral("/auth/recover"), json::value(std::move(body)));
-    applySession(answer, false);
+    co_await startSession(QStringLiteral("/auth/recover"), std::move(body), false);
 }
 
 QCoro::Task<> AuthController::lockProfile()

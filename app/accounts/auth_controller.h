@@ -87,6 +87,7 @@ public:
     bool retryScheduled() const;
 
 private:
+    QCoro::Task<> startSession(QString path, boost::json::object body, bool keepRecoveryPhrase);
     QCoro::Task<> endSession(QString path, bool dropToken);
     struct Completion;
 
