@@ -1,6 +1,6 @@
 // Parsing a 1 MB engine answer and reading every field of its items with the project's
 // readers (Boost.JSON), against QJsonDocument doing the same. Prints the ratio.
-#include "shell/format/json_readers.h"
+#include "kit/format/json_readers.h"
 
 #include <QByteArray>
 #include <QJsonArray>

@@ -2,7 +2,7 @@
 // start-up screen is first painted (ms), and the resident memory at that moment.
 // Each iteration runs this program again as a fresh child process ("--child"),
 // which starts the application on the offscreen platform and reports both numbers.
-#include "engine_connection/startup_screens.h"
+#include "connection/startup_screens.h"
 #include "platform/plugins/plugins_provider.h"
 #include "qt_plugins.h"
 #include "shell/router/routes.h"
@@ -58,11 +58,11 @@ int runChild(int argc, char **argv)
     container->overrideWithValue(tsy::plugins::pluginsProvider, plugins);
     auto started = tsy::shell::runApp(*container, {});
     Q_UNUSED(started);
-    auto app = container->read(tsy::shell::routerProvider);
-    auto *view = qobject_cast<tsy::engine::EngineStartupView *>(app->router->currentPage());
+    auto app = container->read(tsy::kit::routerProvider);
+    auto *view = qobject_cast<tsy::connection::EngineStartupView *>(app->router->currentPage());
     if (!view)
         return 2;
-    QObject::connect(view, &tsy::engine::EngineStartupView::firstPainted, [] {
+    QObject::connect(view, &tsy::connection::EngineStartupView::firstPainted, [] {
         std::printf("%.3f %.3f\n", msSinceProcessStart(), residentMiB());
         std::fflush(stdout);
         std::_Exit(0);

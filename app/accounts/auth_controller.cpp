@@ -4,7 +4,7 @@
 #include "engine_connection/path_encoding.h"
 #include "platform/async/async.h"
 #include "platform/logging/logging.h"
-#include "shell/settings/settings.h"
+#include "kit/settings/settings.h"
 
 #include <QTimer>
 #include <QUrl>
@@ -39,13 +39,13 @@ QString stringOrEmpty(const json::object &o, const char *key)
     return QString::fromUtf8(v->get_string().data(), qsizetype(v->get_string().size()));
 }
 
-shell::ThemeMode themeModeFor(const QString &theme)
+kit::ThemeMode themeModeFor(const QString &theme)
 {
     if (theme == QLatin1String("light"))
-        return shell::ThemeMode::light;
+        return kit::ThemeMode::light;
     if (theme == QLatin1String("dark"))
-        return shell::ThemeMode::dark;
-    return shell::ThemeMode::system;
+        return kit::ThemeMode::dark;
+    return kit::ThemeMode::system;
 }
 
 QCoro::Task<> refreshIfAlive(std::weak_ptr<AuthController> weak)
@@ -317,7 +317,7 @@ void AuthController::applySession(const json::object &answer, bool keepRecoveryP
     const Account account = session.account;
     setOperationState(SignedInState{session.account, std::move(phrase)});
     // Every sign-in takes the account's language and theme.
-    auto settings = ref_.notifier(shell::settingsProvider);
+    auto settings = ref_.notifier(kit::settingsProvider);
     settings->setLastProfile(account.id);
     settings->setLocale(account.preferredLocale);
     settings->setThemeMode(themeModeFor(account.theme));
@@ -427,7 +427,7 @@ QCoro::Task<> AuthController::updateAccount(AccountUpdate update)
     auto answer = co_await client->patchJson(QStringLiteral("/auth/me"), std::move(body));
     Account account = parseAccount(answer);
     setOperationState(SignedInState{account, std::nullopt});
-    auto settings = ref_.notifier(shell::settingsProvider);
+    auto settings = ref_.notifier(kit::settingsProvider);
     if (update.preferredLocale)
         settings->setLocale(*update.preferredLocale);
     if (update.theme)

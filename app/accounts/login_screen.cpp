@@ -1,12 +1,13 @@
 #include "accounts/login_screen.h"
 
 #include "accounts/auth_controller.h"
-#include "accounts/form_field.h"
-#include "accounts/screen_parts.h"
+#include "kit/navigation/navigation.h"
+#include "kit/forms/form_field.h"
+#include "kit/forms/form_parts.h"
 #include "platform/async/async.h"
 #include "platform/text/text.h"
-#include "shell/errors/error_message.h"
-#include "shell/pageparts/frames.h"
+#include "kit/errors/error_message.h"
+#include "kit/pageparts/frames.h"
 
 #include <QBoxLayout>
 #include <QPushButton>
@@ -22,15 +23,15 @@ LoginScreen::LoginScreen(cells::Container &container, std::optional<QString> pro
     auto *column = new QVBoxLayout(form);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    email_ = new TextField([] { return text::tx("Adresse électronique", "E-mail address"); });
+    email_ = new kit::TextField([] { return text::tx("Adresse électronique", "E-mail address"); });
     email_->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
-    email_->setValidator(rules::looseEmail);
-    password_ = new PasswordField([] { return text::tx("Mot de passe", "Password"); });
-    password_->setValidator(rules::requiredAsTyped);
-    forgot_ = makeButton(ButtonWeight::text);
-    error_ = new ErrorSlot;
-    submit_ = new BusyButton;
-    back_ = makeButton(ButtonWeight::secondary);
+    email_->setValidator(kit::rules::looseEmail);
+    password_ = new kit::PasswordField([] { return text::tx("Mot de passe", "Password"); });
+    password_->setValidator(kit::rules::requiredAsTyped);
+    forgot_ = kit::makeButton(kit::ButtonWeight::text);
+    error_ = new kit::ErrorSlot;
+    submit_ = new kit::BusyButton;
+    back_ = kit::makeButton(kit::ButtonWeight::secondary);
     column->addWidget(email_);
     column->addWidget(password_);
     column->addWidget(forgot_, 0, Qt::AlignRight);
@@ -38,7 +39,7 @@ LoginScreen::LoginScreen(cells::Container &container, std::optional<QString> pro
     column->addWidget(submit_);
     column->addWidget(back_);
 
-    layout_ = new shell::AuthLayout({QString(), QString(), form, nullptr});
+    layout_ = new kit::AuthLayout({QString(), QString(), form, nullptr});
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(layout_);
@@ -46,8 +47,8 @@ LoginScreen::LoginScreen(cells::Container &container, std::optional<QString> pro
     connect(email_->lineEdit(), &QLineEdit::returnPressed, this, [this] { password_->lineEdit()->setFocus(); });
     connect(password_->lineEdit(), &QLineEdit::returnPressed, this, &LoginScreen::submit);
     connect(submit_, &QPushButton::clicked, this, &LoginScreen::submit);
-    connect(forgot_, &QPushButton::clicked, this, [this] { goTo(container_, QStringLiteral("/recover")); });
-    connect(back_, &QPushButton::clicked, this, [this] { goTo(container_, QStringLiteral("/welcome")); });
+    connect(forgot_, &QPushButton::clicked, this, [this] { kit::goTo(container_, QStringLiteral("/recover")); });
+    connect(back_, &QPushButton::clicked, this, [this] { kit::goTo(container_, QStringLiteral("/welcome")); });
 
     cells::watch(this, container_, authStateProvider, [this](const AuthState &) { applyState(); });
     text::onLanguageChanged(this, [this] {
@@ -112,12 +113,12 @@ void LoginScreen::submit()
     if (submit_->busy())
         return;
     const Mode m = mode();
-    std::vector<FieldFrame *> fields{password_};
+    std::vector<kit::FieldFrame *> fields{password_};
     if (!m.known)
         fields.insert(fields.begin(), email_);
     else
         email_->clearError();
-    if (!validateAll(fields))
+    if (!kit::validateAll(fields))
         return;
     std::optional<QString> unlockId;
     if (m.known)
@@ -125,7 +126,7 @@ void LoginScreen::submit()
     auto controller = container_.notifier(authStateProvider);
     const QString email = email_->text().trimmed();
     const QString password = password_->text();
-    runFormAction(this, submit_, error_, QStringLiteral("sign in"), [controller, unlockId, email, password]() {
+    kit::runFormAction(this, submit_, error_, QStringLiteral("sign in"), [controller, unlockId, email, password]() {
         return unlockId ? controller->unlockProfile(*unlockId, password) : controller->logIn(email, password);
     });
 }

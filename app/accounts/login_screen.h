@@ -9,31 +9,34 @@
 
 #include <optional>
 
-class QPushButton;
-
-namespace tsy::shell {
+namespace tsy::kit {
 class AuthLayout;
-}
-
-namespace tsy::accounts {
-
 class BusyButton;
 class ErrorSlot;
 class PasswordField;
 class TextField;
+} // namespace tsy::kit
+
+class QPushButton;
+
+namespace tsy::shell {
+}
+
+namespace tsy::accounts {
+
 
 class LoginScreen : public QWidget {
     Q_OBJECT
 public:
     LoginScreen(cells::Container &container, std::optional<QString> profileId, QWidget *parent = nullptr);
 
-    TextField *emailField() const { return email_; }
-    PasswordField *passwordField() const { return password_; }
-    BusyButton *submitButton() const { return submit_; }
+    kit::TextField *emailField() const { return email_; }
+    kit::PasswordField *passwordField() const { return password_; }
+    kit::BusyButton *submitButton() const { return submit_; }
     QPushButton *backButton() const { return back_; }
     QPushButton *forgotButton() const { return forgot_; }
-    ErrorSlot *errorSlot() const { return error_; }
-    shell::AuthLayout *layoutPart() const { return layout_; }
+    kit::ErrorSlot *errorSlot() const { return error_; }
+    kit::AuthLayout *layoutPart() const { return layout_; }
     QString title() const { return title_; }
     QString subtitle() const { return subtitle_; }
 
@@ -50,12 +53,12 @@ private:
 
     cells::Container &container_;
     std::optional<QString> profileId_;
-    shell::AuthLayout *layout_;
-    TextField *email_;
-    PasswordField *password_;
+    kit::AuthLayout *layout_;
+    kit::TextField *email_;
+    kit::PasswordField *password_;
     QPushButton *forgot_;
-    ErrorSlot *error_;
-    BusyButton *submit_;
+    kit::ErrorSlot *error_;
+    kit::BusyButton *submit_;
     QPushButton *back_;
     QString title_;
     QString subtitle_;

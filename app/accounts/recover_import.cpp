@@ -1,16 +1,17 @@
 #include "accounts/recover_import.h"
 
 #include "accounts/auth_controller.h"
-#include "accounts/form_field.h"
-#include "accounts/screen_parts.h"
+#include "kit/navigation/navigation.h"
+#include "kit/forms/form_field.h"
+#include "kit/forms/form_parts.h"
 #include "accounts/strength_meter.h"
 #include "engine_connection/engine_client.h"
 #include "platform/async/async.h"
 #include "platform/text/text.h"
-#include "shell/dialogs/dialogs.h"
-#include "shell/pageparts/frames.h"
-#include "shell/pageparts/icons.h"
-#include "shell/theme/theme.h"
+#include "kit/dialogs/dialogs.h"
+#include "kit/pageparts/frames.h"
+#include "kit/pageparts/icons.h"
+#include "kit/theme/theme.h"
 
 #include <QBoxLayout>
 #include <QFile>
@@ -46,14 +47,14 @@ QWidget *column(std::initializer_list<QWidget *> widgets)
     return form;
 }
 
-void fillPage(QWidget *page, shell::AuthLayout *layout)
+void fillPage(QWidget *page, kit::AuthLayout *layout)
 {
     auto *outer = new QVBoxLayout(page);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(layout);
 }
 
-Validator matches(PasswordField *other)
+kit::Validator matches(kit::PasswordField *other)
 {
     return [other](const QString &t) -> std::optional<QString> {
         if (t != other->text())
@@ -108,26 +109,26 @@ const cells::Provider<BackupFilePicker> backupFilePickerProvider{
 RecoverScreen::RecoverScreen(cells::Container &container, QWidget *parent) : QWidget(parent), container_(container)
 {
     setObjectName(QStringLiteral("RecoverScreen"));
-    email_ = new TextField([] { return text::tx("Adresse électronique", "E-mail address"); });
+    email_ = new kit::TextField([] { return text::tx("Adresse électronique", "E-mail address"); });
     email_->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
-    email_->setValidator(rules::looseEmail);
-    phrase_ = new MultiLineField([] { return text::tx("Phrase de récupération (12 mots)", "Recovery phrase (12 words)"); }, 2, 3);
+    email_->setValidator(kit::rules::looseEmail);
+    phrase_ = new kit::MultiLineField([] { return text::tx("Phrase de récupération (12 mots)", "Recovery phrase (12 words)"); }, 2, 3);
     phrase_->setValidator(recoveryPhraseError);
-    password_ = new PasswordField([] { return text::tx("Nouveau mot de passe", "New password"); });
-    password_->setValidator(rules::newPassword);
+    password_ = new kit::PasswordField([] { return text::tx("Nouveau mot de passe", "New password"); });
+    password_->setValidator(kit::rules::newPassword);
     meter_ = new PasswordStrengthMeter(password_->lineEdit(),
                                        engineStrengthChecker(container, [this] { return QStringList{email_->text()}; }),
                                        container.read(strengthDebounceProvider));
-    confirm_ = new PasswordField([] { return text::tx("Confirmer le mot de passe", "Confirm password"); });
+    confirm_ = new kit::PasswordField([] { return text::tx("Confirmer le mot de passe", "Confirm password"); });
     confirm_->setValidator(matches(password_));
-    error_ = new ErrorSlot;
-    submit_ = new BusyButton;
-    back_ = makeButton(ButtonWeight::secondary);
-    auto *layout = new shell::AuthLayout({QString(), QString(), column({email_, phrase_, password_, meter_, confirm_, error_, submit_, back_}), nullptr});
+    error_ = new kit::ErrorSlot;
+    submit_ = new kit::BusyButton;
+    back_ = kit::makeButton(kit::ButtonWeight::secondary);
+    auto *layout = new kit::AuthLayout({QString(), QString(), column({email_, phrase_, password_, meter_, confirm_, error_, submit_, back_}), nullptr});
     fillPage(this, layout);
     connect(confirm_->lineEdit(), &QLineEdit::returnPressed, this, &RecoverScreen::submit);
     connect(submit_, &QPushButton::clicked, this, &RecoverScreen::submit);
-    connect(back_, &QPushButton::clicked, this, [this] { goTo(container_, QStringLiteral("/welcome")); });
+    connect(back_, &QPushButton::clicked, this, [this] { kit::goTo(container_, QStringLiteral("/welcome")); });
     text::onLanguageChanged(this, [this, layout] {
         layout->setTitle(text::tx("Récupérer votre profil", "Recover your profile"));
         layout->setSubtitle(text::tx("Saisissez les 12 mots de votre phrase de récupération, puis choisissez un nouveau mot de passe.",
@@ -140,14 +141,14 @@ RecoverScreen::RecoverScreen(cells::Container &container, QWidget *parent) : QWi
 
 void RecoverScreen::submit()
 {
-    if (submit_->busy() || !validateAll({email_, phrase_, password_, confirm_}))
+    if (submit_->busy() || !kit::validateAll({email_, phrase_, password_, confirm_}))
         return;
     auto controller = container_.notifier(authStateProvider);
     const QString email = email_->text().trimmed();
     const QString phrase = phrase_->text(); // exactly as typed
     const QString password = password_->text();
     const QString confirm = confirm_->text();
-    runFormAction(this, submit_, error_, QStringLiteral("recover"),
+    kit::runFormAction(this, submit_, error_, QStringLiteral("recover"),
                   [=]() { return controller->recoverAccount(email, phrase, password, confirm); });
 }
 
@@ -155,18 +156,18 @@ void RecoverScreen::submit()
 ImportProfileScreen::ImportProfileScreen(cells::Container &container, QWidget *parent) : QWidget(parent), container_(container)
 {
     setObjectName(QStringLiteral("ImportProfileScreen"));
-    choose_ = makeButton(ButtonWeight::secondary);
-    choose_->setIcon(shell::glyphIcon(shell::Icon{0xe2c7}, 20, shell::currentTheme().scheme.primary)); // folder_open
-    password_ = new PasswordField([] { return text::tx("Mot de passe", "Password"); });
-    error_ = new ErrorSlot;
-    submit_ = new BusyButton;
-    back_ = makeButton(ButtonWeight::secondary);
-    auto *layout = new shell::AuthLayout({QString(), QString(), column({choose_, password_, error_, submit_, back_}), nullptr});
+    choose_ = kit::makeButton(kit::ButtonWeight::secondary);
+    choose_->setIcon(kit::glyphIcon(kit::Icon{0xe2c7}, 20, kit::currentTheme().scheme.primary)); // folder_open
+    password_ = new kit::PasswordField([] { return text::tx("Mot de passe", "Password"); });
+    error_ = new kit::ErrorSlot;
+    submit_ = new kit::BusyButton;
+    back_ = kit::makeButton(kit::ButtonWeight::secondary);
+    auto *layout = new kit::AuthLayout({QString(), QString(), column({choose_, password_, error_, submit_, back_}), nullptr});
     fillPage(this, layout);
     connect(choose_, &QPushButton::clicked, this, &ImportProfileScreen::pickBackupFile);
     connect(password_->lineEdit(), &QLineEdit::returnPressed, this, &ImportProfileScreen::importProfile);
     connect(submit_, &QPushButton::clicked, this, &ImportProfileScreen::importProfile);
-    connect(back_, &QPushButton::clicked, this, [this] { goTo(container_, QStringLiteral("/welcome")); });
+    connect(back_, &QPushButton::clicked, this, [this] { kit::goTo(container_, QStringLiteral("/welcome")); });
     text::onLanguageChanged(this, [this, layout] {
         layout->setTitle(text::tx("Importer un profil depuis une sauvegarde", "Import a profile from a backup"));
         layout->setSubtitle(text::tx("Choisissez un fichier de sauvegarde Tessaryn (.tsybak) et saisissez le mot de passe du profil sauvegardé.",
@@ -208,7 +209,7 @@ void ImportProfileScreen::importProfile()
     const QString path = *file_;
     const QString password = password_->text();
     QPointer<ImportProfileScreen> self(this);
-    runFormAction(this, submit_, error_, QStringLiteral("import a profile"), [=]() -> QCoro::Task<> {
+    kit::runFormAction(this, submit_, error_, QStringLiteral("import a profile"), [=]() -> QCoro::Task<> {
         return [](auto client, auto controller, auto path, auto password, auto imported, auto self) -> QCoro::Task<> {
             std::exception_ptr failure;
             try {
@@ -229,16 +230,16 @@ ChangePasswordDialog::ChangePasswordDialog(cells::Container &container, QWidget 
     : QDialog(parent), container_(container)
 {
     setModal(true);
-    current_ = new PasswordField([] { return text::tx("Mot de passe actuel", "Current password"); });
-    current_->setValidator(rules::requiredAsTyped);
-    new_ = new PasswordField([] { return text::tx("Nouveau mot de passe", "New password"); });
-    new_->setValidator(rules::newPassword);
+    current_ = new kit::PasswordField([] { return text::tx("Mot de passe actuel", "Current password"); });
+    current_->setValidator(kit::rules::requiredAsTyped);
+    new_ = new kit::PasswordField([] { return text::tx("Nouveau mot de passe", "New password"); });
+    new_->setValidator(kit::rules::newPassword);
     meter_ = new PasswordStrengthMeter(new_->lineEdit(), engineStrengthChecker(container, [] { return QStringList{}; }),
                                        container.read(strengthDebounceProvider));
-    confirm_ = new PasswordField([] { return text::tx("Confirmer le mot de passe", "Confirm password"); });
+    confirm_ = new kit::PasswordField([] { return text::tx("Confirmer le mot de passe", "Confirm password"); });
     confirm_->setValidator(matches(new_));
-    cancel_ = makeButton(ButtonWeight::text);
-    save_ = makeButton(ButtonWeight::primary);
+    cancel_ = kit::makeButton(kit::ButtonWeight::text);
+    save_ = kit::makeButton(kit::ButtonWeight::primary);
     auto *layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     auto *content = column({current_, new_, meter_, confirm_});
@@ -265,7 +266,7 @@ ChangePasswordDialog::ChangePasswordDialog(cells::Container &container, QWidget 
 
 void ChangePasswordDialog::save()
 {
-    if (busy_ || !validateAll({current_, new_, confirm_}))
+    if (busy_ || !kit::validateAll({current_, new_, confirm_}))
         return;
     busy_ = true;
     save_->setEnabled(false);
@@ -286,12 +287,12 @@ void ChangePasswordDialog::save()
                          self->busy_ = false;
                          self->save_->setEnabled(true);
                          if (failure) {
-                             shell::showErrorSnackbar(self, failure);
+                             kit::showErrorSnackbar(self, failure);
                              co_return;
                          }
                          QWidget *host = self->parentWidget();
                          self->accept();
-                         shell::showMessageSnackbar(host ? host : self, text::tx("Mot de passe modifié", "Password changed"));
+                         kit::showMessageSnackbar(host ? host : self, text::tx("Mot de passe modifié", "Password changed"));
                      }(this, controller, current, next, confirm);
                  });
 }

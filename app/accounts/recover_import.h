@@ -13,16 +13,19 @@
 #include <functional>
 #include <optional>
 
-class QPushButton;
-
-namespace tsy::accounts {
-
+namespace tsy::kit {
 class BusyButton;
 class ErrorSlot;
 class MultiLineField;
 class PasswordField;
-class PasswordStrengthMeter;
 class TextField;
+} // namespace tsy::kit
+
+class QPushButton;
+
+namespace tsy::accounts {
+
+class PasswordStrengthMeter;
 
 // The recovery phrase must give exactly 12 pieces once trimmed and split at white space.
 std::optional<QString> recoveryPhraseError(const QString &text);
@@ -31,23 +34,23 @@ class RecoverScreen : public QWidget {
     Q_OBJECT
 public:
     explicit RecoverScreen(cells::Container &container, QWidget *parent = nullptr);
-    TextField *emailField() const { return email_; }
-    MultiLineField *phraseField() const { return phrase_; }
-    PasswordField *passwordField() const { return password_; }
-    PasswordField *confirmField() const { return confirm_; }
-    BusyButton *submitButton() const { return submit_; }
-    ErrorSlot *errorSlot() const { return error_; }
+    kit::TextField *emailField() const { return email_; }
+    kit::MultiLineField *phraseField() const { return phrase_; }
+    kit::PasswordField *passwordField() const { return password_; }
+    kit::PasswordField *confirmField() const { return confirm_; }
+    kit::BusyButton *submitButton() const { return submit_; }
+    kit::ErrorSlot *errorSlot() const { return error_; }
     void submit();
 
 private:
     cells::Container &container_;
-    TextField *email_;
-    MultiLineField *phrase_;
-    PasswordField *password_;
+    kit::TextField *email_;
+    kit::MultiLineField *phrase_;
+    kit::PasswordField *password_;
     PasswordStrengthMeter *meter_;
-    PasswordField *confirm_;
-    ErrorSlot *error_;
-    BusyButton *submit_;
+    kit::PasswordField *confirm_;
+    kit::ErrorSlot *error_;
+    kit::BusyButton *submit_;
     QPushButton *back_;
 };
 
@@ -60,9 +63,9 @@ class ImportProfileScreen : public QWidget {
 public:
     explicit ImportProfileScreen(cells::Container &container, QWidget *parent = nullptr);
     QPushButton *chooseButton() const { return choose_; }
-    PasswordField *passwordField() const { return password_; }
-    BusyButton *submitButton() const { return submit_; }
-    ErrorSlot *errorSlot() const { return error_; }
+    kit::PasswordField *passwordField() const { return password_; }
+    kit::BusyButton *submitButton() const { return submit_; }
+    kit::ErrorSlot *errorSlot() const { return error_; }
     const std::optional<QString> &chosenFile() const { return file_; }
 
     void pickBackupFile();
@@ -73,9 +76,9 @@ private:
 
     cells::Container &container_;
     QPushButton *choose_;
-    PasswordField *password_;
-    ErrorSlot *error_;
-    BusyButton *submit_;
+    kit::PasswordField *password_;
+    kit::ErrorSlot *error_;
+    kit::BusyButton *submit_;
     QPushButton *back_;
     std::optional<QString> file_;
     // Set once the engine took the backup: a further try only unlocks this profile.
@@ -87,19 +90,19 @@ class ChangePasswordDialog : public QDialog {
     Q_OBJECT
 public:
     explicit ChangePasswordDialog(cells::Container &container, QWidget *parent = nullptr);
-    PasswordField *currentField() const { return current_; }
-    PasswordField *newField() const { return new_; }
-    PasswordField *confirmField() const { return confirm_; }
+    kit::PasswordField *currentField() const { return current_; }
+    kit::PasswordField *newField() const { return new_; }
+    kit::PasswordField *confirmField() const { return confirm_; }
     QPushButton *saveButton() const { return save_; }
     QPushButton *cancelButton() const { return cancel_; }
     void save();
 
 private:
     cells::Container &container_;
-    PasswordField *current_;
-    PasswordField *new_;
+    kit::PasswordField *current_;
+    kit::PasswordField *new_;
     PasswordStrengthMeter *meter_;
-    PasswordField *confirm_;
+    kit::PasswordField *confirm_;
     QPushButton *cancel_;
     QPushButton *save_;
     bool busy_ = false;

@@ -1,18 +1,18 @@
 #include "accounts/register_screen.h"
 
 #include "accounts/auth_controller.h"
-#include "accounts/form_field.h"
-#include "accounts/screen_parts.h"
+#include "kit/navigation/navigation.h"
+#include "kit/forms/form_field.h"
+#include "kit/forms/form_parts.h"
 #include "accounts/strength_meter.h"
 #include "platform/async/async.h"
 #include "platform/text/text.h"
-#include "shell/dialogs/dialogs.h"
-#include "shell/errors/error_message.h"
-#include "shell/pageparts/frames.h"
-#include "shell/pageparts/icons.h"
-#include "shell/router/routes.h"
-#include "shell/settings/settings.h"
-#include "shell/theme/theme.h"
+#include "kit/dialogs/dialogs.h"
+#include "kit/errors/error_message.h"
+#include "kit/pageparts/frames.h"
+#include "kit/pageparts/icons.h"
+#include "kit/settings/settings.h"
+#include "kit/theme/theme.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -70,17 +70,17 @@ RecoveryPhraseView::RecoveryPhraseView(cells::Container &container, QString phra
         chips_ << chip;
         grid->addWidget(chip, i / 3, i % 3);
     }
-    shell::onThemeChanged(box, [box] {
-        const auto &c = shell::currentTheme().scheme;
+    kit::onThemeChanged(box, [box] {
+        const auto &c = kit::currentTheme().scheme;
         box->setStyleSheet(QStringLiteral("QFrame#phraseBox { background: %1; border-radius: 14px; }"
                                           " QFrame#phraseChip { background: %2; border: 1px solid %3; border-radius: 8px; }"
                                           " QLabel#chipNumber { color: %4; }")
                                .arg(c.primaryContainer.name(), c.surface.name(), c.outlineVariant.name(), c.onSurfaceVariant.name()));
     });
-    copy_ = makeButton(ButtonWeight::text);
-    copy_->setIcon(shell::glyphIcon(shell::Icon{0xe14d}, 18, shell::currentTheme().scheme.primary)); // content_copy
+    copy_ = kit::makeButton(kit::ButtonWeight::text);
+    copy_->setIcon(kit::glyphIcon(kit::Icon{0xe14d}, 18, kit::currentTheme().scheme.primary)); // content_copy
     stored_ = new QCheckBox;
-    continue_ = makeButton(ButtonWeight::primary);
+    continue_ = kit::makeButton(kit::ButtonWeight::primary);
     continue_->setEnabled(false);
     column->addWidget(box);
     column->addWidget(copy_, 0, Qt::AlignRight);
@@ -88,7 +88,7 @@ RecoveryPhraseView::RecoveryPhraseView(cells::Container &container, QString phra
     column->addWidget(continue_);
     connect(copy_, &QPushButton::clicked, this, [this] {
         QGuiApplication::clipboard()->setText(phrase_);
-        shell::showMessageSnackbar(this, text::tx("Copié dans le presse-papiers", "Copied to clipboard"));
+        kit::showMessageSnackbar(this, text::tx("Copié dans le presse-papiers", "Copied to clipboard"));
     });
     connect(stored_, &QCheckBox::toggled, continue_, &QPushButton::setEnabled);
     connect(continue_, &QPushButton::clicked, this, [this] {
@@ -128,27 +128,27 @@ RegisterScreen::RegisterScreen(cells::Container &container, QWidget *parent) : Q
     auto *column = new QVBoxLayout(form);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    name_ = new TextField([] { return text::tx("Nom affiché", "Display name"); });
-    name_->setValidator(rules::required);
-    email_ = new TextField([] { return text::tx("Adresse électronique", "E-mail address"); });
+    name_ = new kit::TextField([] { return text::tx("Nom affiché", "Display name"); });
+    name_->setValidator(kit::rules::required);
+    email_ = new kit::TextField([] { return text::tx("Adresse électronique", "E-mail address"); });
     email_->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
-    email_->setValidator(rules::strictEmail);
-    password_ = new PasswordField([] { return text::tx("Mot de passe", "Password"); });
-    password_->setValidator(rules::newPassword);
+    email_->setValidator(kit::rules::strictEmail);
+    password_ = new kit::PasswordField([] { return text::tx("Mot de passe", "Password"); });
+    password_->setValidator(kit::rules::newPassword);
     meter_ = new PasswordStrengthMeter(password_->lineEdit(),
                                        engineStrengthChecker(container, [this] { return QStringList{name_->text(), email_->text()}; }),
                                        container.read(strengthDebounceProvider));
-    confirm_ = new PasswordField([] { return text::tx("Confirmer le mot de passe", "Confirm password"); });
+    confirm_ = new kit::PasswordField([] { return text::tx("Confirmer le mot de passe", "Confirm password"); });
     confirm_->setValidator([this](const QString &t) -> std::optional<QString> {
         if (t != password_->text())
             return text::tx("Les mots de passe ne correspondent pas", "Passwords do not match");
         return std::nullopt;
     });
     terms_ = new QCheckBox;
-    readTerms_ = makeButton(ButtonWeight::text);
-    error_ = new ErrorSlot;
-    submit_ = new BusyButton;
-    haveProfile_ = makeButton(ButtonWeight::text);
+    readTerms_ = kit::makeButton(kit::ButtonWeight::text);
+    error_ = new kit::ErrorSlot;
+    submit_ = new kit::BusyButton;
+    haveProfile_ = kit::makeButton(kit::ButtonWeight::text);
     column->addWidget(name_);
     column->addWidget(email_);
     column->addWidget(password_);
@@ -159,7 +159,7 @@ RegisterScreen::RegisterScreen(cells::Container &container, QWidget *parent) : Q
     column->addWidget(error_);
     column->addWidget(submit_);
     column->addWidget(haveProfile_);
-    formPage_ = new shell::AuthLayout({QString(), QString(), form, nullptr});
+    formPage_ = new kit::AuthLayout({QString(), QString(), form, nullptr});
 
     stack_ = new QStackedLayout(this);
     stack_->addWidget(formPage_);
@@ -169,10 +169,10 @@ RegisterScreen::RegisterScreen(cells::Container &container, QWidget *parent) : Q
     connect(password_->lineEdit(), &QLineEdit::returnPressed, this, [this] { confirm_->lineEdit()->setFocus(); });
     connect(confirm_->lineEdit(), &QLineEdit::returnPressed, this, &RegisterScreen::submit);
     connect(submit_, &QPushButton::clicked, this, &RegisterScreen::submit);
-    connect(haveProfile_, &QPushButton::clicked, this, [this] { goTo(container_, QStringLiteral("/welcome")); });
+    connect(haveProfile_, &QPushButton::clicked, this, [this] { kit::goTo(container_, QStringLiteral("/welcome")); });
     connect(readTerms_, &QPushButton::clicked, this, [this] {
         async::spawn(QStringLiteral("read the terms"), [c = &container_]() -> QCoro::Task<> {
-            auto shown = c->read(shell::routerProvider)->router->push(QStringLiteral("/legal"));
+            auto shown = c->read(kit::routerProvider)->router->push(QStringLiteral("/legal"));
             co_await shown;
         });
     });
@@ -201,7 +201,7 @@ void RegisterScreen::applyState()
     const bool pending = in && in->recoveryPhrase;
     if (pending && !phrase_) {
         phrase_ = new RecoveryPhraseView(container_, *in->recoveryPhrase);
-        phrasePage_ = new shell::AuthLayout({phraseTitle(), phraseSubtitle(), phrase_, nullptr});
+        phrasePage_ = new kit::AuthLayout({phraseTitle(), phraseSubtitle(), phrase_, nullptr});
         stack_->addWidget(phrasePage_);
         stack_->setCurrentWidget(phrasePage_);
     }
@@ -211,19 +211,19 @@ void RegisterScreen::submit()
 {
     if (submit_->busy())
         return;
-    if (!validateAll({name_, email_, password_, confirm_}))
+    if (!kit::validateAll({name_, email_, password_, confirm_}))
         return;
     if (!terms_->isChecked()) {
         error_->setError(text::tx("Vous devez accepter les conditions d'utilisation.", "You must accept the terms of use."));
         return;
     }
-    const QString locale = container_.read(shell::effectiveLocaleProvider);
+    const QString locale = container_.read(kit::effectiveLocaleProvider);
     auto controller = container_.notifier(authStateProvider);
     const QString name = name_->text().trimmed();
     const QString email = email_->text().trimmed();
     const QString password = password_->text();
     const QString confirm = confirm_->text();
-    runFormAction(this, submit_, error_, QStringLiteral("register"), [=]() {
+    kit::runFormAction(this, submit_, error_, QStringLiteral("register"), [=]() {
         return controller->registerAccount(name, email, password, confirm, locale, true);
     });
 }

@@ -6,21 +6,24 @@
 
 #include <QWidget>
 
+namespace tsy::kit {
+class AuthLayout;
+class BusyButton;
+class ErrorSlot;
+class PasswordField;
+class TextField;
+} // namespace tsy::kit
+
 class QCheckBox;
 class QPushButton;
 class QStackedLayout;
 
 namespace tsy::shell {
-class AuthLayout;
 }
 
 namespace tsy::accounts {
 
-class BusyButton;
-class ErrorSlot;
-class PasswordField;
 class PasswordStrengthMeter;
-class TextField;
 
 class RecoveryPhraseView : public QWidget {
     Q_OBJECT
@@ -49,15 +52,15 @@ class RegisterScreen : public QWidget {
 public:
     explicit RegisterScreen(cells::Container &container, QWidget *parent = nullptr);
 
-    TextField *nameField() const { return name_; }
-    TextField *emailField() const { return email_; }
-    PasswordField *passwordField() const { return password_; }
-    PasswordField *confirmField() const { return confirm_; }
+    kit::TextField *nameField() const { return name_; }
+    kit::TextField *emailField() const { return email_; }
+    kit::PasswordField *passwordField() const { return password_; }
+    kit::PasswordField *confirmField() const { return confirm_; }
     PasswordStrengthMeter *meter() const { return meter_; }
     QCheckBox *termsBox() const { return terms_; }
     QPushButton *readTermsButton() const { return readTerms_; }
-    BusyButton *submitButton() const { return submit_; }
-    ErrorSlot *errorSlot() const { return error_; }
+    kit::BusyButton *submitButton() const { return submit_; }
+    kit::ErrorSlot *errorSlot() const { return error_; }
     RecoveryPhraseView *phraseView() const { return phrase_; }
 
     void submit();
@@ -67,18 +70,18 @@ private:
 
     cells::Container &container_;
     QStackedLayout *stack_;
-    shell::AuthLayout *formPage_;
-    TextField *name_;
-    TextField *email_;
-    PasswordField *password_;
+    kit::AuthLayout *formPage_;
+    kit::TextField *name_;
+    kit::TextField *email_;
+    kit::PasswordField *password_;
     PasswordStrengthMeter *meter_;
-    PasswordField *confirm_;
+    kit::PasswordField *confirm_;
     QCheckBox *terms_;
     QPushButton *readTerms_;
-    ErrorSlot *error_;
-    BusyButton *submit_;
+    kit::ErrorSlot *error_;
+    kit::BusyButton *submit_;
     QPushButton *haveProfile_;
-    shell::AuthLayout *phrasePage_ = nullptr;
+    kit::AuthLayout *phrasePage_ = nullptr;
     RecoveryPhraseView *phrase_ = nullptr;
 };
 

@@ -1,10 +1,10 @@
 #include "accounts/strength_meter.h"
 
 #include "accounts/auth_controller.h"
-#include "accounts/form_field.h"
+#include "kit/forms/form_field.h"
 #include "platform/async/async.h"
 #include "platform/text/text.h"
-#include "shell/theme/theme.h"
+#include "kit/theme/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -56,7 +56,7 @@ void StrengthBar::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     const qreal r = height() / 2.0;
-    p.setBrush(shell::currentTheme().scheme.surfaceContainerHighest);
+    p.setBrush(kit::currentTheme().scheme.surfaceContainerHighest);
     p.drawRoundedRect(rect(), r, r);
     QRectF filled = rect();
     filled.setWidth(width() * fraction_);
@@ -86,7 +86,7 @@ PasswordStrengthMeter::PasswordStrengthMeter(QLineEdit *field, StrengthChecker c
     connect(timer_, &QTimer::timeout, this, &PasswordStrengthMeter::check);
     connect(field, &QLineEdit::textChanged, this, &PasswordStrengthMeter::textChanged);
     text::onLanguageChanged(this, [this] { redraw(); });
-    shell::onThemeChanged(this, [this] { redraw(); });
+    kit::onThemeChanged(this, [this] { redraw(); });
 }
 
 void PasswordStrengthMeter::textChanged(const QString &text)
@@ -160,7 +160,7 @@ QColor PasswordStrengthMeter::levelColor() const
     case 2: return QColor(0xF2, 0xA9, 0x00);
     case 3:
     case 4: return QColor(0x1E, 0x9E, 0x4A);
-    default: return shell::currentTheme().scheme.error;
+    default: return kit::currentTheme().scheme.error;
     }
 }
 
@@ -169,8 +169,8 @@ void PasswordStrengthMeter::redraw()
     const bool hint = showsHint();
     hint_->setVisible(hint);
     row_->setVisible(!hint);
-    hint_->setText(rules::newPasswordHint());
-    hint_->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(shell::currentTheme().scheme.onSurfaceVariant.name()));
+    hint_->setText(kit::rules::newPasswordHint());
+    hint_->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(kit::currentTheme().scheme.onSurfaceVariant.name()));
     if (hint)
         return;
     const QColor color = levelColor();

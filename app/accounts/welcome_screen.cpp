@@ -1,13 +1,14 @@
 #include "accounts/welcome_screen.h"
 
 #include "accounts/auth_controller.h"
-#include "accounts/screen_parts.h"
+#include "kit/navigation/navigation.h"
+#include "kit/forms/form_parts.h"
 #include "platform/text/text.h"
-#include "shell/pageparts/frames.h"
-#include "shell/pageparts/icons.h"
-#include "shell/settings/language_picker.h"
-#include "shell/settings/settings.h"
-#include "shell/theme/theme.h"
+#include "kit/pageparts/frames.h"
+#include "kit/pageparts/icons.h"
+#include "kit/settings/language_picker.h"
+#include "kit/settings/settings.h"
+#include "kit/theme/theme.h"
 
 #include <QBoxLayout>
 #include <QKeyEvent>
@@ -52,18 +53,18 @@ ProfileCard::ProfileCard(LocalProfile profile, std::function<void()> activate, Q
     QFont f = name->font();
     f.setWeight(QFont::DemiBold);
     name->setFont(f);
-    auto *arrow = new shell::IconGlyph(shell::Icon{0xe5cc}, 22); // chevron_right
+    auto *arrow = new kit::IconGlyph(kit::Icon{0xe5cc}, 22); // chevron_right
     row->addWidget(avatar);
     row->addWidget(name, 1);
     row->addWidget(arrow);
     const auto recolor = [this, avatar] {
-        const auto &c = shell::currentTheme().scheme;
+        const auto &c = kit::currentTheme().scheme;
         avatar->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 20px; font-weight: 600;")
                                   .arg(c.primaryContainer.name(), c.onPrimaryContainer.name()));
         setStyleSheet(QStringLiteral("QFrame#profileCard:hover, QFrame#profileCard:focus { border-color: %1; }")
                           .arg(c.primary.name()));
     };
-    shell::onThemeChanged(this, recolor);
+    kit::onThemeChanged(this, recolor);
 }
 
 void ProfileCard::mouseReleaseEvent(QMouseEvent *event)
@@ -101,27 +102,27 @@ WelcomeScreen::WelcomeScreen(cells::Container &container, QWidget *parent) : QWi
     cardsBox_->setContentsMargins(0, 0, 0, 0);
     cardsBox_->setSpacing(10);
     column->addWidget(cards);
-    create_ = makeButton(ButtonWeight::primary);
-    create_->setIcon(shell::glyphIcon(shell::icons::add, 20, shell::currentTheme().scheme.onPrimary));
-    otherEmail_ = makeButton(ButtonWeight::secondary);
-    import_ = makeButton(ButtonWeight::text);
-    import_->setIcon(shell::glyphIcon(shell::Icon{0xe2c6}, 20, shell::currentTheme().scheme.primary)); // upload_file
+    create_ = kit::makeButton(kit::ButtonWeight::primary);
+    create_->setIcon(kit::glyphIcon(kit::icons::add, 20, kit::currentTheme().scheme.onPrimary));
+    otherEmail_ = kit::makeButton(kit::ButtonWeight::secondary);
+    import_ = kit::makeButton(kit::ButtonWeight::text);
+    import_->setIcon(kit::glyphIcon(kit::Icon{0xe2c6}, 20, kit::currentTheme().scheme.primary)); // upload_file
     column->addSpacing(8);
     column->addWidget(create_);
     column->addWidget(otherEmail_);
     column->addWidget(import_);
 
-    layout_ = new shell::AuthLayout({QString(), QString(), form, new shell::LanguagePicker(container)});
+    layout_ = new kit::AuthLayout({QString(), QString(), form, new kit::LanguagePicker(container)});
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(layout_);
 
-    connect(create_, &QPushButton::clicked, this, [this] { goTo(container_, QStringLiteral("/register")); });
-    connect(otherEmail_, &QPushButton::clicked, this, [this] { goTo(container_, QStringLiteral("/login")); });
-    connect(import_, &QPushButton::clicked, this, [this] { goTo(container_, QStringLiteral("/import-profile")); });
+    connect(create_, &QPushButton::clicked, this, [this] { kit::goTo(container_, QStringLiteral("/register")); });
+    connect(otherEmail_, &QPushButton::clicked, this, [this] { kit::goTo(container_, QStringLiteral("/login")); });
+    connect(import_, &QPushButton::clicked, this, [this] { kit::goTo(container_, QStringLiteral("/import-profile")); });
 
     cells::watch(this, container_, authStateProvider, [this](const AuthState &) { rebuild(); });
-    cells::watch(this, container_, shell::settingsProvider, [this](const shell::AppSettings &) { rebuild(); }, false);
+    cells::watch(this, container_, kit::settingsProvider, [this](const kit::AppSettings &) { rebuild(); }, false);
     text::onLanguageChanged(this, [this] { applyTexts(); });
 }
 
@@ -136,7 +137,7 @@ QList<ProfileCard *> WelcomeScreen::cards() const
 
 void WelcomeScreen::rebuild()
 {
-    const auto next = ordered(profilesOf(container_.read(authStateProvider)), container_.read(shell::settingsProvider).lastProfile);
+    const auto next = ordered(profilesOf(container_.read(authStateProvider)), container_.read(kit::settingsProvider).lastProfile);
     if (next != shown_ || cards().size() != int(next.size())) {
         shown_ = next;
         while (auto *item = cardsBox_->takeAt(0)) {
@@ -145,7 +146,7 @@ void WelcomeScreen::rebuild()
         }
         for (const auto &p : shown_) {
             const QString id = p.id;
-            cardsBox_->addWidget(new ProfileCard(p, [this, id] { goTo(container_, loginLocationFor(id)); }));
+            cardsBox_->addWidget(new ProfileCard(p, [this, id] { kit::goTo(container_, loginLocationFor(id)); }));
         }
     }
     otherEmail_->setVisible(!shown_.empty());

@@ -7,11 +7,14 @@
 #include <QFrame>
 #include <QWidget>
 
+namespace tsy::kit {
+class AuthLayout;
+} // namespace tsy::kit
+
 class QPushButton;
 class QVBoxLayout;
 
 namespace tsy::shell {
-class AuthLayout;
 }
 
 namespace tsy::accounts {
@@ -42,7 +45,7 @@ public:
     QPushButton *createButton() const { return create_; }
     QPushButton *otherEmailButton() const { return otherEmail_; }
     QPushButton *importButton() const { return import_; }
-    shell::AuthLayout *layoutPart() const { return layout_; }
+    kit::AuthLayout *layoutPart() const { return layout_; }
     QString title() const { return title_; }
     QString subtitle() const { return subtitle_; }
 
@@ -54,7 +57,7 @@ private:
     void applyTexts();
 
     cells::Container &container_;
-    shell::AuthLayout *layout_;
+    kit::AuthLayout *layout_;
     QVBoxLayout *cardsBox_;
     QPushButton *create_;
     QPushButton *otherEmail_;

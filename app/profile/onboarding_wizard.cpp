@@ -2,9 +2,10 @@
 
 #include "accounts/auth_controller.h"
 #include "platform/text/text.h"
-#include "shell/pageparts/frames.h"
-#include "shell/router/routes.h"
-#include "shell/theme/theme.h"
+#include "kit/pageparts/frames.h"
+#include "kit/navigation/locations.h"
+#include "kit/navigation/navigation.h"
+#include "kit/theme/theme.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -19,19 +20,19 @@ OnboardingWizard::OnboardingWizard(cells::Container &container, QWidget *parent)
     auto *column = new QVBoxLayout(content);
     column->setSpacing(16);
     title_ = new QLabel;
-    title_->setFont(shell::textStylesOf().headlineSmall);
+    title_->setFont(kit::textStylesOf().headlineSmall);
     title_->setWordWrap(true);
     message_ = new QLabel;
     message_->setWordWrap(true);
     finish_ = new QPushButton;
-    finish_->setProperty(shell::kVariant, "filled");
+    finish_->setProperty(kit::kVariant, "filled");
     column->addWidget(title_);
     column->addWidget(message_);
     column->addWidget(finish_, 0, Qt::AlignRight);
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new shell::NarrowPage(content));
+    outer->addWidget(new kit::NarrowPage(content));
 
     text::onLanguageChanged(this, [this] {
         title_->setText(text::tx("Votre profil est prêt", "Your profile is ready"));
@@ -45,14 +46,7 @@ OnboardingWizard::OnboardingWizard(cells::Container &container, QWidget *parent)
 void OnboardingWizard::finish()
 {
     container_.notifier(accounts::authStateProvider)->markOnboardingCompleted();
-    container_.read(shell::routerProvider)->router->go(QStringLiteral("/dashboard"));
-}
-
-void registerProfileScreens()
-{
-    shell::registerScreen(QStringLiteral("/onboarding"), [](const shell::ScreenArgs &a) -> QWidget * {
-        return new OnboardingWizard(*a.container);
-    });
+    kit::goTo(container_, kit::locations::dashboard());
 }
 
 } // namespace tsy::profile

@@ -27,7 +27,4 @@ private:
     QPushButton *finish_;
 };
 
-// Takes the "/onboarding" route.
-void registerProfileScreens();
-
 } // namespace tsy::profile

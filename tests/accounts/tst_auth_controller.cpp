@@ -263,10 +263,10 @@ void TestAuthController::signInStoresTokenAndPreferences()
     }
     auto c = f.startSettled();
     // Preferences that differ from the account's, so that each write shows.
-    auto settings = f.container->notifier(shell::settingsProvider);
+    auto settings = f.container->notifier(kit::settingsProvider);
     settings->setLastProfile(QStringLiteral("someone-else"));
     settings->setLocale(QStringLiteral("fr"));
-    settings->setThemeMode(accountTheme == QLatin1String("light") ? shell::ThemeMode::dark : shell::ThemeMode::light);
+    settings->setThemeMode(accountTheme == QLatin1String("light") ? kit::ThemeMode::dark : kit::ThemeMode::light);
 
     if (operation == QLatin1String("logIn")) {
         run(c->logIn(QStringLiteral("ada@example.org"), QStringLiteral("correct-password")));
@@ -310,7 +310,7 @@ void TestAuthController::signInWithoutLanguageSwitchesToFrench()
     const_cast<enginedouble::AuthDouble::Profile &>(f.engine().profiles().back()).locale.clear();
     auto c = f.startSettled();
     c->client(); // keep the controller
-    f.container->notifier(shell::settingsProvider)->setLocale(QStringLiteral("en"));
+    f.container->notifier(kit::settingsProvider)->setLocale(QStringLiteral("en"));
     run(c->logIn(QStringLiteral("ada@example.org"), QStringLiteral("correct-password")));
     QCOMPARE(f.settings().locale, std::optional<QString>(QStringLiteral("fr")));
 }
@@ -399,9 +399,9 @@ void TestAuthController::updateAccountAppliesTheme_data()
 {
     QTest::addColumn<QString>("theme");
     QTest::addColumn<int>("mode");
-    QTest::newRow("dark") << "dark" << int(shell::ThemeMode::dark);
-    QTest::newRow("light") << "light" << int(shell::ThemeMode::light);
-    QTest::newRow("anything else") << "sepia" << int(shell::ThemeMode::system);
+    QTest::newRow("dark") << "dark" << int(kit::ThemeMode::dark);
+    QTest::newRow("light") << "light" << int(kit::ThemeMode::light);
+    QTest::newRow("anything else") << "sepia" << int(kit::ThemeMode::system);
 }
 
 void TestAuthController::updateAccountAppliesTheme()
@@ -410,9 +410,9 @@ void TestAuthController::updateAccountAppliesTheme()
     QFETCH(int, mode);
     AuthFixture f;
     signIn(f);
-    f.container->notifier(shell::settingsProvider)->setThemeMode(shell::ThemeMode::light);
+    f.container->notifier(kit::settingsProvider)->setThemeMode(kit::ThemeMode::light);
     if (theme == QLatin1String("light"))
-        f.container->notifier(shell::settingsProvider)->setThemeMode(shell::ThemeMode::dark);
+        f.container->notifier(kit::settingsProvider)->setThemeMode(kit::ThemeMode::dark);
     AccountUpdate u;
     u.theme = theme;
     u.autoLockMinutes = 30;
@@ -429,14 +429,14 @@ void TestAuthController::updateDisplayNameLeavesPreferences()
 {
     AuthFixture f;
     signIn(f);
-    f.container->notifier(shell::settingsProvider)->setLocale(QStringLiteral("en"));
-    f.container->notifier(shell::settingsProvider)->setThemeMode(shell::ThemeMode::dark);
+    f.container->notifier(kit::settingsProvider)->setLocale(QStringLiteral("en"));
+    f.container->notifier(kit::settingsProvider)->setThemeMode(kit::ThemeMode::dark);
     AccountUpdate u;
     u.displayName = QStringLiteral("Ada L.");
     run(f.auth()->updateAccount(u));
     QCOMPARE(signedIn(f.state())->account.displayName, QStringLiteral("Ada L."));
     QCOMPARE(f.settings().locale, std::optional<QString>(QStringLiteral("en")));
-    QCOMPARE(f.settings().themeMode, shell::ThemeMode::dark);
+    QCOMPARE(f.settings().themeMode, kit::ThemeMode::dark);
 }
 
 void TestAuthController::logOutFailureStillDropsTokenAndRefreshes()

@@ -1,12 +1,12 @@
 // Recovery, profile import and the change-password dialog against the double.
 #include "auth_fixture.h"
 
-#include "accounts/form_field.h"
+#include "kit/forms/form_field.h"
 #include "accounts/recover_import.h"
 #include "accounts/register_screen.h"
-#include "accounts/screen_parts.h"
+#include "kit/forms/form_parts.h"
 #include "platform/async/async.h"
-#include "shell/dialogs/dialogs.h"
+#include "kit/dialogs/dialogs.h"
 
 #include <QFile>
 #include <QPushButton>
@@ -271,8 +271,8 @@ void TestRecoverImport::changePasswordRefusesShortPasswordsBeforeSending()
     QTest::mouseClick(d->saveButton(), Qt::LeftButton);
     QVERIFY(waitUntil([&] { return closed; }));
     QCOMPARE(result, int(QDialog::Accepted));
-    QVERIFY(waitUntil([&] { return shell::Snackbar::shownIn(&host) != nullptr; }));
-    QCOMPARE(shell::Snackbar::shownIn(&host)->text(), QStringLiteral("Password changed"));
+    QVERIFY(waitUntil([&] { return kit::Snackbar::shownIn(&host) != nullptr; }));
+    QCOMPARE(kit::Snackbar::shownIn(&host)->text(), QStringLiteral("Password changed"));
 }
 
 void TestRecoverImport::changePasswordFailureKeepsTheDialog()
@@ -293,7 +293,7 @@ void TestRecoverImport::changePasswordFailureKeepsTheDialog()
     QVERIFY(waitUntil([&] { return d.saveButton()->isEnabled() && !f.engine().requestsTo(QStringLiteral("/auth/password")).empty(); }));
     QVERIFY(d.isVisible());
     QCOMPARE(d.currentField()->text(), QStringLiteral("wrong"));
-    QVERIFY(shell::Snackbar::shownIn(&d) != nullptr || shell::Snackbar::shownIn(&host) != nullptr);
+    QVERIFY(kit::Snackbar::shownIn(&d) != nullptr || kit::Snackbar::shownIn(&host) != nullptr);
 }
 
 QTEST_MAIN(TestRecoverImport)

@@ -2,17 +2,17 @@
 // from the start-up page to a signed-in page and back, through the real widgets.
 #include "auth_fixture.h"
 
-#include "accounts/form_field.h"
+#include "kit/forms/form_field.h"
 #include "accounts/login_screen.h"
 #include "accounts/register_screen.h"
 #include "profile/onboarding_wizard.h"
-#include "accounts/screen_parts.h"
+#include "kit/forms/form_parts.h"
 #include "accounts/strength_meter.h"
 #include "accounts/welcome_screen.h"
 #include "shell/frame/app_frame.h"
-#include "shell/legal/legal.h"
+#include "kit/legal/legal.h"
 #include "shell/router/routes.h"
-#include "shell/theme/theme.h"
+#include "kit/theme/theme.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -41,13 +41,13 @@ void fillRegistration(RegisterScreen &r, const QString &name, const QString &ema
 
 QString currentLocation(AuthFixture &f)
 {
-    return f.container->read(shell::routerProvider)->router->location();
+    return f.container->read(kit::routerProvider)->router->location();
 }
 
 // Shows the router's view and goes to the initial location.
 QWidget *showRouter(AuthFixture &f)
 {
-    auto router = f.container->read(shell::routerProvider);
+    auto router = f.container->read(kit::routerProvider);
     QWidget *view = router->router->view();
     view->resize(1100, 800);
     view->show();
@@ -58,7 +58,7 @@ QWidget *showRouter(AuthFixture &f)
 template <class W>
 W *currentPageAs(AuthFixture &f)
 {
-    auto *page = f.container->read(shell::routerProvider)->router->currentPage();
+    auto *page = f.container->read(kit::routerProvider)->router->currentPage();
     if (!page)
         return nullptr;
     if (auto *w = qobject_cast<W *>(page))
@@ -74,8 +74,7 @@ class TestRegistration : public QObject {
 private slots:
     void initTestCase()
     {
-        registerAccountScreens();
-        profile::registerProfileScreens();
+        shell::installRoutes();
     }
 
     void untickedTermsSendNothing();
@@ -191,7 +190,7 @@ void TestRegistration::leavingThePhraseClearsTheClipboard()
 void TestRegistration::readTheTermsOpensThemOnTop()
 {
     AuthFixture f;
-    auto router = f.container->read(shell::routerProvider);
+    auto router = f.container->read(kit::routerProvider);
     showRouter(f);
     f.publishReady();
     QVERIFY(waitUntil([&] { return currentLocation(f) == QLatin1String("/welcome"); }));
@@ -204,7 +203,7 @@ void TestRegistration::readTheTermsOpensThemOnTop()
     QTest::mouseClick(reg->readTermsButton(), Qt::LeftButton);
     QVERIFY(waitUntil([&] { return currentLocation(f) == QLatin1String("/legal"); }));
     QCOMPARE(router->router->depth(), 2);
-    auto *legal = qobject_cast<shell::TermsPrivacyPage *>(router->router->currentPage());
+    auto *legal = qobject_cast<kit::TermsPrivacyPage *>(router->router->currentPage());
     QVERIFY(legal);
 
     // Going back returns to the same form with what was typed.
@@ -287,24 +286,24 @@ void TestRegistration::meterLevels()
     QCOMPARE(meter.levelName(), name);
     QCOMPARE(meter.levelLabel()->text(), name);
     QCOMPARE(meter.bar()->fraction(), fraction);
-    QCOMPARE(meter.levelColor() == shell::currentTheme().scheme.error, errorColour);
+    QCOMPARE(meter.levelColor() == kit::currentTheme().scheme.error, errorColour);
 }
 
 void TestRegistration::newPasswordRuleCountsUtf16()
 {
     text::Localization::instance().setLanguage(text::Language::English);
-    QVERIFY(rules::newPassword(QStringLiteral("12345678901")).has_value());
-    QVERIFY(!rules::newPassword(QStringLiteral("123456789012")).has_value());
+    QVERIFY(kit::rules::newPassword(QStringLiteral("12345678901")).has_value());
+    QVERIFY(!kit::rules::newPassword(QStringLiteral("123456789012")).has_value());
     // An emoji is two UTF-16 code units: ten letters and one emoji make twelve.
-    QVERIFY(!rules::newPassword(QStringLiteral("abcdefghij") + QString::fromUtf8("\xF0\x9F\x94\x91")).has_value());
-    QVERIFY(rules::newPassword(QStringLiteral("abcdefghi") + QString::fromUtf8("\xF0\x9F\x94\x91")).has_value());
+    QVERIFY(!kit::rules::newPassword(QStringLiteral("abcdefghij") + QString::fromUtf8("\xF0\x9F\x94\x91")).has_value());
+    QVERIFY(kit::rules::newPassword(QStringLiteral("abcdefghi") + QString::fromUtf8("\xF0\x9F\x94\x91")).has_value());
 }
 
 // ---------------------------------------------------------------------------
 void TestRegistration::wholeRoad()
 {
     AuthFixture f;
-    auto router = f.container->read(shell::routerProvider);
+    auto router = f.container->read(kit::routerProvider);
     QWidget *view = showRouter(f);
     QVERIFY(waitUntil([&] { return currentLocation(f) == QLatin1String("/startup"); }));
 

@@ -1,12 +1,12 @@
 // The welcome and sign-in pages, driven through their widgets against the double.
 #include "auth_fixture.h"
 
-#include "accounts/form_field.h"
+#include "kit/forms/form_field.h"
 #include "accounts/login_screen.h"
-#include "accounts/screen_parts.h"
+#include "kit/forms/form_parts.h"
 #include "accounts/welcome_screen.h"
 #include "shell/router/routes.h"
-#include "shell/settings/language_picker.h"
+#include "kit/settings/language_picker.h"
 
 #include <QPushButton>
 #include <QtTest>
@@ -50,7 +50,7 @@ void TestSignInScreens::welcomeListsLastProfileFirst()
     AuthFixture f;
     f.engine().addProfile(QStringLiteral("b@example.org"), QStringLiteral("Bob"), QStringLiteral("bob-password-1"));
     const QString ada = f.engine().addProfile(QStringLiteral("a@example.org"), QStringLiteral("ada"), QStringLiteral("ada-password-1"));
-    f.container->notifier(shell::settingsProvider)->setLastProfile(ada);
+    f.container->notifier(kit::settingsProvider)->setLastProfile(ada);
     f.startSettled();
     WelcomeScreen w(*f.container);
     w.show();
@@ -68,10 +68,10 @@ void TestSignInScreens::welcomeLanguagePickerSwitchesEveryText()
     AuthFixture f;
     f.engine().addProfile(QStringLiteral("b@example.org"), QStringLiteral("Bob"), QStringLiteral("bob-password-1"));
     f.startSettled();
-    auto subscription = shell::followEffectiveLocale(*f.container);
+    auto subscription = kit::followEffectiveLocale(*f.container);
     WelcomeScreen w(*f.container);
     w.show();
-    auto *picker = w.findChild<shell::LanguagePicker *>();
+    auto *picker = w.findChild<kit::LanguagePicker *>();
     QVERIFY(picker);
     QTest::mouseClick(picker->frenchButton(), Qt::LeftButton);
     QCOMPARE(w.title(), QStringLiteral("Choisissez votre profil"));

@@ -1,18 +1,19 @@
 #include "shell/frame/app_frame.h"
 
-#include "engine_connection/connectivity_chip.h"
-#include "engine_connection/connectivity_dialogs.h"
+#include "shell/frame/frame_painting.h"
+#include "connection/connectivity_chip.h"
+#include "connection/connection_required_dialog.h"
+#include "connection/connection_status_dialog.h"
 #include "platform/async/async.h"
 #include "platform/text/text.h"
-#include "shell/dialogs/dialogs.h"
-#include "shell/frame/frame_style.h"
-#include "shell/pageparts/frames.h"
-#include "shell/pageparts/icons.h"
+#include "kit/dialogs/dialogs.h"
+#include "kit/pageparts/key_chip.h"
+#include "kit/pageparts/frames.h"
+#include "kit/pageparts/icons.h"
 #include "shell/palette/command_palette.h"
 #include "shell/router/routes.h"
-#include "shell/settings/settings.h"
-#include "shell/theme/theme.h"
-
+#include "kit/settings/settings.h"
+#include "kit/theme/theme.h"
 #include <QApplication>
 #include <QEasingCurve>
 #include <QGridLayout>
@@ -33,213 +34,9 @@
 namespace tsy::shell {
 
 namespace {
-
-constexpr int kAnimationMs = 200;
 bool gAnimations = true;
-
-QEasingCurve easeOutCubic()
-{
-    QEasingCurve curve(QEasingCurve::BezierSpline);
-    curve.addCubicBezierSegment(QPointF(0.215, 0.61), QPointF(0.355, 1.0), QPointF(1.0, 1.0));
-    return curve;
-}
-
-QColor mix(const QColor &a, const QColor &b, qreal t)
-{
-    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
-                            float(a.blueF() + (b.blueF() - a.blueF()) * t),
-                            float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
-}
-
-void drawGlyph(QPainter &painter, const QRect &box, Icon icon, int pixelSize, const QColor &color)
-{
-    loadEmbeddedFonts();
-    QFont font(iconFontFamily());
-    font.setPixelSize(pixelSize);
-    painter.setFont(font);
-    painter.setPen(color);
-    painter.drawText(box, Qt::AlignCenter, icon.glyph());
-}
-
 } // namespace
 
-// ---------------------------------------------------------------------------
-SidebarItem::SidebarItem(SidebarDestination destination, QWidget *parent)
-    : QAbstractButton(parent), destination_(std::move(destination)), fade_(new QVariantAnimation(this))
-{
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::TabFocus);
-    // Checkable only so that accessibility tools read the selection; a click never toggles it.
-    setCheckable(true);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    fade_->setDuration(kAnimationMs);
-    connect(fade_, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-        highlight_ = v.toReal();
-        update();
-    });
-    connect(&ThemeManager::instance(), &ThemeManager::themeChanged, this, qOverload<>(&QWidget::update));
-    updateAccessibility();
-}
-
-void SidebarItem::setDestination(SidebarDestination destination)
-{
-    destination_ = std::move(destination);
-    updateAccessibility();
-    update();
-}
-
-void SidebarItem::setSelected(bool selected)
-{
-    if (selected == selected_)
-        return;
-    selected_ = selected;
-    fade_->stop();
-    if (AppFrame::animationsEnabled() && isVisible()) {
-        fade_->setStartValue(highlight_);
-        fade_->setEndValue(selected ? 1.0 : 0.0);
-        fade_->start();
-    } else {
-        highlight_ = selected ? 1.0 : 0.0;
-    }
-    updateAccessibility();
-    update();
-}
-
-void SidebarItem::setCollapsed(bool collapsed)
-{
-    collapsed_ = collapsed;
-    updateAccessibility();
-    update();
-}
-
-void SidebarItem::updateAccessibility()
-{
-    setAccessibleName(destination_.label);
-    setToolTip(collapsed_ ? destination_.label : QString());
-    setChecked(selected_);
-}
-
-QSize SidebarItem::sizeHint() const { return {collapsed_ ? 48 : 224, 40}; }
-
-void SidebarItem::paintEvent(QPaintEvent *)
-{
-    const auto &theme = currentTheme();
-    const auto &c = theme.scheme;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 1.5, -0.5, -1.5);
-    if (highlight_ > 0) {
-        QColor bg = c.primaryContainer;
-        bg.setAlphaF(float(highlight_));
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(bg);
-        painter.drawRoundedRect(box, 10, 10);
-    } else if (underMouse() || hasFocus()) {
-        QColor hover = c.onSurface;
-        hover.setAlphaF(0.06f);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(hover);
-        painter.drawRoundedRect(box, 10, 10);
-    }
-    const QColor fg = mix(c.onSurfaceVariant, c.onPrimaryContainer, highlight_);
-    const Icon icon = selected_ ? destination_.selectedIcon : destination_.icon;
-    const int iconBox = 24;
-    const int iconX = collapsed_ ? (width() - iconBox) / 2 : 14;
-    drawGlyph(painter, QRect(iconX, (height() - iconBox) / 2, iconBox, iconBox), icon, 22, fg);
-    if (!collapsed_) {
-        QFont font = theme.text.labelLarge;
-        painter.setFont(font);
-        painter.setPen(fg);
-        const QRect textBox(iconX + iconBox + 12, 0, width() - (iconX + iconBox + 12) - 10, height());
-        painter.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft,
-                         QFontMetrics(font).elidedText(destination_.label, Qt::ElideRight, textBox.width()));
-    }
-}
-
-// ---------------------------------------------------------------------------
-QString avatarInitial(const QString &displayName)
-{
-    const QString name = displayName.trimmed();
-    if (name.isEmpty())
-        return QStringLiteral("?");
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, name);
-    const auto end = finder.toNextBoundary();
-    return name.left(end > 0 ? end : 1).toUpper();
-}
-
-AccountBadge::AccountBadge(QWidget *parent) : QAbstractButton(parent)
-{
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::TabFocus);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    connect(&ThemeManager::instance(), &ThemeManager::themeChanged, this, qOverload<>(&QWidget::update));
-    text::onLanguageChanged(this, [this] { update(); });
-}
-
-void AccountBadge::setAccount(const accounts::Account &account)
-{
-    account_ = account;
-    setToolTip(text::plainToolTip(account.displayName));
-    setAccessibleName(account.displayName);
-    update();
-}
-
-void AccountBadge::setCollapsed(bool collapsed)
-{
-    collapsed_ = collapsed;
-    update();
-}
-
-QString AccountBadge::statusLine() const
-{
-    return account_.accountMode == QLatin1String("synced") ? text::tx("Synchronisé", "Synced")
-                                                           : text::tx("Mode local", "Local mode");
-}
-
-QSize AccountBadge::sizeHint() const { return {collapsed_ ? 48 : 224, 52}; }
-
-void AccountBadge::paintEvent(QPaintEvent *)
-{
-    const auto &theme = currentTheme();
-    const auto &c = theme.scheme;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    if (underMouse() || hasFocus()) {
-        QColor hover = c.onSurface;
-        hover.setAlphaF(0.06f);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(hover);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-    }
-    const int diameter = 32;
-    const int x = collapsed_ ? (width() - diameter) / 2 : 10;
-    const QRect avatar(x, (height() - diameter) / 2, diameter, diameter);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(c.primaryContainer);
-    painter.drawEllipse(avatar);
-    QFont initialFont = theme.text.titleSmall;
-    painter.setFont(initialFont);
-    painter.setPen(c.onPrimaryContainer);
-    painter.drawText(avatar, Qt::AlignCenter, avatarInitial(account_.displayName));
-    if (collapsed_)
-        return;
-    const int textX = avatar.right() + 12;
-    const int textWidth = width() - textX - 34;
-    QFont nameFont = theme.text.labelLarge;
-    painter.setFont(nameFont);
-    painter.setPen(c.onSurface);
-    painter.drawText(QRect(textX, avatar.top() - 2, textWidth, 18), Qt::AlignLeft | Qt::AlignVCenter,
-                     QFontMetrics(nameFont).elidedText(account_.displayName, Qt::ElideRight, textWidth));
-    QFont small = theme.text.bodySmall;
-    painter.setFont(small);
-    painter.setPen(c.onSurfaceVariant);
-    painter.drawText(QRect(textX, avatar.top() + 17, textWidth, 16), Qt::AlignLeft | Qt::AlignVCenter,
-                     QFontMetrics(small).elidedText(statusLine(), Qt::ElideRight, textWidth));
-    drawGlyph(painter, QRect(width() - 30, (height() - 20) / 2, 20, 20), Icon{0xe5d7} /* unfold_more */, 18,
-              c.onSurfaceVariant);
-}
-
-// ---------------------------------------------------------------------------
 void AppFrame::setAnimationsEnabled(bool enabled) { gAnimations = enabled; }
 bool AppFrame::animationsEnabled() { return gAnimations; }
 
@@ -263,7 +60,7 @@ AppFrame::AppFrame(cells::Container &container, QWidget *parent)
     auto *headerRow = new QHBoxLayout(header_);
     headerRow->setContentsMargins(6, 0, 0, 8);
     headerRow->setSpacing(10);
-    headerRow->addWidget(new AppLogo(36, header_));
+    headerRow->addWidget(new kit::AppLogo(36, header_));
     productName_ = new QLabel(QStringLiteral("Tessaryn"), header_);
     productName_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     headerRow->addWidget(productName_, 1);
@@ -296,14 +93,14 @@ AppFrame::AppFrame(cells::Container &container, QWidget *parent)
     chipRow_ = new QWidget(sidebar_);
     auto *chipLayout = new QHBoxLayout(chipRow_);
     chipLayout->setContentsMargins(4, 4, 4, 4);
-    chip_ = new engine::ConnectionStatusChip(container_, false, chipRow_);
+    chip_ = new connection::ConnectionStatusChip(container_, false, chipRow_);
     chipLayout->addWidget(chip_);
     chipLayout->addStretch(1);
-    connect(chip_, &engine::ConnectionStatusChip::clicked, this, [this] {
+    connect(chip_, &connection::ConnectionStatusChip::clicked, this, [this] {
         QPointer<AppFrame> self(this);
         async::spawn(QStringLiteral("connection status"), [self]() -> QCoro::Task<> {
             if (self)
-                co_await engine::openConnectionStatusDialog(self, self->container_);
+                co_await connection::openConnectionStatusDialog(self, self->container_);
         });
     });
     column->addWidget(chipRow_);
@@ -317,12 +114,12 @@ AppFrame::AppFrame(cells::Container &container, QWidget *parent)
 
     collapseButton_ = new QToolButton(sidebar_);
     collapseButton_->setObjectName(QStringLiteral("collapseButton"));
-    collapseButton_->setProperty(kVariant, "text");
+    collapseButton_->setProperty(kit::kVariant, "text");
     collapseButton_->setAutoRaise(true);
     collapseButton_->setCursor(Qt::PointingHandCursor);
     collapseButton_->setIconSize(QSize(22, 22));
     connect(collapseButton_, &QToolButton::clicked, this,
-            [this] { container_.notifier(settingsProvider)->toggleSidebarCollapsed(); });
+            [this] { container_.notifier(kit::settingsProvider)->toggleSidebarCollapsed(); });
     column->addWidget(collapseButton_, 0, Qt::AlignLeft);
     collapseButton_->setFixedSize(40, 40);
     column->addSpacing(10);
@@ -330,12 +127,12 @@ AppFrame::AppFrame(cells::Container &container, QWidget *parent)
     row->addWidget(sidebar_);
     row->addWidget(pageArea(), 1);
 
-    widthAnimation_->setDuration(kAnimationMs);
+    widthAnimation_->setDuration(kFrameAnimationMs);
     widthAnimation_->setEasingCurve(easeOutCubic());
     connect(widthAnimation_, &QVariantAnimation::valueChanged, this,
             [this](const QVariant &v) { sidebar_->setFixedWidth(v.toInt()); });
 
-    cells::watch(this, container_, settingsProvider, [this](const AppSettings &settings) {
+    cells::watch(this, container_, kit::settingsProvider, [this](const kit::AppSettings &settings) {
         collapsedPreference_ = settings.sidebarCollapsed;
         rebuild();
     });
@@ -347,7 +144,7 @@ AppFrame::AppFrame(cells::Container &container, QWidget *parent)
         rebuild();
     });
     text::onLanguageChanged(this, [this] { applyTexts(); });
-    onThemeChanged(this, [this] { applyTheme(); });
+    kit::onThemeChanged(this, [this] { applyTheme(); });
     qApp->installEventFilter(this);
 }
 
@@ -375,7 +172,7 @@ void AppFrame::applyTexts()
 
 void AppFrame::applyTheme()
 {
-    const auto &t = currentTheme();
+    const auto &t = kit::currentTheme();
     sidebar_->setStyleSheet(
         QStringLiteral("QFrame#sidebar { background: %1; border: none; border-right: 1px solid %2; }"
                        " QWidget#sidebarList { background: transparent; }"
@@ -385,9 +182,9 @@ void AppFrame::applyTheme()
                        " { height: 0; width: 0; }"
                        " QScrollArea#sidebarScroll QScrollBar::add-page, QScrollArea#sidebarScroll QScrollBar::sub-page"
                        " { background: transparent; }")
-            .arg(cssColor(t.scheme.surface), cssColor(t.scheme.outlineVariant)));
+            .arg(kit::cssColor(t.scheme.surface), kit::cssColor(t.scheme.outlineVariant)));
     productName_->setFont(t.text.titleMedium);
-    productName_->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(t.scheme.onSurface)));
+    productName_->setStyleSheet(QStringLiteral("color: %1;").arg(kit::cssColor(t.scheme.onSurface)));
     rebuild();
 }
 
@@ -422,12 +219,14 @@ void AppFrame::rebuild()
     collapseButton_->setToolTip(collapsed_ ? text::tx("Déployer le menu", "Expand menu")
                                            : text::tx("Réduire le menu", "Collapse menu"));
     collapseButton_->setAccessibleName(collapseButton_->toolTip());
-    collapseButton_->setIcon(glyphIcon(collapsed_ ? Icon{0xe5cc} /* chevron_right */ : Icon{0xe5cb} /* chevron_left */,
-                                       22, currentTheme().scheme.onSurfaceVariant));
+    collapseButton_->setIcon(kit::glyphIcon(collapsed_ ? kit::Icon{0xe5cc} /* chevron_right */ : kit::Icon{0xe5cb} /* chevron_left */,
+                                       22, kit::currentTheme().scheme.onSurfaceVariant));
     if (auto *column = static_cast<QVBoxLayout *>(sidebar_->layout()))
         column->setAlignment(collapseButton_, collapsed_ ? Qt::AlignHCenter : Qt::AlignLeft);
     updateWidth(wasCollapsed != collapsed_);
 }
+
+bool AppFrame::sidebarAnimating() const { return widthAnimation_->state() == QAbstractAnimation::Running; }
 
 void AppFrame::updateWidth(bool animate)
 {
@@ -520,7 +319,7 @@ bool AppFrame::eventFilter(QObject *watched, QEvent *event)
 
 void AppFrame::goTo(const QString &route)
 {
-    if (auto r = container_.read(routerProvider))
+    if (auto r = container_.read(kit::routerProvider))
         (*r)->go(route);
 }
 
@@ -537,7 +336,7 @@ void runAuthAction(QPointer<AppFrame> frame, cells::Container &container, QCoro:
             co_await ((*controller).*action)();
         } catch (...) {
             if (window)
-                showErrorSnackbar(window, std::current_exception());
+                kit::showErrorSnackbar(window, std::current_exception());
         }
     });
 }
@@ -571,9 +370,9 @@ std::vector<PaletteCommand> AppFrame::paletteCommands()
             break;
         case PaletteActionKind::cycleTheme:
             command.action = [container] {
-                auto store = container->notifier(settingsProvider);
-                const auto next = nextThemeModeName(themeModeKey(store->state().themeMode));
-                store->setThemeMode(themeModeFromKey(next));
+                auto store = container->notifier(kit::settingsProvider);
+                const auto next = nextThemeModeName(kit::themeModeKey(store->state().themeMode));
+                store->setThemeMode(kit::themeModeFromKey(next));
             };
             break;
         case PaletteActionKind::showShortcuts:
@@ -605,59 +404,5 @@ void AppFrame::openPalette()
 }
 
 router::ShellFrame *buildAppFrame(cells::Container &container) { return new AppFrame(container); }
-
-// ---------------------------------------------------------------------------
-ShortcutsHelpDialog::ShortcutsHelpDialog(QWidget *parent) : QDialog(parent)
-{
-    setObjectName(QStringLiteral("shortcutsHelp"));
-    setFixedWidth(420);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 22, 24, 16);
-    layout->setSpacing(14);
-    auto *title = new QLabel(this);
-    title->setFont(textStylesOf().titleLarge);
-    layout->addWidget(title);
-    auto *grid = new QGridLayout;
-    grid->setHorizontalSpacing(12);
-    grid->setVerticalSpacing(10);
-    grid->setColumnMinimumWidth(0, 150);
-    const auto rows = shortcutHelpRows(text::current());
-    std::vector<QLabel *> descriptions;
-    std::vector<KeyChip *> chips;
-    for (int i = 0; i < int(rows.size()); ++i) {
-        auto *chip = new KeyChip(rows[std::size_t(i)].keys, this);
-        auto *description = new QLabel(this);
-        description->setWordWrap(true);
-        grid->addWidget(chip, i, 0, Qt::AlignLeft | Qt::AlignVCenter);
-        grid->addWidget(description, i, 1);
-        descriptions.push_back(description);
-    }
-    grid->setColumnStretch(1, 1);
-    layout->addLayout(grid);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto *close = new QPushButton(this);
-    close->setProperty(kVariant, "text");
-    connect(close, &QPushButton::clicked, this, &QDialog::accept);
-    buttons->addWidget(close);
-    layout->addLayout(buttons);
-    text::onLanguageChanged(this, [this, title, descriptions, close] {
-        const auto rows = shortcutHelpRows(text::current());
-        title->setText(text::tx("Raccourcis clavier", "Keyboard shortcuts"));
-        setWindowTitle(title->text());
-        for (std::size_t i = 0; i < descriptions.size(); ++i)
-            descriptions[i]->setText(rows[i].description);
-        close->setText(text::tx("Fermer", "Close"));
-    });
-}
-
-QCoro::Task<> showShortcutsHelp(QWidget *context)
-{
-    QPointer<ShortcutsHelpDialog> dialog = new ShortcutsHelpDialog(context ? context->window() : nullptr);
-    auto shown = async::openAndWait(dialog);
-    co_await shown;
-    if (dialog)
-        dialog->deleteLater();
-}
 
 } // namespace tsy::shell

@@ -6,7 +6,10 @@
 #include "accounts/auth_controller.h"
 #include "platform/cells/cells.h"
 #include "platform/router/router.h"
+#include "shell/frame/account_badge.h"
 #include "shell/frame/sidebar_destinations.h"
+#include "shell/frame/shortcuts_help_dialog.h"
+#include "shell/frame/sidebar_item.h"
 #include "shell/palette/palette_commands.h"
 
 #include <QAbstractButton>
@@ -18,6 +21,10 @@
 #include <optional>
 #include <vector>
 
+namespace tsy::kit {
+class IconGlyph;
+} // namespace tsy::kit
+
 class QKeyEvent;
 class QLabel;
 class QMenu;
@@ -25,59 +32,14 @@ class QToolButton;
 class QVariantAnimation;
 class QVBoxLayout;
 
-namespace tsy::engine {
+namespace tsy::connection {
 class ConnectionStatusChip;
 }
 
 namespace tsy::shell {
 
-class IconGlyph;
 
-class SidebarItem : public QAbstractButton {
-    Q_OBJECT
-public:
-    SidebarItem(SidebarDestination destination, QWidget *parent = nullptr);
-    void setDestination(SidebarDestination destination);
-    void setSelected(bool selected);
-    void setCollapsed(bool collapsed);
-    bool selected() const { return selected_; }
-    const SidebarDestination &destination() const { return destination_; }
-    QSize sizeHint() const override;
 
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void nextCheckState() override {}
-
-private:
-    void updateAccessibility();
-    SidebarDestination destination_;
-    bool selected_ = false;
-    bool collapsed_ = false;
-    qreal highlight_ = 0; // 0 → 1 while the selected background fades in
-    QVariantAnimation *fade_;
-};
-
-class AccountBadge : public QAbstractButton {
-    Q_OBJECT
-public:
-    explicit AccountBadge(QWidget *parent = nullptr);
-    void setAccount(const accounts::Account &account);
-    void setCollapsed(bool collapsed);
-    const accounts::Account &account() const { return account_; }
-    // "Synced" or "Local mode".
-    QString statusLine() const;
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    accounts::Account account_;
-    bool collapsed_ = false;
-};
-
-// The first character of the name, upper case; "?" for an empty name.
-QString avatarInitial(const QString &displayName);
 
 class AppFrame : public router::ShellFrame {
     Q_OBJECT
@@ -93,7 +55,7 @@ public:
     QWidget *sidebar() const { return sidebar_; }
     QToolButton *collapseButton() const { return collapseButton_; }
     AccountBadge *accountBadge() const { return badge_; }
-    engine::ConnectionStatusChip *connectionChip() const { return chip_; }
+    connection::ConnectionStatusChip *connectionChip() const { return chip_; }
     const std::vector<SidebarItem *> &items() const { return items_; }
     // The menu the badge opens (shown by a click on the badge).
     QMenu *accountMenu() const { return accountMenu_; }
@@ -101,6 +63,8 @@ public:
     // Whether width changes animate; off where the desktop asks for no animations.
     static void setAnimationsEnabled(bool enabled);
     static bool animationsEnabled();
+    // Whether the sidebar's width is on its way to a new value.
+    bool sidebarAnimating() const;
 
     // The actions of the frame, also used by the palette.
     void goTo(const QString &route);
@@ -133,7 +97,7 @@ private:
     QLabel *productName_;
     QVBoxLayout *itemsLayout_;
     std::vector<SidebarItem *> items_;
-    engine::ConnectionStatusChip *chip_;
+    connection::ConnectionStatusChip *chip_;
     QWidget *chipRow_;
     AccountBadge *badge_;
     QMenu *accountMenu_;
@@ -145,14 +109,5 @@ private:
 // What the router builds for the frame's locations.
 router::ShellFrame *buildAppFrame(cells::Container &container);
 
-// The dialog of the keyboard shortcuts.
-class ShortcutsHelpDialog : public QDialog {
-    Q_OBJECT
-public:
-    explicit ShortcutsHelpDialog(QWidget *parent);
-};
-
-// Opens the shortcuts dialog over the window of `context`; finishes when it is closed.
-QCoro::Task<> showShortcutsHelp(QWidget *context);
 
 } // namespace tsy::shell

@@ -5,7 +5,7 @@ namespace tsy::shell {
 std::vector<SidebarDestination> sidebarDestinations(const text::AppLocalizations &l10n)
 {
     auto d = [&](const char *route, const char *fr, const char *en, char16_t icon, char16_t selectedIcon) {
-        return SidebarDestination{QString::fromLatin1(route), l10n.pick(fr, en), Icon{icon}, Icon{selectedIcon}};
+        return SidebarDestination{QString::fromLatin1(route), l10n.pick(fr, en), kit::Icon{icon}, kit::Icon{selectedIcon}};
     };
     return {
         d("/dashboard", "Tableau de bord", "Dashboard", 0xe66b, 0xe871),

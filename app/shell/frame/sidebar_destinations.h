@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/text/text.h"
-#include "shell/pageparts/icons.h"
+#include "kit/pageparts/icons.h"
 
 #include <QKeySequence>
 #include <QString>
@@ -18,8 +18,8 @@ namespace tsy::shell {
 struct SidebarDestination {
     QString route;
     QString label;
-    Icon icon;
-    Icon selectedIcon;
+    kit::Icon icon;
+    kit::Icon selectedIcon;
 };
 
 // The 13 destinations in sidebar order.

@@ -2,9 +2,9 @@
 
 #include "platform/async/async.h"
 #include "platform/text/text.h"
-#include "shell/frame/frame_style.h"
-#include "shell/pageparts/icons.h"
-#include "shell/theme/theme.h"
+#include "kit/pageparts/key_chip.h"
+#include "kit/pageparts/icons.h"
+#include "kit/theme/theme.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -35,24 +35,24 @@ public:
         auto *layout = new QHBoxLayout(this);
         layout->setContentsMargins(12, 8, 12, 8);
         layout->setSpacing(12);
-        icon_ = new IconGlyph(command.icon, 20, &ColorScheme::onSurfaceVariant, this);
+        icon_ = new kit::IconGlyph(command.icon, 20, &kit::ColorScheme::onSurfaceVariant, this);
         title_ = text::plainLabel(command.title, this);
         title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         layout->addWidget(icon_);
         layout->addWidget(title_, 1);
         if (!command.shortcut.isEmpty())
-            layout->addWidget(new KeyChip(command.shortcut, this));
+            layout->addWidget(new kit::KeyChip(command.shortcut, this));
         setAccessibleName(command.title);
     }
 
     void setHighlighted(bool on)
     {
-        const auto &c = currentTheme().scheme;
+        const auto &c = kit::currentTheme().scheme;
         setStyleSheet(QStringLiteral("QFrame#paletteRow { background: %1; border-radius: 10px; }")
-                          .arg(on ? cssColor(c.secondaryContainer) : QStringLiteral("transparent")));
+                          .arg(on ? kit::cssColor(c.secondaryContainer) : QStringLiteral("transparent")));
         const QColor fg = on ? c.onSecondaryContainer : c.onSurface;
-        icon_->setRole(on ? &ColorScheme::onSecondaryContainer : &ColorScheme::onSurfaceVariant);
-        title_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(cssColor(fg)));
+        icon_->setRole(on ? &kit::ColorScheme::onSecondaryContainer : &kit::ColorScheme::onSurfaceVariant);
+        title_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(kit::cssColor(fg)));
     }
 
 protected:
@@ -64,7 +64,7 @@ protected:
 
 private:
     std::function<void()> onClick_;
-    IconGlyph *icon_;
+    kit::IconGlyph *icon_;
     QLabel *title_;
 };
 
@@ -122,19 +122,19 @@ CommandPalette::CommandPalette(std::vector<PaletteCommand> commands, QWidget *wi
         empty_->setText(text::tx("Aucune commande ne correspond.", "No matching command."));
         setAccessibleName(text::tx("Palette de commandes", "Command palette"));
     });
-    onThemeChanged(this, [this, searchAction] {
-        const auto &t = currentTheme();
+    kit::onThemeChanged(this, [this, searchAction] {
+        const auto &t = kit::currentTheme();
         panel_->setStyleSheet(QStringLiteral("QFrame#palettePanel { background: %1; border: 1px solid %2; border-radius: 16px; }"
                                              " QWidget#paletteList { background: transparent; }"
                                              " QScrollBar:vertical { background: transparent; width: 6px; margin: 0; }"
                                              " QScrollBar::handle:vertical { background: %2; border-radius: 3px; min-height: 24px; }"
                                              " QScrollBar::add-line, QScrollBar::sub-line { height: 0; width: 0; }"
                                              " QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }")
-                                  .arg(cssColor(t.scheme.surfaceContainerHigh), cssColor(t.scheme.outlineVariant)));
+                                  .arg(kit::cssColor(t.scheme.surfaceContainerHigh), kit::cssColor(t.scheme.outlineVariant)));
         field_->setFont(t.text.bodyLarge);
         field_->setStyleSheet(QStringLiteral("QLineEdit#paletteField { border: none; background: transparent; padding: 10px 6px; }"));
-        searchAction->setIcon(glyphIcon(icons::search, 22, t.scheme.onSurfaceVariant));
-        empty_->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(t.scheme.onSurfaceVariant)));
+        searchAction->setIcon(kit::glyphIcon(kit::icons::search, 22, t.scheme.onSurfaceVariant));
+        empty_->setStyleSheet(QStringLiteral("color: %1;").arg(kit::cssColor(t.scheme.onSurfaceVariant)));
         updateHighlight();
     });
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/text/text.h"
-#include "shell/pageparts/icons.h"
+#include "kit/pageparts/icons.h"
 
 #include <QString>
 
@@ -17,7 +17,7 @@ QString foldForSearch(const QString &text);
 
 struct PaletteCommand {
     QString title;           // shown and searched
-    Icon icon;
+    kit::Icon icon;
     std::function<void()> action;
     QString shortcut;        // shown as a key chip, never searched; empty when none
     QString keywords;        // searched, never shown
@@ -32,7 +32,7 @@ enum class PaletteActionKind { navigate, cycleTheme, showShortcuts, lock };
 
 struct PaletteCommandSpec {
     QString title;
-    Icon icon;
+    kit::Icon icon;
     QString shortcut;
     QString keywords;
     PaletteActionKind kind = PaletteActionKind::navigate;

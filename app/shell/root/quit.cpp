@@ -3,7 +3,8 @@
 #include "platform/async/async.h"
 #include "platform/logging/logging.h"
 #include "platform/plugins/plugins_provider.h"
-#include "shell/startup/engine_link.h"
+#include "engine_connection/data_folders.h"
+#include "engine_connection/engine_supervisor.h"
 
 #include <QTimer>
 

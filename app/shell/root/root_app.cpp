@@ -3,8 +3,9 @@
 #include "platform/async/async.h"
 #include "shell/frame/app_frame.h"
 #include "shell/router/routes.h"
-#include "shell/startup/engine_link.h"
-#include "shell/theme/theme.h"
+#include "engine_connection/data_folders.h"
+#include "engine_connection/engine_supervisor.h"
+#include "kit/theme/theme.h"
 
 #include <QEasingCurve>
 #include <QGraphicsOpacityEffect>
@@ -19,9 +20,9 @@ namespace tsy::shell {
 const cells::Provider<std::shared_ptr<desktop::SystemAppearance>> systemAppearanceProvider{
     "systemAppearance", [](cells::Ref) { return desktop::makeSystemAppearance(); }};
 
-bool darkThemeFor(ThemeMode mode, bool systemPrefersDark)
+bool darkThemeFor(kit::ThemeMode mode, bool systemPrefersDark)
 {
-    return mode == ThemeMode::dark || (mode == ThemeMode::system && systemPrefersDark);
+    return mode == kit::ThemeMode::dark || (mode == kit::ThemeMode::system && systemPrefersDark);
 }
 
 RootApp::RootApp(cells::Container &container, QWidget *parent) : QWidget(parent), container_(container)
@@ -30,17 +31,17 @@ RootApp::RootApp(cells::Container &container, QWidget *parent) : QWidget(parent)
     setWindowTitle(QStringLiteral("Tessaryn"));
 
     // Language and theme first, so the first page is built in its final look.
-    languageSubscription_ = followEffectiveLocale(container_);
+    languageSubscription_ = kit::followEffectiveLocale(container_);
     appearance_ = container_.read(systemAppearanceProvider);
     connect(appearance_.get(), &desktop::SystemAppearance::prefersDarkChanged, this, [this](bool) { applyTheme(); });
     // The sidebar's width animation and the theme cross-fade follow the desktop's wish.
     AppFrame::setAnimationsEnabled(appearance_->animationsEnabled());
     connect(appearance_.get(), &desktop::SystemAppearance::animationsEnabledChanged, this,
             [](bool enabled) { AppFrame::setAnimationsEnabled(enabled); });
-    settingsSubscription_ = container_.listen(settingsProvider, [this](const AppSettings &) { applyTheme(); });
+    settingsSubscription_ = container_.listen(kit::settingsProvider, [this](const kit::AppSettings &) { applyTheme(); });
     applyTheme();
 
-    auto app = container_.read(routerProvider);
+    auto app = container_.read(kit::routerProvider);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(app->router->view());
@@ -61,9 +62,9 @@ RootApp::~RootApp() = default;
 
 void RootApp::applyTheme()
 {
-    const bool dark = darkThemeFor(container_.read(settingsProvider).themeMode, appearance_->prefersDark());
+    const bool dark = darkThemeFor(container_.read(kit::settingsProvider).themeMode, appearance_->prefersDark());
     const bool themed = property("themed").toBool();
-    if (ThemeManager::instance().isDark() == dark && themed)
+    if (kit::ThemeManager::instance().isDark() == dark && themed)
         return;
     // A change of theme cross-fades: a picture of the old look fades out over the new one.
     QLabel *oldLook = nullptr;
@@ -74,7 +75,7 @@ void RootApp::applyTheme()
         oldLook->setPixmap(grab());
         oldLook->setGeometry(rect());
     }
-    ThemeManager::instance().apply(dark);
+    kit::ThemeManager::instance().apply(dark);
     setProperty("themed", true);
     if (!oldLook)
         return;

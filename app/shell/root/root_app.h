@@ -5,7 +5,7 @@
 
 #include "platform/cells/cells.h"
 #include "platform/desktop/appearance.h"
-#include "shell/settings/settings.h"
+#include "kit/settings/settings.h"
 
 #include <QWidget>
 
@@ -17,7 +17,7 @@ namespace tsy::shell {
 extern const cells::Provider<std::shared_ptr<desktop::SystemAppearance>> systemAppearanceProvider;
 
 // Dark when the mode says so, or in system mode when the desktop prefers dark.
-bool darkThemeFor(ThemeMode mode, bool systemPrefersDark);
+bool darkThemeFor(kit::ThemeMode mode, bool systemPrefersDark);
 
 class RootApp : public QWidget {
     Q_OBJECT

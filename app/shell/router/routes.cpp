@@ -1,11 +1,15 @@
 #include "shell/router/routes.h"
 
-#include "engine_connection/startup_screens.h"
+#include "accounts/accounts_routes.h"
+#include "connection/connection_routes.h"
+#include "kit/navigation/locations.h"
+#include "profile/profile_routes.h"
 #include "platform/text/text.h"
 #include "shell/frame/app_frame.h"
-#include "shell/legal/legal.h"
-#include "shell/startup/engine_link.h"
-#include "shell/theme/theme.h"
+#include "kit/legal/legal.h"
+#include "engine_connection/data_folders.h"
+#include "engine_connection/engine_supervisor.h"
+#include "kit/theme/theme.h"
 
 #include <QFont>
 #include <QLabel>
@@ -37,12 +41,6 @@ std::optional<QString> stayOr(bool stay, const QString &target)
     return target;
 }
 
-std::map<QString, ScreenFactory> &registry()
-{
-    static std::map<QString, ScreenFactory> screens;
-    return screens;
-}
-
 // A page with a title, a line and a way back to "/": the not-found and error pages.
 QWidget *leavePage(const QString &fr, const QString &en, const QString &detail, std::function<void()> back)
 {
@@ -50,7 +48,7 @@ QWidget *leavePage(const QString &fr, const QString &en, const QString &detail, 
     auto *layout = new QVBoxLayout(page);
     layout->addStretch();
     auto *title = new QLabel;
-    title->setFont(textStylesOf().titleLarge);
+    title->setFont(kit::textStylesOf().titleLarge);
     auto *line = text::plainLabel(detail);
     auto *button = new QPushButton;
     button->setObjectName(QStringLiteral("backHome"));
@@ -86,30 +84,6 @@ std::optional<QString> redirectFor(const AuthState &auth, const engine::EngineSt
         return stayOr(lockedPages.count(path) != 0, QStringLiteral("/login"));
     return stayOr(publicPages.count(path) != 0, QStringLiteral("/welcome"));
 }
-
-int tabArgument(const std::optional<QString> &value)
-{
-    if (!value)
-        return 0;
-    bool ok = false;
-    const int n = value->toInt(&ok);
-    return ok ? n : 0;
-}
-
-ScreenArgs screenArgsFor(cells::Container &container, const router::RouteMatch &match)
-{
-    ScreenArgs args;
-    args.container = &container;
-    args.match = match;
-    args.id = match.param(QStringLiteral("id"));
-    args.profileId = match.query(QStringLiteral("profile"));
-    args.q = match.query(QStringLiteral("q"));
-    args.run = match.query(QStringLiteral("run"));
-    args.tab = tabArgument(match.query(QStringLiteral("tab")));
-    return args;
-}
-
-void registerScreen(const QString &pattern, ScreenFactory factory) { registry()[pattern] = std::move(factory); }
 
 const std::vector<RouteInfo> &routeTable()
 {
@@ -157,14 +131,14 @@ const std::vector<RouteInfo> &routeTable()
     return table;
 }
 
-PlaceholderScreen::PlaceholderScreen(QString screenName, ScreenArgs args, QWidget *parent)
+PlaceholderScreen::PlaceholderScreen(QString screenName, kit::ScreenArgs args, QWidget *parent)
     : QWidget(parent), screenName_(std::move(screenName)), args_(std::move(args))
 {
     setObjectName(QStringLiteral("placeholder:") + screenName_);
     auto *layout = new QVBoxLayout(this);
     layout->addStretch();
     auto *title = text::plainLabel(screenName_);
-    title->setFont(textStylesOf().headlineSmall);
+    title->setFont(kit::textStylesOf().headlineSmall);
     layout->addWidget(title, 0, Qt::AlignHCenter);
     layout->addWidget(text::plainLabel(args_.match.location), 0, Qt::AlignHCenter);
     layout->addStretch();
@@ -200,21 +174,10 @@ router::RouterConfig buildConfig(cells::Container &container, std::shared_ptr<QP
         if (info.pattern == QStringLiteral("/")) {
             route.redirect = [](const router::RouteMatch &) { return std::optional<QString>(QStringLiteral("/dashboard")); };
         } else {
-            route.build = [c, info, self](const router::RouteMatch &match) -> QWidget * {
-                const ScreenArgs args = screenArgsFor(*c, match);
-                if (auto it = registry().find(info.pattern); it != registry().end())
-                    return it->second(args);
-                if (info.pattern == startup)
-                    return new engine::EngineStartupView(*c);
-                if (info.pattern == QStringLiteral("/legal")) {
-                    auto *page = new TermsPrivacyPage(*c);
-                    // Back closes a pushed page; reached by go, it leaves for the start of the app.
-                    QObject::connect(page, &TermsPrivacyPage::backRequested, page, [self] {
-                        if (auto r = *self)
-                            r->canPop() ? r->pop() : r->go(QStringLiteral("/"));
-                    });
-                    return page;
-                }
+            route.build = [c, info](const router::RouteMatch &match) -> QWidget * {
+                const kit::ScreenArgs args = kit::screenArgsFor(*c, match);
+                if (const auto *factory = kit::registeredScreen(info.pattern))
+                    return (*factory)(args);
                 return new PlaceholderScreen(info.screenName, args);
             };
         }
@@ -223,14 +186,13 @@ router::RouterConfig buildConfig(cells::Container &container, std::shared_ptr<QP
     return config;
 }
 
-} // namespace
-
-const cells::Provider<std::shared_ptr<AppRouter>> routerProvider{"router", [](cells::Ref ref) {
+std::shared_ptr<kit::AppRouter> buildAppRouter(cells::Ref ref)
+{
     auto self = std::make_shared<QPointer<router::Router>>();
-    auto app = std::make_shared<AppRouter>();
+    auto app = std::make_shared<kit::AppRouter>();
     app->router = std::make_shared<router::Router>(buildConfig(ref.container(), self));
     *self = app->router.get();
-    std::weak_ptr<AppRouter> weak = app;
+    std::weak_ptr<kit::AppRouter> weak = app;
     const auto bump = [weak](const auto &) {
         if (auto a = weak.lock()) {
             ++a->refreshCount;
@@ -241,13 +203,31 @@ const cells::Provider<std::shared_ptr<AppRouter>> routerProvider{"router", [](ce
     ref.listen(engine::engineSupervisorProvider, bump);
     ref.listen(accounts::authStateProvider, bump);
     return app;
-}};
+}
 
-void bumpRouterRefresh(cells::Container &container)
+} // namespace
+
+void installRouter()
 {
-    auto app = container.read(routerProvider);
-    ++app->refreshCount;
-    app->router->refresh();
+    kit::installRouterBuilder(buildAppRouter);
+    kit::registerScreen(kit::locations::patterns::legal, [](const kit::ScreenArgs &a) -> QWidget * {
+        auto *page = new kit::TermsPrivacyPage(*a.container);
+        cells::Container *c = a.container;
+        // Back closes a pushed page; reached by go, it leaves for the start of the app.
+        QObject::connect(page, &kit::TermsPrivacyPage::backRequested, page, [c] {
+            auto *r = kit::routerOf(*c);
+            r->canPop() ? r->pop() : r->go(kit::locations::home());
+        });
+        return page;
+    });
+}
+
+void installRoutes()
+{
+    installRouter();
+    accounts::registerAccountsRoutes();
+    connection::registerConnectionRoutes();
+    profile::registerProfileRoutes();
 }
 
 } // namespace tsy::shell

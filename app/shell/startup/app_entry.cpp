@@ -5,13 +5,13 @@
 #include "platform/plugins/plugins_provider.h"
 #include "shell/root/quit.h"
 #include "shell/root/root_app.h"
-#include "shell/settings/settings.h"
-#include "accounts/screen_parts.h"
-#include "profile/onboarding_wizard.h"
-#include "shell/startup/engine_link.h"
-#include "shell/startup/licences.h"
+#include "kit/settings/settings.h"
+#include "shell/router/routes.h"
+#include "engine_connection/data_folders.h"
+#include "engine_connection/engine_supervisor.h"
+#include "kit/licences/licences.h"
 #include "shell/startup/ui_log.h"
-#include "shell/theme/theme.h"
+#include "kit/theme/theme.h"
 #include "shell/tray/tray_controller.h"
 
 #include <QCoreApplication>
@@ -44,12 +44,13 @@ QCoro::Task<> prepareMainWindow(plugins::WindowManager &window, std::function<vo
 QCoro::Task<RootApp *> runApp(cells::Container &container, QStringList arguments)
 {
     const bool minimized = startMinimizedFlag(arguments);
+    installRoutes();
     setUpLogging(engine::engineLogsDirectory());
-    registerFontLicence();
-    loadEmbeddedFonts();
+    kit::registerFontLicence();
+    kit::loadEmbeddedFonts();
     logger.info(QStringLiteral("starting Tessaryn ") + QStringLiteral(TSY_APP_VERSION));
     // The preferences are read now, before the first screen.
-    container.read(settingsProvider);
+    container.read(kit::settingsProvider);
 
     const auto plugins = container.read(plugins::pluginsProvider);
     auto *window = plugins.windowManager.get();
@@ -93,8 +94,6 @@ QCoro::Task<RootApp *> runApp(cells::Container &container, QStringList arguments
 
 void app(QStringList arguments, plugins::Plugins plugins)
 {
-    accounts::registerAccountScreens();
-    profile::registerProfileScreens();
     auto *container = new cells::Container(QCoreApplication::instance());
     container->overrideWithValue(plugins::pluginsProvider, std::move(plugins));
     async::spawn(QStringLiteral("start"), [container, arguments = std::move(arguments)]() -> QCoro::Task<> {

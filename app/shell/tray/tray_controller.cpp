@@ -5,9 +5,9 @@
 #include "platform/plugins/plugins_provider.h"
 #include "shell/root/quit.h"
 #include "shell/router/routes.h"
-#include "shell/settings/settings.h"
+#include "kit/settings/settings.h"
 #include "shell/tray/desktop_notification.h"
-#include "shell/tray/notifications_refresh.h"
+#include "kit/notifications/notifications_refresh.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -44,7 +44,7 @@ void TrayController::setTrayReady(bool ready) { container_.read(quitStateProvide
 
 text::AppLocalizations TrayController::trayLocalizations() const
 {
-    return {text::languageFromCode(container_.read(effectiveLocaleProvider))};
+    return {text::languageFromCode(container_.read(kit::effectiveLocaleProvider))};
 }
 
 QString TrayController::trayIconPath()
@@ -100,7 +100,7 @@ QCoro::Task<> TrayController::setUpTrayAndNotifications()
         co_await built;
         // Ready only with the menu in place: a hidden window needs the menu's Quit.
         setTrayReady(true);
-        localeSubscription_ = container_.listen(effectiveLocaleProvider, [self](const QString &) {
+        localeSubscription_ = container_.listen(kit::effectiveLocaleProvider, [self](const QString &) {
             async::spawn(QStringLiteral("tray menu"), [self]() -> QCoro::Task<> {
                 if (self)
                     co_await self->buildTrayMenu();
@@ -196,7 +196,7 @@ QCoro::Task<> TrayController::handleWindowClose()
         co_await quitApplication();
         co_return;
     }
-    if (!container_.read(settingsProvider).closeToTray) {
+    if (!container_.read(kit::settingsProvider).closeToTray) {
         co_await quitApplication();
         co_return;
     }
@@ -241,7 +241,7 @@ QCoro::Task<> TrayController::showMainWindow(std::optional<QString> route)
         window->focus();
     }
     if (route) {
-        if (auto router = container_.read(routerProvider))
+        if (auto router = container_.read(kit::routerProvider))
             (*router)->go(*route);
     }
     co_return;
@@ -251,7 +251,7 @@ void TrayController::onDesktopEngineEvent(const engine::EngineEvent &event)
 {
     if (event.type != QLatin1String("notification"))
         return;
-    invalidateNotificationsList(container_);
+    kit::invalidateNotificationsList(container_);
     const auto request = desktopNotificationFor(boost::json::value(event.data));
     if (!request)
         return;

@@ -1,0 +1,170 @@
+#include "connection/connection_required_dialog.h"
+
+#include "connection/connection_status_dialog.h"
+
+#include "engine_connection/api_exception.h"
+#include "engine_connection/connectivity.h"
+#include "connection/connectivity_chip.h"
+#include "connection/operation_tile.h"
+#include "engine_connection/operations.h"
+#include "platform/async/async.h"
+#include "platform/text/text.h"
+#include "kit/navigation/navigation.h"
+#include "kit/dialogs/dialogs.h"
+#include "kit/errors/error_message.h"
+#include "kit/format/formatters.h"
+#include "kit/pageparts/display.h"
+#include "kit/pageparts/icons.h"
+#include "kit/theme/theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+
+namespace tsy::connection {
+
+namespace {
+
+QLabel *wrapped(const QString &text, QWidget *parent)
+{
+    auto *label = text::plainLabel(text, parent);
+    label->setWordWrap(true);
+    return label;
+}
+
+} // namespace
+
+ConnectionRequiredDialog::ConnectionRequiredDialog(const engine::ConnectionRefusal &refusal, bool hasQueueAction,
+                                                   bool hasLocalAction, QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("connectionRequiredDialog"));
+    const auto l10n = text::current();
+    setWindowTitle(engine::connectionDialogTitle(refusal, l10n));
+    setMaximumWidth(460 + 48);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 22, 24, 16);
+    layout->setSpacing(12);
+    auto *icon = new kit::IconGlyph(refusal.needsInternet ? netStateIcon(engine::NetState::offline) : serviceUnavailableIcon(),
+                                      32, &kit::ColorScheme::error, this);
+    layout->addWidget(icon, 0, Qt::AlignHCenter);
+    auto *title = new QLabel(windowTitle(), this);
+    title->setFont(kit::textStylesOf().titleLarge);
+    title->setAlignment(Qt::AlignHCenter);
+    layout->addWidget(title);
+    auto *body = wrapped(engine::connectionDialogText(refusal, l10n), this);
+    body->setMaximumWidth(460);
+    layout->addWidget(body);
+    auto *feature = wrapped(l10n.pick("Fonction concernée : ", "Affected feature: ")
+                                + engine::connectivityFeatureLabel(refusal.feature, l10n),
+                            this);
+    feature->setFont(kit::textStylesOf().bodySmall);
+    layout->addWidget(feature);
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    for (const auto &b : engine::connectionDialogButtons(refusal, hasQueueAction, hasLocalAction, l10n)) {
+        auto *button = new QPushButton(b.label, this);
+        if (b.style == engine::ConnectionDialogButton::text)
+            button->setProperty(kit::kVariant, "text");
+        else if (b.style == engine::ConnectionDialogButton::filled)
+            button->setProperty(kit::kVariant, "filled");
+        const auto answer = b.answer;
+        connect(button, &QPushButton::clicked, this, [this, answer] {
+            answer_ = answer;
+            accept();
+        });
+        row->addWidget(button);
+        buttons_.push_back(button);
+    }
+    layout->addLayout(row);
+}
+
+QCoro::Task<bool> handleConnectivityError(QWidget *screen, cells::Container &container, std::exception_ptr error,
+                                          ConnectivityActions actions)
+{
+    if (!engine::isConnectivityError(error))
+        co_return false;
+    engine::ConnectionRefusal refusal;
+    try {
+        std::rethrow_exception(error);
+    } catch (const engine::ApiException &e) {
+        refusal = engine::ConnectionRefusal::from(e.code(), e.extra());
+    }
+    auto &throttle = engine::ConnectivityDialogThrottle::instance();
+    const auto l10n = text::current();
+    QPointer<QWidget> guard(screen);
+    if (!throttle.claimDialog(refusal.feature)) {
+        if (guard)
+            kit::showMessageSnackbar(guard, engine::connectionShortMessage(refusal, l10n));
+        co_return true;
+    }
+    QPointer<ConnectionRequiredDialog> dialog = new ConnectionRequiredDialog(
+        refusal, bool(actions.queue), bool(actions.localFallback), screen ? screen->window() : nullptr);
+    auto shown = async::openAndWait(dialog);
+    co_await shown;
+    std::optional<engine::ConnectionAnswer> answer;
+    if (dialog) {
+        answer = dialog->answer();
+        dialog->deleteLater();
+    }
+    if (!guard || !answer)
+        co_return true;
+    switch (*answer) {
+    case engine::ConnectionAnswer::retry: {
+        throttle.forget(refusal.feature);
+        if (actions.retry) {
+            auto retried = actions.retry();
+            co_await retried;
+        }
+        break;
+    }
+    case engine::ConnectionAnswer::local: {
+        auto done = actions.localFallback();
+        co_await done;
+        break;
+    }
+    case engine::ConnectionAnswer::queue: {
+        try {
+            auto queued = actions.queue();
+            const auto result = co_await queued;
+            if (guard)
+                kit::showMessageSnackbar(guard, engine::queuedMessage(boost::json::value(result), text::current()));
+        } catch (const engine::ApiException &) {
+            if (guard)
+                kit::showErrorSnackbar(guard, std::current_exception());
+        }
+        break;
+    }
+    case engine::ConnectionAnswer::check: {
+        // A failed recheck is reported here, never thrown at the screen that asked.
+        engine::ConnectivityStatus status;
+        try {
+            auto rechecked = engine::recheckConnectivity(container);
+            status = co_await rechecked;
+        } catch (...) {
+            if (guard)
+                kit::showErrorSnackbar(guard, std::current_exception());
+            break;
+        }
+        if (!guard)
+            break;
+        kit::showMessageSnackbar(guard, engine::checkResultMessage(status, text::current()));
+        if (status.state != engine::NetState::offline && status.internetUp != false) {
+            auto opened = openConnectionStatusDialog(guard, container);
+            co_await opened;
+        }
+        break;
+    }
+    case engine::ConnectionAnswer::cancel:
+        break;
+    }
+    co_return true;
+}
+
+} // namespace tsy::connection

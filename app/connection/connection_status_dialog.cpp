@@ -1,0 +1,282 @@
+#include "connection/connection_status_dialog.h"
+
+#include "engine_connection/api_exception.h"
+#include "engine_connection/connectivity.h"
+#include "connection/connectivity_chip.h"
+#include "connection/operation_tile.h"
+#include "engine_connection/operations.h"
+#include "platform/async/async.h"
+#include "platform/text/text.h"
+#include "kit/navigation/navigation.h"
+#include "kit/dialogs/dialogs.h"
+#include "kit/errors/error_message.h"
+#include "kit/format/formatters.h"
+#include "kit/pageparts/display.h"
+#include "kit/pageparts/icons.h"
+#include "kit/theme/theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+
+namespace tsy::connection {
+
+namespace {
+
+QLabel *wrapped(const QString &text, QWidget *parent)
+{
+    auto *label = text::plainLabel(text, parent);
+    label->setWordWrap(true);
+    return label;
+}
+
+void clearLayout(QLayout *layout)
+{
+    while (auto *item = layout->takeAt(0)) {
+        if (auto *w = item->widget())
+            w->deleteLater();
+        if (auto *child = item->layout())
+            clearLayout(child);
+        delete item;
+    }
+}
+
+QFrame *divider(QWidget *parent)
+{
+    auto *line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    return line;
+}
+
+} // namespace
+
+ConnectionStatusDialog::ConnectionStatusDialog(cells::Container &container, QWidget *parent)
+    : QDialog(parent), container_(container)
+{
+    setObjectName(QStringLiteral("connectionStatusDialog"));
+    const auto l10n = text::current();
+    setWindowTitle(l10n.pick("État de la connexion", "Connection status"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 22, 24, 16);
+    layout->setSpacing(12);
+
+    auto *titleRow = new QHBoxLayout;
+    auto *title = new QLabel(windowTitle(), this);
+    title->setFont(kit::textStylesOf().titleLarge);
+    stateLabel_ = new QLabel(this);
+    stateLabel_->setFont(kit::textStylesOf().labelLarge);
+    titleRow->addWidget(title, 1);
+    titleRow->addWidget(stateLabel_);
+    layout->addLayout(titleRow);
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setMaximumSize(560, 560);
+    scroll->setMinimumWidth(480);
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    column->addWidget(wrapped(l10n.pick("Tessaryn fonctionne en local. Les fonctions qui contactent des services "
+                                        "externes indiquent ici ce qui est disponible.",
+                                        "Tessaryn works locally. Features that contact external services show here "
+                                        "what is available."),
+                              content));
+    statusBody_ = new QWidget(content);
+    new QVBoxLayout(statusBody_);
+    statusBody_->layout()->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(statusBody_);
+    column->addWidget(divider(content));
+    auto *heading = new QLabel(l10n.pick("Opérations en attente", "Pending operations"), content);
+    heading->setFont(kit::textStylesOf().titleSmall);
+    column->addWidget(heading);
+    operations_ = new QWidget(content);
+    new QVBoxLayout(operations_);
+    operations_->layout()->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(operations_);
+    column->addStretch(1);
+    scroll->setWidget(content);
+    layout->addWidget(scroll, 1);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto *close = new QPushButton(l10n.pick("Fermer", "Close"), this);
+    close->setProperty(kit::kVariant, "text");
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    check_ = new QPushButton(l10n.pick("Vérifier la connexion", "Check connection"), this);
+    check_->setProperty(kit::kVariant, "filled");
+    spin_ = new QVariantAnimation(this);
+    spin_->setStartValue(0);
+    spin_->setEndValue(360);
+    spin_->setDuration(900);
+    spin_->setLoopCount(-1);
+    connect(spin_, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) { updateCheckIcon(v.toInt()); });
+    updateCheckIcon(0);
+    connect(check_, &QPushButton::clicked, this, [this] {
+        async::spawn(QStringLiteral("check connection"), [this, guard = QPointer(this)]() -> QCoro::Task<> {
+            if (guard)
+                co_await checkConnectionNow();
+        });
+    });
+    buttons->addWidget(close);
+    buttons->addWidget(check_);
+    layout->addLayout(buttons);
+
+    cells::watch(this, container_, engine::connectivityProvider, [this](const engine::ConnectivityStatus &s) { showStatus(s); });
+    cells::watch(this, container_, engine::operationsProvider, [this](const auto &) { showOperations(); });
+}
+
+void ConnectionStatusDialog::showStatus(const engine::ConnectivityStatus &status)
+{
+    shown_ = status;
+    const auto l10n = text::current();
+    stateLabel_->setText(engine::netStateLabel(status.state, l10n));
+    auto *layout = statusBody_->layout();
+    clearLayout(layout);
+    const QString last = l10n.pick("Dernière connexion réussie : ", "Last successful connection: ")
+                         + (status.lastSuccessAt ? kit::formatDateTime(l10n, status.lastSuccessAt)
+                                                 : l10n.pick("jamais", "never"));
+    layout->addWidget(new kit::StatusTile(l10n.pick("Accès à Internet", "Internet access"), engine::internetTileStatus(status),
+                                            last, nullptr, statusBody_));
+    if (status.captivePortal) {
+        layout->addWidget(wrapped(l10n.pick("Un portail de connexion (Wi-Fi d’hôtel, d’entreprise…) intercepte le trafic : "
+                                            "ouvrez votre navigateur pour vous identifier.",
+                                            "A sign-in portal (hotel or company Wi-Fi…) intercepts the traffic: open your "
+                                            "browser to sign in."),
+                                  statusBody_));
+    }
+    layout->addWidget(divider(statusBody_));
+    for (const auto &service : engine::servicesForDisplay(status.services)) {
+        QPushButton *trailing = nullptr;
+        const auto route = engine::serviceSettingsRoute(service.id);
+        if (route && service.state != QLatin1String("ok")) {
+            trailing = new QPushButton(service.id == QLatin1String("sync_server")
+                                           ? l10n.pick("Ouvrir la synchronisation", "Open sync settings")
+                                           : l10n.pick("Ouvrir les paramètres IA", "Open AI settings"));
+            trailing->setProperty(kit::kVariant, "text");
+            connect(trailing, &QPushButton::clicked, this, [this, route] {
+                requestedRoute_ = route;
+                accept();
+            });
+        }
+        layout->addWidget(new kit::StatusTile(engine::serviceLabel(service.id, l10n), service.state,
+                                                engine::serviceSubtitle(service, l10n), trailing, statusBody_));
+    }
+}
+
+void ConnectionStatusDialog::showOperations()
+{
+    const auto l10n = text::current();
+    auto *layout = operations_->layout();
+    clearLayout(layout);
+    const auto ops = container_.read(engine::operationsProvider);
+    if (ops.isLoading() && !ops.isRefreshing()) {
+        auto *bar = new QProgressBar(operations_);
+        bar->setRange(0, 0);
+        bar->setTextVisible(false);
+        layout->addWidget(bar);
+        return;
+    }
+    if (ops.hasError()) {
+        // A failed fetch is not an empty list: say what went wrong and offer to try again.
+        auto *row = new QHBoxLayout;
+        auto *message = wrapped(kit::errorMessage(l10n, ops.error()), operations_);
+        message->setObjectName(QStringLiteral("operationsError"));
+        auto *retry = new QPushButton(l10n.pick("Réessayer", "Retry"), operations_);
+        retry->setProperty(kit::kVariant, "text");
+        connect(retry, &QPushButton::clicked, this, [this] { container_.invalidate(engine::operationsProvider); });
+        row->addWidget(message, 1);
+        row->addWidget(retry);
+        static_cast<QVBoxLayout *>(layout)->addLayout(row);
+        return;
+    }
+    const auto *list = ops.valueOrNull();
+    if (!list || list->empty()) {
+        layout->addWidget(wrapped(l10n.pick("Aucune opération en attente.", "No pending operations."), operations_));
+        return;
+    }
+    for (const auto &op : *list)
+        layout->addWidget(new OperationTile(container_, op, operations_));
+}
+
+void ConnectionStatusDialog::setChecking(bool checking)
+{
+    checking_ = checking;
+    check_->setEnabled(!checking);
+    if (checking)
+        spin_->start();
+    else
+        spin_->stop();
+    updateCheckIcon(0);
+}
+
+void ConnectionStatusDialog::updateCheckIcon(int angle)
+{
+    const QIcon glyph = kit::glyphIcon(kit::icons::refresh, 18, kit::currentTheme().scheme.onPrimary);
+    if (!checking_) {
+        check_->setIcon(glyph);
+        return;
+    }
+    // While checking, the refresh arrow turns: a small spinner in the icon's place.
+    const qreal ratio = devicePixelRatioF();
+    const QPixmap still = glyph.pixmap(QSize(18, 18), ratio);
+    QPixmap turned(still.size());
+    turned.setDevicePixelRatio(still.devicePixelRatio());
+    turned.fill(Qt::transparent);
+    QPainter painter(&turned);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.translate(9, 9);
+    painter.rotate(angle);
+    painter.drawPixmap(QPointF(-9, -9), still);
+    painter.end();
+    QIcon icon;
+    // Disabled while checking: give the disabled state the same picture, not a greyed copy.
+    icon.addPixmap(turned, QIcon::Normal);
+    icon.addPixmap(turned, QIcon::Disabled);
+    check_->setIcon(icon);
+}
+
+QCoro::Task<> ConnectionStatusDialog::checkConnectionNow()
+{
+    QPointer<ConnectionStatusDialog> guard(this);
+    setChecking(true);
+    std::exception_ptr unexpected;
+    try {
+        auto rechecked = engine::recheckConnectivity(container_);
+        co_await rechecked;
+    } catch (const engine::ApiException &) {
+        if (guard)
+            kit::showErrorSnackbar(guard, std::current_exception());
+    } catch (...) {
+        // Not the engine's refusal: it goes on to the caller's log, but the button comes back first.
+        unexpected = std::current_exception();
+    }
+    if (guard)
+        guard->setChecking(false);
+    if (unexpected)
+        std::rethrow_exception(unexpected);
+}
+
+QCoro::Task<> openConnectionStatusDialog(QWidget *context, cells::Container &container)
+{
+    QPointer<ConnectionStatusDialog> dialog = new ConnectionStatusDialog(container, context ? context->window() : nullptr);
+    auto shown = async::openAndWait(dialog);
+    co_await shown;
+    if (!dialog)
+        co_return;
+    const auto route = dialog->requestedRoute();
+    dialog->deleteLater();
+    if (route) {
+        if (auto router = container.read(kit::routerProvider))
+            (*router)->go(*route);
+    }
+}
+
+} // namespace tsy::connection

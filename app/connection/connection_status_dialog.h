@@ -1,0 +1,59 @@
+// The connection status dialog: the engine's view of the connection, its services, the
+// pending operations and a check now.
+#pragma once
+
+#include "engine_connection/connectivity_required.h"
+#include "platform/cells/cells.h"
+
+#include <QDialog>
+
+#include <boost/json.hpp>
+#include <qcoro/qcorotask.h>
+
+#include <exception>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QPushButton;
+class QVBoxLayout;
+class QProgressBar;
+class QLabel;
+class QVariantAnimation;
+
+namespace tsy::connection {
+
+class ConnectionStatusDialog : public QDialog {
+    Q_OBJECT
+public:
+    ConnectionStatusDialog(cells::Container &container, QWidget *parent);
+    QPushButton *checkButton() const { return check_; }
+    bool checking() const { return checking_; }
+    // The body of the pending operations section (for tests).
+    QWidget *operationsSection() const { return operations_; }
+    // The route a service button asked for when it closed the dialog.
+    const std::optional<QString> &requestedRoute() const { return requestedRoute_; }
+
+private:
+    void showStatus(const engine::ConnectivityStatus &status);
+    void showOperations();
+    QCoro::Task<> checkConnectionNow();
+    void setChecking(bool checking);
+    void updateCheckIcon(int angle);
+
+    cells::Container &container_;
+    bool checking_ = false;
+    QLabel *stateLabel_;
+    QWidget *statusBody_;
+    QWidget *operations_;
+    QPushButton *check_;
+    QVariantAnimation *spin_;
+    std::optional<QString> requestedRoute_;
+    engine::ConnectivityStatus shown_;
+};
+
+// Opens the status dialog over the window of `context`; finishes when it is closed (and,
+// when a service button closed it, after going to that service's settings).
+QCoro::Task<> openConnectionStatusDialog(QWidget *context, cells::Container &container);
+
+} // namespace tsy::connection

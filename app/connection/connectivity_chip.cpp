@@ -1,0 +1,114 @@
+#include "connection/connectivity_chip.h"
+
+#include "engine_connection/connectivity.h"
+#include "platform/text/text.h"
+#include "kit/pageparts/key_chip.h"
+#include "kit/theme/theme.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace tsy::connection {
+
+kit::Icon netStateIcon(engine::NetState state)
+{
+    switch (state) {
+    case engine::NetState::online:
+        return kit::Icon{0xe2bf}; // cloud_done
+    case engine::NetState::limited:
+        return kit::Icon{0xe2c2}; // cloud_queue
+    case engine::NetState::offline:
+        break;
+    }
+    return kit::Icon{0xe2c1}; // cloud_off
+}
+
+kit::Icon serviceUnavailableIcon() { return kit::Icon{0xe8b2}; } // report_problem
+
+ConnectionStatusChip::ConnectionStatusChip(cells::Container &container, bool compact, QWidget *parent)
+    : QFrame(parent), container_(container), compact_(compact)
+{
+    setObjectName(QStringLiteral("connectionChip"));
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(10, 5, 12, 5);
+    layout->setSpacing(6);
+    icon_ = new kit::IconGlyph(netStateIcon(state_), 16, &kit::ColorScheme::onSurface, this);
+    label_ = new QLabel(this);
+    label_->setTextFormat(Qt::PlainText);
+    label_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    layout->addWidget(icon_);
+    layout->addWidget(label_, 1);
+
+    cells::watch(this, container_, engine::connectivityProvider, [this](const engine::ConnectivityStatus &status) {
+        state_ = status.state;
+        refresh();
+    });
+    text::onLanguageChanged(this, [this] { refresh(); });
+    kit::onThemeChanged(this, [this] { refresh(); });
+}
+
+void ConnectionStatusChip::setCompact(bool compact)
+{
+    if (compact == compact_)
+        return;
+    compact_ = compact;
+    refresh();
+}
+
+void ConnectionStatusChip::refresh()
+{
+    const auto &status = kit::statusColorsOf();
+    const auto &pair = state_ == engine::NetState::online ? status.success
+                       : state_ == engine::NetState::limited ? status.warning
+                                                     : status.danger;
+    background_ = pair.background;
+    update();
+    icon_->setIcon(netStateIcon(state_));
+    const QColor foreground = pair.foreground;
+    icon_->setColor([foreground] { return foreground; });
+    const auto l10n = text::current();
+    const QString label = engine::netStateLabel(state_, l10n);
+    label_->setText(label);
+    label_->setFont(kit::textStylesOf().labelMedium);
+    label_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(kit::cssColor(pair.foreground)));
+    label_->setVisible(!compact_);
+    layout()->setContentsMargins(compact_ ? 6 : 10, 5, compact_ ? 6 : 12, 5);
+    label_->setMinimumWidth(compact_ ? 0 : label_->fontMetrics().horizontalAdvance(label));
+    const QString title = l10n.pick("État de la connexion", "Connection status");
+    setToolTip(title);
+    setAccessibleName(title + QStringLiteral(": ") + label);
+}
+
+void ConnectionStatusChip::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(background_);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+}
+
+void ConnectionStatusChip::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        Q_EMIT clicked();
+    QFrame::mouseReleaseEvent(event);
+}
+
+void ConnectionStatusChip::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        Q_EMIT clicked();
+        return;
+    }
+    QFrame::keyPressEvent(event);
+}
+
+} // namespace tsy::connection

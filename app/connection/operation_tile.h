@@ -1,0 +1,49 @@
+// One row of the background operations list (in the connection status dialog):
+// icon, kind label, state label, and Cancel while the operation can still be cancelled.
+#pragma once
+
+#include "engine_connection/operations.h"
+#include "platform/cells/cells.h"
+#include "platform/text/text.h"
+
+#include <QPushButton>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+class QLabel;
+
+namespace tsy::connection {
+
+// "Recherche différée : « <text> »" / "Deferred search: “<text>”", … ; other kinds "Notification".
+QString operationKindLabel(const text::AppLocalizations &l, const engine::BackgroundOperation &operation);
+// "En cours" / "Running", … ; unknown states and "pending" read "En attente de connexion" / "Waiting for connection".
+QString operationStateLabel(const text::AppLocalizations &l, const QString &state);
+// Only "pending" and "requires_user_action" can be cancelled.
+bool operationCancellable(const QString &state);
+
+// DELETE /operations/<id>; on success the operations list is fetched again. An ApiException
+// is shown in the error snackbar while `context` is still on screen, and the list stays as it
+// is; other errors (an operation without id among them) are thrown.
+QCoro::Task<> cancelOperation(cells::Container &container, QWidget *context, engine::BackgroundOperation operation);
+
+class OperationTile : public QWidget {
+    Q_OBJECT
+public:
+    OperationTile(cells::Container &container, engine::BackgroundOperation operation, QWidget *parent = nullptr);
+
+    const engine::BackgroundOperation &operation() const { return operation_; }
+    QLabel *titleLabel() const { return title_; }
+    QLabel *stateLabel() const { return state_; }
+    // Null when the state cannot be cancelled.
+    QPushButton *cancelButton() const { return cancel_; }
+
+private:
+    cells::Container &container_;
+    engine::BackgroundOperation operation_;
+    QLabel *title_;
+    QLabel *state_;
+    QPushButton *cancel_ = nullptr;
+};
+
+} // namespace tsy::connection

@@ -1,0 +1,321 @@
+#include "connection/startup_screens.h"
+
+#include "platform/async/async.h"
+#include "platform/plugins/plugins.h"
+#include "platform/plugins/plugins_provider.h"
+#include "engine_connection/data_folders.h"
+#include "engine_connection/engine_supervisor.h"
+#include "kit/dialogs/dialogs.h"
+#include "kit/pageparts/frames.h"
+#include "kit/pageparts/icons.h"
+#include "kit/theme/theme.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace tsy::connection {
+
+QString startupStatusText(const engine::EngineState &state, const text::AppLocalizations &l)
+{
+    if (state.state == engine::EngineRunState::restarting) {
+        const QString n = QString::number(state.restarts);
+        return l.pick(QStringLiteral("Le moteur s'est arrêté. Redémarrage (tentative ") + n + QStringLiteral(" sur 3)…"),
+                      QStringLiteral("The engine stopped. Restarting (attempt ") + n + QStringLiteral(" of 3)…"));
+    }
+    return l.pick("Démarrage du moteur local…", "Starting the local engine…");
+}
+
+std::optional<QString> startupStageLine(const engine::EngineState &state, const text::AppLocalizations &l)
+{
+    if (!state.stage)
+        return std::nullopt;
+    return l.pick("Démarrage : ", "Starting: ") + *state.stage;
+}
+
+QString failureExplanation(std::optional<engine::EngineFailure> failure, const text::AppLocalizations &l)
+{
+    switch (failure.value_or(engine::EngineFailure::healthTimeout)) {
+    case engine::EngineFailure::notFound:
+        return l.pick("Le moteur Tessaryn est introuvable. Réinstallez l'application ou, en développement, exécutez "
+                      "« launch-dev.ps1 -Setup ».",
+                      "The Tessaryn engine could not be found. Reinstall the application or, in development, run "
+                      "\"launch-dev.ps1 -Setup\".");
+    case engine::EngineFailure::alreadyRunning:
+        return l.pick("Tessaryn est déjà ouvert pour cet utilisateur. Fermez l'autre fenêtre avant de réessayer.",
+                      "Tessaryn is already open for this user. Close the other window, then retry.");
+    case engine::EngineFailure::handshakeTimeout:
+        return l.pick("Le moteur n'a pas répondu à temps. Votre antivirus bloque peut-être son lancement.",
+                      "The engine did not answer in time. Your antivirus may be blocking it.");
+    case engine::EngineFailure::crashed:
+        return l.pick("Le moteur s'est arrêté plusieurs fois de suite.", "The engine stopped several times in a row.");
+    case engine::EngineFailure::versionMismatch:
+        return l.pick("Le moteur installé ne correspond pas à cette version de l’application. Réinstallez Tessaryn pour "
+                      "réparer l’installation.",
+                      "The installed engine does not match this version of the app. Reinstall Tessaryn to repair the "
+                      "installation.");
+    case engine::EngineFailure::identityMismatch:
+        return l.pick("Un autre programme a répondu à la place du moteur Tessaryn. Par sécurité, l’application ne lui "
+                      "a pas fait confiance. Fermez les autres services locaux puis redémarrez le moteur.",
+                      "Another program answered where the Tessaryn engine should be. For safety the app did not trust "
+                      "it. Close other local services and restart the engine.");
+    case engine::EngineFailure::healthTimeout:
+        break;
+    }
+    return l.pick("Le moteur a démarré mais ne répond pas aux vérifications.",
+                  "The engine started but does not pass its health checks.");
+}
+
+QString engineDiagnosticsText(const engine::EngineState &state)
+{
+    QStringList lines;
+    if (state.message)
+        lines << *state.message;
+    lines << state.logs;
+    return lines.join(QLatin1Char('\n'));
+}
+
+void openLogsFolder(plugins::UrlOpener *opener)
+{
+    const QString dir = engine::engineLogsDirectory();
+    QDir().mkpath(dir);
+    if (opener)
+        opener->open(QUrl::fromLocalFile(dir));
+}
+
+// ---------------------------------------------------------------------------
+
+bool EngineFailurePanel::actionsStacked() const { return actions_->direction() == QBoxLayout::TopToBottom; }
+
+void EngineFailurePanel::arrangeActions()
+{
+    const int needed = openLogs_->sizeHint().width() + restart_->sizeHint().width() + actions_->spacing();
+    const int available = openLogs_->parentWidget() ? openLogs_->parentWidget()->contentsRect().width() : width();
+    const auto direction = available < needed ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+    if (actions_->direction() != direction)
+        actions_->setDirection(direction);
+}
+
+void EngineFailurePanel::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    arrangeActions();
+}
+
+EngineFailurePanel::EngineFailurePanel(cells::Container &container, engine::EngineState state, QWidget *parent)
+    : QWidget(parent), container_(container), state_(std::move(state))
+{
+    setObjectName(QStringLiteral("engineFailurePanel"));
+    auto *column = new QVBoxLayout;
+    column->setSpacing(16);
+
+    auto *header = new QHBoxLayout;
+    auto *icon = new kit::IconGlyph(kit::icons::error, 32, &kit::ColorScheme::error);
+    title_ = new QLabel;
+    title_->setObjectName(QStringLiteral("panelTitle"));
+    title_->setWordWrap(true);
+    title_->setFont(kit::textStylesOf().titleLarge);
+    header->addWidget(icon);
+    header->addSpacing(8);
+    header->addWidget(title_, 1);
+    column->addLayout(header);
+
+    explanation_ = text::plainLabel();
+    explanation_->setWordWrap(true);
+    column->addWidget(explanation_);
+
+    detailsToggle_ = new QToolButton;
+    detailsToggle_->setCheckable(true);
+    detailsToggle_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    detailsToggle_->setArrowType(Qt::RightArrow);
+    detailsToggle_->setAutoRaise(true);
+    detailsToggle_->setProperty(kit::kVariant, "text");
+    column->addWidget(detailsToggle_);
+
+    detailsArea_ = new QWidget;
+    auto *detailsLayout = new QVBoxLayout(detailsArea_);
+    detailsLayout->setContentsMargins(0, 0, 0, 0);
+    details_ = new QPlainTextEdit;
+    details_->setObjectName(QStringLiteral("engineDetails"));
+    details_->setReadOnly(true);
+    details_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPixelSize(12);
+    details_->setFont(mono);
+    details_->setFixedHeight(220);
+    details_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    details_->setStyleSheet(QStringLiteral("QPlainTextEdit#engineDetails { border-radius: 10px; padding: 6px; }"));
+    detailsLayout->addWidget(details_);
+    auto *copyRow = new QHBoxLayout;
+    copyRow->addStretch();
+    copy_ = new QPushButton;
+    const auto &scheme = kit::currentTheme().scheme;
+    copy_->setIcon(kit::glyphIcon(kit::Icon{0xe14d}, 18, scheme.primary)); // content_copy
+    copyRow->addWidget(copy_);
+    detailsLayout->addLayout(copyRow);
+    detailsArea_->setVisible(false);
+    column->addWidget(detailsArea_);
+
+    auto *actions = new QBoxLayout(QBoxLayout::LeftToRight);
+    actions_ = actions;
+    actions->addStretch();
+    openLogs_ = new QPushButton;
+    openLogs_->setIcon(kit::glyphIcon(kit::Icon{0xe2c8}, 18, scheme.primary)); // folder_open
+    restart_ = new QPushButton;
+    restart_->setProperty(kit::kVariant, "filled");
+    restart_->setIcon(kit::glyphIcon(kit::icons::refresh, 18, scheme.onPrimary));
+    actions->addWidget(openLogs_);
+    actions->addWidget(restart_);
+    column->addLayout(actions);
+
+    auto *content = new QWidget;
+    content->setLayout(column);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(new kit::NarrowPage(content));
+
+    connect(detailsToggle_, &QToolButton::toggled, this, [this](bool open) {
+        detailsArea_->setVisible(open);
+        detailsToggle_->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+        // The narrow page's centring box sizes the card from its hint: tell every level.
+        for (QWidget *w = detailsArea_; w; w = w->parentWidget())
+            w->updateGeometry();
+    });
+    connect(copy_, &QPushButton::clicked, this, [this] { copyEngineDiagnostics(); });
+    connect(openLogs_, &QPushButton::clicked, this,
+            [this] { openLogsFolder(container_.read(plugins::pluginsProvider).urlOpener.get()); });
+    connect(restart_, &QPushButton::clicked, this,
+            [this] {
+                auto supervisor = container_.notifier(engine::engineSupervisorProvider);
+                async::spawn(QStringLiteral("restart engine"),
+                             [supervisor]() -> QCoro::Task<> { return supervisor->restartEngine(); });
+            });
+
+    text::onLanguageChanged(this, [this] { applyTexts(); });
+}
+
+void EngineFailurePanel::applyTexts()
+{
+    const auto l = text::current();
+    title_->setText(l.pick("Le moteur local n'a pas pu démarrer", "The local engine could not start"));
+    text::setPlainText(explanation_, failureExplanation(state_.failure, l));
+    detailsToggle_->setText(l.pick("Détails techniques", "Technical details"));
+    details_->setPlainText(engineDiagnosticsText(state_));
+    copy_->setText(l.pick("Copier", "Copy"));
+    openLogs_->setText(l.pick("Ouvrir le dossier des journaux", "Open the logs folder"));
+    restart_->setText(l.pick("Relancer le moteur", "Restart the engine"));
+}
+
+void EngineFailurePanel::setState(engine::EngineState state)
+{
+    state_ = std::move(state);
+    applyTexts();
+}
+
+void EngineFailurePanel::copyEngineDiagnostics()
+{
+    QGuiApplication::clipboard()->setText(engineDiagnosticsText(state_));
+    if (isVisible())
+        kit::showMessageSnackbar(this, text::tx("Copié dans le presse-papiers", "Copied to clipboard"));
+}
+
+// ---------------------------------------------------------------------------
+
+EngineStartupView::EngineStartupView(cells::Container &container, QWidget *parent)
+    : QWidget(parent), container_(container)
+{
+    setObjectName(QStringLiteral("engineStartupView"));
+    stack_ = new QStackedWidget;
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(stack_);
+
+    progressPage_ = new QWidget;
+    auto *column = new QVBoxLayout(progressPage_);
+    column->addStretch();
+    // The lockup centres itself; given the full width its tagline stays on one line.
+    column->addWidget(new kit::BrandLockup);
+    column->addSpacing(28);
+    progress_ = new QProgressBar;
+    progress_->setRange(0, 0);
+    progress_->setTextVisible(false);
+    progress_->setFixedWidth(220);
+    progress_->setFixedHeight(4);
+    column->addWidget(progress_, 0, Qt::AlignHCenter);
+    column->addSpacing(20);
+    status_ = text::plainLabel();
+    status_->setAlignment(Qt::AlignCenter);
+    column->addWidget(status_, 0, Qt::AlignHCenter);
+    column->addSpacing(6);
+    stage_ = text::plainLabel();
+    stage_->setObjectName(QStringLiteral("stageLine"));
+    stage_->setFont(kit::textStylesOf().bodySmall);
+    stage_->setAlignment(Qt::AlignCenter);
+    column->addWidget(stage_, 0, Qt::AlignHCenter);
+    column->addStretch();
+    stack_->addWidget(progressPage_);
+
+    cells::watch(this, container_, engine::engineSupervisorProvider, [this](const engine::EngineState &s) { showState(s); });
+    text::onLanguageChanged(this, [this] { applyTexts(); });
+}
+
+void EngineStartupView::showState(const engine::EngineState &state)
+{
+    state_ = state;
+    if (state.state == engine::EngineRunState::failed) {
+        if (!panel_) {
+            panel_ = new EngineFailurePanel(container_, state);
+            stack_->addWidget(panel_);
+        } else {
+            panel_->setState(state);
+        }
+        stack_->setCurrentWidget(panel_);
+        return;
+    }
+    if (panel_) {
+        stack_->removeWidget(panel_);
+        panel_->deleteLater(); // its Restart button may be what brought us here
+        panel_ = nullptr;
+    }
+    stack_->setCurrentWidget(progressPage_);
+    applyTexts();
+}
+
+void EngineStartupView::applyTexts()
+{
+    const auto l = text::current();
+    const QString status = startupStatusText(state_, l);
+    if (status_->text() != status) {
+        text::setPlainText(status_, status);
+        status_->setAccessibleName(status);
+        QAccessibleEvent event(status_, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
+    const auto stage = startupStageLine(state_, l);
+    stage_->setVisible(stage.has_value());
+    text::setPlainText(stage_, stage.value_or(QString()));
+}
+
+void EngineStartupView::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    if (!painted_) {
+        painted_ = true;
+        Q_EMIT firstPainted();
+    }
+}
+
+} // namespace tsy::connection

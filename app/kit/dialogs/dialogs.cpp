@@ -1,0 +1,274 @@
+#include "kit/dialogs/dialogs.h"
+
+#include "platform/async/async.h"
+#include "platform/logging/logging.h"
+#include "platform/text/text.h"
+#include "kit/errors/error_message.h"
+#include "kit/pageparts/icons.h"
+#include "kit/pageparts/styled.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace tsy::kit {
+
+namespace {
+std::chrono::milliseconds gSnackbarDuration{4000};
+const log::Logger kLog(QStringLiteral("dialogs"));
+
+QString appVersion() { return QStringLiteral(TSY_APP_VERSION); }
+} // namespace
+
+// ---------------------------------------------------------------------------
+ConfirmDialog::ConfirmDialog(const QString &title, const QString &message, const QString &confirmLabel,
+                             ConfirmOptions options, QWidget *parent)
+    : QDialog(parent)
+{
+    setModal(true);
+    setWindowTitle(title);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 24, 24, 20);
+    column->setSpacing(16);
+    auto *titleLabel = styledLabel(title, &TextStyles::headlineSmall, &ColorScheme::onSurface, this);
+    markHeading(titleLabel);
+    column->addWidget(titleLabel);
+    auto *content = new QWidget(this);
+    content->setMaximumWidth(440);
+    auto *contentColumn = new QVBoxLayout(content);
+    contentColumn->setContentsMargins(0, 0, 0, 0);
+    contentColumn->setSpacing(12);
+    contentColumn->addWidget(styledLabel(message, &TextStyles::bodyMedium, &ColorScheme::onSurfaceVariant, content));
+    if (options.requiredWord) {
+        word_ = new QLineEdit(content);
+        word_->setPlaceholderText(*options.requiredWord);
+        word_->setAccessibleName(*options.requiredWord);
+        contentColumn->addWidget(word_);
+    }
+    column->addWidget(content);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    cancel_ = new QPushButton(this);
+    cancel_->setProperty(kVariant, "text");
+    text::onLanguageChanged(cancel_, [this] { cancel_->setText(text::tx("Annuler", "Cancel")); });
+    confirm_ = new QPushButton(confirmLabel, this);
+    confirm_->setProperty(kVariant, options.destructive ? "danger" : "filled");
+    confirm_->setDefault(!options.requiredWord);
+    buttons->addWidget(cancel_);
+    buttons->addWidget(confirm_);
+    column->addLayout(buttons);
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(confirm_, &QPushButton::clicked, this, &QDialog::accept);
+    if (word_) {
+        const QString required = *options.requiredWord;
+        auto update = [this, required] { confirm_->setEnabled(word_->text().trimmed() == required); };
+        connect(word_, &QLineEdit::textChanged, this, update);
+        update();
+    }
+    setMinimumWidth(380);
+}
+
+QCoro::Task<bool> confirmAction(QWidget *parent, QString title, QString message, QString confirmLabel,
+                                ConfirmOptions options)
+{
+    QPointer<ConfirmDialog> dialog = new ConfirmDialog(title, message, confirmLabel, std::move(options), parent);
+    const int result = co_await async::openAndWait(dialog.data());
+    if (dialog)
+        dialog->deleteLater();
+    co_return result == QDialog::Accepted;
+}
+
+// ---------------------------------------------------------------------------
+Snackbar::Snackbar(QWidget *window, Kind kind, const QString &text) : QFrame(window), kind_(kind)
+{
+    setObjectName(QStringLiteral("snackbar"));
+    setAttribute(Qt::WA_StyledBackground);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 10, kind == Kind::Error ? 6 : 16, 10);
+    row->setSpacing(8);
+    label_ = text::plainLabel(text, this);
+    label_->setWordWrap(true);
+    row->addWidget(label_, 1);
+    if (kind == Kind::Error) {
+        auto *close = new QPushButton(this);
+        close->setObjectName(QStringLiteral("snackbarClose"));
+        close->setProperty(kVariant, "text");
+        close->setFixedSize(36, 36);
+        close->setAccessibleName(text::tx("Fermer", "Close"));
+        connect(close, &QPushButton::clicked, this, &QObject::deleteLater);
+        onThemeChanged(close, [close] {
+            close->setIcon(glyphIcon(icons::close, 18, currentTheme().scheme.onErrorContainer));
+            close->setStyleSheet(QStringLiteral("min-width: 36px; min-height: 36px; padding: 0;"));
+        });
+        row->addWidget(close, 0, Qt::AlignVCenter);
+    }
+    themedStyleSheet(this, [kind](const Theme &t) {
+        const auto &c = t.scheme;
+        const QColor bg = kind == Kind::Error ? c.errorContainer : c.inverseSurface;
+        const QColor fg = kind == Kind::Error ? c.onErrorContainer : c.onInverseSurface;
+        return QStringLiteral("#snackbar { background: %1; border-radius: 8px; } #snackbar QLabel { color: %2; }")
+            .arg(bg.name(), fg.name());
+    });
+    label_->setFont(textStylesOf().bodyMedium);
+    window->installEventFilter(this);
+    QTimer::singleShot(gSnackbarDuration, this, &QObject::deleteLater);
+    place();
+    show();
+    raise();
+}
+
+QString Snackbar::text() const { return label_->text(); }
+
+void Snackbar::setDuration(std::chrono::milliseconds duration) { gSnackbarDuration = duration; }
+std::chrono::milliseconds Snackbar::duration() { return gSnackbarDuration; }
+
+Snackbar *Snackbar::shownIn(QWidget *anyWidgetInWindow)
+{
+    if (!anyWidgetInWindow)
+        return nullptr;
+    for (auto *bar : anyWidgetInWindow->window()->findChildren<Snackbar *>(Qt::FindDirectChildrenOnly)) {
+        if (!bar->property("tsyDismissed").toBool())
+            return bar;
+    }
+    return nullptr;
+}
+
+bool Snackbar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parent() && event->type() == QEvent::Resize)
+        place();
+    return QFrame::eventFilter(watched, event);
+}
+
+void Snackbar::place()
+{
+    auto *window = parentWidget();
+    const int width = std::min(480, window->width() - 32);
+    setFixedWidth(std::max(width, 200));
+    adjustSize();
+    move((window->width() - this->width()) / 2, window->height() - height() - 24);
+}
+
+namespace {
+void replaceSnackbar(QWidget *anyWidgetInWindow, Snackbar::Kind kind, const QString &text)
+{
+    if (!anyWidgetInWindow)
+        return;
+    QWidget *window = anyWidgetInWindow->window();
+    // The one shown goes at once (hidden now, deleted on the next turn).
+    if (auto *old = Snackbar::shownIn(window)) {
+        old->setProperty("tsyDismissed", true);
+        old->hide();
+        old->deleteLater();
+    }
+    new Snackbar(window, kind, text);
+}
+} // namespace
+
+void showMessageSnackbar(QWidget *anyWidgetInWindow, const QString &text)
+{
+    replaceSnackbar(anyWidgetInWindow, Snackbar::Kind::Message, text);
+}
+
+void showErrorSnackbar(QWidget *anyWidgetInWindow, std::exception_ptr error)
+{
+    replaceSnackbar(anyWidgetInWindow, Snackbar::Kind::Error, errorMessage(text::current(), std::move(error)));
+}
+
+void showErrorSnackbar(QWidget *anyWidgetInWindow, const std::exception &error)
+{
+    replaceSnackbar(anyWidgetInWindow, Snackbar::Kind::Error, errorMessage(text::current(), error));
+}
+
+// ---------------------------------------------------------------------------
+WhatsNewDialog::WhatsNewDialog(QWidget *parent) : QDialog(parent)
+{
+    setModal(true);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 24, 24, 20);
+    column->setSpacing(14);
+    auto *title = styledLabel({}, &TextStyles::headlineSmall, &ColorScheme::onSurface, this);
+    markHeading(title);
+    column->addWidget(title);
+    struct Line {
+        const char *fr;
+        const char *en;
+    };
+    static const Line lines[] = {
+        {"Mon CV : créez, modifiez et exportez vos CV (PDF, DOCX), adaptés à chaque opportunité.",
+         "My CV: create, edit and export your CVs (PDF, DOCX), tailored to each opportunity."},
+        {"Trois modes de candidature : manuel, assisté, et autonome par e-mail avec arrêt d'urgence.",
+         "Three application modes: manual, assisted, and autonomous by e-mail with an emergency stop."},
+        {"IA : vos propres clés, l'IA intégrée ou un modèle local (Ollama).",
+         "AI: your own keys, the built-in AI or a local model (Ollama)."},
+        {"Base de connaissances ESCO : métiers et compétences reconnus en français et en anglais.",
+         "ESCO knowledge base: occupations and skills recognised in French and English."},
+        {"Fonctionne hors connexion : l'application indique seulement ce qui nécessite Internet.",
+         "Works offline: the app only tells you what needs the Internet."},
+    };
+    auto *content = new QWidget(this);
+    content->setFixedWidth(480);
+    auto *contentColumn = new QVBoxLayout(content);
+    contentColumn->setContentsMargins(0, 0, 0, 0);
+    contentColumn->setSpacing(10);
+    QList<QLabel *> labels;
+    for (int i = 0; i < 5; ++i) {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(10);
+        row->addWidget(new IconGlyph(icons::checkCircle, 18, &ColorScheme::secondary, content), 0, Qt::AlignTop);
+        auto *label = styledLabel({}, &TextStyles::bodyMedium, &ColorScheme::onSurface, content);
+        labels.append(label);
+        row->addWidget(label, 1);
+        contentColumn->addLayout(row);
+    }
+    column->addWidget(content);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto *ok = new QPushButton(this);
+    ok->setProperty(kVariant, "filled");
+    ok->setDefault(true);
+    buttons->addWidget(ok);
+    column->addLayout(buttons);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    text::onLanguageChanged(this, [=] {
+        const QString version = appVersion();
+        title->setText(text::tx(QStringLiteral("Nouveautés de la version ") + version,
+                                QStringLiteral("What's new in version ") + version));
+        for (int i = 0; i < 5; ++i)
+            labels[i]->setText(text::tx(lines[i].fr, lines[i].en));
+        ok->setText(text::tx("Compris", "Got it"));
+    });
+}
+
+QCoro::Task<> showWhatsNewOnce(QWidget *host, OpenStringPreferences openPreferences)
+{
+    const async::Guard guard(host);
+    const QString version = appVersion();
+    const QString key = QString::fromLatin1(kWhatsNewSeenKey);
+    try {
+        StringPreferences prefs = co_await openPreferences();
+        const std::optional<QString> seen = co_await prefs.readString(key);
+        if (seen == version)
+            co_return;
+        if (!guard || !host->isVisible())
+            co_return;
+        co_await prefs.writeString(key, version);
+    } catch (const std::exception &e) {
+        // No dialog this run; the next run tries again.
+        kLog.warning(QStringLiteral("what's-new check skipped: %1").arg(QString::fromUtf8(e.what())));
+        co_return;
+    }
+    if (!guard || !host->isVisible())
+        co_return;
+    QPointer<WhatsNewDialog> dialog = new WhatsNewDialog(host);
+    co_await async::openAndWait(dialog.data());
+    if (dialog)
+        dialog->deleteLater();
+}
+
+} // namespace tsy::kit

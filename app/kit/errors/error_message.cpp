@@ -1,0 +1,228 @@
+#include "kit/errors/error_message.h"
+
+#include "engine_connection/api_exception.h"
+#include "platform/logging/logging.h"
+
+#include <cmath>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+namespace tsy::kit {
+
+namespace {
+
+using engine::ApiException;
+
+struct Pair {
+    const char *fr;
+    const char *en;
+};
+
+const Pair kWrongCredentials{"Adresse ou mot de passe incorrect.", "Wrong e-mail or password."};
+const Pair kTooManyFailed{"Trop de tentatives échouées. Patientez avant de réessayer.",
+                          "Too many failed attempts. Please wait before trying again."};
+const Pair kEmailTaken{"Un profil utilise déjà cette adresse sur cet ordinateur.",
+                       "A profile already uses this e-mail on this computer."};
+const Pair kSessionLocked{"Votre session est verrouillée.", "Your session is locked."};
+const Pair kSupportFields{"Renseignez le type, votre nom, un objet et une description (10 caractères au moins).",
+                          "Fill in the type, your name, a subject and a description (at least 10 characters)."};
+const Pair kFileType{"Ce type de fichier n\u2019est pas accepté, ou le fichier ne correspond pas à son extension.",
+                     "This file type is not accepted, or the file does not match its extension."};
+
+const std::unordered_map<std::string, Pair> &catalogue()
+{
+    static const std::unordered_map<std::string, Pair> table{
+        {"invalid_credentials", kWrongCredentials},
+        {"account_locked", kTooManyFailed},
+        {"email_taken", kEmailTaken},
+        {"password_policy",
+         {"Mot de passe trop faible : 12 caractères minimum, non présent dans la liste des mots de passe compromis.",
+          "Password too weak: at least 12 characters and not in the compromised-password list."}},
+        {"password_mismatch", {"Les mots de passe ne correspondent pas.", "Passwords do not match."}},
+        {"terms_not_accepted", {"Vous devez accepter les conditions d'utilisation.", "You must accept the terms of use."}},
+        {"invalid_recovery", {"Phrase de récupération incorrecte.", "Wrong recovery phrase."}},
+        {"session_locked", kSessionLocked},
+        {"invalid_session", kSessionLocked},
+        {"not_authenticated", kSessionLocked},
+        {"engine_unreachable",
+         {"Le moteur local ne répond pas. Il redémarre peut-être.", "The local engine is not responding. It may be restarting."}},
+        {"validation_failed", {"Certains champs sont invalides.", "Some fields are invalid."}},
+        {"not_found", {"Élément introuvable.", "Item not found."}},
+        {"profile_corrupted",
+         {"Le profil ne peut pas être déchiffré. Restaurez une sauvegarde.", "The profile cannot be decrypted. Restore a backup."}},
+        {"upstream_unavailable",
+         {"Le service externe est indisponible pour le moment.", "The external service is unavailable right now."}},
+        {"sync_invalid_credentials", kWrongCredentials},
+        {"sync_account_locked", kTooManyFailed},
+        {"sync_email_taken", kEmailTaken},
+        {"sync_email_not_verified",
+         {"Confirmez d'abord votre adresse avec le code reçu par e-mail.",
+          "Confirm your address first with the code you received by e-mail."}},
+        {"sync_totp_required",
+         {"Saisissez le code de votre application d'authentification.", "Enter the code from your authenticator app."}},
+        {"sync_totp_invalid", {"Code de double authentification incorrect.", "Wrong two-factor code."}},
+        {"sync_token_invalid", {"Code invalide ou expiré.", "Invalid or expired code."}},
+        {"sync_unreachable",
+         {"Serveur de synchronisation injoignable. Vos modifications seront envoyées plus tard.",
+          "Sync server unreachable. Your changes will be sent later."}},
+        {"sync_url_insecure", {"Le serveur doit utiliser HTTPS.", "The server must use HTTPS."}},
+        {"sync_url_invalid", {"Adresse de serveur invalide.", "Invalid server address."}},
+        {"sync_pairing_code_mismatch",
+         {"Le code ne correspond pas à l'appareil en attente. Vérifiez le code affiché sur le nouvel appareil.",
+          "The code does not match the waiting device. Check the code shown on the new device."}},
+        {"sync_invite_invalid",
+         {"Invitation invalide, expirée ou déjà utilisée.", "Invitation invalid, expired or already used."}},
+        {"sync_invite_other_email",
+         {"Cette invitation est destinée à une autre adresse.", "This invitation is for another address."}},
+        {"sync_last_owner",
+         {"Une organisation doit garder au moins un propriétaire.", "An organisation must keep at least one owner."}},
+        {"sync_quota_exceeded", {"Espace du compte en ligne épuisé.", "Online account storage is full."}},
+        {"sync_registration_closed",
+         {"Ce serveur n'accepte pas de nouveaux comptes.", "This server does not accept new accounts."}},
+        {"sync_rate_limited", {"Trop de tentatives. Réessayez dans une minute.", "Too many attempts. Try again in a minute."}},
+        {"support_category_invalid", kSupportFields},
+        {"support_org_type_invalid", kSupportFields},
+        {"support_fields_required", kSupportFields},
+        {"support_email_invalid",
+         {"Saisissez une adresse e-mail de contact valide.", "Enter a valid contact e-mail address."}},
+        {"support_attachment_type", kFileType},
+        {"file_type_mismatch", kFileType},
+        {"file_empty", kFileType},
+        {"support_attachment_limit",
+         {"Trop de pièces jointes ou trop volumineuses (5 fichiers, 10 Mo au total).",
+          "Too many or too large attachments (5 files, 10 MB in total)."}},
+        {"support_address_missing",
+         {"Cette version n\u2019a pas d\u2019adresse de support configurée.", "This build has no support address configured."}},
+        {"support_request_sent",
+         {"Cette demande a déjà été envoyée et ne peut plus être modifiée.",
+          "This request was already sent and can no longer be edited."}},
+        {"contact_email_invalid",
+         {"Saisissez une adresse e-mail valide pour le contact.", "Enter a valid e-mail address for the contact."}},
+        {"contact_phone_invalid",
+         {"Saisissez un numéro de téléphone valide pour le contact.", "Enter a valid phone number for the contact."}},
+        {"connection_required", {"Connexion Internet requise", "Internet connection required"}},
+        {"service_unavailable", {"Service indisponible", "Service unavailable"}},
+    };
+    return table;
+}
+
+QString apiText(const text::AppLocalizations &l, const ApiException &e)
+{
+    const auto it = catalogue().find(e.code().toStdString());
+    if (it != catalogue().end()) {
+        if (e.code() == QLatin1String("account_locked")) {
+            const auto *seconds = e.extra().if_contains("retry_after_seconds");
+            if (seconds && seconds->is_number()) {
+                const double value = seconds->to_number<double>();
+                if (std::isfinite(value)) {
+                    // Digits of the whole part, for any size (a cast would overflow past 2^63).
+                    QString n = QString::number(std::trunc(value), 'f', 0);
+                    if (n == QLatin1String("-0"))
+                        n = QStringLiteral("0");
+                    return l.pick(QStringLiteral("Trop de tentatives. Réessayez dans %1 s.").arg(n),
+                                  QStringLiteral("Too many attempts. Try again in %1 s.").arg(n));
+                }
+            }
+        }
+        return l.pick(it->second.fr, it->second.en);
+    }
+    if (e.detail())
+        return *e.detail();
+    return genericErrorText(l);
+}
+
+// What a thrown value says, for the log and for thrown texts.
+struct Described {
+    std::optional<QString> thrownText; // the error was a text: shown as it is
+    const ApiException *api = nullptr;
+    QString forLog;
+};
+
+template <class F>
+auto withError(std::exception_ptr error, F &&f)
+{
+    if (!error)
+        return f(Described{{}, nullptr, QStringLiteral("no error")});
+    try {
+        std::rethrow_exception(error);
+    } catch (const QString &s) {
+        return f(Described{s, nullptr, s});
+    } catch (const char *s) {
+        return f(Described{QString::fromUtf8(s), nullptr, QString::fromUtf8(s)});
+    } catch (const std::string &s) {
+        return f(Described{QString::fromStdString(s), nullptr, QString::fromStdString(s)});
+    } catch (const ApiException &e) {
+        return f(Described{{}, &e, {}});
+    } catch (const std::exception &e) {
+        return f(Described{{}, nullptr, QString::fromUtf8(e.what())});
+    } catch (...) {
+        return f(Described{{}, nullptr, QStringLiteral("unknown error")});
+    }
+}
+
+QString textOf(const text::AppLocalizations &l, const Described &d)
+{
+    if (d.thrownText)
+        return *d.thrownText;
+    if (d.api)
+        return apiText(l, *d.api);
+    return genericErrorText(l);
+}
+
+void logShown(const Described &d)
+{
+    static const log::Logger logger(QStringLiteral("errors"));
+    if (d.api) {
+        logger.warning(QStringLiteral("shown to the user: code=%1 status=%2 detail=%3")
+                           .arg(d.api->code(),
+                                d.api->status() ? QString::number(*d.api->status()) : QStringLiteral("null"),
+                                d.api->detail().value_or(QStringLiteral("null"))));
+    } else {
+        logger.warning(QStringLiteral("shown to the user: %1").arg(d.forLog));
+    }
+}
+
+} // namespace
+
+QString genericErrorText(const text::AppLocalizations &l)
+{
+    return l.pick("Une erreur inattendue est survenue. Réessayez ; si le problème persiste, exportez les journaux "
+                  "depuis Paramètres \u203A Maintenance.",
+                  "Something unexpected went wrong. Try again; if it keeps happening, export the logs from "
+                  "Settings \u203A Maintenance.");
+}
+
+QString errorText(const text::AppLocalizations &l, std::exception_ptr error)
+{
+    return withError(std::move(error), [&](const Described &d) { return textOf(l, d); });
+}
+
+QString errorMessage(const text::AppLocalizations &l, std::exception_ptr error)
+{
+    return withError(std::move(error), [&](const Described &d) {
+        logShown(d);
+        return textOf(l, d);
+    });
+}
+
+QString errorMessage(const text::AppLocalizations &l, const std::exception &error)
+{
+    if (const auto *api = dynamic_cast<const ApiException *>(&error)) {
+        Described d{{}, api, {}};
+        logShown(d);
+        return textOf(l, d);
+    }
+    Described d{{}, nullptr, QString::fromUtf8(error.what())};
+    logShown(d);
+    return textOf(l, d);
+}
+
+QString errorMessage(const text::AppLocalizations &, const QString &textError)
+{
+    Described d{textError, nullptr, textError};
+    logShown(d);
+    return textError;
+}
+
+} // namespace tsy::kit

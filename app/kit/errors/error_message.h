@@ -1,0 +1,27 @@
+// The one place where errors become the sentence the user reads.
+#pragma once
+
+#include "platform/text/text.h"
+
+#include <QString>
+
+#include <exception>
+
+namespace tsy::kit {
+
+// "Something unexpected went wrong…", in the given language.
+QString genericErrorText(const text::AppLocalizations &l);
+
+// The text of an error: a thrown text unchanged; an ApiException by its code through
+// the catalogue, else its detail, else the generic text; anything else the generic text.
+// Each call also logs the error at WARNING (code and detail, or what it said), so that
+// the log export the generic text points to holds the cause.
+QString errorMessage(const text::AppLocalizations &l, std::exception_ptr error);
+QString errorMessage(const text::AppLocalizations &l, const std::exception &error);
+QString errorMessage(const text::AppLocalizations &l, const QString &textError);
+
+// The same texts without the log record, for redrawing a shown error after a
+// change of language.
+QString errorText(const text::AppLocalizations &l, std::exception_ptr error);
+
+} // namespace tsy::kit

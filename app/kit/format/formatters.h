@@ -1,0 +1,37 @@
+// Dates, amounts, numbers and category codes as the user reads them.
+#pragma once
+
+#include "platform/text/text.h"
+
+#include <QString>
+
+#include <boost/json.hpp>
+
+#include <cstdint>
+#include <optional>
+
+namespace tsy::kit {
+
+// The language tag every date and number format uses: "fr" or "en".
+QString localeTagOf(const text::AppLocalizations &l);
+
+// "dd/MM/yyyy". A text longer than a date that carries "Z" or an offset is converted to
+// local time first; "—" when missing or empty; a text that does not parse comes back as it is.
+QString formatDate(const text::AppLocalizations &l, const std::optional<QString> &iso);
+// "dd/MM/yyyy HH:mm", a value in UTC converted to local time; same fallbacks as formatDate.
+QString formatDateTime(const text::AppLocalizations &l, const std::optional<QString> &iso);
+
+// Amounts in minor units (whole units for XAF and XOF, in any letter case):
+// "150 000 XAF", "1,500 – 3,000 EUR"; "—" when the minimum or the currency is missing.
+QString formatAmountRange(const text::AppLocalizations &l, std::optional<std::int64_t> minimum,
+                          std::optional<std::int64_t> maximum, const std::optional<QString> &currency);
+
+// A number in the locale's decimal pattern (grouped, at most three decimals, none when
+// whole); a text unchanged; any other value its text form; "—" for null.
+QString formatNumber(const text::AppLocalizations &l, const boost::json::value &value);
+QString formatNumber(const text::AppLocalizations &l, double value);
+
+// The label of an opportunity category, matched on the part before the first ".".
+QString categoryLabel(const text::AppLocalizations &l, const std::optional<QString> &code);
+
+} // namespace tsy::kit

@@ -1,0 +1,160 @@
+#include "kit/format/json_readers.h"
+
+#include <QLocale>
+
+#include <cmath>
+#include <string>
+
+namespace tsy::kit {
+
+namespace {
+
+// The value under the key, or null when the key is missing or the value is null.
+const json::value *present(const json::object &object, std::string_view key)
+{
+    const auto *v = object.if_contains(key);
+    return (v && !v->is_null()) ? v : nullptr;
+}
+
+QString toQString(const json::string &s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+
+} // namespace
+
+JsonTypeError::JsonTypeError(std::string_view key, const char *expected)
+    : std::runtime_error("JSON value of \"" + std::string(key) + "\" is not " + expected)
+{
+}
+
+const json::object &MapList::at(std::size_t i) const
+{
+    const auto &v = array_.at(i);
+    if (!v.is_object())
+        throw JsonTypeError("[" + std::to_string(i) + "]", "an object");
+    return v.get_object();
+}
+
+std::optional<QString> readString(const json::object &object, std::string_view key)
+{
+    const auto *v = present(object, key);
+    if (!v)
+        return std::nullopt;
+    if (!v->is_string())
+        throw JsonTypeError(key, "a text");
+    return toQString(v->get_string());
+}
+
+QString readStringOr(const json::object &object, std::string_view key, const QString &fallback)
+{
+    return readString(object, key).value_or(fallback);
+}
+
+std::optional<std::int64_t> readInt(const json::object &object, std::string_view key)
+{
+    const auto *v = present(object, key);
+    if (!v)
+        return std::nullopt;
+    if (v->is_int64())
+        return v->get_int64();
+    if (v->is_uint64()) {
+        if (v->get_uint64() > std::uint64_t(INT64_MAX))
+            throw JsonTypeError(key, "a whole number within 64 bits");
+        return std::int64_t(v->get_uint64());
+    }
+    if (v->is_double()) {
+        const double d = std::trunc(v->get_double());
+        // [-2^63, 2^63): converting anything outside would be undefined.
+        if (!std::isfinite(d) || d < -9223372036854775808.0 || d >= 9223372036854775808.0)
+            throw JsonTypeError(key, "a whole number within 64 bits");
+        return std::int64_t(d);
+    }
+    throw JsonTypeError(key, "a number");
+}
+
+std::optional<double> readDouble(const json::object &object, std::string_view key)
+{
+    const auto *v = present(object, key);
+    if (!v)
+        return std::nullopt;
+    if (!v->is_number())
+        throw JsonTypeError(key, "a number");
+    return v->to_number<double>();
+}
+
+bool readBool(const json::object &object, std::string_view key)
+{
+    const auto *v = present(object, key);
+    if (!v)
+        return false;
+    if (v->is_bool())
+        return v->get_bool();
+    if (v->is_int64())
+        return v->get_int64() == 1;
+    if (v->is_uint64())
+        return v->get_uint64() == 1;
+    if (v->is_double())
+        return v->get_double() == 1.0;
+    return false;
+}
+
+std::optional<json::object> readMap(const json::object &object, std::string_view key)
+{
+    const auto *v = present(object, key);
+    if (!v)
+        return std::nullopt;
+    if (!v->is_object())
+        throw JsonTypeError(key, "an object");
+    return v->get_object();
+}
+
+json::object readMapOrEmpty(const json::object &object, std::string_view key)
+{
+    return readMap(object, key).value_or(json::object{});
+}
+
+QString jsonTextForm(const json::value &value)
+{
+    switch (value.kind()) {
+    case json::kind::string:
+        return toQString(value.get_string());
+    case json::kind::int64:
+        return QString::number(value.get_int64());
+    case json::kind::uint64:
+        return QString::number(value.get_uint64());
+    case json::kind::double_:
+        return QString::number(value.get_double(), 'g', QLocale::FloatingPointShortest);
+    case json::kind::bool_:
+        return value.get_bool() ? QStringLiteral("true") : QStringLiteral("false");
+    case json::kind::null:
+        return QStringLiteral("null");
+    default:
+        return QString::fromStdString(json::serialize(value));
+    }
+}
+
+QStringList readStringList(const json::object &object, std::string_view key)
+{
+    const auto *v = present(object, key);
+    if (!v)
+        return {};
+    if (!v->is_array())
+        throw JsonTypeError(key, "a list");
+    QStringList out;
+    out.reserve(qsizetype(v->get_array().size()));
+    for (const auto &element : v->get_array())
+        out.append(jsonTextForm(element));
+    return out;
+}
+
+MapList readMapList(const json::object &object, std::string_view key)
+{
+    const auto *v = present(object, key);
+    if (!v)
+        return {};
+    if (!v->is_array())
+        throw JsonTypeError(key, "a list");
+    return MapList(v->get_array());
+}
+
+MapList readItems(const json::object &object) { return readMapList(object, "items"); }
+
+} // namespace tsy::kit

@@ -1,0 +1,183 @@
+#include "kit/forms/form_field.h"
+
+#include "platform/text/text.h"
+#include "kit/pageparts/icons.h"
+#include "kit/theme/theme.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QTextBlock>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWidgetAction>
+
+namespace tsy::kit {
+
+namespace rules {
+
+std::optional<QString> required(const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return text::tx("Champ obligatoire", "Required");
+    return std::nullopt;
+}
+
+std::optional<QString> requiredAsTyped(const QString &text)
+{
+    if (text.isEmpty())
+        return text::tx("Champ obligatoire", "Required");
+    return std::nullopt;
+}
+
+std::optional<QString> looseEmail(const QString &text)
+{
+    if (!text.contains(QLatin1Char('@')))
+        return text::tx("Adresse électronique invalide", "Invalid e-mail address");
+    return std::nullopt;
+}
+
+std::optional<QString> strictEmail(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
+    if (!pattern.match(text.trimmed()).hasMatch())
+        return text::tx("Adresse électronique invalide", "Invalid e-mail address");
+    return std::nullopt;
+}
+
+QString newPasswordHint()
+{
+    return text::tx("12 caractères minimum. Une phrase de plusieurs mots est idéale.",
+                    "At least 12 characters. A phrase of several words works best.");
+}
+
+std::optional<QString> newPassword(const QString &text)
+{
+    // UTF-16 code units, as the engine counts them: an emoji counts as two.
+    if (text.size() < 12)
+        return newPasswordHint();
+    return std::nullopt;
+}
+
+} // namespace rules
+
+FieldFrame::FieldFrame(std::function<QString()> label, QWidget *input, QWidget *parent)
+    : QWidget(parent), labelText_(std::move(label)), label_(new QLabel(this)), error_(new QLabel(this))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    label_->setTextFormat(Qt::PlainText);
+    label_->setBuddy(input);
+    error_->setTextFormat(Qt::PlainText);
+    error_->setWordWrap(true);
+    error_->setVisible(false);
+    QFont small = error_->font();
+    small.setPointSizeF(small.pointSizeF() * 0.9);
+    error_->setFont(small);
+    layout->addWidget(label_);
+    layout->addWidget(input);
+    layout->addWidget(error_);
+    kit::onThemeChanged(this, [this] {
+        error_->setStyleSheet(QStringLiteral("color: %1;").arg(kit::currentTheme().scheme.error.name()));
+    });
+    text::onLanguageChanged(this, [this] {
+        label_->setText(labelText_());
+        if (auto *w = label_->buddy())
+            w->setAccessibleName(labelText_());
+        // A shown error follows the language too.
+        if (error_->isVisible())
+            validate();
+    });
+}
+
+bool FieldFrame::validate()
+{
+    const auto error = validator_ ? validator_(currentText()) : std::nullopt;
+    error_->setText(error.value_or(QString()));
+    error_->setVisible(error.has_value());
+    return !error.has_value();
+}
+
+void FieldFrame::clearError()
+{
+    error_->clear();
+    error_->setVisible(false);
+}
+
+QString FieldFrame::errorText() const { return error_->isVisible() ? error_->text() : QString(); }
+
+TextField::TextField(std::function<QString()> label, QWidget *parent) : TextField(std::move(label), new QLineEdit, parent) {}
+
+TextField::TextField(std::function<QString()> label, QLineEdit *edit, QWidget *parent)
+    : FieldFrame(std::move(label), edit, parent), edit_(edit)
+{
+    edit_->setMinimumHeight(40);
+}
+
+PasswordField::PasswordField(std::function<QString()> label, QWidget *parent) : TextField(std::move(label), parent)
+{
+    edit_->setEchoMode(QLineEdit::Password);
+    edit_->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase | Qt::ImhSensitiveData);
+    toggle_ = new QToolButton(edit_);
+    toggle_->setCursor(Qt::ArrowCursor);
+    toggle_->setAutoRaise(true);
+    toggle_->setFocusPolicy(Qt::TabFocus);
+    auto *action = new QWidgetAction(edit_);
+    action->setDefaultWidget(toggle_);
+    edit_->addAction(action, QLineEdit::TrailingPosition);
+    connect(toggle_, &QToolButton::clicked, this, [this] { setObscured(!obscured()); });
+    text::onLanguageChanged(this, [this] { refreshToggle(); });
+}
+
+void PasswordField::setObscured(bool obscured)
+{
+    edit_->setEchoMode(obscured ? QLineEdit::Password : QLineEdit::Normal);
+    refreshToggle();
+}
+
+void PasswordField::refreshToggle()
+{
+    const QString tip = obscured() ? text::tx("Afficher", "Show") : text::tx("Masquer", "Hide");
+    toggle_->setToolTip(tip);
+    toggle_->setAccessibleName(tip);
+    // Eye open while hidden (press to show), eye crossed while shown.
+    const kit::Icon icon{char16_t(obscured() ? 0xe8f4 : 0xe8f5)}; // visibility, visibility_off
+    toggle_->setIcon(kit::glyphIcon(icon, 20, kit::currentTheme().scheme.onSurfaceVariant));
+}
+
+MultiLineField::MultiLineField(std::function<QString()> label, int minLines, int maxLines, QWidget *parent)
+    : MultiLineField(std::move(label), new QPlainTextEdit, minLines, maxLines, parent)
+{
+}
+
+MultiLineField::MultiLineField(std::function<QString()> label, QPlainTextEdit *edit, int minLines, int maxLines, QWidget *parent)
+    : FieldFrame(std::move(label), edit, parent), edit_(edit), minLines_(minLines), maxLines_(maxLines)
+{
+    edit_->setTabChangesFocus(true);
+    edit_->setInputMethodHints(Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
+    edit_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    connect(edit_, &QPlainTextEdit::textChanged, this, &MultiLineField::fitHeight);
+    fitHeight();
+}
+
+void MultiLineField::fitHeight()
+{
+    const int lineHeight = edit_->fontMetrics().lineSpacing();
+    int lines = 0;
+    for (auto block = edit_->document()->begin(); block.isValid(); block = block.next())
+        lines += std::max(1, block.layout() ? block.layout()->lineCount() : 1);
+    lines = std::clamp(lines, minLines_, maxLines_);
+    const int frame = 2 * edit_->frameWidth() + int(edit_->document()->documentMargin() * 2) + 4;
+    edit_->setFixedHeight(lines * lineHeight + frame);
+}
+
+bool validateAll(const std::vector<FieldFrame *> &fields)
+{
+    bool ok = true;
+    for (auto *f : fields)
+        ok = f->validate() && ok;
+    return ok;
+}
+
+} // namespace tsy::kit

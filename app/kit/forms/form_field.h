@@ -1,0 +1,115 @@
+// The labelled text fields of the sign-in forms: a label, the input, and an error
+// line under it that validate() fills. Validation runs only when a form is submitted.
+#pragma once
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QLabel;
+class QToolButton;
+
+namespace tsy::kit {
+
+// Text → error text, or nothing when the text is acceptable.
+using Validator = std::function<std::optional<QString>(const QString &)>;
+
+// The rules the sign-in forms share, in the active language.
+namespace rules {
+// Not empty after trimming ("Required").
+std::optional<QString> required(const QString &text);
+// Not empty as typed: passwords are never trimmed.
+std::optional<QString> requiredAsTyped(const QString &text);
+// Contains "@" ("Invalid e-mail address").
+std::optional<QString> looseEmail(const QString &text);
+// name@domain.tld after trimming.
+std::optional<QString> strictEmail(const QString &text);
+// A new password: at least 12 UTF-16 code units.
+std::optional<QString> newPassword(const QString &text);
+// The hint of the new-password rule.
+QString newPasswordHint();
+} // namespace rules
+
+// The common part: label above, error line below, a validator.
+class FieldFrame : public QWidget {
+    Q_OBJECT
+public:
+    FieldFrame(std::function<QString()> label, QWidget *input, QWidget *parent = nullptr);
+
+    void setValidator(Validator validator) { validator_ = std::move(validator); }
+    // Shows the validator's error (or clears it); true when the text is acceptable.
+    bool validate();
+    void clearError();
+    QLabel *label() const { return label_; }
+    QLabel *errorLabel() const { return error_; }
+    // The error shown now; empty when none.
+    QString errorText() const;
+
+protected:
+    virtual QString currentText() const = 0;
+
+private:
+    std::function<QString()> labelText_;
+    QLabel *label_;
+    QLabel *error_;
+    Validator validator_;
+};
+
+// A one-line text field with a leading icon glyph.
+class TextField : public FieldFrame {
+    Q_OBJECT
+public:
+    TextField(std::function<QString()> label, QWidget *parent = nullptr);
+    QLineEdit *lineEdit() const { return edit_; }
+    QString text() const { return edit_->text(); }
+
+protected:
+    QString currentText() const override { return edit_->text(); }
+    QLineEdit *edit_;
+
+private:
+    TextField(std::function<QString()> label, QLineEdit *edit, QWidget *parent);
+};
+
+// A password field with its Show/Hide toggle; it starts hidden.
+class PasswordField : public TextField {
+    Q_OBJECT
+public:
+    PasswordField(std::function<QString()> label, QWidget *parent = nullptr);
+    QToolButton *toggleButton() const { return toggle_; }
+    bool obscured() const { return edit_->echoMode() != QLineEdit::Normal; }
+    void setObscured(bool obscured);
+
+private:
+    void refreshToggle();
+    QToolButton *toggle_;
+};
+
+// A multi-line field that grows from `minLines` to `maxLines` lines.
+class MultiLineField : public FieldFrame {
+    Q_OBJECT
+public:
+    MultiLineField(std::function<QString()> label, int minLines, int maxLines, QWidget *parent = nullptr);
+    QPlainTextEdit *edit() const { return edit_; }
+    QString text() const { return edit_->toPlainText(); }
+
+protected:
+    QString currentText() const override { return edit_->toPlainText(); }
+
+private:
+    MultiLineField(std::function<QString()> label, QPlainTextEdit *edit, int minLines, int maxLines, QWidget *parent);
+    void fitHeight();
+    QPlainTextEdit *edit_;
+    int minLines_;
+    int maxLines_;
+};
+
+// Validates every field (all of them, so each shows its error); true when all pass.
+bool validateAll(const std::vector<FieldFrame *> &fields);
+
+} // namespace tsy::kit

@@ -1,0 +1,67 @@
+// Small parts the public sign-in screens share: buttons of the three weights, the
+// primary button that shows a progress ring while busy, and the error notice slot.
+#pragma once
+
+#include "platform/cells/cells.h"
+
+#include <QPushButton>
+#include <QString>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+
+class QVBoxLayout;
+
+namespace tsy::kit {
+class WarningNotice;
+}
+
+namespace tsy::kit {
+
+enum class ButtonWeight { primary, secondary, text };
+QPushButton *makeButton(ButtonWeight weight, QWidget *parent = nullptr);
+
+// The filled main button of a form. While busy it is disabled and draws a small
+// spinning ring in place of its label.
+class BusyButton : public QPushButton {
+    Q_OBJECT
+public:
+    explicit BusyButton(QWidget *parent = nullptr);
+    void setBusy(bool busy);
+    bool busy() const { return busy_; }
+    // The label shown while not busy.
+    void setLabel(const QString &label);
+    QString label() const { return label_; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
+
+private:
+    bool busy_ = false;
+    QString label_;
+    int angle_ = 0;
+    int timer_ = 0;
+};
+
+// The form's error notice: hidden while there is no error.
+class ErrorSlot : public QWidget {
+    Q_OBJECT
+public:
+    explicit ErrorSlot(QWidget *parent = nullptr);
+    void setError(const QString &text); // empty hides it
+    QString error() const { return error_; }
+
+private:
+    kit::WarningNotice *notice_;
+    QString error_;
+};
+
+// Runs a form's engine action: busy on and the error cleared first; then, while the
+// page is still shown, the error text of a failure, and busy off in every outcome.
+void runFormAction(QWidget *page, BusyButton *button, ErrorSlot *error, const QString &what,
+                   std::function<QCoro::Task<>()> action);
+
+} // namespace tsy::kit

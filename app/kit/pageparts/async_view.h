@@ -1,0 +1,94 @@
+// Shows a future cell: LoadingState while it has no result or reloads after one of
+// its inputs changed; ErrorState with Retry on failure; the empty state when the
+// isEmpty test holds and one is given; else the builder's widget. During an explicit
+// refresh (Retry, a Refresh button) the result shown before stays until the new one.
+//
+//   auto *view = new AsyncView(container, jobsProvider,
+//       [](const MapList &jobs) { return new JobList(jobs); },
+//       {.isEmpty = [](const MapList &jobs) { return jobs.empty(); },
+//        .emptyState = [] { return new EmptyState(icons::inbox, text::tx("Aucune offre", "No jobs")); }});
+#pragma once
+
+#include "platform/cells/cells.h"
+#include "kit/pageparts/states.h"
+
+#include <QPointer>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <functional>
+
+namespace tsy::kit {
+
+class AsyncView : public QWidget {
+    Q_OBJECT
+public:
+    enum class Shown { Nothing, Loading, Error, Empty, Data };
+
+    template <class T>
+    struct Options {
+        std::function<bool(const T &)> isEmpty{};
+        std::function<EmptyState *()> emptyState{};
+        // What Retry does; by default it invalidates the cell.
+        std::function<void()> onRetry{};
+        // No Retry button at all.
+        bool noRetry = false;
+    };
+
+    template <class T, class Builder>
+    AsyncView(cells::Container &container, const cells::FutureProvider<T> &provider, Builder builder,
+              Options<T> options = {}, QWidget *parent = nullptr)
+        : QWidget(parent)
+    {
+        init();
+        std::function<void()> retry{};
+        if (!options.noRetry) {
+            retry = options.onRetry ? options.onRetry : [&container, &provider] { container.invalidate(provider); };
+        }
+        std::function<QWidget *(const T &)> build = std::move(builder);
+        cells::watch(this, container, provider,
+                     [this, build = std::move(build), options = std::move(options), retry](const cells::AsyncValue<T> &value) {
+                         render<T>(value, build, options, retry);
+                     });
+    }
+
+    Shown shown() const { return shown_; }
+    // The widget shown now: a state panel or the builder's widget.
+    QWidget *content() const { return content_; }
+
+private:
+    void init();
+    void show(Shown what, QWidget *widget);
+
+    template <class T>
+    void render(const cells::AsyncValue<T> &value, const std::function<QWidget *(const T &)> &build,
+                const Options<T> &options, const std::function<void()> &retry)
+    {
+        if (value.isLoading()) {
+            // An explicit refresh keeps what is shown; with nothing shown yet, show the kept result.
+            if (!value.isRefreshing() || (shown_ != Shown::Nothing && shown_ != Shown::Loading)) {
+                if (!value.isRefreshing() && shown_ != Shown::Loading)
+                    show(Shown::Loading, new LoadingState);
+                return;
+            }
+        }
+        if (value.hasError()) {
+            show(Shown::Error, new ErrorState(value.error(), retry));
+            return;
+        }
+        if (!value.hasValue())
+            return;
+        const T &data = value.value();
+        if (options.isEmpty && options.emptyState && options.isEmpty(data)) {
+            show(Shown::Empty, options.emptyState());
+            return;
+        }
+        show(Shown::Data, build(data));
+    }
+
+    QVBoxLayout *layout_ = nullptr;
+    QPointer<QWidget> content_;
+    Shown shown_ = Shown::Nothing;
+};
+
+} // namespace tsy::kit

@@ -1,0 +1,365 @@
+#include "kit/pageparts/frames.h"
+
+#include "platform/text/text.h"
+#include "kit/pageparts/icons.h"
+#include "kit/pageparts/styled.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace tsy::kit {
+
+namespace {
+
+QScrollArea *scrollArea(QWidget *content, QWidget *parent)
+{
+    auto *area = new QScrollArea(parent);
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidget(content);
+    area->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    return area;
+}
+
+// Holds one child as wide as the space allows up to a maximum, centred. (A layout
+// alignment would shrink the child to its size hint instead.)
+class CentredBox : public QWidget {
+public:
+    CentredBox(QWidget *child, int maxWidth, QWidget *parent) : QWidget(parent), child_(child), max_(maxWidth)
+    {
+        child->setParent(this);
+        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        policy.setHeightForWidth(child->hasHeightForWidth());
+        setSizePolicy(policy);
+    }
+    QSize sizeHint() const override
+    {
+        const QSize s = child_->sizeHint();
+        return {std::min(s.width(), max_), s.height()};
+    }
+    QSize minimumSizeHint() const override { return child_->minimumSizeHint(); }
+    bool hasHeightForWidth() const override { return child_->hasHeightForWidth(); }
+    int heightForWidth(int w) const override
+    {
+        return child_->hasHeightForWidth() ? child_->heightForWidth(std::min(w, max_)) : -1;
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *) override
+    {
+        const int w = std::min(width(), max_);
+        child_->setGeometry((width() - w) / 2, 0, w, height());
+    }
+
+private:
+    QWidget *child_;
+    int max_;
+};
+
+// Keeps `inner` at most `maxWidth` wide, at the top centre.
+QWidget *centredTop(QWidget *inner, int maxWidth, QWidget *parent) { return new CentredBox(inner, maxWidth, parent); }
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+PageScaffold::PageScaffold(Args args, QWidget *parent) : QWidget(parent), body_(args.body)
+{
+    setProperty("tsyPage", true);
+    setAttribute(Qt::WA_StyledBackground);
+
+    auto *header = new QWidget;
+    auto *headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(0, 0, 0, 0);
+    headerRow->setSpacing(8);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    title_ = styledLabel(args.title, &TextStyles::headlineSmall, &ColorScheme::onSurface, header);
+    markHeading(title_);
+    subtitle_ = styledLabel(args.subtitle, &TextStyles::bodyMedium, &ColorScheme::onSurfaceVariant, header);
+    subtitle_->setVisible(!args.subtitle.isEmpty());
+    texts->addWidget(title_);
+    texts->addWidget(subtitle_);
+    headerRow->addLayout(texts, 1);
+    for (auto *action : args.actions)
+        headerRow->addWidget(action, 0, Qt::AlignBottom);
+
+    auto *column = new QWidget;
+    auto *columnLayout = new QVBoxLayout(column);
+    columnLayout->setContentsMargins(32, 28, 32, 32);
+    columnLayout->setSpacing(24);
+    columnLayout->addWidget(header);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    if (args.scrollable) {
+        if (body_)
+            columnLayout->addWidget(body_);
+        columnLayout->addStretch(1);
+        outer->addWidget(scrollArea(centredTop(column, 1280, nullptr), this));
+    } else {
+        if (body_)
+            columnLayout->addWidget(body_, 1);
+        outer->addWidget(centredTop(column, 1280, this));
+    }
+}
+
+void PageScaffold::setTitle(const QString &title) { title_->setText(title); }
+
+void PageScaffold::setSubtitle(const QString &subtitle)
+{
+    subtitle_->setText(subtitle);
+    subtitle_->setVisible(!subtitle.isEmpty());
+}
+
+// ---------------------------------------------------------------------------
+SectionCard::SectionCard(Args args, QWidget *parent) : QFrame(parent)
+{
+    setProperty(kVariant, "card");
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(16);
+    if (!args.title.isEmpty()) {
+        header_ = new QWidget(this);
+        auto *row = new QHBoxLayout(header_);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(12);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        title_ = styledLabel(args.title, &TextStyles::titleMedium, &ColorScheme::onSurface, header_);
+        markHeading(title_);
+        texts->addWidget(title_);
+        subtitle_ = styledLabel(args.subtitle, &TextStyles::bodySmall, &ColorScheme::onSurfaceVariant, header_);
+        subtitle_->setVisible(!args.subtitle.isEmpty());
+        texts->addWidget(subtitle_);
+        row->addLayout(texts, 1);
+        if (args.trailing)
+            row->addWidget(args.trailing, 0, Qt::AlignVCenter);
+        header_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+        column->addWidget(header_, 0);
+    } else if (args.trailing) {
+        args.trailing->setParent(this);
+        args.trailing->hide();
+    }
+    if (args.child)
+        column->addWidget(args.child, 1);
+}
+
+void SectionCard::setTitle(const QString &title)
+{
+    if (title_)
+        title_->setText(title);
+}
+
+void SectionCard::setSubtitle(const QString &subtitle)
+{
+    if (!subtitle_)
+        return;
+    subtitle_->setText(subtitle);
+    subtitle_->setVisible(!subtitle.isEmpty());
+}
+
+// ---------------------------------------------------------------------------
+NarrowPage::NarrowPage(QWidget *child, QWidget *parent) : QWidget(parent)
+{
+    setProperty("tsyPage", true);
+    setAttribute(Qt::WA_StyledBackground);
+    auto *card = new SectionCard({.child = child});
+    card->setMaximumWidth(720);
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(24, 32, 24, 32);
+    column->addStretch(1);
+    column->addWidget(new CentredBox(card, 720, content));
+    column->addStretch(1);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scrollArea(content, this));
+}
+
+// ---------------------------------------------------------------------------
+AppLogo::AppLogo(int size, QWidget *parent) : QWidget(parent)
+{
+    setFixedSize(size, size);
+    setAccessibleName(QStringLiteral("Tessaryn"));
+}
+
+void AppLogo::paintEvent(QPaintEvent *)
+{
+    static const QPixmap image(QStringLiteral(":/assets/images/app_icon.png"));
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    QPainterPath clip;
+    const double radius = 0.22 * width();
+    clip.addRoundedRect(QRectF(rect()), radius, radius);
+    p.setClipPath(clip);
+    p.drawPixmap(rect(), image);
+}
+
+// ---------------------------------------------------------------------------
+BrandLockup::BrandLockup(QWidget *parent) : QWidget(parent)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    column->addWidget(new AppLogo(64, this), 0, Qt::AlignHCenter);
+    auto *name = styledLabel(QStringLiteral("Tessaryn"), &TextStyles::headlineSmall, &ColorScheme::onSurface, this);
+    name->setAlignment(Qt::AlignCenter);
+    column->addWidget(name);
+    auto *tagline = styledLabel({}, &TextStyles::labelLarge, &ColorScheme::primary, this);
+    tagline->setAlignment(Qt::AlignCenter);
+    tagline->setWordWrap(false);
+    onThemeChanged(tagline, [tagline] {
+        QFont f = textStylesOf().labelLarge;
+        f.setLetterSpacing(QFont::AbsoluteSpacing, 1.5);
+        tagline->setFont(f);
+    });
+    text::onLanguageChanged(tagline, [tagline] {
+        tagline->setText(text::tx("TROUVER · POSTULER · SUIVRE", "FIND · APPLY · FOLLOW"));
+    });
+    column->addWidget(tagline);
+}
+
+// ---------------------------------------------------------------------------
+namespace {
+class BrandPanel : public QWidget {
+public:
+    explicit BrandPanel(QWidget *parent) : QWidget(parent)
+    {
+        auto *outer = new QVBoxLayout(this);
+        outer->setContentsMargins(56, 48, 48, 48);
+        outer->setSpacing(14);
+        outer->addStretch(1);
+        outer->addWidget(new AppLogo(72, this), 0, Qt::AlignLeft);
+        auto *name = text::plainLabel(QStringLiteral("Tessaryn"), this);
+        auto *tagline = text::plainLabel({}, this);
+        auto *pitch = text::plainLabel({}, this);
+        pitch->setWordWrap(true);
+        auto *privacyRow = new QHBoxLayout;
+        privacyRow->setSpacing(8);
+        auto *lock = new IconGlyph(icons::lock, 16, [] { return QColor(255, 255, 255, 178); }, this);
+        auto *privacy = text::plainLabel({}, this);
+        privacy->setWordWrap(true);
+        privacyRow->addWidget(lock, 0, Qt::AlignTop);
+        privacyRow->addWidget(privacy, 1);
+        outer->addWidget(name);
+        outer->addWidget(tagline);
+        outer->addSpacing(8);
+        outer->addWidget(pitch);
+        outer->addSpacing(16);
+        outer->addLayout(privacyRow);
+        outer->addStretch(1);
+        onThemeChanged(this, [=] {
+            const auto &t = textStylesOf();
+            QFont display = t.displaySmall;
+            display.setWeight(QFont::Bold);
+            name->setFont(display);
+            name->setStyleSheet(QStringLiteral("color: #FFFFFF;"));
+            tagline->setFont(t.labelLarge);
+            tagline->setStyleSheet(QStringLiteral("color: #A8E8BE;"));
+            pitch->setFont(t.bodyLarge);
+            pitch->setStyleSheet(QStringLiteral("color: #FFFFFF;"));
+            privacy->setFont(t.bodySmall);
+            privacy->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 178);"));
+        });
+        text::onLanguageChanged(this, [=] {
+            tagline->setText(text::tx("Trouver, postuler, suivre.", "Find, apply, follow."));
+            pitch->setText(text::tx("Votre assistant pour les opportunités publiques et privées",
+                                    "Your assistant for public and private opportunities"));
+            privacy->setText(text::tx("Vos données restent sur cet ordinateur, chiffrées.",
+                                      "Your data stays on this computer, encrypted."));
+        });
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        QLinearGradient g(rect().topLeft(), rect().bottomRight());
+        g.setColorAt(0, QColor("#0B1F4D"));
+        g.setColorAt(1, QColor("#1E5BC6"));
+        p.fillRect(rect(), g);
+    }
+};
+} // namespace
+
+AuthLayout::AuthLayout(Args args, QWidget *parent) : QWidget(parent)
+{
+    setProperty("tsyPage", true);
+    setAttribute(Qt::WA_StyledBackground);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    brandPanel_ = new BrandPanel(this);
+    row->addWidget(brandPanel_, 5);
+
+    auto *formSide = new QWidget(this);
+    formSide->setObjectName(QStringLiteral("authFormSide"));
+    formSide->setAttribute(Qt::WA_StyledBackground);
+    themedStyleSheet(formSide, [](const Theme &t) {
+        return QStringLiteral("#authFormSide { background: %1; }").arg(t.scheme.surface.name());
+    });
+    auto *form = new QWidget;
+    auto *formColumn = new QVBoxLayout(form);
+    formColumn->setContentsMargins(0, 0, 0, 0);
+    formColumn->setSpacing(12);
+    lockup_ = new BrandLockup(form);
+    formColumn->addWidget(lockup_);
+    formColumn->addSpacing(8);
+    title_ = styledLabel(args.title, &TextStyles::headlineSmall, &ColorScheme::onSurface, form);
+    markHeading(title_);
+    formColumn->addWidget(title_);
+    subtitle_ = styledLabel(args.subtitle, &TextStyles::bodyMedium, &ColorScheme::onSurfaceVariant, form);
+    subtitle_->setVisible(!args.subtitle.isEmpty());
+    formColumn->addWidget(subtitle_);
+    if (args.child) {
+        formColumn->addSpacing(8);
+        formColumn->addWidget(args.child);
+    }
+    if (args.footer) {
+        formColumn->addSpacing(8);
+        formColumn->addWidget(args.footer);
+    }
+    auto *content = new QWidget;
+    auto *contentColumn = new QVBoxLayout(content);
+    contentColumn->setContentsMargins(32, 40, 32, 40);
+    contentColumn->addStretch(1);
+    contentColumn->addWidget(new CentredBox(form, 520, content));
+    contentColumn->addStretch(1);
+    auto *sideLayout = new QVBoxLayout(formSide);
+    sideLayout->setContentsMargins(0, 0, 0, 0);
+    sideLayout->addWidget(scrollArea(content, formSide));
+    row->addWidget(formSide, 6);
+    setWide(false);
+}
+
+void AuthLayout::setWide(bool wide)
+{
+    wide_ = wide;
+    brandPanel_->setVisible(wide);
+    lockup_->setVisible(!wide);
+}
+
+void AuthLayout::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const bool wide = event->size().width() >= kWideFrom;
+    if (wide != wide_)
+        setWide(wide);
+}
+
+void AuthLayout::setTitle(const QString &title) { title_->setText(title); }
+
+void AuthLayout::setSubtitle(const QString &subtitle)
+{
+    subtitle_->setText(subtitle);
+    subtitle_->setVisible(!subtitle.isEmpty());
+}
+
+} // namespace tsy::kit

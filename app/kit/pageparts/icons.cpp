@@ -1,0 +1,70 @@
+#include "kit/pageparts/icons.h"
+
+#include <QPainter>
+#include <QPixmap>
+
+namespace tsy::kit {
+
+QIcon glyphIcon(Icon icon, int pixelSize, const QColor &color)
+{
+    loadEmbeddedFonts();
+    QIcon result;
+    for (int scale : {1, 2}) {
+        QPixmap pixmap(pixelSize * scale, pixelSize * scale);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        QFont f(iconFontFamily());
+        f.setPixelSize(pixelSize * scale);
+        p.setFont(f);
+        p.setPen(color);
+        p.drawText(pixmap.rect(), Qt::AlignCenter, icon.glyph());
+        p.end();
+        pixmap.setDevicePixelRatio(scale);
+        result.addPixmap(pixmap);
+    }
+    return result;
+}
+
+IconGlyph::IconGlyph(Icon icon, int pixelSize, SchemeRole role, QWidget *parent)
+    : IconGlyph(icon, pixelSize, [role] { return roleColor(role); }, parent)
+{
+}
+
+IconGlyph::IconGlyph(Icon icon, int pixelSize, std::function<QColor()> color, QWidget *parent)
+    : QLabel(parent), icon_(icon), colorOf_(std::move(color))
+{
+    loadEmbeddedFonts();
+    QFont f(iconFontFamily());
+    f.setPixelSize(pixelSize);
+    setFont(f);
+    setTextFormat(Qt::PlainText);
+    setAlignment(Qt::AlignCenter);
+    setFixedSize(pixelSize, pixelSize);
+    setText(icon.glyph());
+    onThemeChanged(this, [this] { recolor(); });
+}
+
+void IconGlyph::setIcon(Icon icon)
+{
+    icon_ = icon;
+    setText(icon.glyph());
+}
+
+void IconGlyph::setColor(std::function<QColor()> color)
+{
+    colorOf_ = std::move(color);
+    recolor();
+}
+
+void IconGlyph::setRole(SchemeRole role)
+{
+    setColor([role] { return roleColor(role); });
+}
+
+void IconGlyph::recolor()
+{
+    color_ = colorOf_();
+    setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;").arg(color_.name(QColor::HexArgb)));
+}
+
+} // namespace tsy::kit

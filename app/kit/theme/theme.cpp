@@ -1,0 +1,344 @@
+#include "kit/theme/theme.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QPalette>
+#include <QProxyStyle>
+#include <QStyleFactory>
+
+namespace tsy::kit {
+
+namespace {
+
+const QColor kSeed(0x1E, 0x5B, 0xC6);
+
+// A tonal palette in HSL terms: one hue and saturation, the tone (0 black to 100
+// white) read as lightness. Good enough for the roles the tables leave open.
+struct TonalPalette {
+    float hue;
+    float saturation;
+    QColor tone(int t) const { return QColor::fromHslF(hue, saturation, float(t) / 100.0f); }
+};
+
+TonalPalette paletteOf(const QColor &color, float saturationScale, float hueShiftDegrees = 0)
+{
+    float h = 0, s = 0, l = 0;
+    color.getHslF(&h, &s, &l);
+    h = std::fmod(h + hueShiftDegrees / 360.0f + 1.0f, 1.0f);
+    return {h, std::clamp(s * saturationScale, 0.0f, 1.0f)};
+}
+
+// Every role generated from the seed, Material-style: primary, secondary (muted),
+// tertiary (hue turned by 60°), neutral and neutral-variant palettes; error is red.
+ColorScheme generated(bool dark)
+{
+    const auto primary = paletteOf(kSeed, 1.0f);
+    const auto secondary = paletteOf(kSeed, 0.35f);
+    const auto tertiary = paletteOf(kSeed, 0.6f, 60);
+    const auto neutral = paletteOf(kSeed, 0.08f);
+    const auto neutralVariant = paletteOf(kSeed, 0.16f);
+    const TonalPalette error{0.0f, 0.75f};
+
+    ColorScheme c;
+    c.dark = dark;
+    c.seed = kSeed;
+    auto roles = [&](const TonalPalette &p, QColor &base, QColor &on, QColor &container, QColor &onContainer) {
+        base = p.tone(dark ? 80 : 40);
+        on = p.tone(dark ? 20 : 100);
+        container = p.tone(dark ? 30 : 90);
+        onContainer = p.tone(dark ? 90 : 10);
+    };
+    roles(primary, c.primary, c.onPrimary, c.primaryContainer, c.onPrimaryContainer);
+    roles(secondary, c.secondary, c.onSecondary, c.secondaryContainer, c.onSecondaryContainer);
+    roles(tertiary, c.tertiary, c.onTertiary, c.tertiaryContainer, c.onTertiaryContainer);
+    roles(error, c.error, c.onError, c.errorContainer, c.onErrorContainer);
+    c.surface = neutral.tone(dark ? 6 : 98);
+    c.onSurface = neutral.tone(dark ? 90 : 10);
+    c.onSurfaceVariant = neutralVariant.tone(dark ? 80 : 30);
+    c.outline = neutralVariant.tone(dark ? 60 : 50);
+    c.outlineVariant = neutralVariant.tone(dark ? 30 : 80);
+    c.surfaceContainerLowest = neutral.tone(dark ? 4 : 100);
+    c.surfaceContainerLow = neutral.tone(dark ? 10 : 96);
+    c.surfaceContainer = neutral.tone(dark ? 12 : 94);
+    c.surfaceContainerHigh = neutral.tone(dark ? 17 : 92);
+    c.surfaceContainerHighest = neutral.tone(dark ? 22 : 90);
+    c.inverseSurface = neutral.tone(dark ? 90 : 20);
+    c.onInverseSurface = neutral.tone(dark ? 20 : 95);
+    c.inversePrimary = primary.tone(dark ? 40 : 80);
+    return c;
+}
+
+QString hex(const QColor &c) { return c.name(QColor::HexRgb); }
+
+QString rgba(const QColor &c, double alpha)
+{
+    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(alpha);
+}
+
+QFont styleFont(int pixelSize, int weight, double letterSpacing = 0)
+{
+    QFont f(QStringLiteral("Inter"));
+    f.setPixelSize(pixelSize);
+    f.setWeight(QFont::Weight(weight));
+    if (letterSpacing != 0)
+        f.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
+    return f;
+}
+
+TextStyles textStyles()
+{
+    TextStyles t;
+    t.displaySmall = styleFont(36, 700, -0.5);
+    t.headlineSmall = styleFont(24, 700, -0.3);
+    t.titleLarge = styleFont(22, 600);
+    t.titleMedium = styleFont(16, 600);
+    t.titleSmall = styleFont(14, 500);
+    t.bodyLarge = styleFont(16, 400);
+    t.bodyMedium = styleFont(14, 400);
+    t.bodySmall = styleFont(12, 400);
+    t.labelLarge = styleFont(14, 600);
+    t.labelMedium = styleFont(12, 500);
+    t.labelSmall = styleFont(11, 500);
+    return t;
+}
+
+// Fusion, with tooltips that wait 500 ms before they appear.
+class TessarynStyle : public QProxyStyle {
+public:
+    TessarynStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) { setObjectName(QStringLiteral("tessaryn")); }
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget, QStyleHintReturn *ret) const override
+    {
+        if (hint == SH_ToolTip_WakeUpDelay)
+            return 500;
+        return QProxyStyle::styleHint(hint, option, widget, ret);
+    }
+};
+
+} // namespace
+
+ColorScheme ColorScheme::light()
+{
+    ColorScheme c = generated(false);
+    c.primary = QColor("#1E5BC6");
+    c.secondary = QColor("#1E9E4A");
+    c.tertiary = QColor("#F2A900");
+    c.error = QColor("#C62828");
+    c.surface = QColor("#FFFFFF");
+    c.onSurface = QColor("#0B1F4D");
+    c.onSurfaceVariant = QColor("#4A5468");
+    c.outline = QColor("#8A94A8");
+    c.outlineVariant = QColor("#DCE2EB");
+    c.surfaceContainerLowest = QColor("#FFFFFF");
+    c.surfaceContainerLow = QColor("#F6F8FB");
+    c.surfaceContainer = QColor("#F0F3F8");
+    c.surfaceContainerHigh = QColor("#E8EDF4");
+    return c;
+}
+
+ColorScheme ColorScheme::darkScheme()
+{
+    ColorScheme c = generated(true);
+    c.primary = QColor("#8AB4FF");
+    c.secondary = QColor("#6FD594");
+    c.tertiary = QColor("#F2A900");
+    c.error = QColor("#FF8A80");
+    c.surface = QColor("#111622");
+    c.onSurface = QColor("#E6EAF2");
+    c.onSurfaceVariant = QColor("#AEB7C8");
+    c.outline = QColor("#7D879A");
+    c.outlineVariant = QColor("#2E3749");
+    c.surfaceContainerLowest = QColor("#0B0F18");
+    c.surfaceContainerLow = QColor("#161C2A");
+    c.surfaceContainer = QColor("#1B2232");
+    c.surfaceContainerHigh = QColor("#232B3D");
+    return c;
+}
+
+StatusColors StatusColors::light()
+{
+    return {{QColor("#E3F5E9"), QColor("#0E5A2A")}, {QColor("#FFF3D1"), QColor("#6B4A00")},
+            {QColor("#FDE7E7"), QColor("#8E1B1B")}, {QColor("#E5EEFC"), QColor("#15418F")},
+            {QColor("#EDEFF3"), QColor("#3A4252")}, {QColor("#F0E8FD"), QColor("#4F2A8C")}};
+}
+
+StatusColors StatusColors::dark()
+{
+    return {{QColor("#173D26"), QColor("#A8E8BE")}, {QColor("#433411"), QColor("#FFD98A")},
+            {QColor("#4A1F1F"), QColor("#FFB4AB")}, {QColor("#1A2F55"), QColor("#B5CCFF")},
+            {QColor("#2A2F3A"), QColor("#CBD2DE")}, {QColor("#34245A"), QColor("#D9C6FF")}};
+}
+
+Theme buildTheme(const ColorScheme &scheme, const StatusColors &status)
+{
+    return Theme{scheme, status, textStyles()};
+}
+
+QPalette paletteFor(const Theme &theme)
+{
+    const auto &c = theme.scheme;
+    QPalette p;
+    auto both = [&p](QPalette::ColorRole role, const QColor &color) {
+        p.setColor(QPalette::Active, role, color);
+        p.setColor(QPalette::Inactive, role, color);
+    };
+    both(QPalette::Window, theme.pageBackground());
+    both(QPalette::WindowText, c.onSurface);
+    both(QPalette::Base, c.surface);
+    both(QPalette::AlternateBase, c.surfaceContainer);
+    both(QPalette::Text, c.onSurface);
+    both(QPalette::PlaceholderText, c.onSurfaceVariant);
+    both(QPalette::Button, c.surface);
+    both(QPalette::ButtonText, c.primary);
+    both(QPalette::BrightText, c.onError);
+    both(QPalette::Highlight, c.primary);
+    both(QPalette::HighlightedText, c.onPrimary);
+    both(QPalette::ToolTipBase, c.inverseSurface);
+    both(QPalette::ToolTipText, c.onInverseSurface);
+    both(QPalette::Link, c.primary);
+    both(QPalette::LinkVisited, c.primary);
+    both(QPalette::Light, c.surfaceContainerLowest);
+    both(QPalette::Midlight, c.surfaceContainerHigh);
+    both(QPalette::Mid, c.outlineVariant);
+    both(QPalette::Dark, c.outline);
+    both(QPalette::Shadow, QColor(0, 0, 0, 90));
+    QColor disabledText = c.onSurface;
+    disabledText.setAlphaF(0.38f);
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, disabledText);
+    for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button, QPalette::AlternateBase,
+                      QPalette::PlaceholderText, QPalette::Highlight, QPalette::HighlightedText,
+                      QPalette::ToolTipBase, QPalette::ToolTipText, QPalette::Link, QPalette::Light,
+                      QPalette::Midlight, QPalette::Mid, QPalette::Dark, QPalette::Shadow})
+        p.setColor(QPalette::Disabled, role, p.color(QPalette::Active, role));
+    return p;
+}
+
+QString styleSheetFor(const Theme &theme)
+{
+    const auto &c = theme.scheme;
+    QColor disabledFill = c.onSurface;
+    QString s;
+    // Pages and the text on them.
+    s += QStringLiteral("QWidget[tsyPage=\"true\"] { background: %1; }\n").arg(hex(theme.pageBackground()));
+    s += QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget#qt_scrollarea_viewport { background: transparent; border: none; }\n");
+    s += QStringLiteral("QToolTip { background: %1; color: %2; border: none; border-radius: 6px; padding: 6px 8px; }\n")
+             .arg(hex(c.inverseSurface), hex(c.onInverseSurface));
+    // Text fields: outlined, filled with the surface.
+    s += QStringLiteral("QLineEdit, QTextEdit, QPlainTextEdit, QSpinBox, QDoubleSpinBox, QComboBox, QDateEdit, QDateTimeEdit {"
+                        " background: %1; color: %2; border: 1px solid %3; border-radius: 10px; padding: 9px 11px;"
+                        " selection-background-color: %4; selection-color: %5; }\n")
+             .arg(hex(c.surface), hex(c.onSurface), hex(c.outlineVariant), hex(c.primary), hex(c.onPrimary));
+    s += QStringLiteral("QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QSpinBox:focus, QDoubleSpinBox:focus,"
+                        " QComboBox:focus, QDateEdit:focus, QDateTimeEdit:focus { border: 2px solid %1; padding: 8px 10px; }\n")
+             .arg(hex(c.primary));
+    s += QStringLiteral("QLineEdit[tsyError=\"true\"], QTextEdit[tsyError=\"true\"], QPlainTextEdit[tsyError=\"true\"],"
+                        " QComboBox[tsyError=\"true\"] { border: 1px solid %1; padding: 9px 11px; }\n")
+             .arg(hex(c.error));
+    // Cards, chips, dividers.
+    s += QStringLiteral("QFrame[tsyVariant=\"card\"] { background: %1; border: 1px solid %2; border-radius: 14px; }\n")
+             .arg(hex(c.surface), hex(c.outlineVariant));
+    s += QStringLiteral("QFrame[tsyVariant=\"chip\"], QPushButton[tsyVariant=\"chip\"] { background: %1; color: %2;"
+                        " border: 1px solid %3; border-radius: 999px; padding: 4px 12px; min-height: 0; min-width: 0; }\n")
+             .arg(hex(c.surface), hex(c.onSurfaceVariant), hex(c.outlineVariant));
+    s += QStringLiteral("QFrame[frameShape=\"4\"], QFrame[frameShape=\"5\"] { color: %1; background: %1; border: none;"
+                        " max-height: 1px; min-height: 1px; }\n")
+             .arg(hex(c.outlineVariant));
+    // Buttons: outlined by default, filled, text, and the destructive filled one.
+    s += QStringLiteral("QPushButton { font-weight: 600; border-radius: 10px; min-width: 64px; min-height: 44px;"
+                        " padding: 0 18px; background: transparent; color: %1; border: 1px solid %2; }\n")
+             .arg(hex(c.primary), hex(c.outline));
+    s += QStringLiteral("QPushButton:hover { background: %1; }\n").arg(rgba(c.primary, 0.08));
+    s += QStringLiteral("QPushButton:focus { background: %1; }\n").arg(rgba(c.primary, 0.12));
+    s += QStringLiteral("QPushButton[tsyVariant=\"filled\"] { background: %1; color: %2; border: none; }\n")
+             .arg(hex(c.primary), hex(c.onPrimary));
+    s += QStringLiteral("QPushButton[tsyVariant=\"filled\"]:hover, QPushButton[tsyVariant=\"filled\"]:focus { background: %1; }\n")
+             .arg(hex(c.primary.darker(c.dark ? 90 : 112)));
+    s += QStringLiteral("QPushButton[tsyVariant=\"danger\"] { background: %1; color: %2; border: none; }\n")
+             .arg(hex(c.error), hex(c.onError));
+    s += QStringLiteral("QPushButton[tsyVariant=\"danger\"]:hover, QPushButton[tsyVariant=\"danger\"]:focus { background: %1; }\n")
+             .arg(hex(c.error.darker(c.dark ? 90 : 112)));
+    s += QStringLiteral("QPushButton[tsyVariant=\"text\"], QToolButton[tsyVariant=\"text\"] { border: none; background: transparent;"
+                        " min-width: 48px; min-height: 40px; padding: 0 12px; border-radius: 10px; color: %1; font-weight: 600; }\n")
+             .arg(hex(c.primary));
+    s += QStringLiteral("QPushButton[tsyVariant=\"text\"]:hover, QPushButton[tsyVariant=\"text\"]:focus,"
+                        " QToolButton[tsyVariant=\"text\"]:hover { background: %1; }\n")
+             .arg(rgba(c.primary, 0.12));
+    disabledFill.setAlphaF(0.12f);
+    s += QStringLiteral("QPushButton:disabled, QPushButton[tsyVariant=\"filled\"]:disabled, QPushButton[tsyVariant=\"danger\"]:disabled"
+                        " { background: %1; color: %2; border: none; }\n")
+             .arg(rgba(c.onSurface, 0.12), rgba(c.onSurface, 0.38));
+    s += QStringLiteral("QPushButton[tsyVariant=\"text\"]:disabled { background: transparent; }\n");
+    // Checkable outlined buttons (segmented choices) show their choice.
+    s += QStringLiteral("QPushButton:checked { background: %1; color: %2; border-color: %3; }\n")
+             .arg(hex(c.primaryContainer), hex(c.onPrimaryContainer), hex(c.primary));
+    // Tabs, menus, progress, scroll bars.
+    s += QStringLiteral("QTabWidget::pane { border: none; border-top: 1px solid %1; }\n").arg(hex(c.outlineVariant));
+    s += QStringLiteral("QTabBar::tab { background: transparent; color: %1; padding: 12px 18px; border: none;"
+                        " border-bottom: 3px solid transparent; font-weight: 600; }\n")
+             .arg(hex(c.onSurfaceVariant));
+    s += QStringLiteral("QTabBar::tab:selected { color: %1; border-bottom: 3px solid %1; }\n").arg(hex(c.primary));
+    s += QStringLiteral("QMenu { background: %1; color: %2; border: 1px solid %3; border-radius: 8px; padding: 6px 0; }\n"
+                        "QMenu::item { padding: 8px 20px; }\n"
+                        "QMenu::item:selected { background: %4; }\n")
+             .arg(hex(c.surfaceContainer), hex(c.onSurface), hex(c.outlineVariant), rgba(c.primary, 0.12));
+    s += QStringLiteral("QProgressBar { background: %1; border: none; border-radius: 3px; max-height: 6px; min-height: 6px; }\n"
+                        "QProgressBar::chunk { background: %2; border-radius: 3px; }\n")
+             .arg(hex(c.surfaceContainerHigh), hex(c.primary));
+    s += QStringLiteral("QDialog { background: %1; }\n").arg(hex(c.surfaceContainerHigh));
+    s += QStringLiteral("QCheckBox, QRadioButton { color: %1; spacing: 8px; }\n").arg(hex(c.onSurface));
+    return s;
+}
+
+bool loadEmbeddedFonts()
+{
+    static const bool loaded = [] {
+        bool ok = true;
+        for (const char *file : {"Inter-Regular.otf", "Inter-Medium.otf", "Inter-SemiBold.otf", "Inter-Bold.otf",
+                                 "MaterialIcons-Regular.ttf"})
+            ok = QFontDatabase::addApplicationFont(QStringLiteral(":/assets/fonts/") + QLatin1String(file)) >= 0 && ok;
+        return ok;
+    }();
+    return loaded;
+}
+
+QString iconFontFamily() { return QStringLiteral("Material Icons"); }
+
+ThemeManager::ThemeManager() : theme_(buildTheme(ColorScheme::light(), StatusColors::light())) {}
+
+ThemeManager &ThemeManager::instance()
+{
+    static ThemeManager manager;
+    return manager;
+}
+
+void ThemeManager::apply(bool dark)
+{
+    theme_ = dark ? buildTheme(ColorScheme::darkScheme(), StatusColors::dark())
+                  : buildTheme(ColorScheme::light(), StatusColors::light());
+    loadEmbeddedFonts();
+    if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        // Once per application: the style sheet style wraps it from then on.
+        if (app->property("tsyStyleInstalled").toBool() == false) {
+            QApplication::setStyle(new TessarynStyle);
+            app->setProperty("tsyStyleInstalled", true);
+        }
+        QApplication::setPalette(paletteFor(theme_));
+        QFont font = theme_.text.bodyMedium;
+        QApplication::setFont(font);
+        app->setStyleSheet(styleSheetFor(theme_));
+    }
+    Q_EMIT themeChanged();
+}
+
+void onThemeChanged(QObject *owner, std::function<void()> apply)
+{
+    apply();
+    QObject::connect(&ThemeManager::instance(), &ThemeManager::themeChanged, owner, std::move(apply));
+}
+
+const StatusColors &statusColorsOf()
+{
+    return ThemeManager::instance().theme().status;
+}
+
+} // namespace tsy::kit

@@ -1,0 +1,90 @@
+#include "shell/frame/shortcuts_help_dialog.h"
+
+#include "shell/frame/frame_painting.h"
+#include "shell/frame/sidebar_destinations.h"
+#include "connection/connectivity_chip.h"
+#include "connection/connection_required_dialog.h"
+#include "connection/connection_status_dialog.h"
+#include "platform/async/async.h"
+#include "platform/text/text.h"
+#include "kit/dialogs/dialogs.h"
+#include "kit/pageparts/key_chip.h"
+#include "kit/pageparts/frames.h"
+#include "kit/pageparts/icons.h"
+#include "shell/palette/command_palette.h"
+#include "shell/router/routes.h"
+#include "kit/settings/settings.h"
+#include "kit/theme/theme.h"
+#include <QApplication>
+#include <QEasingCurve>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTextBoundaryFinder>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+namespace tsy::shell {
+
+ShortcutsHelpDialog::ShortcutsHelpDialog(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("shortcutsHelp"));
+    setFixedWidth(420);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 22, 24, 16);
+    layout->setSpacing(14);
+    auto *title = new QLabel(this);
+    title->setFont(kit::textStylesOf().titleLarge);
+    layout->addWidget(title);
+    auto *grid = new QGridLayout;
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(10);
+    grid->setColumnMinimumWidth(0, 150);
+    const auto rows = shortcutHelpRows(text::current());
+    std::vector<QLabel *> descriptions;
+    std::vector<kit::KeyChip *> chips;
+    for (int i = 0; i < int(rows.size()); ++i) {
+        auto *chip = new kit::KeyChip(rows[std::size_t(i)].keys, this);
+        auto *description = new QLabel(this);
+        description->setWordWrap(true);
+        grid->addWidget(chip, i, 0, Qt::AlignLeft | Qt::AlignVCenter);
+        grid->addWidget(description, i, 1);
+        descriptions.push_back(description);
+    }
+    grid->setColumnStretch(1, 1);
+    layout->addLayout(grid);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto *close = new QPushButton(this);
+    close->setProperty(kit::kVariant, "text");
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    buttons->addWidget(close);
+    layout->addLayout(buttons);
+    text::onLanguageChanged(this, [this, title, descriptions, close] {
+        const auto rows = shortcutHelpRows(text::current());
+        title->setText(text::tx("Raccourcis clavier", "Keyboard shortcuts"));
+        setWindowTitle(title->text());
+        for (std::size_t i = 0; i < descriptions.size(); ++i)
+            descriptions[i]->setText(rows[i].description);
+        close->setText(text::tx("Fermer", "Close"));
+    });
+}
+
+QCoro::Task<> showShortcutsHelp(QWidget *context)
+{
+    QPointer<ShortcutsHelpDialog> dialog = new ShortcutsHelpDialog(context ? context->window() : nullptr);
+    auto shown = async::openAndWait(dialog);
+    co_await shown;
+    if (dialog)
+        dialog->deleteLater();
+}
+
+} // namespace tsy::shell

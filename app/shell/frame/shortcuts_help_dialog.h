@@ -1,0 +1,20 @@
+// The dialog that lists the keyboard shortcuts of the signed-in frame.
+#pragma once
+
+#include <QDialog>
+
+#include <qcoro/qcorotask.h>
+
+namespace tsy::shell {
+
+// The dialog of the keyboard shortcuts.
+class ShortcutsHelpDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit ShortcutsHelpDialog(QWidget *parent);
+};
+
+// Opens the shortcuts dialog over the window of `context`; finishes when it is closed.
+QCoro::Task<> showShortcutsHelp(QWidget *context);
+
+} // namespace tsy::shell

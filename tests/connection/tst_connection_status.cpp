@@ -1,0 +1,117 @@
+// The connection indicator's dialog in the signed-in frame, against the engine double:
+// services and their settings buttons, the pending operations, and the recheck button.
+#include "double_control.h"
+#include "frame_fixture.h"
+
+#include "engine_connection/connectivity.h"
+#include "connection/connectivity_chip.h"
+#include "connection/connection_required_dialog.h"
+#include "connection/connection_status_dialog.h"
+#include "kit/dialogs/dialogs.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+using namespace tsy;
+using namespace tsy::testing;
+
+namespace {
+
+connection::ConnectionStatusDialog *openStatusDialog(FrameFixture &f)
+{
+    QTest::mouseClick(f.frame()->connectionChip(), Qt::LeftButton);
+    connection::ConnectionStatusDialog *found = nullptr;
+    waitUntil([&] {
+        for (auto *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<connection::ConnectionStatusDialog *>(w); d && d->isVisible())
+                found = d;
+        return found != nullptr;
+    }, 3000);
+    return found;
+}
+
+QList<QPushButton *> buttonsLabelled(QWidget *dialog, const QString &label)
+{
+    QList<QPushButton *> out;
+    for (auto *b : dialog->findChildren<QPushButton *>())
+        if (b->text() == label)
+            out << b;
+    return out;
+}
+
+bool showsText(QWidget *widget, const QString &text)
+{
+    for (auto *l : widget->findChildren<QLabel *>())
+        if (l->text() == text && !l->property("tsyGone").toBool())
+            return true;
+    return false;
+}
+
+} // namespace
+
+class TestConnectionStatus : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void serviceButtonOpensItsSettings()
+    {
+        FrameFixture f;
+        doubleControl(*f.server, QStringLiteral("connectivity/set"),
+                      R"({"answer": {"state": "limited", "internet": {"up": true}, "services": [
+                            {"id": "local_ollama", "state": "local_runtime_stopped", "configured": false},
+                            {"id": "gemini", "state": "auth_failed", "configured": true},
+                            {"id": "groq", "state": "ok", "configured": true}]}})");
+        f.signInAndShow();
+        QVERIFY(waitUntil([&] { return f.container->read(engine::connectivityProvider).loaded; }));
+        auto *dialog = openStatusDialog(f);
+        QVERIFY(dialog);
+        // Only the AI service that is not working gets a button; a working one and one without
+        // settings get none.
+        QCOMPARE(buttonsLabelled(dialog, QStringLiteral("Open AI settings")).size(), 1);
+        QVERIFY(waitUntil([&] { return showsText(dialog->operationsSection(), QStringLiteral("No pending operations.")); }));
+
+        QPointer<connection::ConnectionStatusDialog> guard(dialog);
+        buttonsLabelled(dialog, QStringLiteral("Open AI settings"))[0]->click();
+        QVERIFY(waitUntil([&] { return !guard || !guard->isVisible(); }));
+        QVERIFY(waitUntil([&] { return f.location() == QStringLiteral("/settings?tab=3"); }));
+    }
+
+    void checkButtonIsBusyWhileCheckingAndFailuresAreShown()
+    {
+        FrameFixture f;
+        f.signInAndShow();
+        f.server->setDelay("POST", QStringLiteral("/api/v1/system/connectivity/recheck"), std::chrono::milliseconds(300));
+        auto *dialog = openStatusDialog(f);
+        QVERIFY(dialog);
+        QVERIFY(dialog->checkButton()->isEnabled());
+        dialog->checkButton()->click();
+        QVERIFY(dialog->checking());
+        QVERIFY(!dialog->checkButton()->isEnabled());
+        QVERIFY(waitUntil([&] { return !dialog->checking(); }));
+        QVERIFY(dialog->checkButton()->isEnabled());
+        QVERIFY(!kit::Snackbar::shownIn(dialog));
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QPointer<connection::ConnectionStatusDialog> closed(dialog);
+        QVERIFY(waitUntil([&] { return closed.isNull(); }));
+        QTest::qWait(20); // the operations list is dropped once nothing shows it
+
+        // The engine goes away: the operations cannot be fetched and the recheck fails.
+        f.server.reset();
+        dialog = openStatusDialog(f);
+        QVERIFY(dialog);
+        auto *section = dialog->operationsSection();
+        QVERIFY(waitUntil([&] { return section->findChild<QLabel *>(QStringLiteral("operationsError")) != nullptr; }));
+        QCOMPARE(buttonsLabelled(section, QStringLiteral("Retry")).size(), 1);
+        QVERIFY(!showsText(section, QStringLiteral("No pending operations.")));
+
+        dialog->checkButton()->click();
+        QVERIFY(waitUntil([&] { return !dialog->checking(); }));
+        QVERIFY(dialog->checkButton()->isEnabled());
+        QVERIFY(kit::Snackbar::shownIn(dialog));
+        QCOMPARE(kit::Snackbar::shownIn(dialog)->kind(), kit::Snackbar::Kind::Error);
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    }
+};
+
+QTEST_MAIN(TestConnectionStatus)
+#include "tst_connection_status.moc"

@@ -1,0 +1,299 @@
+#include "accounts/welcome_screen.h"
+#include "engine_connection/engine_supervisor.h"
+#include "connection/startup_screens.h"
+#include "platform/plugins/plugins_provider.h"
+#include "qt_plugins.h"
+#include "shell/root/root_app.h"
+#include "shell/router/routes.h"
+#include "kit/settings/settings.h"
+#include "shell/startup/app_entry.h"
+#include "testsupport.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace tsy;
+using namespace tsy::engine;
+
+Q_DECLARE_METATYPE(std::optional<tsy::engine::EngineFailure>)
+
+namespace {
+
+class RecordingUrlOpener : public plugins::UrlOpener {
+public:
+    bool open(const QUrl &url) override
+    {
+        opened << url;
+        return true;
+    }
+    QList<QUrl> opened;
+};
+
+class ScriptedSupervisor : public EngineSupervisor {
+public:
+    void set(EngineState s) { setState(std::move(s)); }
+};
+
+struct ScreenFixture {
+    ScreenFixture()
+    {
+        shell::installRoutes();
+        qputenv("TSY_DATA_DIR", tmp.filePath(QStringLiteral("never-made")).toUtf8());
+        opener = std::make_shared<RecordingUrlOpener>();
+        plugins::Plugins p;
+        p.urlOpener = opener;
+        container.overrideWithValue(plugins::pluginsProvider, p);
+        container.overrideWith(engineSupervisorProvider,
+                               [this](cells::Ref) { return supervisor = std::make_shared<ScriptedSupervisor>(); });
+        view = std::make_unique<connection::EngineStartupView>(container);
+        view->resize(1000, 700);
+        view->show();
+    }
+    ~ScreenFixture() { qunsetenv("TSY_DATA_DIR"); }
+
+    QTemporaryDir tmp;
+    cells::Container container;
+    std::shared_ptr<RecordingUrlOpener> opener;
+    std::shared_ptr<ScriptedSupervisor> supervisor;
+    std::unique_ptr<connection::EngineStartupView> view;
+};
+
+EngineState failed(EngineFailure failure)
+{
+    EngineState s;
+    s.state = EngineRunState::failed;
+    s.failure = failure;
+    return s;
+}
+
+} // namespace
+
+class TestStartupScreens : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { text::Localization::instance().setLanguage(text::Language::English); }
+
+    void failureTexts_data()
+    {
+        QTest::addColumn<std::optional<EngineFailure>>("failure");
+        QTest::addColumn<QString>("fr");
+        QTest::addColumn<QString>("en");
+        QTest::newRow("notFound") << std::optional(EngineFailure::notFound)
+            << QString::fromUtf8("Le moteur Tessaryn est introuvable. Réinstallez l'application ou, en développement, exécutez « launch-dev.ps1 -Setup ».")
+            << QStringLiteral("The Tessaryn engine could not be found. Reinstall the application or, in development, run \"launch-dev.ps1 -Setup\".");
+        QTest::newRow("alreadyRunning") << std::optional(EngineFailure::alreadyRunning)
+            << QString::fromUtf8("Tessaryn est déjà ouvert pour cet utilisateur. Fermez l'autre fenêtre avant de réessayer.")
+            << QStringLiteral("Tessaryn is already open for this user. Close the other window, then retry.");
+        QTest::newRow("handshakeTimeout") << std::optional(EngineFailure::handshakeTimeout)
+            << QString::fromUtf8("Le moteur n'a pas répondu à temps. Votre antivirus bloque peut-être son lancement.")
+            << QStringLiteral("The engine did not answer in time. Your antivirus may be blocking it.");
+        QTest::newRow("crashed") << std::optional(EngineFailure::crashed)
+            << QString::fromUtf8("Le moteur s'est arrêté plusieurs fois de suite.")
+            << QStringLiteral("The engine stopped several times in a row.");
+        QTest::newRow("versionMismatch") << std::optional(EngineFailure::versionMismatch)
+            << QString::fromUtf8("Le moteur installé ne correspond pas à cette version de l’application. Réinstallez Tessaryn pour réparer l’installation.")
+            << QStringLiteral("The installed engine does not match this version of the app. Reinstall Tessaryn to repair the installation.");
+        QTest::newRow("identityMismatch") << std::optional(EngineFailure::identityMismatch)
+            << QString::fromUtf8("Un autre programme a répondu à la place du moteur Tessaryn. Par sécurité, l’application ne lui a pas fait confiance. Fermez les autres services locaux puis redémarrez le moteur.")
+            << QStringLiteral("Another program answered where the Tessaryn engine should be. For safety the app did not trust it. Close other local services and restart the engine.");
+        const QString healthFr = QString::fromUtf8("Le moteur a démarré mais ne répond pas aux vérifications.");
+        const QString healthEn = QStringLiteral("The engine started but does not pass its health checks.");
+        QTest::newRow("healthTimeout") << std::optional(EngineFailure::healthTimeout) << healthFr << healthEn;
+        QTest::newRow("no failure") << std::optional<EngineFailure>() << healthFr << healthEn;
+    }
+    void failureTexts()
+    {
+        QFETCH(std::optional<EngineFailure>, failure);
+        QFETCH(QString, fr);
+        QFETCH(QString, en);
+        ScreenFixture f;
+        EngineState s;
+        s.state = EngineRunState::failed;
+        s.failure = failure;
+        f.supervisor->set(s);
+        auto *panel = f.view->failurePanel();
+        QVERIFY(panel);
+        QCOMPARE(panel->explanationLabel()->text(), en);
+        QCOMPARE(panel->titleLabel()->text(), QStringLiteral("The local engine could not start"));
+        QCOMPARE(panel->restartButton()->text(), QStringLiteral("Restart the engine"));
+        QCOMPARE(panel->openLogsButton()->text(), QStringLiteral("Open the logs folder"));
+        QCOMPARE(panel->detailsToggle()->text(), QStringLiteral("Technical details"));
+        text::Localization::instance().setLanguage(text::Language::French);
+        QCOMPARE(panel->explanationLabel()->text(), fr);
+        QCOMPARE(panel->titleLabel()->text(), QString::fromUtf8("Le moteur local n'a pas pu démarrer"));
+        QCOMPARE(panel->restartButton()->text(), QStringLiteral("Relancer le moteur"));
+        QCOMPARE(panel->openLogsButton()->text(), QStringLiteral("Ouvrir le dossier des journaux"));
+        QCOMPARE(panel->detailsToggle()->text(), QString::fromUtf8("Détails techniques"));
+        QCOMPARE(panel->copyButton()->text(), QStringLiteral("Copier"));
+    }
+
+    void statusAndStageLines_data()
+    {
+        QTest::addColumn<int>("runState");
+        QTest::addColumn<int>("restarts");
+        QTest::addColumn<std::optional<QString>>("stage");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("stageLine"); // "-": hidden
+        QTest::newRow("restarting 2") << int(EngineRunState::restarting) << 2 << std::optional<QString>()
+                                      << QString::fromUtf8("The engine stopped. Restarting (attempt 2 of 3)…") << "-";
+        QTest::newRow("starting, empty stage") << int(EngineRunState::starting) << 0 << std::optional(QString())
+                                               << QString::fromUtf8("Starting the local engine…") << "Starting: ";
+        QTest::newRow("starting, stage") << int(EngineRunState::starting) << 0 << std::optional(QStringLiteral("db"))
+                                         << QString::fromUtf8("Starting the local engine…") << "Starting: db";
+        QTest::newRow("ready moment") << int(EngineRunState::ready) << 0 << std::optional<QString>()
+                                      << QString::fromUtf8("Starting the local engine…") << "-";
+    }
+    void statusAndStageLines()
+    {
+        QFETCH(int, runState);
+        QFETCH(int, restarts);
+        QFETCH(std::optional<QString>, stage);
+        QFETCH(QString, status);
+        QFETCH(QString, stageLine);
+        ScreenFixture f;
+        EngineState s;
+        s.state = EngineRunState(runState);
+        s.restarts = restarts;
+        s.stage = stage;
+        f.supervisor->set(s);
+        QVERIFY(!f.view->failurePanel());
+        QCOMPARE(f.view->statusLabel()->text(), status);
+        QCOMPARE(f.view->stageLabel()->isVisible(), stageLine != QStringLiteral("-"));
+        if (stageLine != QStringLiteral("-"))
+            QCOMPARE(f.view->stageLabel()->text(), stageLine);
+        QCOMPARE(f.view->progressBar()->width(), 220);
+        text::Localization::instance().setLanguage(text::Language::French);
+        if (runState == int(EngineRunState::restarting))
+            QCOMPARE(f.view->statusLabel()->text(),
+                     QString::fromUtf8("Le moteur s'est arrêté. Redémarrage (tentative 2 sur 3)…"));
+    }
+
+    void copyPutsTheEightyOneDetailLinesOnTheClipboard()
+    {
+        ScreenFixture f;
+        EngineState s = failed(EngineFailure::notFound);
+        s.message = QStringLiteral("Engine not found. Searched: /opt/a, /opt/b");
+        for (int i = 1; i <= 80; ++i)
+            s.logs << QStringLiteral("[err] line %1").arg(i);
+        f.supervisor->set(s);
+        auto *panel = f.view->failurePanel();
+        QTest::mouseClick(panel->detailsToggle(), Qt::LeftButton);
+        QVERIFY(panel->detailsBox()->isVisible());
+        QCOMPARE(panel->detailsBox()->height(), 220);
+        QGuiApplication::clipboard()->clear();
+        QTest::mouseClick(panel->copyButton(), Qt::LeftButton);
+        const QStringList lines = QGuiApplication::clipboard()->text().split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 81);
+        QCOMPARE(lines.first(), *s.message);
+        QCOMPARE(lines.last(), QStringLiteral("[err] line 80"));
+        QCOMPARE(panel->detailsBox()->toPlainText(), QGuiApplication::clipboard()->text());
+    }
+
+    void actionsStackWhenThePanelIsNarrow()
+    {
+        cells::Container container;
+        connection::EngineFailurePanel panel(container, failed(EngineFailure::crashed));
+        panel.resize(900, 600);
+        panel.show();
+        QTRY_VERIFY(!panel.actionsStacked());
+        panel.resize(300, 700);
+        QTRY_VERIFY(panel.actionsStacked());
+        QTRY_VERIFY(panel.restartButton()->y() > panel.openLogsButton()->y());
+        panel.resize(900, 600);
+        QTRY_VERIFY(!panel.actionsStacked());
+    }
+
+    void openLogsFolderCreatesItAndAsksTheOpener()
+    {
+        ScreenFixture f;
+        f.supervisor->set(failed(EngineFailure::crashed));
+        const QString logs = f.tmp.filePath(QStringLiteral("never-made/logs"));
+        QVERIFY(!QDir(logs).exists());
+        QTest::mouseClick(f.view->failurePanel()->openLogsButton(), Qt::LeftButton);
+        QVERIFY(QDir(logs).exists());
+        QCOMPARE(QDir(logs).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size(), 0);
+        QCOMPARE(f.opener->opened, QList<QUrl>{QUrl::fromLocalFile(logs)});
+    }
+
+    void restartGivesWayToTheProgressView()
+    {
+        ScreenFixture f;
+        f.supervisor->set(failed(EngineFailure::identityMismatch));
+        QVERIFY(f.view->failurePanel());
+        EngineState starting;
+        starting.state = EngineRunState::starting;
+        f.supervisor->set(starting);
+        QVERIFY(!f.view->failurePanel());
+        QCOMPARE(f.view->statusLabel()->text(), QString::fromUtf8("Starting the local engine…"));
+    }
+
+    // The application against the engine double, as the run command starts it.
+    void withTheDoubleTheStartupScreenGivesWayToTheRedirectsPage_data()
+    {
+        QTest::addColumn<QStringList>("doubleArgs");
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("normal start") << QStringList{} << false;
+        QTest::newRow("never prints PORT") << QStringList{"--no-port"} << true;
+    }
+    void withTheDoubleTheStartupScreenGivesWayToTheRedirectsPage()
+    {
+        QFETCH(QStringList, doubleArgs);
+        QFETCH(bool, fails);
+        QTemporaryDir tmp;
+        qputenv("TSY_DATA_DIR", tmp.path().toUtf8());
+        QStringList command{testing::engineDoublePath()};
+        command << doubleArgs;
+        qputenv("TSY_ENGINE_CMD", QJsonDocument(QJsonArray::fromStringList(command)).toJson(QJsonDocument::Compact));
+
+        cells::Container container;
+        auto window = std::make_shared<host::QtWindowManager>();
+        window->quitOnDestroy = false;
+        plugins::Plugins p;
+        p.windowManager = window;
+        container.overrideWithValue(plugins::pluginsProvider, p);
+        container.overrideWithValue(shell::systemAppearanceProvider,
+                                    std::shared_ptr<desktop::SystemAppearance>(std::make_shared<desktop::FakeAppearance>()));
+        container.overrideWith(engineSupervisorProvider, [](cells::Ref) {
+            EngineSupervisor::Config config;
+            config.portWait = std::chrono::milliseconds(300);
+            config.restartBaseDelay = std::chrono::milliseconds(10);
+            return std::make_shared<EngineSupervisor>(config);
+        });
+        auto start = [](cells::Container &c) -> QCoro::Task<> {
+            auto task = shell::runApp(c, {});
+            co_await task;
+        };
+        auto started = start(container);
+        auto app = container.read(kit::routerProvider);
+        QCOMPARE(app->router->location(), QStringLiteral("/startup"));
+        auto *view = qobject_cast<connection::EngineStartupView *>(app->router->currentPage());
+        QVERIFY(view);
+
+        if (fails) {
+            QTest::qWait(200);
+            QCOMPARE(app->router->location(), QStringLiteral("/startup"));
+            QVERIFY(!view->failurePanel());
+            QTRY_VERIFY_WITH_TIMEOUT(view->failurePanel() != nullptr, 15000);
+            QCOMPARE(app->router->location(), QStringLiteral("/startup"));
+            QCOMPARE(view->failurePanel()->explanationLabel()->text(),
+                     connection::failureExplanation(EngineFailure::handshakeTimeout, text::current()));
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(app->router->location(), QStringLiteral("/welcome"), 15000);
+            QVERIFY(qobject_cast<accounts::WelcomeScreen *>(app->router->currentPage()));
+        }
+        auto stop = container.notifier(engineSupervisorProvider)->stopEngine();
+        QTRY_VERIFY_WITH_TIMEOUT(stop.isReady(), 7000);
+        log::setListener({});
+        qunsetenv("TSY_ENGINE_CMD");
+        qunsetenv("TSY_DATA_DIR");
+    }
+};
+
+QTEST_MAIN(TestStartupScreens)
+#include "tst_startup_screens.moc"

@@ -1,0 +1,269 @@
+#include "engine_connection/api_exception.h"
+#include "kit/format/countries.h"
+#include "kit/format/formatters.h"
+#include "kit/format/json_readers.h"
+
+#include <QLocale>
+#include <QTest>
+
+#include <ctime>
+
+using namespace tsy;
+using namespace tsy::kit;
+using text::AppLocalizations;
+using text::Language;
+namespace bj = boost::json;
+
+namespace {
+const AppLocalizations kEn{Language::English};
+const AppLocalizations kFr{Language::French};
+
+void setTimeZone(const QByteArray &tz)
+{
+    qputenv("TZ", tz);
+    tzset();
+}
+
+bj::object obj(const char *json) { return bj::parse(json).as_object(); }
+} // namespace
+
+class TestFormat : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void cleanup() { qunsetenv("TZ"), tzset(); }
+
+    // ---- readers
+    void readBool_data()
+    {
+        QTest::addColumn<QString>("json");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("true") << R"({"k": true})" << true;
+        QTest::newRow("number 1") << R"({"k": 1})" << true;
+        QTest::newRow("number 1.0") << R"({"k": 1.0})" << true;
+        QTest::newRow("number 2") << R"({"k": 2})" << false;
+        QTest::newRow("text 1") << R"({"k": "1"})" << false;
+        QTest::newRow("text true") << R"({"k": "true"})" << false;
+        QTest::newRow("null") << R"({"k": null})" << false;
+        QTest::newRow("missing") << R"({})" << false;
+    }
+    void readBool()
+    {
+        QFETCH(QString, json);
+        QFETCH(bool, expected);
+        QCOMPARE(kit::readBool(obj(json.toUtf8().constData()), "k"), expected);
+    }
+
+    void readInt_data()
+    {
+        QTest::addColumn<QString>("json");
+        QTest::addColumn<bool>("throws");
+        QTest::addColumn<qint64>("expected"); // -1 with "missing" means none
+        QTest::addColumn<bool>("missing");
+        QTest::newRow("7.9") << R"({"k": 7.9})" << false << qint64(7) << false;
+        QTest::newRow("-7.9") << R"({"k": -7.9})" << false << qint64(-7) << false;
+        QTest::newRow("whole") << R"({"k": 42})" << false << qint64(42) << false;
+        QTest::newRow("largest") << R"({"k": 9223372036854775807})" << false << qint64(INT64_MAX) << false;
+        QTest::newRow("text 7") << R"({"k": "7"})" << true << qint64(0) << false;
+        QTest::newRow("bool") << R"({"k": true})" << true << qint64(0) << false;
+        QTest::newRow("above 64 bits, unsigned") << R"({"k": 18446744073709551615})" << true << qint64(0) << false;
+        QTest::newRow("above 64 bits, double") << R"({"k": 1e300})" << true << qint64(0) << false;
+        QTest::newRow("below 64 bits, double") << R"({"k": -1e19})" << true << qint64(0) << false;
+        QTest::newRow("null") << R"({"k": null})" << false << qint64(0) << true;
+        QTest::newRow("missing") << R"({})" << false << qint64(0) << true;
+    }
+    void readInt()
+    {
+        QFETCH(QString, json);
+        QFETCH(bool, throws);
+        QFETCH(qint64, expected);
+        QFETCH(bool, missing);
+        const auto o = obj(json.toUtf8().constData());
+        if (throws) {
+            QVERIFY_THROWS_EXCEPTION(JsonTypeError, kit::readInt(o, "k"));
+            return;
+        }
+        const auto value = kit::readInt(o, "k");
+        QCOMPARE(value.has_value(), !missing);
+        if (value)
+            QCOMPARE(*value, expected);
+    }
+
+    void readersOfOtherTypesFail()
+    {
+        const auto o = obj(R"({"n": 3, "s": "x", "l": [1], "m": {"a": 1}, "z": null})");
+        QVERIFY_THROWS_EXCEPTION(JsonTypeError, readString(o, "n"));
+        QVERIFY_THROWS_EXCEPTION(JsonTypeError, readStringOr(o, "n", QStringLiteral("f")));
+        QVERIFY_THROWS_EXCEPTION(JsonTypeError, readDouble(o, "s"));
+        QVERIFY_THROWS_EXCEPTION(JsonTypeError, readMap(o, "l"));
+        QVERIFY_THROWS_EXCEPTION(JsonTypeError, readMapOrEmpty(o, "s"));
+        QVERIFY_THROWS_EXCEPTION(JsonTypeError, readStringList(o, "m"));
+        QVERIFY_THROWS_EXCEPTION(JsonTypeError, readMapList(o, "s"));
+        QCOMPARE(readString(o, "z"), std::nullopt);
+        QCOMPARE(readStringOr(o, "missing"), QString());
+        QCOMPARE(readStringOr(o, "z", QStringLiteral("f")), QStringLiteral("f"));
+        QCOMPARE(*readDouble(o, "n"), 3.0);
+        QVERIFY(readMapOrEmpty(o, "missing").empty());
+        QCOMPARE(readMap(o, "m")->at("a").as_int64(), 1);
+        QVERIFY(readStringList(o, "missing").isEmpty());
+        QVERIFY(readMapList(o, "missing").empty());
+    }
+
+    void readStringListGivesTextForms()
+    {
+        const auto o = obj(R"({"k": [1, "a", null, 2.5, true]})");
+        QCOMPARE(readStringList(o, "k"), (QStringList{"1", "a", "null", "2.5", "true"}));
+    }
+
+    void mapListFailsOnlyWhenABadElementIsRead()
+    {
+        const auto o = obj(R"({"items": [{"id": 1}, 7]})");
+        const MapList items = readItems(o);
+        QCOMPARE(items.size(), std::size_t(2));
+        QCOMPARE(items[0].at("id").as_int64(), 1);
+        QVERIFY_THROWS_EXCEPTION(JsonTypeError, items[1]);
+    }
+
+    // ---- dates, under two zones
+    void dates_data()
+    {
+        QTest::addColumn<QByteArray>("tz");
+        QTest::addColumn<bool>("withTime");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("expected");
+        for (const QByteArray &tz : {QByteArray("UTC"), QByteArray("Africa/Lagos")}) {
+            const bool plusOne = tz != "UTC";
+            const QByteArray p = tz + ": ";
+            QTest::newRow(p + "date only") << tz << false << "2025-01-31" << "31/01/2025";
+            QTest::newRow(p + "late UTC time") << tz << false << "2025-01-31T23:30:00Z"
+                                               << (plusOne ? "01/02/2025" : "31/01/2025");
+            QTest::newRow(p + "offset") << tz << false << "2025-01-31T23:30:00+00:00"
+                                        << (plusOne ? "01/02/2025" : "31/01/2025");
+            QTest::newRow(p + "no zone stays") << tz << false << "2025-01-31T23:30:00" << "31/01/2025";
+            QTest::newRow(p + "not a date") << tz << false << "soon" << "soon";
+            QTest::newRow(p + "empty") << tz << false << "" << "\u2014";
+            QTest::newRow(p + "date-time Z") << tz << true << "2025-03-05T08:07:00Z"
+                                             << (plusOne ? "05/03/2025 09:07" : "05/03/2025 08:07");
+            QTest::newRow(p + "date-time no zone") << tz << true << "2025-03-05T08:07:00" << "05/03/2025 08:07";
+            QTest::newRow(p + "date-time ms") << tz << true << "2025-03-05T08:07:59.123Z"
+                                              << (plusOne ? "05/03/2025 09:07" : "05/03/2025 08:07");
+            QTest::newRow(p + "date-time bad") << tz << true << "2025-13-05T08:07:00Z" << "2025-13-05T08:07:00Z";
+        }
+    }
+    void dates()
+    {
+        QFETCH(QByteArray, tz);
+        QFETCH(bool, withTime);
+        QFETCH(QString, input);
+        QFETCH(QString, expected);
+        setTimeZone(tz);
+        for (const auto &l : {kEn, kFr}) {
+            const QString got = withTime ? formatDateTime(l, input) : formatDate(l, input);
+            QCOMPARE(got, expected);
+        }
+        QCOMPARE(formatDate(kEn, std::nullopt), QStringLiteral("\u2014"));
+    }
+
+    // ---- amounts and numbers, with the separators the locale itself uses
+    void amounts_data()
+    {
+        const QLocale fr(QStringLiteral("fr")), en(QStringLiteral("en"));
+        const QString frGroup = fr.groupSeparator(), enGroup = en.groupSeparator();
+        QTest::addColumn<bool>("english");
+        QTest::addColumn<std::optional<qint64>>("minimum");
+        QTest::addColumn<std::optional<qint64>>("maximum");
+        QTest::addColumn<std::optional<QString>>("currency");
+        QTest::addColumn<QString>("expected");
+        using OI = std::optional<qint64>;
+        using OS = std::optional<QString>;
+        QTest::newRow("XAF fr") << false << OI(150000) << OI() << OS("XAF") << "150" + frGroup + "000 XAF";
+        QTest::newRow("xof lower case fr") << false << OI(150000) << OI() << OS("xof") << "150" + frGroup + "000 xof";
+        QTest::newRow("EUR range en") << true << OI(150000) << OI(300000) << OS("EUR")
+                                      << "1" + enGroup + "500 \u2013 3" + enGroup + "000 EUR";
+        QTest::newRow("EUR range fr") << false << OI(150050) << OI(150050) << OS("EUR")
+                                      << "1" + frGroup + "500" + fr.decimalPoint() + "5 \u2013 1" + frGroup + "500"
+                                             + fr.decimalPoint() + "5 EUR";
+        QTest::newRow("no minimum") << true << OI() << OI(300000) << OS("EUR") << "\u2014";
+        QTest::newRow("no currency") << true << OI(1) << OI() << OS() << "\u2014";
+        QTest::newRow("lower-case eur en") << true << OI(1234) << OI() << OS("eur") << "12" + en.decimalPoint() + "34 eur";
+    }
+    void amounts()
+    {
+        QFETCH(bool, english);
+        QFETCH(std::optional<qint64>, minimum);
+        QFETCH(std::optional<qint64>, maximum);
+        QFETCH(std::optional<QString>, currency);
+        QFETCH(QString, expected);
+        QCOMPARE(formatAmountRange(english ? kEn : kFr, minimum, maximum, currency), expected);
+    }
+
+    void numbers()
+    {
+        const QLocale fr(QStringLiteral("fr"));
+        QCOMPARE(formatNumber(kEn, bj::value(2.0)), QStringLiteral("2"));
+        QCOMPARE(formatNumber(kEn, bj::value(2.5)), QStringLiteral("2.5"));
+        QCOMPARE(formatNumber(kFr, bj::value(2.5)), "2" + fr.decimalPoint() + "5");
+        QCOMPARE(formatNumber(kEn, bj::value(1234567)), QStringLiteral("1,234,567"));
+        QCOMPARE(formatNumber(kEn, bj::value(1.23456)), QStringLiteral("1.235"));
+        QCOMPARE(formatNumber(kEn, bj::value("12 jobs")), QStringLiteral("12 jobs"));
+        QCOMPARE(formatNumber(kEn, bj::value(nullptr)), QStringLiteral("\u2014"));
+    }
+
+    void categories_data()
+    {
+        QTest::addColumn<std::optional<QString>>("code");
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<QString>("french");
+        QTest::newRow("plain") << std::optional<QString>("grant") << "Grants & funding" << "Subventions et financements";
+        QTest::newRow("with suffix") << std::optional<QString>("call_for_applications.arts") << "Calls for applications"
+                                     << "Appels à candidatures";
+        QTest::newRow("empty") << std::optional<QString>("") << "Other opportunities" << "Autres opportunités";
+        QTest::newRow("unlisted") << std::optional<QString>("lottery") << "Other opportunities" << "Autres opportunités";
+        QTest::newRow("missing") << std::optional<QString>() << "Not specified" << "Non précisé";
+    }
+    void categories()
+    {
+        QFETCH(std::optional<QString>, code);
+        QFETCH(QString, english);
+        QFETCH(QString, french);
+        QCOMPARE(categoryLabel(kEn, code), english);
+        QCOMPARE(categoryLabel(kFr, code), french);
+    }
+
+    // ---- countries through the engine seam
+    void countriesAreFetchedOnceAndNamed()
+    {
+        cells::Container container;
+        auto calls = std::make_shared<QStringList>();
+        container.overrideWith(engineGetJsonProvider, [calls](cells::Ref) {
+            return EngineGetJson([calls](cells::Ref, QString path) -> QCoro::Task<bj::value> {
+                calls->append(path);
+                co_return bj::parse(R"({"items": [{"code": "CM", "name_en": "Cameroon", "name_fr": "Cameroun"},
+                                                  {"code": "SN", "name_fr": "Sénégal"}]})");
+            });
+        });
+        const auto value = container.read(countriesProvider);
+        QVERIFY(value.hasData());
+        QCOMPARE(countryName(value, kEn, QStringLiteral("cm")), QStringLiteral("Cameroon"));
+        QCOMPARE(countryName(value, kFr, QStringLiteral("CM")), QStringLiteral("Cameroun"));
+        QCOMPARE(countryName(value, kEn, QStringLiteral("SN")), QString());
+        QCOMPARE(countryName(value, kEn, QStringLiteral("fr")), QStringLiteral("fr"));
+        container.read(countriesProvider);
+        QCOMPARE(*calls, QStringList{QStringLiteral("/ref/countries")});
+    }
+
+    void countriesWithoutEngineLeaveCodes()
+    {
+        cells::Container container;
+        const auto value = container.read(countriesProvider);
+        QVERIFY(value.hasError());
+        try {
+            std::rethrow_exception(value.error());
+        } catch (const engine::ApiException &e) {
+            QCOMPARE(e.code(), QStringLiteral("engine_unreachable"));
+        }
+        QCOMPARE(countryName(value, kEn, QStringLiteral("cm")), QStringLiteral("cm"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFormat)
+#include "tst_format.moc"

@@ -1,0 +1,235 @@
+#include "engine_connection/api_exception.h"
+#include "kit/pageparts/async_view.h"
+#include "kit/pageparts/display.h"
+#include "kit/pageparts/frames.h"
+#include "platform/text/text.h"
+#include "kit/theme/theme.h"
+
+#include "manualevent.h"
+
+#include <QMenu>
+#include <QTest>
+
+using namespace tsy;
+using namespace tsy::kit;
+using testing::ManualEvent;
+
+namespace {
+
+// A dependency that tests change by hand.
+class Source : public cells::Notifier<int> {
+public:
+    Source() : Notifier(0) {}
+    void bump() { setState(state() + 1); }
+};
+const cells::NotifierProvider<Source> sourceProvider{"source", [](cells::Ref) { return std::make_shared<Source>(); }};
+
+// Each build waits for the answer the test gives it.
+struct Answers {
+    std::vector<ManualEvent<int>> pending;
+    int builds = 0;
+};
+const cells::FutureProvider<int> valueProvider{"value", [](cells::Ref) -> QCoro::Task<int> { co_return 0; }};
+
+void answerWith(cells::Container &container, std::shared_ptr<Answers> answers)
+{
+    container.overrideWith(valueProvider, [answers](cells::Ref ref) -> QCoro::Task<int> {
+        ref.watch(sourceProvider);
+        answers->builds++;
+        answers->pending.emplace_back();
+        ManualEvent<int> event = answers->pending.back();
+        const int v = co_await event.wait();
+        if (v < 0)
+            throw engine::ApiException(QStringLiteral("not_found"));
+        co_return v;
+    });
+}
+
+QLabel *dataLabel(int v) { return new QLabel(QString::number(v)); }
+
+} // namespace
+
+class TestPageParts : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        text::Localization::instance().setLanguage(text::Language::English);
+        ThemeManager::instance().apply(false);
+    }
+
+    void lightCardIsWhiteOnTheLightPage()
+    {
+        PageScaffold page({.title = QStringLiteral("T"), .body = new SectionCard({.child = new QLabel(QStringLiteral("x"))})});
+        page.resize(800, 400);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        const QImage image = page.grab().toImage();
+        QCOMPARE(image.pixelColor(8, 8), QColor("#F6F8FB"));
+        auto *card = page.body();
+        const QPoint inside = card->mapTo(&page, QPoint(card->width() - 20, card->height() - 8));
+        QCOMPARE(image.pixelColor(inside), QColor("#FFFFFF"));
+    }
+
+    void darkThemeColours()
+    {
+        ThemeManager::instance().apply(true);
+        QCOMPARE(currentTheme().pageBackground(), QColor("#161C2A"));
+        QCOMPARE(QApplication::palette().color(QPalette::Window), QColor("#161C2A"));
+        QCOMPARE(statusColorsOf().danger.background, QColor("#4A1F1F"));
+        QVERIFY(styleSheetFor(currentTheme()).contains(QStringLiteral("border-radius: 14px")));
+        QCOMPARE(QApplication::font().family(), QStringLiteral("Inter"));
+        QCOMPARE(QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 500);
+        ThemeManager::instance().apply(false);
+        QCOMPARE(currentTheme().scheme.primary, QColor("#1E5BC6"));
+        QVERIFY(loadEmbeddedFonts());
+    }
+
+    // ---- AsyncView
+    void errorStaysAfterRetryUntilTheResultArrives()
+    {
+        cells::Container container;
+        auto answers = std::make_shared<Answers>();
+        answerWith(container, answers);
+        AsyncView view(container, valueProvider, dataLabel);
+        QCOMPARE(view.shown(), AsyncView::Shown::Loading);
+        answers->pending.back().set(-1);
+        QCOMPARE(view.shown(), AsyncView::Shown::Error);
+        auto *error = qobject_cast<ErrorState *>(view.content());
+        QVERIFY(error);
+        QCOMPARE(error->message(), QStringLiteral("Item not found."));
+        QVERIFY(error->retryButton());
+        QTest::mouseClick(error->retryButton(), Qt::LeftButton);
+        QCOMPARE(answers->builds, 2);
+        QCOMPARE(view.shown(), AsyncView::Shown::Error);
+        QCOMPARE(view.content(), error);
+        answers->pending.back().set(5);
+        QCOMPARE(view.shown(), AsyncView::Shown::Data);
+        QCOMPARE(qobject_cast<QLabel *>(view.content())->text(), QStringLiteral("5"));
+    }
+
+    void dataStaysDuringRefreshButADependencyChangeShowsLoading()
+    {
+        cells::Container container;
+        auto answers = std::make_shared<Answers>();
+        answerWith(container, answers);
+        AsyncView view(container, valueProvider, dataLabel);
+        answers->pending.back().set(1);
+        QCOMPARE(view.shown(), AsyncView::Shown::Data);
+        container.invalidate(valueProvider);
+        QCOMPARE(view.shown(), AsyncView::Shown::Data);
+        answers->pending.back().set(2);
+        QCOMPARE(qobject_cast<QLabel *>(view.content())->text(), QStringLiteral("2"));
+        container.notifier(sourceProvider)->bump();
+        QCOMPARE(view.shown(), AsyncView::Shown::Loading);
+        answers->pending.back().set(3);
+        QCOMPARE(qobject_cast<QLabel *>(view.content())->text(), QStringLiteral("3"));
+    }
+
+    void emptyTest()
+    {
+        cells::Container container;
+        auto answers = std::make_shared<Answers>();
+        answerWith(container, answers);
+        auto isZero = [](const int &v) { return v == 0; };
+        AsyncView withoutEmptyState(container, valueProvider, dataLabel, {.isEmpty = isZero});
+        AsyncView withEmptyState(container, valueProvider, dataLabel,
+                                 {.isEmpty = isZero, .emptyState = [] { return new EmptyState(icons::inbox, QStringLiteral("None")); }});
+        AsyncView withoutRetry(container, valueProvider, dataLabel, {.noRetry = true});
+        answers->pending.back().set(0);
+        QCOMPARE(withoutEmptyState.shown(), AsyncView::Shown::Data);
+        QCOMPARE(withEmptyState.shown(), AsyncView::Shown::Empty);
+        container.invalidate(valueProvider);
+        answers->pending.back().set(-1);
+        QCOMPARE(withoutRetry.shown(), AsyncView::Shown::Error);
+        QVERIFY(!qobject_cast<ErrorState *>(withoutRetry.content())->retryButton());
+    }
+
+    // ---- display parts
+    void barChartShares()
+    {
+        QCOMPARE(BarChart::fractionsOf({{"a", 4}, {"b", 2}, {"c", -3}}), (QList<double>{1.0, 0.5, 0.0}));
+        QCOMPARE(BarChart::fractionsOf({{"a", 0}, {"b", 0}}), (QList<double>{0.0, 0.0}));
+        QCOMPARE(BarChart::fractionsOf({{"a", -5}}), (QList<double>{0.0}));
+        QWidget host;
+        auto *layout = new QVBoxLayout(&host);
+        auto *empty = new BarChart(QStringLiteral("Title"), {}, {});
+        layout->addWidget(empty);
+        host.show();
+        QVERIFY(!empty->isVisible());
+        QCOMPARE(empty->sizeHint().height() <= 0 || empty->maximumHeight() == 0, true);
+    }
+
+    void statusTileColours_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("tone");
+        QTest::newRow("ok") << "ok" << "success";
+        QTest::newRow("unknown") << "unknown" << "muted";
+        QTest::newRow("config_missing") << "config_missing" << "muted";
+        QTest::newRow("timeout") << "timeout" << "error";
+        QTest::newRow("empty") << "" << "error";
+        QTest::newRow("unexpected") << "OK" << "error";
+    }
+    void statusTileColours()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, tone);
+        StatusTile tile(QStringLiteral("Service"), code, QStringLiteral("sub"));
+        const QColor expected = tone == QLatin1String("success") ? statusColorsOf().success.foreground
+            : tone == QLatin1String("muted")                     ? currentTheme().scheme.onSurfaceVariant
+                                                                 : currentTheme().scheme.error;
+        QCOMPARE(tile.iconGlyph()->color(), expected);
+        if (tone == QLatin1String("error") )
+            QVERIFY(tile.iconGlyph()->icon() == icons::errorOutline || code == QLatin1String("timeout"));
+    }
+
+    void sectionCardHeaderOnlyWithTitle()
+    {
+        SectionCard noTitle({.subtitle = QStringLiteral("sub"), .child = new QLabel, .trailing = new QLabel});
+        QVERIFY(!noTitle.hasHeader());
+        SectionCard titled({.title = QStringLiteral("T"), .child = new QLabel});
+        QVERIFY(titled.hasHeader());
+    }
+
+    void authLayoutSwitchesAt980_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("wide");
+        QTest::newRow("979") << 979 << false;
+        QTest::newRow("980") << 980 << true;
+    }
+    void authLayoutSwitchesAt980()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, wide);
+        AuthLayout layout({.title = QStringLiteral("Sign in"), .child = new QLabel});
+        layout.resize(width, 700);
+        layout.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&layout));
+        QCOMPARE(layout.isWide(), wide);
+        QCOMPARE(layout.brandPanel()->isVisible(), wide);
+        QCOMPARE(layout.lockup()->isVisible(), !wide);
+        if (wide) // 5 parts of 11 for the brand panel
+            QVERIFY(qAbs(layout.brandPanel()->width() - width * 5 / 11) <= 2);
+    }
+
+    void addFromMenuListsWhatIsNotChosen()
+    {
+        QStringList picked;
+        AddFromMenuButton button(QStringLiteral("Add"), {{"b", "Bee"}, {"a", "Ay"}, {"c", "Sea"}}, {QStringLiteral("a")},
+                                 [&picked](const QString &key) { picked.append(key); });
+        QStringList labels;
+        for (auto *action : button.optionsMenu()->actions())
+            labels.append(action->text());
+        QCOMPARE(labels, (QStringList{"Bee", "Sea"}));
+        button.optionsMenu()->actions().at(1)->trigger();
+        QCOMPARE(picked, QStringList{QStringLiteral("c")});
+        button.setChosen({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+        QVERIFY(button.optionsMenu()->actions().isEmpty());
+        QCOMPARE(button.menu(), button.optionsMenu()); // still opens, empty
+    }
+};
+
+QTEST_MAIN(TestPageParts)
+#include "tst_pageparts.moc"

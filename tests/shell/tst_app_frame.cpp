@@ -1,0 +1,233 @@
+#include "frame_fixture.h"
+
+#include "connection/connectivity_chip.h"
+#include "kit/dialogs/dialogs.h"
+#include "kit/pageparts/key_chip.h"
+
+#include <QMenu>
+#include <QTest>
+#include <QToolButton>
+
+using namespace tsy;
+using namespace tsy::testing;
+
+namespace {
+
+shell::ShortcutsHelpDialog *openHelp(QWidget *window)
+{
+    shell::ShortcutsHelpDialog *found = nullptr;
+    waitUntil([&] {
+        for (auto *w : QApplication::topLevelWidgets()) {
+            if (auto *d = qobject_cast<shell::ShortcutsHelpDialog *>(w); d && d->isVisible())
+                found = d;
+        }
+        return found != nullptr;
+    }, 2000);
+    Q_UNUSED(window);
+    return found;
+}
+
+QAction *menuAction(QMenu *menu, const QString &startsWith)
+{
+    for (auto *a : menu->actions()) {
+        if (a->text().startsWith(startsWith))
+            return a;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestAppFrame : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void collapsesBelow1100()
+    {
+        FrameFixture f;
+        f.signInAndShow(QStringLiteral("/dashboard"), 1099);
+        auto *frame = f.frame();
+        QVERIFY(!f.settings().sidebarCollapsed);
+        QTRY_COMPARE(frame->sidebarWidth(), 72);
+        QVERIFY(frame->narrow());
+        QVERIFY(!frame->collapseButton()->isVisible());
+        QVERIFY(frame->connectionChip()->compact());
+
+        f.window->resize(1100, 800);
+        QTRY_COMPARE(frame->sidebarWidth(), 248);
+        QVERIFY(frame->collapseButton()->isVisible());
+        QCOMPARE(frame->collapseButton()->toolTip(), QStringLiteral("Collapse menu"));
+        QVERIFY(!frame->connectionChip()->compact());
+        QVERIFY(!f.settings().sidebarCollapsed); // the preference never changed
+    }
+
+    void toggleAnimatesAndPersists()
+    {
+        QString prefsFile;
+        {
+            FrameFixture f;
+            prefsFile = f.dir.filePath(QStringLiteral("preferences.json"));
+            shell::AppFrame::setAnimationsEnabled(true);
+            f.signInAndShow();
+            auto *frame = f.frame();
+            QTRY_COMPARE(frame->sidebarWidth(), 248);
+            QTest::mouseClick(frame->collapseButton(), Qt::LeftButton);
+            QVERIFY(f.settings().sidebarCollapsed);
+            QVERIFY(frame->sidebarAnimating()); // on its way, not there at once
+            QTRY_COMPARE_WITH_TIMEOUT(frame->sidebarWidth(), 72, 2000);
+            QCOMPARE(frame->collapseButton()->toolTip(), QStringLiteral("Expand menu"));
+            shell::AppFrame::setAnimationsEnabled(false);
+
+            // A restart: a new container on the same preferences file.
+            cells::Container again;
+            again.overrideWith(kit::preferencesFileProvider, [prefsFile](cells::Ref) { return prefsFile; });
+            again.overrideWith(kit::systemLanguageProvider, [](cells::Ref) { return QStringLiteral("en"); });
+            QVERIFY(again.read(kit::settingsProvider).sidebarCollapsed);
+        }
+    }
+
+    void selection_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("selected"); // empty: none
+        QTest::newRow("profile cv") << "/profile/cv" << "My profile";
+        QTest::newRow("saved item") << "/saved/3" << "Saved";
+        QTest::newRow("opportunity") << "/opportunities/1" << "";
+        QTest::newRow("dashboard") << "/dashboard" << "Dashboard";
+    }
+    void selection()
+    {
+        QFETCH(QString, location);
+        QFETCH(QString, selected);
+        FrameFixture f;
+        f.signInAndShow(location);
+        QStringList highlighted;
+        for (auto *item : f.frame()->items()) {
+            if (item->selected())
+                highlighted << item->destination().label;
+            QCOMPARE(item->isChecked(), item->selected()); // what accessibility tools read
+        }
+        QCOMPARE(highlighted, selected.isEmpty() ? QStringList{} : QStringList{selected});
+    }
+
+    void clickingAnItemNavigates()
+    {
+        FrameFixture f;
+        f.signInAndShow();
+        QTest::mouseClick(f.frame()->items()[5], Qt::LeftButton);
+        QCOMPARE(f.location(), QStringLiteral("/monitors"));
+    }
+
+    void shortcuts()
+    {
+        FrameFixture f;
+        f.signInAndShow();
+        auto *frame = f.frame();
+        QTRY_VERIFY(frame->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == frame);
+        QWidget *focus = QApplication::focusWidget();
+        QTest::keyClick(focus, Qt::Key_9, Qt::ControlModifier);
+        QCOMPARE(f.location(), QStringLiteral("/orgs"));
+        focus = QApplication::focusWidget();
+        QTest::keyClick(focus, Qt::Key_0, Qt::ControlModifier);
+        QTest::keyClick(focus, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(f.location(), QStringLiteral("/orgs"));
+        QTest::keyClick(focus, Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(f.location(), QStringLiteral("/search"));
+    }
+
+    void helpKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("F1") << int(Qt::Key_F1) << 0;
+        QTest::newRow("Ctrl+/") << int(Qt::Key_Slash) << int(Qt::ControlModifier);
+    }
+    void helpKeys()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        FrameFixture f;
+        f.signInAndShow();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        auto *help = openHelp(f.window);
+        QVERIFY(help);
+        QCOMPARE(help->width(), 420);
+        QVERIFY(help->findChildren<kit::KeyChip *>().size() == 6);
+        QCOMPARE(help->findChildren<kit::KeyChip *>()[2]->keys(), QString::fromUtf8("Ctrl+1 … Ctrl+8"));
+        QTest::keyClick(help, Qt::Key_Escape);
+        QTRY_VERIFY(!help->isVisible());
+    }
+
+    void badgeShowsAccountAndLocks()
+    {
+        FrameFixture f;
+        f.signInAndShow();
+        auto *badge = f.frame()->accountBadge();
+        QVERIFY(badge->isVisible());
+        QCOMPARE(badge->toolTip(), text::plainToolTip(QStringLiteral("Ada Lovelace"))); // the name shown as typed
+        QCOMPARE(badge->statusLine(), QStringLiteral("Local mode"));
+        auto *menu = f.frame()->accountMenu();
+        QStringList labels;
+        for (auto *a : menu->actions())
+            labels << a->text();
+        QCOMPARE(labels, (QStringList{"Settings", "Lock\tCtrl+L", "Keyboard shortcuts\tF1", "Sign out"}));
+        f.engine().clearRequests();
+        menuAction(menu, QStringLiteral("Lock"))->trigger();
+        QVERIFY(waitUntil([&] { return f.location().startsWith(QStringLiteral("/login")); }));
+        QCOMPARE(f.requestsTo(QStringLiteral("/auth/lock")), 1);
+    }
+
+    void failedLockShowsTheError()
+    {
+        FrameFixture f;
+        f.signInAndShow();
+        f.server.reset(); // the engine is gone: the lock cannot reach it
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_L, Qt::ControlModifier);
+        QVERIFY(waitUntil([&] { return kit::Snackbar::shownIn(f.window) != nullptr; }));
+        QCOMPARE(kit::Snackbar::shownIn(f.window)->kind(), kit::Snackbar::Kind::Error);
+    }
+
+    void statusLine_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("french");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("synced en") << "synced" << false << "Synced";
+        QTest::newRow("synced fr") << "synced" << true << QString::fromUtf8("Synchronisé");
+        QTest::newRow("local en") << "local" << false << "Local mode";
+        QTest::newRow("other fr") << "team" << true << "Mode local";
+        QTest::newRow("case counts") << "Synced" << false << "Local mode";
+    }
+    void statusLine()
+    {
+        QFETCH(QString, mode);
+        QFETCH(bool, french);
+        QFETCH(QString, line);
+        text::Localization::instance().setLanguage(french ? text::Language::French : text::Language::English);
+        shell::AccountBadge badge;
+        accounts::Account account;
+        account.displayName = QStringLiteral("Ada");
+        account.accountMode = mode;
+        badge.setAccount(account);
+        QCOMPARE(badge.statusLine(), line);
+        text::Localization::instance().setLanguage(text::Language::English);
+    }
+
+    void avatarInitial_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("initial");
+        QTest::newRow("plain") << "ada" << "A";
+        QTest::newRow("accent") << QString::fromUtf8("élodie") << QString::fromUtf8("É");
+        QTest::newRow("empty") << "  " << "?";
+        QTest::newRow("combining") << QString::fromUtf8("e\u0301mile") << QString::fromUtf8("E\u0301");
+    }
+    void avatarInitial()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, initial);
+        QCOMPARE(shell::avatarInitial(name), initial);
+    }
+};
+
+QTEST_MAIN(TestAppFrame)
+#include "tst_app_frame.moc"

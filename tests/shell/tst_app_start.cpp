@@ -1,0 +1,307 @@
+#include "engine_connection/engine_supervisor.h"
+#include "platform/plugins/plugins_provider.h"
+#include "qt_plugins.h"
+#include "shell/frame/app_frame.h"
+#include "shell/root/quit.h"
+#include "shell/root/root_app.h"
+#include "shell/router/routes.h"
+#include "kit/settings/settings.h"
+#include "shell/startup/app_entry.h"
+#include "kit/licences/licences.h"
+#include "shell/startup/ui_log.h"
+#include "kit/theme/theme.h"
+#include "testsupport.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFrame>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace tsy;
+using namespace tsy::shell;
+
+namespace {
+
+QStringList fileLines(const QString &path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// A data folder inside the temporary folder, given to the application through TSY_DATA_DIR.
+struct DataDir {
+    DataDir() { qputenv("TSY_DATA_DIR", path().toUtf8()); }
+    ~DataDir() { qunsetenv("TSY_DATA_DIR"); }
+    QString path() const { return tmp.filePath(QStringLiteral("data")); }
+    QString uiLog() const { return tmp.filePath(QStringLiteral("data/logs/ui.log")); }
+    QTemporaryDir tmp;
+};
+
+// An application container as the host makes it, with a Qt window that does not end the test.
+struct AppFixture {
+    AppFixture()
+    {
+        window = std::make_shared<host::QtWindowManager>();
+        window->quitOnDestroy = false;
+        plugins::Plugins p;
+        p.windowManager = window;
+        p.screen = std::make_shared<host::QtScreen>();
+        container.overrideWithValue(plugins::pluginsProvider, p);
+        appearance = std::make_shared<desktop::FakeAppearance>();
+        container.overrideWithValue(systemAppearanceProvider, std::shared_ptr<desktop::SystemAppearance>(appearance));
+        container.overrideWithValue(kit::systemLanguageProvider, QStringLiteral("en"));
+    }
+    ~AppFixture() { log::setListener({}); }
+    RootApp *run(QStringList args = {})
+    {
+        RootApp *root = nullptr;
+        auto start = [](cells::Container &c, QStringList a, RootApp *&out) -> QCoro::Task<> {
+            auto task = runApp(c, std::move(a));
+            out = co_await task;
+        };
+        auto task = start(container, std::move(args), root);
+        QTest::qWait(0);
+        return root;
+    }
+
+    cells::Container container;
+    std::shared_ptr<host::QtWindowManager> window;
+    std::shared_ptr<desktop::FakeAppearance> appearance;
+};
+
+QColor pixelAt(QWidget &w, QPoint p) { return w.grab().toImage().pixelColor(p); }
+
+} // namespace
+
+class TestAppStart : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void minimizedOnlyAsAnExactArgument_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<bool>("minimized");
+        QTest::newRow("none") << QStringList{} << false;
+        QTest::newRow("alone") << QStringList{"--minimized"} << true;
+        QTest::newRow("last of several") << QStringList{"--foo", "x", "--minimized"} << true;
+        QTest::newRow("with a value") << QStringList{"--minimized=true"} << false;
+        QTest::newRow("single dash") << QStringList{"-minimized"} << false;
+        QTest::newRow("other case") << QStringList{"--Minimized"} << false;
+        QTest::newRow("with a blank") << QStringList{"--minimized "} << false;
+        QTest::newRow("inside another") << QStringList{"--minimized-start"} << false;
+    }
+    void minimizedOnlyAsAnExactArgument()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(bool, minimized);
+        QCOMPARE(startMinimizedFlag(args), minimized);
+    }
+
+    void uiLogLinesAndLevels()
+    {
+        QTemporaryDir dir;
+        const QString logs = dir.filePath(QStringLiteral("a/b/logs"));
+        auto writer = setUpLogging(logs);
+        QVERIFY(writer);
+        log::Logger(QStringLiteral("desktop")).warning(QStringLiteral("system tray unavailable: no tray"));
+        log::Logger(QStringLiteral("desktop")).fine(QStringLiteral("below info"));
+        log::Logger(QStringLiteral("EngineSupervisor")).info(QStringLiteral("ready"));
+        log::Logger(QStringLiteral("x")).severe(QStringLiteral("bad"));
+        // On disk at once, before anything is closed.
+        const QStringList lines = fileLines(logs + QStringLiteral("/ui.log"));
+        log::setListener({});
+        QCOMPARE(lines.size(), 3);
+        const QRegularExpression shape(
+            QStringLiteral(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}(\d{3})?Z (INFO|WARNING|SEVERE) [^ ]+: .*$)"));
+        for (const QString &line : lines)
+            QVERIFY2(shape.match(line).hasMatch(), qPrintable(line));
+        QVERIFY(lines[0].endsWith(QStringLiteral(" WARNING desktop: system tray unavailable: no tray")));
+        QVERIFY(lines[1].endsWith(QStringLiteral(" INFO EngineSupervisor: ready")));
+        QVERIFY(lines[2].endsWith(QStringLiteral(" SEVERE x: bad")));
+        QVERIFY(!lines.join(QLatin1Char('\n')).contains(QStringLiteral("below info")));
+    }
+
+    void twoRunsAppendToTheSameLog()
+    {
+        QTemporaryDir dir;
+        for (const char *run : {"first run", "second run"}) {
+            auto writer = setUpLogging(dir.path());
+            log::Logger(QStringLiteral("app")).info(QString::fromUtf8(run));
+            log::setListener({});
+        }
+        const QStringList lines = fileLines(dir.filePath(QStringLiteral("ui.log")));
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines[0].endsWith(QStringLiteral("first run")));
+        QVERIFY(lines[1].endsWith(QStringLiteral("second run")));
+    }
+
+    void readOnlyDataFolderStartsWithoutError()
+    {
+        DataDir data;
+        // A plain file where the data folder should be: nothing can be created inside it.
+        QFile blocker(data.path());
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        QVERIFY(!setUpLogging(data.path() + QStringLiteral("/logs")));
+        log::Logger(QStringLiteral("app")).severe(QStringLiteral("dropped silently"));
+
+        AppFixture app;
+        app.container.notifier(kit::settingsProvider); // preferences unreadable: defaults
+        RootApp *root = app.run();
+        QVERIFY(root);
+        QVERIFY(app.window->isVisible());
+        app.container.notifier(kit::settingsProvider)->setThemeMode(kit::ThemeMode::dark); // write fails, not thrown
+        QCOMPARE(app.container.read(kit::settingsProvider).themeMode, kit::ThemeMode::dark);
+        QVERIFY(!QFile::exists(data.uiLog()));
+    }
+
+    void windowComesUpCentredEvenAfterItWasLeftMaximised_data()
+    {
+        QTest::addColumn<int>("leftIn");
+        QTest::newRow("normal") << int(Qt::WindowNoState);
+        QTest::newRow("maximised") << int(Qt::WindowMaximized);
+        QTest::newRow("full screen") << int(Qt::WindowFullScreen);
+        QTest::newRow("minimised") << int(Qt::WindowMinimized);
+    }
+    void windowComesUpCentredEvenAfterItWasLeftMaximised()
+    {
+        QFETCH(int, leftIn);
+        DataDir data;
+        AppFixture app;
+        app.window->window()->setWindowState(Qt::WindowStates(leftIn));
+        app.window->window()->show();
+        QVERIFY(app.run());
+        auto *w = app.window->window();
+        QVERIFY(!w->isMaximized() && !w->isFullScreen() && !w->isMinimized());
+        QCOMPARE(w->size(), QSize(1280, 800));
+        QCOMPARE(w->minimumSize(), QSize(960, 640));
+        QCOMPARE(w->windowTitle(), QStringLiteral("Tessaryn"));
+        const QRect area = w->screen()->availableGeometry();
+        const QPoint offset = w->frameGeometry().center() - area.center();
+        // Centred up to the window frame, whose margins the platform reports late.
+        QVERIFY2(qAbs(offset.x()) <= 4 && qAbs(offset.y()) <= 4, qPrintable(QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y())));
+        QVERIFY(w->isVisible());
+        QVERIFY(app.window->isPreventClose());
+    }
+
+    void minimizedStartWithoutTrayStillShowsTheWindow()
+    {
+        DataDir data;
+        AppFixture app;
+        QVERIFY(app.run({QStringLiteral("--minimized")}));
+        // No tray yet: the user must never be left with nothing.
+        QVERIFY(app.window->isVisible());
+        QVERIFY(app.window->window()->testAttribute(Qt::WA_ShowWithoutActivating));
+    }
+
+    void startWritesTheUiLogOfTheDataFolder()
+    {
+        DataDir data;
+        {
+            AppFixture app;
+            QVERIFY(app.run());
+        }
+        QVERIFY(fileLines(data.uiLog()).constFirst().contains(QStringLiteral(" INFO app: starting Tessaryn 2.1.0")));
+    }
+
+    void startRegistersTheFontLicenceOnce()
+    {
+        DataDir data;
+        for (int run = 0; run < 2; ++run) {
+            AppFixture app;
+            QVERIFY(app.run());
+        }
+        int found = 0;
+        for (const kit::LicenceEntry &entry : kit::licenceEntries()) {
+            if (entry.packages != QStringList{QStringLiteral("Inter (font)")})
+                continue;
+            ++found;
+            QVERIFY(entry.text().contains(QStringLiteral("SIL Open Font License")));
+        }
+        QCOMPARE(found, 1);
+    }
+
+    void themesFollowThePreferenceAndTheDesktop()
+    {
+        DataDir data;
+        AppFixture app;
+        RootApp *root = app.run();
+        QVERIFY(root);
+        auto settings = app.container.notifier(kit::settingsProvider);
+
+        QWidget page;
+        page.setAutoFillBackground(true);
+        page.resize(200, 120);
+        auto *layout = new QVBoxLayout(&page);
+        layout->setContentsMargins(40, 30, 40, 30);
+        auto *card = new QFrame;
+        card->setProperty(kit::kVariant, "card");
+        layout->addWidget(card);
+
+        settings->setThemeMode(kit::ThemeMode::light);
+        QVERIFY(!kit::ThemeManager::instance().isDark());
+        page.setPalette(QApplication::palette());
+        QCOMPARE(pixelAt(page, {5, 5}), QColor(QStringLiteral("#F6F8FB")));
+        QCOMPARE(pixelAt(page, {100, 60}), QColor(QStringLiteral("#FFFFFF")));
+
+        settings->setThemeMode(kit::ThemeMode::dark);
+        QVERIFY(kit::ThemeManager::instance().isDark());
+        QCOMPARE(QApplication::palette().color(QPalette::Window), QColor(QStringLiteral("#161C2A")));
+        // The change cross-fades over the shown root, and the old picture goes by itself.
+        QVERIFY(root->findChild<QLabel *>(QStringLiteral("themeCrossFade")));
+        QTRY_VERIFY(!root->findChild<QLabel *>(QStringLiteral("themeCrossFade")));
+
+        // A desktop that turns animations off gets the new theme at once.
+        app.appearance->setAnimationsEnabled(false);
+        QVERIFY(!AppFrame::animationsEnabled());
+        settings->setThemeMode(kit::ThemeMode::light);
+        QVERIFY(!root->findChild<QLabel *>(QStringLiteral("themeCrossFade")));
+        app.appearance->setAnimationsEnabled(true);
+        QVERIFY(AppFrame::animationsEnabled());
+
+        // System mode follows the desktop, live.
+        settings->setThemeMode(kit::ThemeMode::system);
+        QVERIFY(!kit::ThemeManager::instance().isDark());
+        app.appearance->setPrefersDark(true);
+        QVERIFY(kit::ThemeManager::instance().isDark());
+        app.appearance->setPrefersDark(false);
+        QVERIFY(!kit::ThemeManager::instance().isDark());
+    }
+
+    void storedLanguageDrivesTheInterface()
+    {
+        DataDir data;
+        AppFixture app;
+        QVERIFY(app.run());
+        QCOMPARE(text::Localization::instance().language(), text::Language::English); // system "en"
+        app.container.notifier(kit::settingsProvider)->setLocale(QStringLiteral("de"));
+        QCOMPARE(text::Localization::instance().language(), text::Language::French);
+    }
+
+    void closingTheWindowQuits()
+    {
+        DataDir data;
+        AppFixture app;
+        app.container.overrideWith(engine::engineSupervisorProvider, [](cells::Ref) {
+            engine::EngineSupervisor::Config config;
+            config.locate = []() -> engine::EngineCommand { throw std::runtime_error("no engine in this test"); };
+            return std::make_shared<engine::EngineSupervisor>(config);
+        });
+        QVERIFY(app.run());
+        QPointer<QWidget> w = app.window->window();
+        w->close(); // reported, not carried out: the quit routine runs
+        QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 7000);
+        QVERIFY(app.container.read(quitStateProvider)->quitting);
+        QVERIFY(app.container.read(engine::engineSupervisorProvider).state == engine::EngineRunState::stopped);
+        // A second request while quitting does nothing more.
+        auto again = quitApplication(app.container);
+        QVERIFY(again.isReady());
+    }
+};
+
+QTEST_MAIN(TestAppStart)
+#include "tst_app_start.moc"

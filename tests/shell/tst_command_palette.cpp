@@ -1,0 +1,147 @@
+#include "frame_fixture.h"
+
+#include "shell/palette/command_palette.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+using namespace tsy;
+using namespace tsy::testing;
+
+namespace {
+
+// The palette of the running frame, once it is open.
+shell::CommandPalette *openPalette(QWidget *window)
+{
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_K, Qt::ControlModifier);
+    shell::CommandPalette *palette = nullptr;
+    waitUntil([&] {
+        palette = window->findChild<shell::CommandPalette *>();
+        return palette && palette->isVisible();
+    });
+    return palette;
+}
+
+struct Recorded {
+    QStringList ran;
+    std::vector<shell::PaletteCommand> commands(int count)
+    {
+        std::vector<shell::PaletteCommand> out;
+        for (int i = 0; i < count; ++i) {
+            const QString title = QStringLiteral("Command %1").arg(i);
+            out.push_back({title, kit::icons::search, [this, title] { ran << title; }, {}, {}});
+        }
+        return out;
+    }
+};
+
+} // namespace
+
+class TestCommandPalette : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { text::Localization::instance().setLanguage(text::Language::English); }
+
+    void arrowsWrapAndTypingResets()
+    {
+        Recorded r;
+        QWidget window;
+        window.resize(900, 700);
+        window.show();
+        auto *palette = new shell::CommandPalette(r.commands(5), &window);
+        palette->open();
+        QCOMPARE(palette->highlighted(), 0);
+        QTest::keyClick(palette->field(), Qt::Key_Up);
+        QCOMPARE(palette->highlighted(), 4);
+        QTest::keyClick(palette->field(), Qt::Key_Down);
+        QCOMPARE(palette->highlighted(), 0);
+        QTest::keyClick(palette->field(), Qt::Key_Down);
+        QTest::keyClick(palette->field(), Qt::Key_Down);
+        QCOMPARE(palette->highlighted(), 2);
+        QTest::keyClicks(palette->field(), QStringLiteral("comm"));
+        QCOMPARE(palette->highlighted(), 0);
+        QTest::keyClick(palette->field(), Qt::Key_Down);
+        QTest::keyClick(palette->field(), Qt::Key_Return);
+        QVERIFY(palette->chosen().has_value());
+        QCOMPARE(palette->chosen()->title, QStringLiteral("Command 1"));
+        QVERIFY(r.ran.isEmpty()); // the dialog only chooses; showCommandPalette runs it
+        delete palette;
+    }
+
+    void shortcutTextMatchesNothing()
+    {
+        FrameFixture f;
+        f.signInAndShow();
+        auto *palette = openPalette(f.window);
+        QVERIFY(palette);
+        QTest::keyClicks(palette->field(), QStringLiteral("ctrl"));
+        QVERIFY(palette->matches().empty());
+        QVERIFY(palette->emptyLabel()->isVisible());
+        QCOMPARE(palette->emptyLabel()->text(), QStringLiteral("No matching command."));
+        QTest::keyClick(palette->field(), Qt::Key_Down); // nothing to move
+        QTest::keyClick(palette->field(), Qt::Key_Return);
+        QTest::qWait(20);
+        QVERIFY(palette->isVisible());
+        QCOMPARE(f.location(), QStringLiteral("/dashboard"));
+    }
+
+    void escapeRunsNothing()
+    {
+        FrameFixture f;
+        f.signInAndShow();
+        auto *palette = openPalette(f.window);
+        QVERIFY(palette);
+        QTest::keyClicks(palette->field(), QStringLiteral("orga"));
+        QTest::keyClick(palette->field(), Qt::Key_Escape);
+        QVERIFY(waitUntil([&] { return f.window->findChild<shell::CommandPalette *>() == nullptr; }));
+        QCOMPARE(f.location(), QStringLiteral("/dashboard"));
+    }
+
+    void enterAndClickRunAfterClosing()
+    {
+        FrameFixture f;
+        f.signInAndShow();
+        auto *palette = openPalette(f.window);
+        QTest::keyClicks(palette->field(), QStringLiteral("go set"));
+        QCOMPARE(int(palette->matches().size()), 1);
+        QTest::keyClick(palette->field(), Qt::Key_Return);
+        QVERIFY(waitUntil([&] { return f.location() == QStringLiteral("/settings"); }));
+        QVERIFY(f.window->findChild<shell::CommandPalette *>() == nullptr || !f.window->findChild<shell::CommandPalette *>()->isVisible());
+
+        palette = openPalette(f.window);
+        QTest::keyClicks(palette->field(), QStringLiteral("new monitor"));
+        QTest::mouseClick(palette->rowAt(0), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return f.location() == QStringLiteral("/monitors"); }));
+    }
+
+    void themeCycleStoresEachStep()
+    {
+        FrameFixture f;
+        f.signInAndShow();
+        QCOMPARE(f.settings().themeMode, kit::ThemeMode::system);
+        QList<kit::ThemeMode> seen;
+        for (int i = 0; i < 3; ++i) {
+            auto *palette = openPalette(f.window);
+            QVERIFY(palette);
+            QTest::keyClicks(palette->field(), QStringLiteral("sombre"));
+            QTest::keyClick(palette->field(), Qt::Key_Return);
+            const auto before = seen.size();
+            QVERIFY(waitUntil([&] {
+                if (f.window->findChild<shell::CommandPalette *>())
+                    return false;
+                seen << f.settings().themeMode;
+                return true;
+            }));
+            QCOMPARE(seen.size(), before + 1);
+            // Stored at each step: a restart reads it back.
+            cells::Container again;
+            const QString prefs = f.dir.filePath(QStringLiteral("preferences.json"));
+            again.overrideWith(kit::preferencesFileProvider, [prefs](cells::Ref) { return prefs; });
+            QCOMPARE(again.read(kit::settingsProvider).themeMode, seen.last());
+        }
+        QCOMPARE(seen, (QList<kit::ThemeMode>{kit::ThemeMode::light, kit::ThemeMode::dark, kit::ThemeMode::system}));
+    }
+};
+
+QTEST_MAIN(TestCommandPalette)
+#include "tst_command_palette.moc"
