@@ -31,7 +31,7 @@ std::optional<QString> textAt(const json::object &o, const char *key)
     if (!v || !v->is_string())
         return std::nullopt;
     const auto &s = v->get_string();
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+    return text::fromUtf8Text(s);
 }
 
 std::optional<bool> boolAt(const json::object &o, const char *key)

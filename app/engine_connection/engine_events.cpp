@@ -1,5 +1,7 @@
 #include "engine_connection/engine_events.h"
 
+#include "platform/logging/logging.h"
+#include "platform/text/text.h"
 #include "engine_connection/engine_supervisor.h"
 #include "platform/async/async.h"
 
@@ -18,6 +20,14 @@ namespace tsy::engine {
 
 using namespace std::chrono_literals;
 
+namespace {
+const log::Logger &eventsLogger()
+{
+    static const log::Logger instance(QStringLiteral("EngineEvents"));
+    return instance;
+}
+} // namespace
+
 std::optional<EngineEvent> parseEngineEvent(const QString &message)
 {
     const QByteArray utf8 = message.toUtf8();
@@ -30,7 +40,7 @@ std::optional<EngineEvent> parseEngineEvent(const QString &message)
     if (const auto *type = object.if_contains("type")) {
         if (!type->is_string())
             return std::nullopt;
-        event.type = QString::fromUtf8(type->get_string().data(), qsizetype(type->get_string().size()));
+        event.type = text::fromUtf8Text(type->get_string());
     }
     if (auto *data = object.if_contains("data")) {
         if (!data->is_object())
@@ -146,9 +156,12 @@ QCoro::Task<> runEventSocket(int port, QString token, std::shared_ptr<EngineEven
                 auto event = parseEngineEvent(message);
                 if (!event) {
                     // A malformed message ends this connection; the loop makes a new one.
+                    eventsLogger().warning(QStringLiteral("malformed event message, reconnecting: ") + message.left(200));
                     live->abort();
                     return;
                 }
+                if (event->type == QLatin1String("unknown"))
+                    eventsLogger().warning(QStringLiteral("event message without a type: ") + message.left(200));
                 if (event->type == QLatin1String("ping") || !loop->deliver)
                     return;
                 auto deliver = loop->deliver;

@@ -1,5 +1,7 @@
 #include "engine_connection/engine_supervisor.h"
 
+#include "engine_connection/engine_output_lines.h"
+
 #include "engine_connection/data_folders.h"
 #include "platform/async/async.h"
 #include "platform/logging/logging.h"
@@ -22,37 +24,6 @@ const log::Logger &logger()
     static const log::Logger instance(QStringLiteral("EngineSupervisor"));
     return instance;
 }
-
-// Cuts a byte stream into UTF-8 lines ending at "\n", "\r\n" or "\r".
-class LineBuffer {
-public:
-    QStringList take(const QByteArray &chunk, bool final)
-    {
-        pending_ += chunk;
-        QStringList lines;
-        qsizetype start = 0;
-        for (qsizetype i = 0; i < pending_.size(); ++i) {
-            const char c = pending_.at(i);
-            if (c != '\n' && c != '\r')
-                continue;
-            if (c == '\r' && i + 1 == pending_.size() && !final)
-                break; // a "\n" may follow in the next chunk
-            lines << QString::fromUtf8(pending_.constData() + start, i - start);
-            if (c == '\r' && i + 1 < pending_.size() && pending_.at(i + 1) == '\n')
-                ++i;
-            start = i + 1;
-        }
-        pending_.remove(0, start);
-        if (final && !pending_.isEmpty()) {
-            lines << QString::fromUtf8(pending_);
-            pending_.clear();
-        }
-        return lines;
-    }
-
-private:
-    QByteArray pending_;
-};
 
 int wholeSeconds(Clock::duration d) { return int(std::chrono::duration_cast<std::chrono::seconds>(d).count()); }
 
@@ -90,8 +61,8 @@ public:
     std::optional<QString> stage;
     bool exited = false;
     int exitCode = 0;
-    LineBuffer out;
-    LineBuffer err;
+    EngineOutputLines out;
+    EngineOutputLines err;
 
     void notify() { emit changed(); }
 
@@ -445,10 +416,8 @@ void EngineSupervisor::appendEngineLog(const QString &text)
     ring_.push_back(line);
     while (int(ring_.size()) > kLogRingSize)
         ring_.pop_front();
-    if (logFile_) {
-        logFile_->write(line.toUtf8() + '\n');
-        logFile_->flush();
-    }
+    if (logFile_)
+        logFile_->writeLine(line.toUtf8());
 }
 
 void EngineSupervisor::openEngineLog()
@@ -460,8 +429,9 @@ void EngineSupervisor::openEngineLog()
         logger().warning(QStringLiteral("cannot open engine log: cannot create the folder ") + folder);
         return;
     }
-    auto file = std::make_unique<QFile>(joinPath(folder, QStringLiteral("engine-process.log")));
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Append)) {
+    auto file = std::make_unique<log::RotatingLogFile>(joinPath(folder, QStringLiteral("engine-process.log")),
+                                                       config_.logLimits);
+    if (!file->open()) {
         logger().warning(QStringLiteral("cannot open engine log: ") + file->errorString());
         return;
     }
@@ -472,7 +442,6 @@ void EngineSupervisor::closeEngineLog()
 {
     if (!logFile_)
         return;
-    logFile_->flush();
     logFile_->close();
     logFile_.reset();
 }

@@ -3,6 +3,7 @@
 // (at most three times between two resets), stops it, and keeps its log.
 #pragma once
 
+#include "platform/logging/log_rotation.h"
 #include "engine_connection/data_folders.h"
 #include "engine_connection/engine_launch.h"
 #include "engine_connection/engine_locator.h"
@@ -36,6 +37,8 @@ public:
         std::function<EngineCommand()> locate = [] { return locateEngine(); };
         std::function<QCoro::Task<std::unique_ptr<QProcess>>(const EngineCommand &)> spawn = spawnEngine;
         std::function<QString()> logsDirectory = [] { return engineLogsDirectory(); };
+        // engine-process.log moves aside at this size; a few old files are kept.
+        log::RotationLimits logLimits{};
         std::function<QCoro::Task<std::optional<EngineHealth>>(QString baseUrl, QString token)> probe = probeEngineHealth;
 
         ms portWait{60000};
@@ -103,7 +106,7 @@ private:
     // without waiting); a new one is spawned only once they are gone.
     std::vector<std::weak_ptr<EngineAttempt>> ending_;
     std::deque<QString> ring_;
-    std::unique_ptr<QFile> logFile_;
+    std::unique_ptr<log::RotatingLogFile> logFile_;
     bool stopRequested_ = false;
     bool fatal_ = false;
     int restarts_ = 0;

@@ -1,5 +1,6 @@
 #include "engine_connection/operations.h"
 
+#include "platform/text/text.h"
 #include "engine_connection/engine_client.h"
 #include "engine_connection/engine_events.h"
 
@@ -12,7 +13,7 @@ QString textOr(const boost::json::object &object, boost::json::string_view key, 
     if (!value || !value->is_string())
         return fallback;
     const auto &s = value->get_string();
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+    return text::fromUtf8Text(s);
 }
 } // namespace
 

@@ -94,6 +94,7 @@ private Q_SLOTS:
         QStringList widgetSaw;
         listenEngineEvents(owner.get(), *fixture_->container, [&](const EngineEvent &e) { widgetSaw << e.type; });
 
+        testing::LogCapture logs;
         hub.push(QStringLiteral("ping"));
         hub.sendRaw(QStringLiteral(R"({"data":{"run_id":"r1"},"at":"2026-01-01T00:00:00Z"})"));
         hub.sendRaw(QStringLiteral(R"({"type":"operations.changed"})"));
@@ -106,6 +107,7 @@ private Q_SLOTS:
         QCOMPARE(boost::json::serialize(received_->data.at(0)), std::string(R"({"run_id":"r1"})"));
         QVERIFY(received_->data.at(1).empty());
         QCOMPARE(widgetSaw, (QStringList{"unknown", "operations.changed"}));
+        QCOMPARE(logs.messages(QStringLiteral("event message without a type")).size(), 1);
         QTest::qWait(20);
         QCOMPARE(received_->types.size(), 3); // the ping never arrived, before or after
         QVERIFY(pauses_->empty());
@@ -128,8 +130,10 @@ private Q_SLOTS:
         QVERIFY(waitForOpenSocket(hub));
         hub.push(QStringLiteral("before"));
         QVERIFY(waitUntil([&] { return received_->types.size() == 1; }));
+        testing::LogCapture logs;
         hub.sendRaw(message);
         QVERIFY(waitUntil([&] { return hub.attempts() == 2 && hub.openCount() == 1 && events()->connected(); }));
+        QCOMPARE(logs.messages(QStringLiteral("malformed event message, reconnecting: ") + message.left(200)).size(), 1);
         QCOMPARE(millis(*pauses_), QStringList{"1000"});
         hub.push(QStringLiteral("after"));
         QVERIFY(waitUntil([&] { return received_->types.size() == 2; }));

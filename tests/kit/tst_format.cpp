@@ -108,6 +108,13 @@ private Q_SLOTS:
         QVERIFY(readMapList(o, "missing").empty());
     }
 
+    void leadingByteOrderMarkIsKept()
+    {
+        const auto o = bj::parse("{\"a\": \"\\uFEFFabc\", \"b\": \"\\uFEFF\"}").as_object();
+        QCOMPARE(readString(o, "a"), std::optional(QStringLiteral("\uFEFFabc")));
+        QCOMPARE(readString(o, "b")->size(), 1); // not empty: a required field stays invalid
+    }
+
     void readStringListGivesTextForms()
     {
         const auto o = obj(R"({"k": [1, "a", null, 2.5, true]})");
@@ -238,7 +245,8 @@ private Q_SLOTS:
             return EngineGetJson([calls](cells::Ref, QString path) -> QCoro::Task<bj::value> {
                 calls->append(path);
                 co_return bj::parse(R"({"items": [{"code": "CM", "name_en": "Cameroon", "name_fr": "Cameroun"},
-                                                  {"code": "SN", "name_fr": "Sénégal"}]})");
+                                                  {"code": "SN", "name_fr": "Sénégal"},
+                                                  {"code": "GA", "name_en": 42}]})");
             });
         });
         const auto value = container.read(countriesProvider);
@@ -247,6 +255,7 @@ private Q_SLOTS:
         QCOMPARE(countryName(value, kFr, QStringLiteral("CM")), QStringLiteral("Cameroun"));
         QCOMPARE(countryName(value, kEn, QStringLiteral("SN")), QString());
         QCOMPARE(countryName(value, kEn, QStringLiteral("fr")), QStringLiteral("fr"));
+        QCOMPARE(countryName(value, kEn, QStringLiteral("GA")), QStringLiteral("GA")); // a name that is no text
         container.read(countriesProvider);
         QCOMPARE(*calls, QStringList{QStringLiteral("/ref/countries")});
     }

@@ -1,5 +1,7 @@
 #include "platform/text/text.h"
 #include "kit/settings/language_picker.h"
+#include "kit/dialogs/dialogs.h"
+#include "kit/settings/preferences.h"
 #include "kit/settings/settings.h"
 #include "testsupport.h"
 
@@ -9,7 +11,9 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLibraryInfo>
+#include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -177,6 +181,120 @@ private Q_SLOTS:
         f.store()->setLocale(QStringLiteral("en"));
         QCOMPARE(f.settings().locale, QStringLiteral("en"));
         QCOMPARE(logs.messages(QStringLiteral("preferences not saved")).size(), 1);
+    }
+
+    void malformedFileIsKeptOnceBesideIt_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("not json") << QByteArray("{not json") << "at offset";
+        QTest::newRow("top-level array") << QByteArray("[1, 2]") << "the top level is an array";
+    }
+    void malformedFileIsKeptOnceBesideIt()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, logged);
+        testing::LogCapture logs;
+        Fixture f(QStringLiteral("fr"), content);
+        QCOMPARE(f.settings(), AppSettings{});
+        QFile copy(f.file + QStringLiteral(".corrupt"));
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QCOMPARE(copy.readAll(), content);
+        QCOMPARE(logs.messages(logged).size(), 1);
+        QCOMPARE(logs.messages(QStringLiteral("no error occurred")).size(), 0);
+        QCOMPARE(logs.messages(f.file + QStringLiteral(".corrupt")).size(), 1); // says where
+
+        // A second malformed start keeps the first copy.
+        QFile(f.file).remove();
+        QFile again(f.file);
+        QVERIFY(again.open(QIODevice::WriteOnly));
+        again.write("{other");
+        again.close();
+        kit::PreferencesStore second(f.file);
+        copy.seek(0);
+        QCOMPARE(copy.readAll(), content);
+    }
+
+    // A data folder on a small file system of the test's own: full, or read-only.
+    void failedWriteLeavesThePreviousFileWholeAndTellsOnce_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("full disk") << "full";
+        QTest::newRow("read-only folder") << "read-only";
+        QTest::newRow("file replaced by a folder") << "folder";
+    }
+    void failedWriteLeavesThePreviousFileWholeAndTellsOnce()
+    {
+        QFETCH(QString, fault);
+        QTemporaryDir outer;
+        const QString mountPoint = outer.filePath(QStringLiteral("data"));
+        QDir().mkpath(mountPoint);
+        const bool needsMount = fault != QStringLiteral("folder");
+        if (needsMount && QProcess::execute(QStringLiteral("mount"),
+                                            {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                             QStringLiteral("size=16k"), QStringLiteral("tmpfs"), mountPoint}) != 0)
+            QSKIP("cannot mount a small file system here (needs root)");
+        const auto unmount = qScopeGuard([&] {
+            if (needsMount)
+                QProcess::execute(QStringLiteral("umount"), {mountPoint});
+        });
+        const QString file = QDir(mountPoint).filePath(QStringLiteral("preferences.json"));
+        {
+            kit::PreferencesStore first(file);
+            QVERIFY(first.setString(QStringLiteral("theme"), QStringLiteral("dark")));
+        }
+        QFile before(file);
+        QVERIFY(before.open(QIODevice::ReadOnly));
+        const QByteArray previous = before.readAll();
+        before.close();
+
+        if (fault == QStringLiteral("full")) {
+            QFile filler(QDir(mountPoint).filePath(QStringLiteral("filler")));
+            QVERIFY(filler.open(QIODevice::WriteOnly));
+            const QByteArray block(1024, 'x');
+            while (filler.write(block) == block.size() && filler.flush()) {
+            }
+        } else if (fault == QStringLiteral("read-only")) {
+            QCOMPARE(QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,ro"), mountPoint}), 0);
+        }
+
+        QWidget window;
+        window.resize(600, 400);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        cells::Container container;
+        const QString prefs = fault == QStringLiteral("folder") ? QDir(mountPoint).filePath(QStringLiteral("p.json")) : file;
+        if (fault == QStringLiteral("folder"))
+            QDir().mkpath(prefs);
+        container.overrideWithValue(preferencesFileProvider, prefs);
+        container.overrideWithValue(systemLanguageProvider, QStringLiteral("en"));
+        text::Localization::instance().setLanguage(text::Language::English);
+        auto store = container.notifier(settingsProvider);
+        // A long value, so that a full disk cannot take it.
+        store->setLastProfile(QString(4096, QLatin1Char('p')));
+        QCOMPARE(container.read(settingsProvider).lastProfile, QString(4096, QLatin1Char('p'))); // kept in memory
+        QVERIFY(store->writeFailureShown());
+        auto *snackbar = kit::Snackbar::shownIn(&window);
+        QVERIFY(snackbar);
+        QCOMPARE(snackbar->kind(), kit::Snackbar::Kind::Error);
+        QVERIFY(snackbar->text().startsWith(QStringLiteral("Your settings cannot be saved")));
+
+        // Told once: the next failure shows nothing new.
+        snackbar->deleteLater();
+        QTRY_VERIFY(!kit::Snackbar::shownIn(&window));
+        store->setThemeMode(ThemeMode::light);
+        QVERIFY(!kit::Snackbar::shownIn(&window));
+
+        if (fault != QStringLiteral("folder")) {
+            QFile after(file);
+            QVERIFY(after.open(QIODevice::ReadOnly));
+            QCOMPARE(after.readAll(), previous); // byte for byte
+            QCOMPARE(QDir(mountPoint).entryList({QStringLiteral("preferences.json*")}, QDir::Files),
+                     QStringList{QStringLiteral("preferences.json")}); // no temporary left behind
+        }
+        text::Localization::instance().setLanguage(text::Language::French);
     }
 
     void localizationsForLocaleRejectsOthers()

@@ -86,6 +86,22 @@ private Q_SLOTS:
         QCOMPARE(plainToolTip(QString()), QString());
     }
 
+    void utf8TextKeepsALeadingByteOrderMark_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("mark then text") << QByteArray("\xEF\xBB\xBF" "abc") << QStringLiteral("\uFEFFabc");
+        QTest::newRow("two marks then dots") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF" "..") << QStringLiteral("\uFEFF\uFEFF..");
+        QTest::newRow("mark alone") << QByteArray("\xEF\xBB\xBF") << QStringLiteral("\uFEFF");
+        QTest::newRow("accents") << QByteArray("\xC3\xA9t\xC3\xA9") << QStringLiteral("été");
+    }
+    void utf8TextKeepsALeadingByteOrderMark()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        QCOMPARE(fromUtf8Text(std::string_view(bytes.constData(), std::size_t(bytes.size()))), text);
+    }
+
     void accentedPairs()
     {
         QCOMPARE(tx("Paramètres", "Settings"), QStringLiteral("Paramètres"));

@@ -175,6 +175,11 @@ void showMessageSnackbar(QWidget *anyWidgetInWindow, const QString &text)
     replaceSnackbar(anyWidgetInWindow, Snackbar::Kind::Message, text);
 }
 
+void showErrorSnackbar(QWidget *anyWidgetInWindow, const QString &text)
+{
+    replaceSnackbar(anyWidgetInWindow, Snackbar::Kind::Error, text);
+}
+
 void showErrorSnackbar(QWidget *anyWidgetInWindow, std::exception_ptr error)
 {
     replaceSnackbar(anyWidgetInWindow, Snackbar::Kind::Error, errorMessage(text::current(), std::move(error)));

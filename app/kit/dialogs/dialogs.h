@@ -71,6 +71,8 @@ void showMessageSnackbar(QWidget *anyWidgetInWindow, const QString &text);
 // Replace the window's snackbar by errorMessage of the error, in the error-container
 // colours with a close button, for 4 s.
 void showErrorSnackbar(QWidget *anyWidgetInWindow, std::exception_ptr error);
+// The same with a text of our own (not from an error).
+void showErrorSnackbar(QWidget *anyWidgetInWindow, const QString &text);
 void showErrorSnackbar(QWidget *anyWidgetInWindow, const std::exception &error);
 
 // The key-value preferences the what's-new check reads and writes.

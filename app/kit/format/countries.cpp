@@ -1,5 +1,6 @@
 #include "kit/format/countries.h"
 
+#include "platform/text/text.h"
 #include "engine_connection/engine_client.h"
 
 namespace tsy::kit {
@@ -34,8 +35,15 @@ QString countryName(const cells::AsyncValue<MapList> &countries, const text::App
             continue;
         const auto &item = element.get_object();
         const auto *c = item.if_contains("code");
-        if (c && c->is_string() && QString::fromUtf8(c->get_string().data(), qsizetype(c->get_string().size())) == wanted)
-            return readStringOr(item, l.isEnglish() ? "name_en" : "name_fr");
+        if (c && c->is_string() && text::fromUtf8Text(c->get_string()) == wanted)
+        {
+            // A name that is not a text is no reason to lose the page: show the code.
+            try {
+                return readStringOr(item, l.isEnglish() ? "name_en" : "name_fr");
+            } catch (const JsonTypeError &) {
+                return code;
+            }
+        }
     }
     return code;
 }

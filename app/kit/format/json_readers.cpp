@@ -1,5 +1,7 @@
 #include "kit/format/json_readers.h"
 
+#include "platform/text/text.h"
+
 #include <QLocale>
 
 #include <cmath>
@@ -16,7 +18,7 @@ const json::value *present(const json::object &object, std::string_view key)
     return (v && !v->is_null()) ? v : nullptr;
 }
 
-QString toQString(const json::string &s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+QString toQString(const json::string &s) { return text::fromUtf8Text(s); }
 
 } // namespace
 

@@ -24,11 +24,30 @@ PreferencesStore::PreferencesStore(QString filePath) : filePath_(std::move(fileP
     }
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+    file.close();
     if (error.error != QJsonParseError::NoError || !doc.isObject()) {
-        logger.warning(QStringLiteral("preferences malformed, starting from defaults: ") + error.errorString());
+        const QString what = error.error != QJsonParseError::NoError
+                                 ? error.errorString() + QStringLiteral(" at offset ") + QString::number(error.offset)
+                                 : QStringLiteral("the top level is ") +
+                                       (doc.isArray() ? QStringLiteral("an array") : QStringLiteral("not an object"));
+        logger.warning(QStringLiteral("preferences malformed (") + what + QStringLiteral("), starting from defaults"));
+        keepCorruptCopy();
         return;
     }
     values_ = doc.object();
+}
+
+void PreferencesStore::keepCorruptCopy()
+{
+    const QString copy = filePath_ + QStringLiteral(".corrupt");
+    if (QFileInfo::exists(copy)) {
+        logger.warning(QStringLiteral("an earlier malformed copy is kept at ") + copy);
+        return;
+    }
+    if (QFile::copy(filePath_, copy))
+        logger.warning(QStringLiteral("the malformed preferences are kept at ") + copy);
+    else
+        logger.warning(QStringLiteral("the malformed preferences could not be kept at ") + copy);
 }
 
 std::optional<QString> PreferencesStore::getString(const QString &key) const
@@ -65,19 +84,32 @@ bool PreferencesStore::remove(const QString &key)
     return save();
 }
 
+bool PreferencesStore::fail(const QString &reason)
+{
+    logger.warning(QStringLiteral("preferences not saved: ") + reason);
+    if (onWriteFailed_)
+        onWriteFailed_(reason);
+    return false;
+}
+
 bool PreferencesStore::save()
 {
+    if (QFileInfo(filePath_).isDir())
+        return fail(filePath_ + QStringLiteral(" is a folder"));
     QDir().mkpath(QFileInfo(filePath_).absolutePath());
     QSaveFile file(filePath_);
-    if (!file.open(QIODevice::WriteOnly)) {
-        logger.warning(QStringLiteral("preferences not saved: ") + file.errorString());
-        return false;
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(file.errorString());
+    // Every byte must reach the temporary file before it replaces the real one: a
+    // short write (a full disk) would otherwise commit a truncated file.
+    const QByteArray bytes = QJsonDocument(values_).toJson(QJsonDocument::Indented);
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return fail(reason);
     }
-    file.write(QJsonDocument(values_).toJson(QJsonDocument::Indented));
-    if (!file.commit()) {
-        logger.warning(QStringLiteral("preferences not saved: ") + file.errorString());
-        return false;
-    }
+    if (!file.commit())
+        return fail(file.errorString());
     return true;
 }
 

@@ -1,7 +1,11 @@
 #include "kit/settings/settings.h"
 
+#include "kit/dialogs/dialogs.h"
 #include "kit/settings/paths.h"
+#include "platform/text/text.h"
 
+#include <QApplication>
+#include <QWidget>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLibraryInfo>
@@ -64,6 +68,27 @@ AppSettings readAppSettings(const PreferencesStore &store)
 SettingsStore::SettingsStore(std::shared_ptr<PreferencesStore> preferences)
     : cells::Notifier<AppSettings>(readAppSettings(*preferences)), preferences_(std::move(preferences))
 {
+    preferences_->setWriteFailedHandler([this](const QString &) { noticeWriteFailure(); });
+}
+
+void SettingsStore::noticeWriteFailure()
+{
+    if (writeFailureShown_)
+        return;
+    QWidget *window = QApplication::activeWindow();
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (window)
+            break;
+        if (w->isVisible() && w->isWindow() && !w->inherits("QMenu"))
+            window = w;
+    }
+    if (!window)
+        return; // nothing on screen yet: the next failed write tells
+    writeFailureShown_ = true;
+    showErrorSnackbar(window, text::tx("Vos réglages ne peuvent pas être enregistrés : vérifiez le dossier de données "
+                                         "et l'espace libre. Vos changements valent jusqu'à la fermeture.",
+                                         "Your settings cannot be saved: check the data folder and the free space. "
+                                         "Your changes last until you close the application."));
 }
 
 void SettingsStore::setLocale(const QString &code)

@@ -68,8 +68,14 @@ public:
     // The opened store, for the sixth key (whats_new_seen_version). Never null.
     PreferencesStore &preferences() { return *preferences_; }
 
+    // Whether a write failed and the user was told (once per run).
+    bool writeFailureShown() const { return writeFailureShown_; }
+
 private:
+    void noticeWriteFailure();
+
     std::shared_ptr<PreferencesStore> preferences_;
+    bool writeFailureShown_ = false;
 };
 
 // The file of the preferences: "preferences.json" in the data folder. Tests

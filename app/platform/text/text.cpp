@@ -1,5 +1,7 @@
 #include "platform/text/text.h"
 
+#include <QStringDecoder>
+
 namespace tsy::text {
 
 Language languageFromCode(const QString &code)
@@ -47,6 +49,12 @@ QLabel *plainLabel(const QString &text, QWidget *parent)
     auto *label = new QLabel(parent);
     setPlainText(label, text);
     return label;
+}
+
+QString fromUtf8Text(std::string_view bytes)
+{
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return decoder.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
 }
 
 } // namespace tsy::text

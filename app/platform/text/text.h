@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <functional>
+#include <string_view>
 
 namespace tsy::text {
 
@@ -65,5 +66,10 @@ void setPlainText(QLabel *label, const QString &text);
 QLabel *plainLabel(const QString &text = {}, QWidget *parent = nullptr);
 // A tooltip that shows `text` as typed: Qt reads a tooltip as markup when it looks like it.
 QString plainToolTip(const QString &text);
+
+// UTF-8 bytes from the engine or a route, decoded as they are. QString::fromUtf8
+// drops a leading U+FEFF, so "\uFEFF.." would read as ".." and a text made of it
+// alone as empty; this keeps every character.
+QString fromUtf8Text(std::string_view bytes);
 
 } // namespace tsy::text

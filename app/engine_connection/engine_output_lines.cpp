@@ -1,0 +1,53 @@
+#include "engine_connection/engine_output_lines.h"
+
+#include <algorithm>
+
+namespace tsy::engine {
+
+QStringList EngineOutputLines::take(const QByteArray &chunk, bool final)
+{
+    QStringList lines;
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < chunk.size(); ++i) {
+        const char c = chunk.at(i);
+        if (pendingCr_) {
+            pendingCr_ = false;
+            if (c == '\n') {
+                from = i + 1;
+                continue;
+            }
+        }
+        if (c != '\n' && c != '\r')
+            continue;
+        append(chunk.constData() + from, i - from);
+        lines << finishLine();
+        pendingCr_ = c == '\r';
+        from = i + 1;
+    }
+    append(chunk.constData() + from, chunk.size() - from);
+    if (final) {
+        pendingCr_ = false;
+        if (!pending_.isEmpty() || dropped_ > 0)
+            lines << finishLine();
+    }
+    return lines;
+}
+
+void EngineOutputLines::append(const char *data, qsizetype size)
+{
+    const qsizetype kept = std::min(size, std::max<qsizetype>(0, maxLineBytes_ - pending_.size()));
+    pending_.append(data, kept);
+    dropped_ += size - kept;
+}
+
+QString EngineOutputLines::finishLine()
+{
+    QString line = QString::fromUtf8(pending_);
+    if (dropped_ > 0)
+        line += QStringLiteral(" […line cut: %1 more bytes dropped]").arg(dropped_);
+    pending_.clear();
+    dropped_ = 0;
+    return line;
+}
+
+} // namespace tsy::engine
