@@ -11,6 +11,7 @@
 #include "kit/dialogs/dialogs.h"
 #include "kit/errors/error_message.h"
 #include "kit/format/formatters.h"
+#include "kit/pageparts/async_view.h"
 #include "kit/pageparts/display.h"
 #include "kit/pageparts/icons.h"
 #include "kit/theme/theme.h"
@@ -130,7 +131,7 @@ ConnectionStatusDialog::ConnectionStatusDialog(cells::Container &container, QWid
     layout->addLayout(buttons);
 
     cells::watch(this, container_, engine::connectivityProvider, [this](const engine::ConnectivityStatus &s) { showStatus(s); });
-    cells::watch(this, container_, engine::operationsProvider, [this](const auto &) { showOperations(); });
+    showOperations();
 }
 
 void ConnectionStatusDialog::showStatus(const engine::ConnectivityStatus &status)
@@ -174,36 +175,25 @@ void ConnectionStatusDialog::showStatus(const engine::ConnectivityStatus &status
 void ConnectionStatusDialog::showOperations()
 {
     const auto l10n = text::current();
-    auto *layout = operations_->layout();
-    clearLayout(layout);
-    const auto ops = container_.read(engine::operationsProvider);
-    if (ops.isLoading() && !ops.isRefreshing()) {
-        auto *bar = new QProgressBar(operations_);
-        bar->setRange(0, 0);
-        bar->setTextVisible(false);
-        layout->addWidget(bar);
-        return;
-    }
-    if (ops.hasError()) {
-        // A failed fetch is not an empty list: say what went wrong and offer to try again.
-        auto *row = new QHBoxLayout;
-        auto *message = wrapped(kit::errorMessage(l10n, ops.error()), operations_);
-        message->setObjectName(QStringLiteral("operationsError"));
-        auto *retry = new QPushButton(l10n.pick("Réessayer", "Retry"), operations_);
-        retry->setProperty(kit::kVariant, "text");
-        connect(retry, &QPushButton::clicked, this, [this] { container_.invalidate(engine::operationsProvider); });
-        row->addWidget(message, 1);
-        row->addWidget(retry);
-        static_cast<QVBoxLayout *>(layout)->addLayout(row);
-        return;
-    }
-    const auto *list = ops.valueOrNull();
-    if (!list || list->empty()) {
-        layout->addWidget(wrapped(l10n.pick("Aucune opération en attente.", "No pending operations."), operations_));
-        return;
-    }
-    for (const auto &op : *list)
-        layout->addWidget(new OperationTile(container_, op, operations_));
+    using Operations = std::vector<engine::BackgroundOperation>;
+    // A failed fetch is not an empty list: the view says what went wrong and offers Retry.
+    auto *view = new kit::AsyncView(
+        container_, engine::operationsProvider,
+        [this](const Operations &operations) {
+            auto *list = new QWidget;
+            auto *column = new QVBoxLayout(list);
+            column->setContentsMargins(0, 0, 0, 0);
+            for (const auto &operation : operations)
+                column->addWidget(new OperationTile(container_, operation, list));
+            return list;
+        },
+        {.isEmpty = [](const Operations &operations) { return operations.empty(); },
+         .emptyState =
+             [l10n] {
+                 return new kit::EmptyState(kit::icons::inbox, l10n.pick("Aucune opération en attente.", "No pending operations."));
+             }},
+        operations_);
+    operations_->layout()->addWidget(view);
 }
 
 void ConnectionStatusDialog::setChecking(bool checking)

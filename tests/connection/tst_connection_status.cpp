@@ -8,6 +8,7 @@
 #include "connection/connection_required_dialog.h"
 #include "connection/connection_status_dialog.h"
 #include "kit/dialogs/dialogs.h"
+#include "kit/pageparts/states.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -100,7 +101,7 @@ private Q_SLOTS:
         dialog = openStatusDialog(f);
         QVERIFY(dialog);
         auto *section = dialog->operationsSection();
-        QVERIFY(waitUntil([&] { return section->findChild<QLabel *>(QStringLiteral("operationsError")) != nullptr; }));
+        QVERIFY(waitUntil([&] { return section->findChild<kit::ErrorState *>() != nullptr; }));
         QCOMPARE(buttonsLabelled(section, QStringLiteral("Retry")).size(), 1);
         QVERIFY(!showsText(section, QStringLiteral("No pending operations.")));
 

@@ -2,16 +2,22 @@
 #include "kit/pageparts/async_view.h"
 #include "kit/pageparts/display.h"
 #include "kit/pageparts/frames.h"
+#include "kit/format/json_readers.h"
 #include "platform/text/text.h"
 #include "kit/theme/theme.h"
 
 #include "manualevent.h"
+#include "testsupport.h"
 
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace tsy;
 using namespace tsy::kit;
+using testing::LogCapture;
 using testing::ManualEvent;
 
 namespace {
@@ -46,6 +52,29 @@ void answerWith(cells::Container &container, std::shared_ptr<Answers> answers)
 }
 
 QLabel *dataLabel(int v) { return new QLabel(QString::number(v)); }
+
+// A filter field over a long list whose rows carry the value: what a refresh must not reset.
+class FilteredList : public QWidget {
+public:
+    explicit FilteredList(int v)
+    {
+        auto *layout = new QVBoxLayout(this);
+        filter = new QLineEdit(this);
+        list = new QListWidget(this);
+        for (int i = 0; i < 200; ++i)
+            list->addItem(QString());
+        layout->addWidget(filter);
+        layout->addWidget(list);
+        setValue(v);
+    }
+    void setValue(const int &v)
+    {
+        for (int i = 0; i < list->count(); ++i)
+            list->item(i)->setText(QStringLiteral("row %1 of %2").arg(i).arg(v));
+    }
+    QLineEdit *filter;
+    QListWidget *list;
+};
 
 } // namespace
 
@@ -143,6 +172,116 @@ private Q_SLOTS:
         answers->pending.back().set(-1);
         QCOMPARE(withoutRetry.shown(), AsyncView::Shown::Error);
         QVERIFY(!qobject_cast<ErrorState *>(withoutRetry.content())->retryButton());
+    }
+
+    // A builder that meets a field of the wrong type: the error with Retry, logged once; Retry
+    // loads and builds again.
+    void throwingBuilderShowsTheErrorWithRetry()
+    {
+        cells::Container container;
+        auto answers = std::make_shared<Answers>();
+        answerWith(container, answers);
+        int built = 0;
+        AsyncView view(container, valueProvider, [&built](const int &v) {
+            ++built;
+            boost::json::object entry;
+            if (v == 1)
+                entry["count"] = "seven";
+            else
+                entry["count"] = v;
+            return dataLabel(int(readInt(entry, "count").value_or(0)));
+        });
+        LogCapture logs;
+        answers->pending.back().set(1);
+        QCOMPARE(built, 1);
+        QCOMPARE(view.shown(), AsyncView::Shown::Error);
+        auto *error = qobject_cast<ErrorState *>(view.content());
+        QVERIFY(error);
+        QVERIFY(!error->message().isEmpty());
+        QVERIFY(error->retryButton());
+        QCOMPARE(logs.records().size(), std::size_t(1));
+        QCOMPARE(logs.records()[0].logger, QStringLiteral("errors"));
+        QCOMPARE(logs.records()[0].level, log::Level::Warning);
+        QVERIFY(logs.records()[0].message.contains(QStringLiteral("\"count\"")));
+
+        QTest::mouseClick(error->retryButton(), Qt::LeftButton);
+        QCOMPARE(answers->builds, 2);
+        answers->pending.back().set(2);
+        QCOMPARE(built, 2);
+        QCOMPARE(view.shown(), AsyncView::Shown::Data);
+        QCOMPARE(qobject_cast<QLabel *>(view.content())->text(), QStringLiteral("2"));
+        QCOMPARE(logs.records().size(), std::size_t(1));
+    }
+
+    // With an update step a refresh goes to the shown widget: the scroll position and the typed
+    // filter stay. Without one, the widget is built anew.
+    void refreshUpdatesTheShownWidgetInPlace_data()
+    {
+        QTest::addColumn<bool>("inPlace");
+        QTest::newRow("with update") << true;
+        QTest::newRow("without update") << false;
+    }
+    void refreshUpdatesTheShownWidgetInPlace()
+    {
+        QFETCH(bool, inPlace);
+        cells::Container container;
+        auto answers = std::make_shared<Answers>();
+        answerWith(container, answers);
+        int built = 0;
+        AsyncView::Options<int> options;
+        if (inPlace)
+            options.update = AsyncView::updateWith(&FilteredList::setValue);
+        AsyncView view(container, valueProvider, [&built](const int &v) {
+            ++built;
+            return new FilteredList(v);
+        }, options);
+        view.resize(400, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        answers->pending.back().set(1);
+        auto *shown = static_cast<FilteredList *>(view.content());
+        QTest::keyClicks(shown->filter, QStringLiteral("rust"));
+        auto *bar = shown->list->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum());
+        const int scrolled = bar->value();
+
+        container.invalidate(valueProvider);
+        answers->pending.back().set(2);
+        QCOMPARE(view.shown(), AsyncView::Shown::Data);
+        if (!inPlace) {
+            QCOMPARE(built, 2);
+            QVERIFY(view.content() != shown);
+            return;
+        }
+        QCOMPARE(built, 1);
+        QCOMPARE(view.content(), shown);
+        QCOMPARE(shown->list->item(199)->text(), QStringLiteral("row 199 of 2"));
+        QCOMPARE(shown->list->verticalScrollBar()->value(), scrolled);
+        QCOMPARE(shown->filter->text(), QStringLiteral("rust"));
+
+        // After a state panel (here loading after a change of an input) the builder runs again.
+        container.notifier(sourceProvider)->bump();
+        answers->pending.back().set(3);
+        QCOMPARE(built, 2);
+        QVERIFY(view.content() != shown);
+    }
+
+    // An update step that throws shows the error like a builder that throws.
+    void throwingUpdateShowsTheError()
+    {
+        cells::Container container;
+        auto answers = std::make_shared<Answers>();
+        answerWith(container, answers);
+        AsyncView view(container, valueProvider, dataLabel,
+                       {.update = [](QWidget *, const int &) { throw std::runtime_error("cannot refresh"); }});
+        answers->pending.back().set(1);
+        QCOMPARE(view.shown(), AsyncView::Shown::Data);
+        LogCapture logs;
+        container.invalidate(valueProvider);
+        answers->pending.back().set(2);
+        QCOMPARE(view.shown(), AsyncView::Shown::Error);
+        QCOMPARE(logs.messages(QStringLiteral("cannot refresh")).size(), 1);
     }
 
     // ---- display parts

@@ -1,6 +1,7 @@
 #include "platform/cells/cells.h"
 
 #include "manualevent.h"
+#include "testsupport.h"
 
 #include <QLabel>
 #include <QTest>
@@ -8,6 +9,7 @@
 #include <stdexcept>
 
 using namespace tsy::cells;
+using tsy::testing::LogCapture;
 using tsy::testing::ManualEvent;
 
 namespace {
@@ -172,6 +174,119 @@ private Q_SLOTS:
         auto v = c.read(failingProvider);
         QVERIFY(v.hasError());
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, std::rethrow_exception(v.error()));
+    }
+
+    // However the build fails, before or after it suspends, the cell settles on an error value.
+    void thrownFutureBuildBecomesAnErrorValue_data()
+    {
+        QTest::addColumn<int>("when");
+        QTest::newRow("before the task exists") << 0;
+        QTest::newRow("in the task, before suspending") << 1;
+        QTest::newRow("in the task, after resuming") << 2;
+    }
+    void thrownFutureBuildBecomesAnErrorValue()
+    {
+        QFETCH(int, when);
+        static const FutureProvider<int> throwing{"throwing", [](Ref) -> QCoro::Task<int> { co_return 0; }};
+        Container c;
+        ManualEvent<int> g;
+        if (when == 0) {
+            // Not a coroutine: the throw comes out of the call itself.
+            c.overrideWith(throwing, [](Ref) -> QCoro::Task<int> { throw std::runtime_error("broken"); });
+        } else {
+            c.overrideWith(throwing, [g, when](Ref) -> QCoro::Task<int> {
+                if (when == 2)
+                    co_await g.wait();
+                throw std::runtime_error("broken");
+                co_return 0;
+            });
+        }
+        AsyncValue<int> last;
+        int notified = 0;
+        auto sub = c.listen(throwing, [&](const AsyncValue<int> &v) {
+            last = v;
+            ++notified;
+        }, true);
+        if (when == 2) {
+            QVERIFY(last.isLoading());
+            g.set(1);
+        }
+        QVERIFY(!last.isLoading());
+        QVERIFY(last.hasError());
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, std::rethrow_exception(last.error()));
+        QCOMPARE(notified, when == 2 ? 2 : 1);
+    }
+
+    // A listener that throws is logged; the listeners after it still hear of the change.
+    void throwingListenerDoesNotStopTheNext_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("container listen") << 0;
+        QTest::newRow("widget watch") << 1;
+        QTest::newRow("listen in a build") << 2;
+    }
+    void throwingListenerDoesNotStopTheNext()
+    {
+        QFETCH(int, kind);
+        static QList<int> heard;
+        heard.clear();
+        static const Provider<int> listening{"listening", [](Ref ref) {
+                                                 ref.listen(counterProvider, [](int) { throw std::runtime_error("listener broke"); });
+                                                 ref.listen(counterProvider, [](int v) { heard << v; });
+                                                 return 1;
+                                             }};
+        LogCapture logs;
+        Container c;
+        QLabel owner;
+        Subscription first, second;
+        if (kind == 0) {
+            first = c.listen(counterProvider, [](int) { throw std::runtime_error("listener broke"); });
+            second = c.listen(counterProvider, [](int v) { heard << v; });
+        } else if (kind == 1) {
+            watch(&owner, c, counterProvider, [](int v) {
+                if (v > 0)
+                    throw std::runtime_error("listener broke");
+            });
+            watch(&owner, c, counterProvider, [](int v) { heard << v; }, false);
+        } else {
+            c.read(listening);
+        }
+        c.notifier(counterProvider)->set(3);
+        c.notifier(counterProvider)->set(4);
+        QCOMPARE(heard, (QList<int>{3, 4}));
+        const auto lines = logs.messages(QStringLiteral("listener broke"));
+        QCOMPARE(lines.size(), 2);
+        for (const auto &r : logs.records())
+            if (r.message.contains(QStringLiteral("listener broke"))) {
+                QCOMPARE(r.level, tsy::log::Level::Warning);
+                QCOMPARE(r.logger, QStringLiteral("cells"));
+                QVERIFY(r.message.contains(QStringLiteral("counter")));
+            }
+    }
+
+    // A plain cell whose rebuild fails after a change of what it watches: nothing escapes to
+    // the one who made the change, the failure is logged, a reader gets the error, and the
+    // next change that builds again brings the cell back.
+    void failedRebuildOfAPlainCellStaysInTheCell()
+    {
+        static const Provider<int> fragile{"fragile", [](Ref ref) {
+                                               const int v = ref.watch(counterProvider);
+                                               if (v == 1)
+                                                   throw std::runtime_error("cannot build one");
+                                               return v * 10;
+                                           }};
+        static const Provider<int> above{"above", [](Ref ref) { return ref.watch(fragile) + 1; }};
+        LogCapture logs;
+        Container c;
+        QList<int> seen;
+        auto sub = c.listen(above, [&](int v) { seen << v; });
+        c.notifier(counterProvider)->set(1); // must not throw
+        QVERIFY(seen.isEmpty());
+        QCOMPARE(logs.messages(QStringLiteral("cannot build one")).size(), 1);
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, c.read(fragile));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, c.read(above));
+        c.notifier(counterProvider)->set(2);
+        QCOMPARE(c.read(above), 21);
     }
 
     void explicitRefreshKeepsPreviousDataWhileLoading()

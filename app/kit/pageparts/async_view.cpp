@@ -9,7 +9,7 @@ void AsyncView::init()
     layout_->setSpacing(0);
 }
 
-void AsyncView::show(Shown what, QWidget *widget)
+void AsyncView::present(Shown what, QWidget *widget)
 {
     // The old content may be the sender of the click that got us here (Retry, a
     // Refresh button inside the data): it is deleted later, never under its own feet.

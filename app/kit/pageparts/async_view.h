@@ -6,7 +6,16 @@
 //   auto *view = new AsyncView(container, jobsProvider,
 //       [](const MapList &jobs) { return new JobList(jobs); },
 //       {.isEmpty = [](const MapList &jobs) { return jobs.empty(); },
-//        .emptyState = [] { return new EmptyState(icons::inbox, text::tx("Aucune offre", "No jobs")); }});
+//        .emptyState = [] { return new EmptyState(icons::inbox, text::tx("Aucune offre", "No jobs")); },
+//        .update = AsyncView::updateWith(&JobList::setJobs)});
+//
+// Without `update` every new value builds a new widget. With it, a new value while the
+// builder's widget is shown goes to that widget instead (`update(shown, value)`, shown
+// being what the builder returned), so its scroll position, selection, focus and typed
+// text stay; the builder runs again only after a loading, empty or error state.
+//
+// A builder, update or isEmpty that throws (a reader meeting a field of the wrong type,
+// say) shows ErrorState with Retry like a failed load, and the error is logged once.
 #pragma once
 
 #include "platform/cells/cells.h"
@@ -33,7 +42,16 @@ public:
         std::function<void()> onRetry{};
         // No Retry button at all.
         bool noRetry = false;
+        // Refreshes the shown widget in place (see above); shown is the builder's widget.
+        std::function<void(QWidget *shown, const T &value)> update{};
     };
+
+    // An update step that calls a setter of the builder's widget: updateWith(&JobList::setJobs).
+    template <class W, class T>
+    static std::function<void(QWidget *, const T &)> updateWith(void (W::*setter)(const T &))
+    {
+        return [setter](QWidget *shown, const T &value) { (static_cast<W *>(shown)->*setter)(value); };
+    }
 
     template <class T, class Builder>
     AsyncView(cells::Container &container, const cells::FutureProvider<T> &provider, Builder builder,
@@ -58,7 +76,7 @@ public:
 
 private:
     void init();
-    void show(Shown what, QWidget *widget);
+    void present(Shown what, QWidget *widget);
 
     template <class T>
     void render(const cells::AsyncValue<T> &value, const std::function<QWidget *(const T &)> &build,
@@ -68,22 +86,31 @@ private:
             // An explicit refresh keeps what is shown; with nothing shown yet, show the kept result.
             if (!value.isRefreshing() || (shown_ != Shown::Nothing && shown_ != Shown::Loading)) {
                 if (!value.isRefreshing() && shown_ != Shown::Loading)
-                    show(Shown::Loading, new LoadingState);
+                    present(Shown::Loading, new LoadingState);
                 return;
             }
         }
         if (value.hasError()) {
-            show(Shown::Error, new ErrorState(value.error(), retry));
+            present(Shown::Error, new ErrorState(value.error(), retry));
             return;
         }
         if (!value.hasValue())
             return;
-        const T &data = value.value();
-        if (options.isEmpty && options.emptyState && options.isEmpty(data)) {
-            show(Shown::Empty, options.emptyState());
-            return;
+        try {
+            const T &data = value.value();
+            if (options.isEmpty && options.emptyState && options.isEmpty(data)) {
+                present(Shown::Empty, options.emptyState());
+                return;
+            }
+            if (options.update && shown_ == Shown::Data && content_) {
+                options.update(content_, data);
+                return;
+            }
+            present(Shown::Data, build(data));
+        } catch (...) {
+            // The value could not be shown: as good as a failed load, and Retry loads again.
+            present(Shown::Error, new ErrorState(std::current_exception(), retry));
         }
-        show(Shown::Data, build(data));
     }
 
     QVBoxLayout *layout_ = nullptr;

@@ -1,10 +1,62 @@
 #include "platform/cells/cells.h"
 
+#include "platform/logging/logging.h"
+
 #include <QMetaObject>
 
 #include <algorithm>
 
 namespace tsy::cells {
+
+namespace {
+
+const log::Logger &cellsLog()
+{
+    static const log::Logger logger(QStringLiteral("cells"));
+    return logger;
+}
+
+QString describe(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("an exception that is not a std::exception");
+    }
+}
+
+// A change going on to the cells that depend on the changed one, on this thread (cells
+// live on their container's thread and a change goes through them synchronously).
+struct Propagation {
+    int depth = 0;
+    QString failure; // the build failure logged during it
+};
+thread_local Propagation propagation;
+
+struct PropagationScope {
+    PropagationScope() { ++propagation.depth; }
+    ~PropagationScope()
+    {
+        if (--propagation.depth == 0)
+            propagation.failure.clear();
+    }
+    PropagationScope(const PropagationScope &) = delete;
+    PropagationScope &operator=(const PropagationScope &) = delete;
+};
+
+} // namespace
+
+void detail::runListener(const ProviderBase &provider, const std::function<void()> &callback)
+{
+    try {
+        callback();
+    } catch (...) {
+        cellsLog().warning(QStringLiteral("a listener of %1 threw: %2")
+                               .arg(QString::fromUtf8(provider.name()), describe(std::current_exception())));
+    }
+}
 
 NodeBase::NodeBase(Container &container, const ProviderBase &provider)
     : container_(&container), provider_(&provider)
@@ -29,6 +81,8 @@ void NodeBase::ensureBuilt()
     } catch (...) {
         building_ = false;
         dirty_ = true;
+        // Whatever the failed build left is not this cell's value: the next use builds again.
+        clearValue();
         throw;
     }
     building_ = false;
@@ -54,11 +108,32 @@ void NodeBase::invalidate(bool explicitRefresh)
     dirty_ = true;
     pendingExplicit_ = explicitRefresh;
     if (observed()) {
-        ensureBuilt();
+        try {
+            ensureBuilt();
+        } catch (...) {
+            // Nobody asked for this build: the one who changed a dependency must not get
+            // the failure. It is logged (once, however many cells it goes through); the
+            // cell stays unbuilt, so a reader gets the error, and the cells built on this
+            // one are rebuilt (and fail to a reader in the same way).
+            container_->logBuildFailure(*provider_, std::current_exception());
+            invalidateDependents();
+            return;
+        }
         notifyChanged();
     } else if (provider_->autoDispose()) {
         container_->scheduleDisposalCheck(keep);
     }
+}
+
+void NodeBase::invalidateDependents()
+{
+    std::vector<std::shared_ptr<NodeBase>> dependents;
+    for (auto &w : dependents_)
+        if (auto d = w.lock())
+            dependents.push_back(std::move(d));
+    PropagationScope scope;
+    for (auto &d : dependents)
+        d->invalidate(false);
 }
 
 void NodeBase::notifyChanged()
@@ -66,12 +141,7 @@ void NodeBase::notifyChanged()
     if (disposed_)
         return;
     auto keep = shared_from_this();
-    std::vector<std::shared_ptr<NodeBase>> dependents;
-    for (auto &w : dependents_)
-        if (auto d = w.lock())
-            dependents.push_back(std::move(d));
-    for (auto &d : dependents)
-        d->invalidate(false);
+    invalidateDependents();
 
     std::vector<std::uint64_t> ids;
     ids.reserve(listeners_.size());
@@ -84,7 +154,8 @@ void NodeBase::notifyChanged()
         if (it == listeners_.end())
             continue;
         auto callback = it->second; // the callback may remove itself
-        callback();
+        // One listener that throws does not keep the change from the others.
+        detail::runListener(*provider_, callback);
     }
 }
 
@@ -187,6 +258,18 @@ void Container::invalidate(const ProviderBase &provider)
 {
     if (auto it = nodes_.find(&provider); it != nodes_.end())
         it->second->invalidate(true);
+}
+
+void Container::logBuildFailure(const ProviderBase &provider, std::exception_ptr error)
+{
+    // The cells built on a failed one fail the same way as the change goes on through
+    // them: one line for the fault, not one per cell.
+    const QString what = describe(error);
+    if (propagation.depth > 0 && what == propagation.failure)
+        return;
+    propagation.failure = what;
+    lastBuildFailure_ = error;
+    cellsLog().warning(QStringLiteral("rebuilding %1 failed: %2").arg(QString::fromUtf8(provider.name()), what));
 }
 
 void Container::scheduleDisposalCheck(const std::shared_ptr<NodeBase> &node)

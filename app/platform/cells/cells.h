@@ -43,6 +43,11 @@ class Ref;
 
 enum Disposal { KeepAlive, AutoDispose };
 
+namespace detail {
+// Runs one listener of `provider`'s cell; what it throws is logged on "cells" and stops there.
+void runListener(const ProviderBase &provider, const std::function<void()> &callback);
+} // namespace detail
+
 // ---------------------------------------------------------------------------
 // AsyncValue: loading, data or error. While an explicitly invalidated cell
 // refreshes it is loading *and* keeps the previous data or error.
@@ -126,6 +131,7 @@ public:
     void dispose();
 
 protected:
+    void invalidateDependents();
     // Computes the value. explicitRefresh tells a future cell to keep its previous result.
     virtual void build(bool explicitRefresh) = 0;
     virtual void clearValue() = 0;
@@ -254,8 +260,10 @@ public:
                 (*cb)(n->value());
         });
         Subscription sub(node, id);
-        if (fireImmediately)
-            (*cb)(node->value());
+        if (fireImmediately) {
+            auto value = node->value();
+            detail::runListener(provider, [&cb, &value] { (*cb)(value); });
+        }
         return sub;
     }
 
@@ -264,6 +272,7 @@ public:
     std::size_t cellCount() const { return nodes_.size(); }
 
     // Internal.
+    void logBuildFailure(const ProviderBase &provider, std::exception_ptr error);
     void scheduleDisposalCheck(const std::shared_ptr<NodeBase> &node);
     std::shared_ptr<NodeBase> nodeBaseFor(const ProviderBase &provider);
 
@@ -283,6 +292,7 @@ private:
     bool disposalScheduled_ = false;
     bool destroying_ = false;
     std::uint64_t nextOrder_ = 0;
+    std::exception_ptr lastBuildFailure_;
 };
 
 // ---------------------------------------------------------------------------
