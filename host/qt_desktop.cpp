@@ -1,5 +1,6 @@
 #include "qt_desktop.h"
 
+#include "kit/actions/action_text.h"
 #include "platform/text/text.h"
 
 #include <QDBusConnection>
@@ -92,7 +93,7 @@ QCoro::Task<> QtTrayIcon::setContextMenu(const std::vector<plugins::TrayMenuItem
             menu->addSeparator();
             continue;
         }
-        auto *action = menu->addAction(item.label);
+        auto *action = menu->addAction(kit::actionText(item.label));
         const int id = item.id;
         connect(action, &QAction::triggered, this, [this, id] { Q_EMIT menuItemClicked(id); });
     }

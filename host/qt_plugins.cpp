@@ -1,8 +1,12 @@
 #include "qt_plugins.h"
 
+#include "kit/actions/external_url.h"
+#include "platform/logging/logging.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QScreen>
 
 namespace tsy::host {
@@ -133,7 +137,23 @@ plugins::ScreenInfo QtScreen::primaryScreen() const
     return info;
 }
 
-bool QtUrlOpener::open(const QUrl &url) { return QDesktopServices::openUrl(url); }
+bool QtUrlOpener::open(const QUrl &url)
+{
+    // The system would also run a file, a script or a custom scheme's handler: only web and
+    // mail addresses go through here.
+    if (!kit::isOpenableExternalUrl(url)) {
+        log::Logger(QStringLiteral("url_opener")).warning(QStringLiteral("refused to open an address of scheme \"%1\"").arg(url.scheme().left(40)));
+        return false;
+    }
+    return QDesktopServices::openUrl(url);
+}
+
+bool QtUrlOpener::openFolder(const QString &path)
+{
+    if (path.isEmpty() || !QFileInfo(path).isDir())
+        return false;
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
 
 plugins::Plugins makeQtPlugins()
 {

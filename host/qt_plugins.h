@@ -71,6 +71,7 @@ public:
 class QtUrlOpener : public plugins::UrlOpener {
 public:
     bool open(const QUrl &url) override;
+    bool openFolder(const QString &path) override;
 };
 
 plugins::Plugins makeQtPlugins();

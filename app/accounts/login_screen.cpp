@@ -3,6 +3,7 @@
 #include "accounts/auth_controller.h"
 #include "kit/navigation/navigation.h"
 #include "kit/forms/form_field.h"
+#include "kit/actions/screen_action.h"
 #include "kit/forms/form_parts.h"
 #include "platform/async/async.h"
 #include "platform/text/text.h"
@@ -126,7 +127,8 @@ void LoginScreen::submit()
     auto controller = container_.notifier(authStateProvider);
     const QString email = email_->text().trimmed();
     const QString password = password_->text();
-    kit::runFormAction(this, submit_, error_, QStringLiteral("sign in"), [controller, unlockId, email, password]() {
+    kit::runScreenAction(this, container_, {.what = QStringLiteral("sign in"), .busyButton = submit_, .errorSlot = error_},
+                         [controller, unlockId, email, password]() {
         return unlockId ? controller->unlockProfile(*unlockId, password) : controller->logIn(email, password);
     });
 }

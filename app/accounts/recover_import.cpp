@@ -3,6 +3,8 @@
 #include "accounts/auth_controller.h"
 #include "kit/navigation/navigation.h"
 #include "kit/forms/form_field.h"
+#include "kit/actions/action_text.h"
+#include "kit/actions/screen_action.h"
 #include "kit/forms/form_parts.h"
 #include "accounts/strength_meter.h"
 #include "engine_connection/engine_client.h"
@@ -148,8 +150,8 @@ void RecoverScreen::submit()
     const QString phrase = phrase_->text(); // exactly as typed
     const QString password = password_->text();
     const QString confirm = confirm_->text();
-    kit::runFormAction(this, submit_, error_, QStringLiteral("recover"),
-                  [=]() { return controller->recoverAccount(email, phrase, password, confirm); });
+    kit::runScreenAction(this, container_, {.what = QStringLiteral("recover"), .busyButton = submit_, .errorSlot = error_},
+                         [=]() { return controller->recoverAccount(email, phrase, password, confirm); });
 }
 
 // ---------------------------------------------------------------------------
@@ -180,7 +182,7 @@ ImportProfileScreen::ImportProfileScreen(cells::Container &container, QWidget *p
 
 void ImportProfileScreen::refresh()
 {
-    choose_->setText(file_ ? QFileInfo(*file_).fileName() : text::tx("Choisir une sauvegarde…", "Choose a backup…"));
+    choose_->setText(file_ ? kit::actionText(QFileInfo(*file_).fileName()) : text::tx("Choisir une sauvegarde…", "Choose a backup…"));
     submit_->setEnabled(!submit_->busy() && file_.has_value());
 }
 
@@ -208,21 +210,14 @@ void ImportProfileScreen::importProfile()
     auto imported = std::make_shared<std::optional<QString>>(importedProfileId_);
     const QString path = *file_;
     const QString password = password_->text();
-    QPointer<ImportProfileScreen> self(this);
-    kit::runFormAction(this, submit_, error_, QStringLiteral("import a profile"), [=]() -> QCoro::Task<> {
-        return [](auto client, auto controller, auto path, auto password, auto imported, auto self) -> QCoro::Task<> {
-            std::exception_ptr failure;
-            try {
-                co_await importAndUnlock(client, controller, path, password, imported);
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            if (self && *imported)
-                self->importedProfileId_ = *imported;
-            if (failure)
-                std::rethrow_exception(failure);
-        }(client, controller, path, password, imported, self);
-    });
+    kit::ScreenAction action{.what = QStringLiteral("import a profile"), .busyButton = submit_, .errorSlot = error_};
+    // Once imported, a failed unlock is retried without importing the backup a second time.
+    action.always = [this, imported] {
+        if (*imported)
+            importedProfileId_ = *imported;
+    };
+    kit::runScreenAction(this, container_, std::move(action),
+                         [=]() { return importAndUnlock(client, controller, path, password, imported); });
 }
 
 // ---------------------------------------------------------------------------
@@ -268,33 +263,18 @@ void ChangePasswordDialog::save()
 {
     if (busy_ || !kit::validateAll({current_, new_, confirm_}))
         return;
-    busy_ = true;
-    save_->setEnabled(false);
     auto controller = container_.notifier(authStateProvider);
-    async::spawn(QStringLiteral("change password"),
-                 [this, controller, current = current_->text(), next = new_->text(), confirm = confirm_->text()] {
-                     return [](ChangePasswordDialog *self, std::shared_ptr<AuthController> controller, QString current,
-                               QString next, QString confirm) -> QCoro::Task<> {
-                         async::Guard guard(self);
-                         std::exception_ptr failure;
-                         try {
-                             co_await controller->changePassword(current, next, confirm);
-                         } catch (...) {
-                             failure = std::current_exception();
-                         }
-                         if (!guard)
-                             co_return;
-                         self->busy_ = false;
-                         self->save_->setEnabled(true);
-                         if (failure) {
-                             kit::showErrorSnackbar(self, failure);
-                             co_return;
-                         }
-                         QWidget *host = self->parentWidget();
-                         self->accept();
-                         kit::showMessageSnackbar(host ? host : self, text::tx("Mot de passe modifié", "Password changed"));
-                     }(this, controller, current, next, confirm);
-                 });
+    kit::ScreenAction action{.what = QStringLiteral("change password"), .buttons = {save_}};
+    action.onBusyChanged = [this](bool running) { busy_ = running; };
+    action.onSuccess = [this] {
+        QWidget *host = parentWidget();
+        accept();
+        kit::showMessageSnackbar(host ? host : this, text::tx("Mot de passe modifié", "Password changed"));
+    };
+    kit::runScreenAction(this, container_, std::move(action),
+                         [controller, current = current_->text(), next = new_->text(), confirm = confirm_->text()]() {
+                             return controller->changePassword(current, next, confirm);
+                         });
 }
 
 } // namespace tsy::accounts

@@ -3,6 +3,7 @@
 #include "accounts/auth_controller.h"
 #include "kit/navigation/navigation.h"
 #include "kit/forms/form_field.h"
+#include "kit/actions/screen_action.h"
 #include "kit/forms/form_parts.h"
 #include "accounts/strength_meter.h"
 #include "platform/async/async.h"
@@ -223,7 +224,7 @@ void RegisterScreen::submit()
     const QString email = email_->text().trimmed();
     const QString password = password_->text();
     const QString confirm = confirm_->text();
-    kit::runFormAction(this, submit_, error_, QStringLiteral("register"), [=]() {
+    kit::runScreenAction(this, container_, {.what = QStringLiteral("register"), .busyButton = submit_, .errorSlot = error_}, [=]() {
         return controller->registerAccount(name, email, password, confirm, locale, true);
     });
 }

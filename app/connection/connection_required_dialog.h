@@ -4,6 +4,7 @@
 
 #include "engine_connection/connectivity_required.h"
 #include "platform/cells/cells.h"
+#include "kit/actions/screen_action.h"
 
 #include <QDialog>
 
@@ -35,11 +36,8 @@ private:
     std::vector<QPushButton *> buttons_;
 };
 
-struct ConnectivityActions {
-    std::function<QCoro::Task<>()> retry;
-    std::function<QCoro::Task<>()> localFallback;                    // optional
-    std::function<QCoro::Task<boost::json::object>()> queue;         // optional: POST /operations
-};
+// What the screen offers besides cancelling: the kit's runner fills it for its actions.
+using ConnectivityActions = kit::ConnectivityFallbacks;
 
 // For a "connection_required" or "service_unavailable" refusal: explains it (the dialog, or
 // within five minutes of the last dialog for the same feature only a short message) and

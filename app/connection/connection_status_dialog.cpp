@@ -8,6 +8,7 @@
 #include "platform/async/async.h"
 #include "platform/text/text.h"
 #include "kit/navigation/navigation.h"
+#include "kit/actions/screen_action.h"
 #include "kit/dialogs/dialogs.h"
 #include "kit/errors/error_message.h"
 #include "kit/format/formatters.h"
@@ -120,12 +121,7 @@ ConnectionStatusDialog::ConnectionStatusDialog(cells::Container &container, QWid
     spin_->setLoopCount(-1);
     connect(spin_, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) { updateCheckIcon(v.toInt()); });
     updateCheckIcon(0);
-    connect(check_, &QPushButton::clicked, this, [this] {
-        async::spawn(QStringLiteral("check connection"), [this, guard = QPointer(this)]() -> QCoro::Task<> {
-            if (guard)
-                co_await checkConnectionNow();
-        });
-    });
+    connect(check_, &QPushButton::clicked, this, &ConnectionStatusDialog::checkConnectionNow);
     buttons->addWidget(close);
     buttons->addWidget(check_);
     layout->addLayout(buttons);
@@ -233,25 +229,13 @@ void ConnectionStatusDialog::updateCheckIcon(int angle)
     check_->setIcon(icon);
 }
 
-QCoro::Task<> ConnectionStatusDialog::checkConnectionNow()
+void ConnectionStatusDialog::checkConnectionNow()
 {
-    QPointer<ConnectionStatusDialog> guard(this);
-    setChecking(true);
-    std::exception_ptr unexpected;
-    try {
-        auto rechecked = engine::recheckConnectivity(container_);
-        co_await rechecked;
-    } catch (const engine::ApiException &) {
-        if (guard)
-            kit::showErrorSnackbar(guard, std::current_exception());
-    } catch (...) {
-        // Not the engine's refusal: it goes on to the caller's log, but the button comes back first.
-        unexpected = std::current_exception();
-    }
-    if (guard)
-        guard->setChecking(false);
-    if (unexpected)
-        std::rethrow_exception(unexpected);
+    // The new state arrives through the connectivity cell this dialog watches.
+    kit::ScreenAction action{.what = QStringLiteral("check connection")};
+    action.onBusyChanged = [this](bool running) { setChecking(running); };
+    kit::runScreenAction(this, container_, std::move(action),
+                         [container = &container_]() -> QCoro::Task<> { co_await engine::recheckConnectivity(*container); });
 }
 
 QCoro::Task<> openConnectionStatusDialog(QWidget *context, cells::Container &container)

@@ -37,7 +37,7 @@ public:
 private:
     void showStatus(const engine::ConnectivityStatus &status);
     void showOperations();
-    QCoro::Task<> checkConnectionNow();
+    void checkConnectionNow();
     void setChecking(bool checking);
     void updateCheckIcon(int angle);
 

@@ -4,6 +4,7 @@
 #include "engine_connection/engine_client.h"
 #include "engine_connection/path_encoding.h"
 #include "platform/async/async.h"
+#include "kit/actions/screen_action.h"
 #include "kit/dialogs/dialogs.h"
 #include "kit/pageparts/icons.h"
 #include "kit/pageparts/styled.h"
@@ -52,35 +53,12 @@ bool operationCancellable(const QString &state)
     return state == QLatin1String("pending") || state == QLatin1String("requires_user_action");
 }
 
-QCoro::Task<> cancelOperation(cells::Container &container, QWidget *context, engine::BackgroundOperation operation)
+QCoro::Task<> cancelOperation(std::shared_ptr<engine::EngineClient> client, QString operationId)
 {
-    const async::Guard guard(context);
-    try {
-        const QString path = QStringLiteral("/operations/") + engine::encodePathSegment(operation.id);
-        auto client = engine::requireEngineClientForScreen(container);
-        co_await client->deleteRequest(path);
-    } catch (const engine::ApiException &error) {
-        if (guard)
-            kit::showErrorSnackbar(context, error);
-        co_return;
-    }
-    container.invalidate(engine::operationsProvider);
+    co_await client->deleteRequest(QStringLiteral("/operations/") + engine::encodePathSegment(operationId));
 }
 
 namespace {
-// Runs the cancel and enables the tile's button again in every outcome.
-QCoro::Task<> cancelThenRelease(cells::Container &container, QPointer<OperationTile> tile, engine::BackgroundOperation operation)
-{
-    struct Release {
-        QPointer<OperationTile> tile;
-        ~Release()
-        {
-            if (tile && tile->cancelButton())
-                tile->cancelButton()->setEnabled(true);
-        }
-    } release{tile};
-    co_await cancelOperation(container, tile.data(), std::move(operation));
-}
 
 kit::Icon kindIcon(const QString &kind)
 {
@@ -118,12 +96,13 @@ OperationTile::OperationTile(cells::Container &container, engine::BackgroundOper
         cancel_->setIcon(kit::glyphIcon(kit::icons::close, 18, kit::roleColor(&kit::ColorScheme::primary)));
         row->addWidget(cancel_);
         connect(cancel_, &QPushButton::clicked, this, [this] {
-            // Busy while the call runs, so a second click sends no second DELETE.
-            cancel_->setEnabled(false);
-            async::spawn(QStringLiteral("cancelling an operation"),
-                         [&container = container_, self = QPointer<OperationTile>(this), op = operation_]() {
-                             return cancelThenRelease(container, self, op);
-                         });
+            // Disabled while the call runs, so a second click sends no second DELETE.
+            kit::runScreenAction(this, container_,
+                                 {.what = QStringLiteral("cancel an operation"), .buttons = {cancel_},
+                                  .invalidate = {&engine::operationsProvider}},
+                                 [&container = container_, id = operation_.id]() {
+                                     return cancelOperation(engine::requireEngineClientForScreen(container), id);
+                                 });
         });
     }
 

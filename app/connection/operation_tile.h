@@ -11,6 +11,12 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <memory>
+
+namespace tsy::engine {
+class EngineClient;
+}
+
 class QLabel;
 
 namespace tsy::connection {
@@ -22,10 +28,10 @@ QString operationStateLabel(const text::AppLocalizations &l, const QString &stat
 // Only "pending" and "requires_user_action" can be cancelled.
 bool operationCancellable(const QString &state);
 
-// DELETE /operations/<id>; on success the operations list is fetched again. An ApiException
-// is shown in the error snackbar while `context` is still on screen, and the list stays as it
-// is; other errors (an operation without id among them) are thrown.
-QCoro::Task<> cancelOperation(cells::Container &container, QWidget *context, engine::BackgroundOperation operation);
+// DELETE /operations/<id>; throws what the engine answered (an empty id is thrown too). The
+// tile runs it as a screen action: the list is fetched again on success, a failure is shown
+// in the error snackbar.
+QCoro::Task<> cancelOperation(std::shared_ptr<engine::EngineClient> client, QString operationId);
 
 class OperationTile : public QWidget {
     Q_OBJECT

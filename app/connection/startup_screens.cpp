@@ -93,7 +93,7 @@ void openLogsFolder(plugins::UrlOpener *opener)
     const QString dir = engine::engineLogsDirectory();
     QDir().mkpath(dir);
     if (opener)
-        opener->open(QUrl::fromLocalFile(dir));
+        opener->openFolder(dir);
 }
 
 // ---------------------------------------------------------------------------

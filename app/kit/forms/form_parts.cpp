@@ -91,30 +91,4 @@ void ErrorSlot::setError(const QString &text)
     setVisible(!text.isEmpty());
 }
 
-namespace {
-QCoro::Task<> formAction(QWidget *page, BusyButton *button, ErrorSlot *error, std::function<QCoro::Task<>()> action)
-{
-    async::Guard guard(page);
-    std::exception_ptr failure;
-    try {
-        co_await action();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!guard)
-        co_return;
-    if (failure)
-        error->setError(kit::errorMessage(text::current(), failure));
-    button->setBusy(false);
-}
-} // namespace
-
-void runFormAction(QWidget *page, BusyButton *button, ErrorSlot *error, const QString &what,
-                   std::function<QCoro::Task<>()> action)
-{
-    button->setBusy(true);
-    error->setError(QString());
-    async::spawn(what, [page, button, error, action = std::move(action)] { return formAction(page, button, error, action); });
-}
-
 } // namespace tsy::kit

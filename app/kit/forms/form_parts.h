@@ -59,9 +59,4 @@ private:
     QString error_;
 };
 
-// Runs a form's engine action: busy on and the error cleared first; then, while the
-// page is still shown, the error text of a failure, and busy off in every outcome.
-void runFormAction(QWidget *page, BusyButton *button, ErrorSlot *error, const QString &what,
-                   std::function<QCoro::Task<>()> action);
-
 } // namespace tsy::kit

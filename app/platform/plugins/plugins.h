@@ -124,12 +124,16 @@ public:
     virtual ScreenInfo primaryScreen() const = 0;
 };
 
-// Opens a URL or a folder (a file URL) with the system.
+// Opens an address or a local folder with the system.
 class UrlOpener {
 public:
     virtual ~UrlOpener() = default;
-    // False when the system refused.
+    // An http, https or mailto address; the host's opener refuses any other. False when
+    // refused, or when the system did not open it.
     virtual bool open(const QUrl &url) = 0;
+    // A local folder the application chose itself (the logs folder): the only way a file
+    // address is opened.
+    virtual bool openFolder(const QString &path) { return open(QUrl::fromLocalFile(path)); }
 };
 
 // What the host hands the application.

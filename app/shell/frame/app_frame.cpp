@@ -6,6 +6,8 @@
 #include "connection/connection_status_dialog.h"
 #include "platform/async/async.h"
 #include "platform/text/text.h"
+#include "kit/actions/action_text.h"
+#include "kit/actions/screen_action.h"
 #include "kit/dialogs/dialogs.h"
 #include "kit/pageparts/key_chip.h"
 #include "kit/pageparts/frames.h"
@@ -326,24 +328,18 @@ void AppFrame::goTo(const QString &route)
 namespace {
 // Lock and sign-out change the sign-in state; the redirect then leaves the frame.
 // A failure keeps the user where they are and says why.
-void runAuthAction(QPointer<AppFrame> frame, cells::Container &container, QCoro::Task<> (accounts::AuthController::*action)())
+void runAuthAction(AppFrame *frame, cells::Container &container, QString what,
+                   QCoro::Task<> (accounts::AuthController::*action)())
 {
     auto controller = container.notifier(accounts::authStateProvider);
     // The window outlives the frame when the failure also changed the sign-in state.
-    QPointer<QWidget> window = frame ? frame->window() : nullptr;
-    async::spawn(QStringLiteral("auth action"), [window, controller, action]() -> QCoro::Task<> {
-        try {
-            co_await ((*controller).*action)();
-        } catch (...) {
-            if (window)
-                kit::showErrorSnackbar(window, std::current_exception());
-        }
-    });
+    kit::runScreenAction(frame, container, {.what = std::move(what), .snackbarHost = frame->window()},
+                         [controller, action]() { return ((*controller).*action)(); });
 }
 } // namespace
 
-void AppFrame::lock() { runAuthAction(this, container_, &accounts::AuthController::lockProfile); }
-void AppFrame::signOut() { runAuthAction(this, container_, &accounts::AuthController::logOut); }
+void AppFrame::lock() { runAuthAction(this, container_, QStringLiteral("lock"), &accounts::AuthController::lockProfile); }
+void AppFrame::signOut() { runAuthAction(this, container_, QStringLiteral("sign out"), &accounts::AuthController::logOut); }
 
 void AppFrame::openShortcutsHelp()
 {

@@ -1,7 +1,9 @@
 #include "shell/router/routes.h"
 
 #include "accounts/accounts_routes.h"
+#include "connection/connection_required_dialog.h"
 #include "connection/connection_routes.h"
+#include "kit/actions/screen_action.h"
 #include "kit/navigation/locations.h"
 #include "profile/profile_routes.h"
 #include "platform/text/text.h"
@@ -225,6 +227,8 @@ void installRouter()
 void installRoutes()
 {
     installRouter();
+    // Screens run their actions through the kit, which cannot see the connection feature.
+    kit::setConnectivityErrorHandler(&connection::handleConnectivityError);
     accounts::registerAccountsRoutes();
     connection::registerConnectionRoutes();
     profile::registerProfileRoutes();

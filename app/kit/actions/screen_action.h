@@ -1,0 +1,72 @@
+// The one way a screen runs an engine action: busy while it runs, one run at a time,
+// the outcome shown where the screen asks, and nothing thrown into the event loop.
+#pragma once
+
+#include "platform/cells/cells.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <boost/json.hpp>
+#include <qcoro/qcorotask.h>
+
+#include <exception>
+#include <functional>
+#include <vector>
+
+class QAbstractButton;
+class QWidget;
+
+namespace tsy::kit {
+
+class BusyButton;
+class ErrorSlot;
+
+// What a screen can offer the user when the engine refuses an action for want of a
+// connection: run it again, do it locally instead, or queue it for later.
+struct ConnectivityFallbacks {
+    std::function<QCoro::Task<>()> retry;                      // empty: no retry
+    std::function<QCoro::Task<>()> localFallback;              // optional
+    std::function<QCoro::Task<boost::json::object>()> queue;   // optional: POST /operations
+};
+
+// Explains a connectivity refusal ("connection_required", "service_unavailable") and
+// carries out the user's answer; false when the error is not one. The kit cannot know
+// the dialog that does this, so the composition installs it once at start.
+using ConnectivityErrorHandler = std::function<QCoro::Task<bool>(
+    QWidget *screen, cells::Container &container, std::exception_ptr error, ConnectivityFallbacks fallbacks)>;
+void setConnectivityErrorHandler(ConnectivityErrorHandler handler);
+
+struct ScreenAction {
+    QString what = {};                                  // for the log: "sign in", "cancel an operation"
+    std::vector<QAbstractButton *> buttons = {};        // disabled while it runs
+    BusyButton *busyButton = nullptr;                   // busy (its ring) while it runs
+    std::function<void(bool running)> onBusyChanged = {}; // other busy signs of the screen
+    ErrorSlot *errorSlot = nullptr;                     // cleared at the start; errors shown there, else as the error snackbar
+    // Where snackbars go; the screen when null. It may outlive the screen (the window of a
+    // frame that a failed sign-out left): then a failure is still told there.
+    QWidget *snackbarHost = nullptr;
+    std::vector<const cells::ProviderBase *> invalidate = {}; // cells refreshed on success
+    std::function<QString()> successText = {};          // a message snackbar on success, when given
+    std::function<void()> onSuccess = {};               // after the invalidation, while the screen lives
+    std::function<void()> always = {};                  // in every outcome, while the screen lives
+    // Offered by the connection dialog besides running the action again.
+    std::function<QCoro::Task<>()> localFallback = {};
+    std::function<QCoro::Task<boost::json::object>()> queue = {};
+};
+
+using ScreenTask = std::function<QCoro::Task<>()>;
+
+// Runs `task` for `screen` without waiting for it; false, doing nothing, while an earlier
+// action of the same screen still runs (a screen runs one action at a time: a part that
+// runs its own, such as a row's button, passes itself as the screen).
+// The callable is kept alive until its task ends, so a coroutine lambda's captures stay valid.
+// Busy signs are cleared in every outcome; once the screen is gone nothing on it is touched.
+// A connectivity refusal goes to the installed handler (whose "retry" runs the action
+// again); any other failure is logged and shown as the catalogue's text.
+bool runScreenAction(QWidget *screen, cells::Container &container, ScreenAction action, ScreenTask task);
+
+// True while an action of `screen` runs.
+bool screenActionRunning(const QWidget *screen);
+
+} // namespace tsy::kit

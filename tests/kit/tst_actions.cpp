@@ -1,0 +1,371 @@
+#include "client_fixture.h"
+#include "manualevent.h"
+
+#include "engine_connection/api_exception.h"
+#include "engine_connection/connectivity.h"
+#include "engine_connection/engine_client.h"
+#include "platform/plugins/plugins_provider.h"
+#include "platform/text/text.h"
+#include "kit/actions/action_text.h"
+#include "kit/actions/external_url.h"
+#include "kit/actions/screen_action.h"
+#include "kit/dialogs/dialogs.h"
+#include "kit/errors/error_message.h"
+#include "kit/forms/form_parts.h"
+#include "kit/theme/theme.h"
+
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+using namespace tsy;
+using namespace tsy::testing;
+namespace json = boost::json;
+
+namespace {
+
+int counterBuilds = 0;
+int otherBuilds = 0;
+const cells::Provider<int> counterProvider{"test counter", [](cells::Ref) { return ++counterBuilds; }};
+const cells::Provider<int> otherProvider{"test other", [](cells::Ref) { return ++otherBuilds; }};
+
+// A screen with the parts an action runs against.
+struct Screen : QWidget {
+    Screen()
+    {
+        auto *layout = new QVBoxLayout(this);
+        busy = new kit::BusyButton(this);
+        busy->setLabel(QStringLiteral("Save"));
+        other = new QPushButton(QStringLiteral("Other"), this);
+        error = new kit::ErrorSlot(this);
+        layout->addWidget(error);
+        layout->addWidget(busy);
+        layout->addWidget(other);
+        resize(600, 400);
+    }
+    kit::BusyButton *busy;
+    QPushButton *other;
+    kit::ErrorSlot *error;
+};
+
+QString snackbarText(QWidget *w, kit::Snackbar::Kind kind)
+{
+    auto *s = kit::Snackbar::shownIn(w);
+    return s && s->kind() == kind ? s->text() : QString();
+}
+
+enum class Outcome { success, apiError, otherError, deletedThenSuccess, deletedThenError };
+
+struct ActionFixture : EngineFixture {
+    ActionFixture()
+    {
+        engineDouble->route("POST", QStringLiteral("/api/v1/test/ok"), [](const enginedouble::Request &) {
+            return enginedouble::Response::json(json::object{{"ok", true}});
+        });
+        engineDouble->route("POST", QStringLiteral("/api/v1/test/refuse"), [](const enginedouble::Request &) {
+            return enginedouble::Response::json(json::object{{"code", "invalid_credentials"}, {"detail", "no"}}, 401);
+        });
+        publishReady();
+        client = container->read(engine::engineClientProvider);
+        container->read(counterProvider);
+        container->read(otherProvider);
+        counterBuilds = otherBuilds = 0;
+    }
+    std::shared_ptr<engine::EngineClient> client;
+};
+
+struct RecordingOpener : plugins::UrlOpener {
+    bool open(const QUrl &url) override
+    {
+        opened << url;
+        return true;
+    }
+    QList<QUrl> opened;
+};
+
+} // namespace
+
+class TestActions : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        text::Localization::instance().setLanguage(text::Language::English);
+        kit::ThemeManager::instance().apply(false);
+    }
+    void cleanup() { kit::setConnectivityErrorHandler({}); }
+
+    void runnerOutcomes_data()
+    {
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<bool>("inSlot");         // an error slot is given
+        QTest::addColumn<QString>("slotText");
+        QTest::addColumn<QString>("errorSnackbar");
+        QTest::addColumn<QString>("messageSnackbar");
+        QTest::addColumn<bool>("invalidated");
+        const QString wrong = QStringLiteral("Wrong e-mail or password.");
+        const QString generic = kit::genericErrorText(text::current());
+        QTest::newRow("success") << int(Outcome::success) << true << QString() << QString() << QStringLiteral("Saved") << true;
+        QTest::newRow("engine error, slot") << int(Outcome::apiError) << true << wrong << QString() << QString() << false;
+        QTest::newRow("engine error, snackbar") << int(Outcome::apiError) << false << QString() << wrong << QString() << false;
+        QTest::newRow("other error, slot") << int(Outcome::otherError) << true << generic << QString() << QString() << false;
+        QTest::newRow("other error, snackbar") << int(Outcome::otherError) << false << QString() << generic << QString() << false;
+        // Once the screen is gone nothing is shown, but what the action changed is still refreshed.
+        QTest::newRow("screen deleted, success") << int(Outcome::deletedThenSuccess) << true << QString() << QString() << QString() << true;
+        QTest::newRow("screen deleted, error") << int(Outcome::deletedThenError) << false << QString() << QString() << QString() << false;
+    }
+    void runnerOutcomes()
+    {
+        QFETCH(int, outcome);
+        QFETCH(bool, inSlot);
+        QFETCH(QString, slotText);
+        QFETCH(QString, errorSnackbar);
+        QFETCH(QString, messageSnackbar);
+        QFETCH(bool, invalidated);
+        ActionFixture f;
+        LogCapture logs;
+        auto screen = std::make_unique<Screen>();
+        screen->show();
+        if (inSlot)
+            screen->error->setError(QStringLiteral("an earlier error"));
+        QPointer<Screen> guard(screen.get());
+
+        ManualEvent<bool> gate;
+        bool finished = false;
+        const auto kind = Outcome(outcome);
+        auto client = f.client;
+        kit::ScreenAction action{.what = QStringLiteral("test action"), .buttons = {screen->other},
+                                 .busyButton = screen->busy, .errorSlot = inSlot ? screen->error : nullptr,
+                                 .invalidate = {&counterProvider}};
+        action.successText = [] { return QStringLiteral("Saved"); };
+        const bool started = kit::runScreenAction(screen.get(), *f.container, std::move(action),
+                                                  [gate, kind, client, &finished]() -> QCoro::Task<> {
+            co_await gate.wait();
+            finished = true;
+            if (kind == Outcome::apiError || kind == Outcome::deletedThenError)
+                co_await client->postJson(QStringLiteral("/test/refuse"));
+            else if (kind == Outcome::otherError)
+                throw std::runtime_error("disk on fire");
+            else
+                co_await client->postJson(QStringLiteral("/test/ok"));
+        });
+        QVERIFY(started);
+        // Busy while it runs, the earlier error cleared.
+        QVERIFY(kit::screenActionRunning(screen.get()));
+        QVERIFY(screen->busy->busy());
+        QVERIFY(!screen->busy->isEnabled());
+        QVERIFY(!screen->other->isEnabled());
+        QVERIFY(screen->error->error().isEmpty());
+
+        const bool deleted = kind == Outcome::deletedThenSuccess || kind == Outcome::deletedThenError;
+        if (deleted)
+            screen.reset();
+        gate.set(true);
+        QVERIFY(waitUntil([&] { return finished; }));
+        if (deleted) {
+            // The run is over once it logged its failure or refreshed its cell.
+            QVERIFY(waitUntil([&] {
+                if (!invalidated)
+                    return !logs.messages(QStringLiteral("test action failed")).isEmpty();
+                f.container->read(counterProvider);
+                return counterBuilds == 1;
+            }));
+            QVERIFY(!guard);
+        } else {
+            QVERIFY(waitUntil([&] { return !kit::screenActionRunning(screen.get()); }));
+            QVERIFY(!screen->busy->busy());
+            QVERIFY(screen->busy->isEnabled());
+            QVERIFY(screen->other->isEnabled());
+            QCOMPARE(screen->busy->text(), QStringLiteral("Save"));
+            QCOMPARE(screen->error->error(), slotText);
+            QCOMPARE(screen->error->isVisibleTo(screen.get()), !slotText.isEmpty());
+            QCOMPARE(snackbarText(screen.get(), kit::Snackbar::Kind::Error), errorSnackbar);
+            QCOMPARE(snackbarText(screen.get(), kit::Snackbar::Kind::Message), messageSnackbar);
+        }
+        f.container->read(counterProvider);
+        f.container->read(otherProvider);
+        QCOMPARE(counterBuilds, invalidated ? 1 : 0);
+        QCOMPARE(otherBuilds, 0);
+        const bool failed = kind != Outcome::success && kind != Outcome::deletedThenSuccess;
+        QCOMPARE(logs.messages(QStringLiteral("test action failed")).size(), failed ? 1 : 0);
+    }
+
+    void aSecondRunWhileBusyIsRefused()
+    {
+        ActionFixture f;
+        Screen screen;
+        screen.show();
+        ManualEvent<bool> gate;
+        int runs = 0;
+        auto task = [gate, &runs]() -> QCoro::Task<> {
+            ++runs;
+            co_await gate.wait();
+        };
+        QVERIFY(kit::runScreenAction(&screen, *f.container, {.what = QStringLiteral("first"), .busyButton = screen.busy}, task));
+        QVERIFY(!kit::runScreenAction(&screen, *f.container,
+                                      {.what = QStringLiteral("second"), .invalidate = {&counterProvider}}, task));
+        QCOMPARE(runs, 1);
+        QVERIFY(screen.busy->busy()); // the refused run changed nothing
+        gate.set(true);
+        QVERIFY(waitUntil([&] { return !kit::screenActionRunning(&screen); }));
+        QVERIFY(!screen.busy->busy());
+        f.container->read(counterProvider);
+        QCOMPARE(counterBuilds, 0);
+        // Once it is over, the screen runs again.
+        QVERIFY(kit::runScreenAction(&screen, *f.container, {.what = QStringLiteral("third")}, task));
+        QCOMPARE(runs, 2);
+        QVERIFY(waitUntil([&] { return !kit::screenActionRunning(&screen); }));
+    }
+
+    void aConnectivityRefusalGoesToTheHandler()
+    {
+        ActionFixture f;
+        Screen screen;
+        screen.show();
+        struct Seen {
+            int calls = 0;
+            QWidget *screen = nullptr;
+            bool connectivity = false;
+            bool hasRetry = false;
+            bool hasLocal = false;
+        };
+        auto seen = std::make_shared<Seen>();
+        kit::setConnectivityErrorHandler([seen](QWidget *s, cells::Container &, std::exception_ptr error,
+                                                kit::ConnectivityFallbacks fallbacks) -> QCoro::Task<bool> {
+            seen->calls++;
+            seen->screen = s;
+            seen->connectivity = engine::isConnectivityError(error);
+            seen->hasRetry = bool(fallbacks.retry);
+            seen->hasLocal = bool(fallbacks.localFallback);
+            // The user answers "retry": the action runs again at once, not refused as busy.
+            if (seen->calls == 1)
+                co_await fallbacks.retry();
+            co_return true;
+        });
+        int runs = 0;
+        auto client = f.client;
+        kit::ScreenAction action{.what = QStringLiteral("needs the network"), .busyButton = screen.busy, .errorSlot = screen.error};
+        action.localFallback = []() -> QCoro::Task<> { co_return; };
+        QVERIFY(kit::runScreenAction(&screen, *f.container, std::move(action), [client, &runs]() -> QCoro::Task<> {
+            ++runs;
+            co_await client->postJson(QStringLiteral("/connectivity/refused-action"));
+        }));
+        QVERIFY(waitUntil([&] { return seen->calls == 2 && !kit::screenActionRunning(&screen); }));
+        QCOMPARE(runs, 2);
+        QCOMPARE(seen->screen, &screen);
+        QVERIFY(seen->connectivity);
+        QVERIFY(seen->hasRetry);
+        QVERIFY(seen->hasLocal);
+        QVERIFY(screen.error->error().isEmpty());
+        QVERIFY(!kit::Snackbar::shownIn(&screen));
+        QVERIFY(!screen.busy->busy());
+    }
+
+    // Without a handler (or when it declines), the refusal is shown as any other error.
+    void aConnectivityRefusalWithoutAHandlerIsShown()
+    {
+        ActionFixture f;
+        Screen screen;
+        screen.show();
+        auto client = f.client;
+        QVERIFY(kit::runScreenAction(&screen, *f.container, {.what = QStringLiteral("offline"), .errorSlot = screen.error},
+                                     [client]() -> QCoro::Task<> {
+                                         co_await client->postJson(QStringLiteral("/connectivity/refused-action"));
+                                     }));
+        QVERIFY(waitUntil([&] { return !screen.error->error().isEmpty(); }));
+    }
+
+    // A failure after the screen went is still told in a host that outlives it.
+    void aHostOfItsOwnOutlivesTheScreen()
+    {
+        ActionFixture f;
+        QWidget window;
+        window.resize(600, 400);
+        window.show();
+        auto *screen = new QWidget(&window);
+        ManualEvent<bool> gate;
+        QVERIFY(kit::runScreenAction(screen, *f.container, {.what = QStringLiteral("sign out"), .snackbarHost = &window},
+                                     [gate]() -> QCoro::Task<> {
+                                         co_await gate.wait();
+                                         throw engine::ApiException(QStringLiteral("session_locked"));
+                                     }));
+        delete screen;
+        gate.set(true);
+        QVERIFY(waitUntil([&] { return kit::Snackbar::shownIn(&window) != nullptr; }));
+        QCOMPARE(snackbarText(&window, kit::Snackbar::Kind::Error), QStringLiteral("Your session is locked."));
+    }
+
+    void openExternalUrl_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("http") << "http://example.org/grants" << true;
+        QTest::newRow("https") << "https://example.org/a?b=c" << true;
+        QTest::newRow("https upper case") << "HTTPS://example.org/" << true;
+        QTest::newRow("mailto") << "mailto:help@example.org" << true;
+        QTest::newRow("file") << "file:///etc/passwd" << false;
+        QTest::newRow("javascript") << "javascript:alert(1)" << false;
+        QTest::newRow("data") << "data:text/html,<b>hi</b>" << false;
+        QTest::newRow("relative path") << "grants/12" << false;
+        QTest::newRow("absolute path") << "/home/user/.ssh" << false;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("http without host") << "http:relative" << false;
+        QTest::newRow("custom scheme") << "tessaryn-engine://run" << false;
+    }
+    void openExternalUrl()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, opens);
+        cells::Container container;
+        auto opener = std::make_shared<RecordingOpener>();
+        plugins::Plugins p;
+        p.urlOpener = opener;
+        container.overrideWithValue(plugins::pluginsProvider, p);
+        LogCapture logs;
+        QCOMPARE(kit::openExternalUrl(container, address), opens);
+        QCOMPARE(opener->opened.size(), opens ? 1 : 0);
+        if (opens)
+            QCOMPARE(opener->opened.first(), QUrl(address));
+        QCOMPARE(logs.messages(QStringLiteral("refused")).size(), opens ? 0 : 1);
+    }
+
+    void openExternalUrlWithoutAnOpenerIsLogged()
+    {
+        cells::Container container;
+        LogCapture logs;
+        QVERIFY(!kit::openExternalUrl(container, QStringLiteral("https://example.org/")));
+        QCOMPARE(logs.messages(QStringLiteral("no URL opener")).size(), 1);
+    }
+
+    void actionTextShowsTheAmpersand_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::newRow("one") << "Grants & funding";
+        QTest::newRow("before a letter") << "R&D";
+        QTest::newRow("two in a row") << "A && B";
+        QTest::newRow("at the end") << "Tom &";
+        QTest::newRow("none") << "Funding";
+    }
+    void actionTextShowsTheAmpersand()
+    {
+        QFETCH(QString, label);
+        QMenu menu;
+        auto *action = menu.addAction(kit::actionText(label));
+        QCOMPARE(action->iconText(), label);
+        QVERIFY(QKeySequence::mnemonic(action->text()).isEmpty());
+
+        QPushButton button(kit::actionText(label));
+        QVERIFY(button.shortcut().isEmpty());
+        QVERIFY(QKeySequence::mnemonic(button.text()).isEmpty());
+        // The plain label, as the button draws it: every "&&" drawn as one "&".
+        QString drawn = button.text();
+        drawn.replace(QLatin1String("&&"), QLatin1String("&"));
+        QCOMPARE(drawn, label);
+    }
+};
+
+QTEST_MAIN(TestActions)
+#include "tst_actions.moc"
