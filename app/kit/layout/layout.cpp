@@ -30,9 +30,7 @@ Item::Item(Grow grow)
 
 // A nested builder is copied and built only when the outer layout is, so nothing is
 // made for a builder that is never attached.
-Item::Item(const Column &column) : add_([column](QBoxLayout *l) { l->addLayout(column.build()); }) {}
-
-Item::Item(const Row &row) : add_([row](QBoxLayout *l) { l->addLayout(row.build()); }) {}
+Item::Item(const Box &box) : add_([box](QBoxLayout *l) { l->addLayout(box.build()); }) {}
 
 Box::Box(QBoxLayout::Direction direction, std::initializer_list<Item> items) : direction_(direction), items_(items) {}
 

@@ -72,8 +72,7 @@ struct Grow {
     Qt::Alignment alignment = {};
 };
 
-class Column;
-class Row;
+class Box;
 
 // One entry of a Column or a Row; made implicitly from the kinds listed above.
 class Item {
@@ -84,8 +83,7 @@ public:
     Item(Stretch stretch);
     Item(Align align);
     Item(Grow grow);
-    Item(const Column &column);
-    Item(const Row &row);
+    Item(const Box &box); // a nested Column or Row
 
     void addTo(QBoxLayout *layout) const { add_(layout); }
 
@@ -116,21 +114,18 @@ private:
     QMargins padding_ = Padding::none;
 };
 
-class Column : public Box {
+// A Column or a Row: the setters return the builder itself so that they chain.
+template <QBoxLayout::Direction direction>
+class Line : public Box {
 public:
-    Column(std::initializer_list<Item> items) : Box(QBoxLayout::TopToBottom, items) {}
-    Column &spacing(Gap gap) { Box::spacing(gap); return *this; }
-    Column &spacing(int pixels) { Box::spacing(pixels); return *this; }
-    Column &padding(QMargins margins) { Box::padding(margins); return *this; }
+    Line(std::initializer_list<Item> items) : Box(direction, items) {}
+    Line &spacing(Gap gap) { Box::spacing(gap); return *this; }
+    Line &spacing(int pixels) { Box::spacing(pixels); return *this; }
+    Line &padding(QMargins margins) { Box::padding(margins); return *this; }
 };
 
-class Row : public Box {
-public:
-    Row(std::initializer_list<Item> items) : Box(QBoxLayout::LeftToRight, items) {}
-    Row &spacing(Gap gap) { Box::spacing(gap); return *this; }
-    Row &spacing(int pixels) { Box::spacing(pixels); return *this; }
-    Row &padding(QMargins margins) { Box::padding(margins); return *this; }
-};
+using Column = Line<QBoxLayout::TopToBottom>;
+using Row = Line<QBoxLayout::LeftToRight>;
 
 // Label and field pairs, one a row; a row with no label spans both columns.
 class Form {
