@@ -9,6 +9,7 @@
 #include "platform/text/text.h"
 #include "kit/errors/error_message.h"
 #include "kit/pageparts/frames.h"
+#include "kit/layout/layout.h"
 
 #include <QBoxLayout>
 #include <QPushButton>
@@ -21,9 +22,6 @@ LoginScreen::LoginScreen(cells::Container &container, std::optional<QString> pro
 {
     setObjectName(QStringLiteral("LoginScreen"));
     auto *form = new QWidget;
-    auto *column = new QVBoxLayout(form);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
     email_ = new kit::TextField([] { return text::tx("Adresse électronique", "E-mail address"); });
     email_->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
     email_->setValidator(kit::rules::looseEmail);
@@ -33,17 +31,12 @@ LoginScreen::LoginScreen(cells::Container &container, std::optional<QString> pro
     error_ = new kit::ErrorSlot;
     submit_ = new kit::BusyButton;
     back_ = kit::makeButton(kit::ButtonWeight::secondary);
-    column->addWidget(email_);
-    column->addWidget(password_);
-    column->addWidget(forgot_, 0, Qt::AlignRight);
-    column->addWidget(error_);
-    column->addWidget(submit_);
-    column->addWidget(back_);
+    kit::layout::Column{email_, password_, kit::layout::Align{forgot_, Qt::AlignRight}, error_, submit_, back_}
+        .spacing(kit::layout::Gap::field)
+        .attachTo(form);
 
     layout_ = new kit::AuthLayout({QString(), QString(), form, nullptr});
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(layout_);
+    kit::layout::Column{layout_}.attachTo(this);
 
     connect(email_->lineEdit(), &QLineEdit::returnPressed, this, [this] { password_->lineEdit()->setFocus(); });
     connect(password_->lineEdit(), &QLineEdit::returnPressed, this, &LoginScreen::submit);

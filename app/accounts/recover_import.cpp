@@ -14,6 +14,7 @@
 #include "kit/pageparts/frames.h"
 #include "kit/pageparts/icons.h"
 #include "kit/theme/theme.h"
+#include "kit/layout/layout.h"
 
 #include <QBoxLayout>
 #include <QFile>
@@ -41,9 +42,7 @@ namespace {
 QWidget *column(std::initializer_list<QWidget *> widgets)
 {
     auto *form = new QWidget;
-    auto *layout = new QVBoxLayout(form);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    auto *layout = kit::layout::Column{}.spacing(kit::layout::Gap::field).attachTo(form);
     for (auto *w : widgets)
         layout->addWidget(w);
     return form;
@@ -51,9 +50,7 @@ QWidget *column(std::initializer_list<QWidget *> widgets)
 
 void fillPage(QWidget *page, kit::AuthLayout *layout)
 {
-    auto *outer = new QVBoxLayout(page);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(layout);
+    kit::layout::Column{layout}.attachTo(page);
 }
 
 kit::Validator matches(kit::PasswordField *other)

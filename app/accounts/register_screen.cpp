@@ -14,6 +14,7 @@
 #include "kit/pageparts/icons.h"
 #include "kit/settings/settings.h"
 #include "kit/theme/theme.h"
+#include "kit/theme/spacing.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -42,7 +43,7 @@ RecoveryPhraseView::RecoveryPhraseView(cells::Container &container, QString phra
     setObjectName(QStringLiteral("RecoveryPhraseView"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(14);
+    column->setSpacing(kit::Spacing::field);
     auto *box = new QFrame;
     box->setObjectName(QStringLiteral("phraseBox"));
     auto *grid = new QGridLayout(box);
@@ -56,7 +57,7 @@ RecoveryPhraseView::RecoveryPhraseView(cells::Container &container, QString phra
         chip->setObjectName(QStringLiteral("phraseChip"));
         auto *chipRow = new QHBoxLayout(chip);
         chipRow->setContentsMargins(10, 6, 10, 6);
-        chipRow->setSpacing(0);
+        chipRow->setSpacing(kit::Spacing::none);
         auto *number = text::plainLabel(QStringLiteral("%1. ").arg(i + 1));
         number->setObjectName(QStringLiteral("chipNumber"));
         auto *word = text::plainLabel(words.at(i));
@@ -128,7 +129,7 @@ RegisterScreen::RegisterScreen(cells::Container &container, QWidget *parent) : Q
     auto *form = new QWidget;
     auto *column = new QVBoxLayout(form);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    column->setSpacing(kit::Spacing::field);
     name_ = new kit::TextField([] { return text::tx("Nom affiché", "Display name"); });
     name_->setValidator(kit::rules::required);
     email_ = new kit::TextField([] { return text::tx("Adresse électronique", "E-mail address"); });

@@ -5,6 +5,7 @@
 #include "platform/async/async.h"
 #include "platform/text/text.h"
 #include "kit/theme/theme.h"
+#include "kit/theme/spacing.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -78,7 +79,7 @@ PasswordStrengthMeter::PasswordStrengthMeter(QLineEdit *field, StrengthChecker c
     name_->setTextFormat(Qt::PlainText);
     auto *row = new QHBoxLayout(row_);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
+    row->setSpacing(kit::Spacing::item);
     row->addWidget(bar_, 1);
     row->addWidget(name_);
     layout->addWidget(hint_);

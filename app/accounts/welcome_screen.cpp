@@ -9,6 +9,7 @@
 #include "kit/settings/language_picker.h"
 #include "kit/settings/settings.h"
 #include "kit/theme/theme.h"
+#include "kit/layout/layout.h"
 
 #include <QBoxLayout>
 #include <QKeyEvent>
@@ -43,8 +44,8 @@ ProfileCard::ProfileCard(LocalProfile profile, std::function<void()> activate, Q
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(profile_.displayName);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 12, 16, 12);
-    row->setSpacing(14);
+    row->setContentsMargins(kit::Padding::tile);
+    row->setSpacing(kit::Spacing::field);
     auto *avatar = text::plainLabel(initialOf(profile_.displayName));
     avatar->setObjectName(QStringLiteral("avatar"));
     avatar->setFixedSize(40, 40);
@@ -96,26 +97,24 @@ WelcomeScreen::WelcomeScreen(cells::Container &container, QWidget *parent) : QWi
     auto *form = new QWidget;
     auto *column = new QVBoxLayout(form);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    column->setSpacing(kit::Spacing::field);
     auto *cards = new QWidget;
     cardsBox_ = new QVBoxLayout(cards);
     cardsBox_->setContentsMargins(0, 0, 0, 0);
-    cardsBox_->setSpacing(10);
+    cardsBox_->setSpacing(kit::Spacing::field);
     column->addWidget(cards);
     create_ = kit::makeButton(kit::ButtonWeight::primary);
     create_->setIcon(kit::glyphIcon(kit::icons::add, 20, kit::currentTheme().scheme.onPrimary));
     otherEmail_ = kit::makeButton(kit::ButtonWeight::secondary);
     import_ = kit::makeButton(kit::ButtonWeight::text);
     import_->setIcon(kit::glyphIcon(kit::Icon{0xe2c6}, 20, kit::currentTheme().scheme.primary)); // upload_file
-    column->addSpacing(8);
+    column->addSpacing(kit::Spacing::item);
     column->addWidget(create_);
     column->addWidget(otherEmail_);
     column->addWidget(import_);
 
     layout_ = new kit::AuthLayout({QString(), QString(), form, new kit::LanguagePicker(container)});
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(layout_);
+    kit::layout::Column{layout_}.attachTo(this);
 
     connect(create_, &QPushButton::clicked, this, [this] { kit::goTo(container_, QStringLiteral("/register")); });
     connect(otherEmail_, &QPushButton::clicked, this, [this] { kit::goTo(container_, QStringLiteral("/login")); });

@@ -10,6 +10,7 @@
 #include "platform/async/async.h"
 #include "platform/text/text.h"
 #include "kit/navigation/navigation.h"
+#include "kit/layout/layout.h"
 #include "kit/dialogs/dialogs.h"
 #include "kit/errors/error_message.h"
 #include "kit/format/formatters.h"
@@ -49,8 +50,7 @@ ConnectionRequiredDialog::ConnectionRequiredDialog(const engine::ConnectionRefus
     setWindowTitle(engine::connectionDialogTitle(refusal, l10n));
     setMaximumWidth(460 + 48);
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 22, 24, 16);
-    layout->setSpacing(12);
+    kit::layout::forDialog(layout, kit::layout::Gap::field);
     auto *icon = new kit::IconGlyph(refusal.needsInternet ? netStateIcon(engine::NetState::offline) : serviceUnavailableIcon(),
                                       32, &kit::ColorScheme::error, this);
     layout->addWidget(icon, 0, Qt::AlignHCenter);

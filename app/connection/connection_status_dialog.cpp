@@ -9,6 +9,7 @@
 #include "platform/text/text.h"
 #include "kit/navigation/navigation.h"
 #include "kit/actions/screen_action.h"
+#include "kit/layout/layout.h"
 #include "kit/dialogs/dialogs.h"
 #include "kit/errors/error_message.h"
 #include "kit/format/formatters.h"
@@ -65,8 +66,7 @@ ConnectionStatusDialog::ConnectionStatusDialog(cells::Container &container, QWid
     const auto l10n = text::current();
     setWindowTitle(l10n.pick("État de la connexion", "Connection status"));
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 22, 24, 16);
-    layout->setSpacing(12);
+    kit::layout::forDialog(layout, kit::layout::Gap::field);
 
     auto *titleRow = new QHBoxLayout;
     auto *title = new QLabel(windowTitle(), this);
@@ -85,7 +85,7 @@ ConnectionStatusDialog::ConnectionStatusDialog(cells::Container &container, QWid
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    column->setSpacing(kit::Spacing::item);
     column->addWidget(wrapped(l10n.pick("Tessaryn fonctionne en local. Les fonctions qui contactent des services "
                                         "externes indiquent ici ce qui est disponible.",
                                         "Tessaryn works locally. Features that contact external services show here "

@@ -4,6 +4,7 @@
 #include "platform/text/text.h"
 #include "kit/pageparts/key_chip.h"
 #include "kit/theme/theme.h"
+#include "kit/theme/spacing.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -37,7 +38,7 @@ ConnectionStatusChip::ConnectionStatusChip(cells::Container &container, bool com
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(10, 5, 12, 5);
-    layout->setSpacing(6);
+    layout->setSpacing(kit::Spacing::dense);
     icon_ = new kit::IconGlyph(netStateIcon(state_), 16, &kit::ColorScheme::onSurface, this);
     label_ = new QLabel(this);
     label_->setTextFormat(Qt::PlainText);

@@ -8,6 +8,7 @@
 #include "kit/dialogs/dialogs.h"
 #include "kit/pageparts/icons.h"
 #include "kit/pageparts/styled.h"
+#include "kit/theme/spacing.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -77,11 +78,11 @@ OperationTile::OperationTile(cells::Container &container, engine::BackgroundOper
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(8, 4, 8, 4);
-    row->setSpacing(12);
+    row->setSpacing(kit::Spacing::field);
     row->addWidget(new kit::IconGlyph(kindIcon(operation_.kind), 20, &kit::ColorScheme::onSurfaceVariant, this));
 
     auto *texts = new QVBoxLayout();
-    texts->setSpacing(0);
+    texts->setSpacing(kit::Spacing::none);
     title_ = kit::styledLabel(QString(), &kit::TextStyles::bodyMedium, &kit::ColorScheme::onSurface, this);
     state_ = kit::styledLabel(QString(), &kit::TextStyles::bodySmall, &kit::ColorScheme::onSurfaceVariant, this);
     title_->setTextFormat(Qt::PlainText);

@@ -9,6 +9,7 @@
 #include "kit/pageparts/frames.h"
 #include "kit/pageparts/icons.h"
 #include "kit/theme/theme.h"
+#include "kit/layout/layout.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -120,7 +121,7 @@ EngineFailurePanel::EngineFailurePanel(cells::Container &container, engine::Engi
 {
     setObjectName(QStringLiteral("engineFailurePanel"));
     auto *column = new QVBoxLayout;
-    column->setSpacing(16);
+    column->setSpacing(kit::Spacing::section);
 
     auto *header = new QHBoxLayout;
     auto *icon = new kit::IconGlyph(kit::icons::error, 32, &kit::ColorScheme::error);
@@ -129,7 +130,7 @@ EngineFailurePanel::EngineFailurePanel(cells::Container &container, engine::Engi
     title_->setWordWrap(true);
     title_->setFont(kit::textStylesOf().titleLarge);
     header->addWidget(icon);
-    header->addSpacing(8);
+    header->addSpacing(kit::Spacing::item);
     header->addWidget(title_, 1);
     column->addLayout(header);
 
@@ -183,9 +184,7 @@ EngineFailurePanel::EngineFailurePanel(cells::Container &container, engine::Engi
 
     auto *content = new QWidget;
     content->setLayout(column);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new kit::NarrowPage(content));
+    kit::layout::Column{new kit::NarrowPage(content)}.attachTo(this);
 
     connect(detailsToggle_, &QToolButton::toggled, this, [this](bool open) {
         detailsArea_->setVisible(open);
@@ -239,27 +238,25 @@ EngineStartupView::EngineStartupView(cells::Container &container, QWidget *paren
 {
     setObjectName(QStringLiteral("engineStartupView"));
     stack_ = new QStackedWidget;
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(stack_);
+    kit::layout::Column{stack_}.attachTo(this);
 
     progressPage_ = new QWidget;
     auto *column = new QVBoxLayout(progressPage_);
     column->addStretch();
     // The lockup centres itself; given the full width its tagline stays on one line.
     column->addWidget(new kit::BrandLockup);
-    column->addSpacing(28);
+    column->addSpacing(kit::Spacing::page);
     progress_ = new QProgressBar;
     progress_->setRange(0, 0);
     progress_->setTextVisible(false);
     progress_->setFixedWidth(220);
     progress_->setFixedHeight(4);
     column->addWidget(progress_, 0, Qt::AlignHCenter);
-    column->addSpacing(20);
+    column->addSpacing(kit::Spacing::section);
     status_ = text::plainLabel();
     status_->setAlignment(Qt::AlignCenter);
     column->addWidget(status_, 0, Qt::AlignHCenter);
-    column->addSpacing(6);
+    column->addSpacing(kit::Spacing::item);
     stage_ = text::plainLabel();
     stage_->setObjectName(QStringLiteral("stageLine"));
     stage_->setFont(kit::textStylesOf().bodySmall);

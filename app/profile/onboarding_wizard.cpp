@@ -6,6 +6,7 @@
 #include "kit/navigation/locations.h"
 #include "kit/navigation/navigation.h"
 #include "kit/theme/theme.h"
+#include "kit/layout/layout.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -18,7 +19,7 @@ OnboardingWizard::OnboardingWizard(cells::Container &container, QWidget *parent)
     setObjectName(QStringLiteral("onboardingWizard"));
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
-    column->setSpacing(16);
+    column->setSpacing(kit::Spacing::section);
     title_ = new QLabel;
     title_->setFont(kit::textStylesOf().headlineSmall);
     title_->setWordWrap(true);
@@ -30,9 +31,7 @@ OnboardingWizard::OnboardingWizard(cells::Container &container, QWidget *parent)
     column->addWidget(message_);
     column->addWidget(finish_, 0, Qt::AlignRight);
 
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new kit::NarrowPage(content));
+    kit::layout::Column{new kit::NarrowPage(content)}.attachTo(this);
 
     text::onLanguageChanged(this, [this] {
         title_->setText(text::tx("Votre profil est prêt", "Your profile is ready"));

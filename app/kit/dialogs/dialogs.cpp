@@ -1,4 +1,5 @@
 #include "kit/dialogs/dialogs.h"
+#include "kit/layout/layout.h"
 
 #include "platform/async/async.h"
 #include "platform/logging/logging.h"
@@ -33,8 +34,7 @@ ConfirmDialog::ConfirmDialog(const QString &title, const QString &message, const
     setModal(true);
     setWindowTitle(title);
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 24, 24, 20);
-    column->setSpacing(16);
+    layout::forDialog(column, layout::Gap::section);
     auto *titleLabel = styledLabel(title, &TextStyles::headlineSmall, &ColorScheme::onSurface, this);
     markHeading(titleLabel);
     column->addWidget(titleLabel);
@@ -42,7 +42,7 @@ ConfirmDialog::ConfirmDialog(const QString &title, const QString &message, const
     content->setMaximumWidth(440);
     auto *contentColumn = new QVBoxLayout(content);
     contentColumn->setContentsMargins(0, 0, 0, 0);
-    contentColumn->setSpacing(12);
+    contentColumn->setSpacing(Spacing::field);
     contentColumn->addWidget(styledLabel(message, &TextStyles::bodyMedium, &ColorScheme::onSurfaceVariant, content));
     if (options.requiredWord) {
         word_ = new QLineEdit(content);
@@ -90,7 +90,7 @@ Snackbar::Snackbar(QWidget *window, Kind kind, const QString &text) : QFrame(win
     setAttribute(Qt::WA_StyledBackground);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(16, 10, kind == Kind::Error ? 6 : 16, 10);
-    row->setSpacing(8);
+    row->setSpacing(Spacing::item);
     label_ = text::plainLabel(text, this);
     label_->setWordWrap(true);
     row->addWidget(label_, 1);
@@ -195,8 +195,7 @@ WhatsNewDialog::WhatsNewDialog(QWidget *parent) : QDialog(parent)
 {
     setModal(true);
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 24, 24, 20);
-    column->setSpacing(14);
+    layout::forDialog(column, layout::Gap::field);
     auto *title = styledLabel({}, &TextStyles::headlineSmall, &ColorScheme::onSurface, this);
     markHeading(title);
     column->addWidget(title);
@@ -220,11 +219,11 @@ WhatsNewDialog::WhatsNewDialog(QWidget *parent) : QDialog(parent)
     content->setFixedWidth(480);
     auto *contentColumn = new QVBoxLayout(content);
     contentColumn->setContentsMargins(0, 0, 0, 0);
-    contentColumn->setSpacing(10);
+    contentColumn->setSpacing(Spacing::item);
     QList<QLabel *> labels;
     for (int i = 0; i < 5; ++i) {
         auto *row = new QHBoxLayout;
-        row->setSpacing(10);
+        row->setSpacing(Spacing::item);
         row->addWidget(new IconGlyph(icons::checkCircle, 18, &ColorScheme::secondary, content), 0, Qt::AlignTop);
         auto *label = styledLabel({}, &TextStyles::bodyMedium, &ColorScheme::onSurface, content);
         labels.append(label);

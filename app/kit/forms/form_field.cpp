@@ -3,6 +3,7 @@
 #include "platform/text/text.h"
 #include "kit/pageparts/icons.h"
 #include "kit/theme/theme.h"
+#include "kit/theme/spacing.h"
 
 #include <QAction>
 #include <QLabel>
@@ -66,7 +67,7 @@ FieldFrame::FieldFrame(std::function<QString()> label, QWidget *input, QWidget *
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
+    layout->setSpacing(Spacing::dense);
     label_->setTextFormat(Qt::PlainText);
     label_->setBuddy(input);
     error_->setTextFormat(Qt::PlainText);

@@ -4,6 +4,7 @@
 #include "kit/pageparts/icons.h"
 #include "kit/pageparts/styled.h"
 #include "kit/pageparts/states.h"
+#include "kit/theme/spacing.h"
 
 #include <QFile>
 #include <QHBoxLayout>
@@ -48,8 +49,8 @@ MarkdownView::MarkdownView(const QString &document, QWidget *parent) : QScrollAr
     setFrameShape(QFrame::NoFrame);
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(32, 32, 32, 32);
-    column->setSpacing(0);
+    column->setContentsMargins(Padding::page);
+    column->setSpacing(Spacing::none);
     auto selectable = [](QLabel *label) {
         label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         return label;
@@ -58,32 +59,32 @@ MarkdownView::MarkdownView(const QString &document, QWidget *parent) : QScrollAr
         using K = MarkdownBlock::Kind;
         switch (block.kind) {
         case K::Gap:
-            column->addSpacing(8);
+            column->addSpacing(Spacing::item);
             break;
         case K::Heading: {
             auto *label = selectable(styledLabel(block.text, &TextStyles::headlineSmall, &ColorScheme::onSurface, content));
             markHeading(label);
             column->addWidget(label);
-            column->addSpacing(8);
+            column->addSpacing(Spacing::item);
             break;
         }
         case K::Subheading: {
-            column->addSpacing(16);
+            column->addSpacing(Spacing::section);
             auto *label = selectable(styledLabel(block.text, &TextStyles::titleMedium, &ColorScheme::onSurface, content));
             markHeading(label);
             column->addWidget(label);
-            column->addSpacing(4);
+            column->addSpacing(Spacing::dense);
             break;
         }
         case K::Bullet: {
             auto *row = new QHBoxLayout;
             row->setContentsMargins(12, 0, 0, 0);
-            row->setSpacing(0);
+            row->setSpacing(Spacing::none);
             row->addWidget(styledLabel(QStringLiteral("\u2022  "), &TextStyles::bodyMedium, &ColorScheme::onSurface, content), 0,
                            Qt::AlignTop);
             row->addWidget(selectable(styledLabel(block.text, &TextStyles::bodyMedium, &ColorScheme::onSurface, content)), 1);
             column->addLayout(row);
-            column->addSpacing(4);
+            column->addSpacing(Spacing::dense);
             break;
         }
         case K::Paragraph:
@@ -150,11 +151,11 @@ TermsPrivacyPage::TermsPrivacyPage(cells::Container &container, QWidget *parent)
     setAttribute(Qt::WA_StyledBackground);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    column->setSpacing(Spacing::none);
     auto *bar = new QWidget(this);
     auto *barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(12, 8, 16, 8);
-    barRow->setSpacing(8);
+    barRow->setSpacing(Spacing::item);
     auto *back = new QPushButton(bar);
     back->setObjectName(QStringLiteral("legalBack"));
     back->setProperty(kVariant, "text");

@@ -1,4 +1,5 @@
 #include "kit/pageparts/async_view.h"
+#include "kit/theme/spacing.h"
 
 namespace tsy::kit {
 
@@ -6,7 +7,7 @@ void AsyncView::init()
 {
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);
-    layout_->setSpacing(0);
+    layout_->setSpacing(Spacing::none);
 }
 
 void AsyncView::present(Shown what, QWidget *widget)

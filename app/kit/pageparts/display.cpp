@@ -2,6 +2,7 @@
 
 #include "platform/text/text.h"
 #include "kit/pageparts/styled.h"
+#include "kit/theme/spacing.h"
 
 #include <QAccessible>
 #include <QGridLayout>
@@ -60,11 +61,11 @@ StatusTile::StatusTile(const QString &title, const QString &statusCode, const QS
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(4, 6, 4, 6);
-    row->setSpacing(14);
+    row->setSpacing(Spacing::field);
     icon_ = new IconGlyph(iconFor(statusCode), 24, [statusCode] { return colorFor(statusCode); }, this);
     row->addWidget(icon_, 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(Spacing::hairline);
     texts->addWidget(styledLabel(title, &TextStyles::titleSmall, &ColorScheme::onSurface, this));
     texts->addWidget(styledLabel(subtitle, &TextStyles::bodySmall, &ColorScheme::onSurfaceVariant, this));
     row->addLayout(texts, 1);
@@ -77,7 +78,7 @@ IconLabel::IconLabel(Icon icon, const QString &text, QWidget *parent) : QWidget(
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(4);
+    row->setSpacing(Spacing::dense);
     row->addWidget(new IconGlyph(icon, 16, &ColorScheme::onSurfaceVariant, this));
     label_ = styledLabel(text, &TextStyles::bodySmall, &ColorScheme::onSurfaceVariant, this);
     label_->setWordWrap(false);
@@ -91,8 +92,8 @@ InfoBanner::InfoBanner(Icon icon, const QString &text, SchemeRole iconRole, QWid
     setObjectName(QStringLiteral("infoBanner"));
     themedStyleSheet(this, [](const Theme &t) { return tintedBox(QStringLiteral("infoBanner"), t.scheme.surfaceContainer); });
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 14, 16, 14);
-    row->setSpacing(12);
+    row->setContentsMargins(Padding::tile);
+    row->setSpacing(Spacing::field);
     row->addWidget(new IconGlyph(icon, 22, iconRole, this), 0, Qt::AlignTop);
     label_ = styledLabel(text, &TextStyles::bodyMedium, &ColorScheme::onSurface, this);
     row->addWidget(label_, 1, Qt::AlignTop);
@@ -106,8 +107,8 @@ WarningNotice::WarningNotice(const QString &text, QWidget *parent) : QFrame(pare
     setObjectName(QStringLiteral("warningNotice"));
     themedStyleSheet(this, [](const Theme &t) { return tintedBox(QStringLiteral("warningNotice"), t.scheme.errorContainer); });
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 12, 16, 12);
-    row->setSpacing(12);
+    row->setContentsMargins(Padding::tile);
+    row->setSpacing(Spacing::field);
     row->addWidget(new IconGlyph(icons::errorOutline, 22, &ColorScheme::onErrorContainer, this), 0, Qt::AlignTop);
     label_ = styledLabel(text, &TextStyles::bodyMedium, &ColorScheme::onErrorContainer, this);
     row->addWidget(label_, 1, Qt::AlignTop);
@@ -191,12 +192,12 @@ BarChart::BarChart(const QString &title, const QString &subtitle, QList<BarRow> 
     }
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
+    column->setSpacing(Spacing::dense);
     auto *titleLabel = styledLabel(title, &TextStyles::titleSmall, &ColorScheme::onSurface, this);
     column->addWidget(titleLabel);
     if (!subtitle.isEmpty())
         column->addWidget(styledLabel(subtitle, &TextStyles::bodySmall, &ColorScheme::onSurfaceVariant, this));
-    column->addSpacing(6);
+    column->addSpacing(Spacing::dense);
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(12);
     grid->setVerticalSpacing(10);
@@ -226,7 +227,7 @@ LabelledRow::LabelledRow(const QString &label, QWidget *field, QWidget *parent) 
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    row->setSpacing(Spacing::field);
     label_ = styledLabel(label, &TextStyles::labelLarge, &ColorScheme::onSurfaceVariant, this);
     label_->setFixedWidth(180);
     label_->setContentsMargins(0, 10, 0, 0);
@@ -286,7 +287,7 @@ LabelledValue::LabelledValue(const QString &label, const QString &value, QWidget
     themedStyleSheet(this, [](const Theme &t) { return tintedBox(QStringLiteral("labelledValue"), t.scheme.surfaceContainer); });
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(14, 10, 14, 10);
-    column->setSpacing(2);
+    column->setSpacing(Spacing::hairline);
     column->addWidget(styledLabel(label, &TextStyles::labelMedium, &ColorScheme::onSurfaceVariant, this));
     value_ = styledLabel(value, &TextStyles::bodyMedium, &ColorScheme::onSurface, this);
     value_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);

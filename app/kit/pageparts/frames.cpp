@@ -3,6 +3,7 @@
 #include "platform/text/text.h"
 #include "kit/pageparts/icons.h"
 #include "kit/pageparts/styled.h"
+#include "kit/layout/layout.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -76,9 +77,9 @@ PageScaffold::PageScaffold(Args args, QWidget *parent) : QWidget(parent), body_(
     auto *header = new QWidget;
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(0, 0, 0, 0);
-    headerRow->setSpacing(8);
+    headerRow->setSpacing(Spacing::item);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(4);
+    texts->setSpacing(Spacing::dense);
     title_ = styledLabel(args.title, &TextStyles::headlineSmall, &ColorScheme::onSurface, header);
     markHeading(title_);
     subtitle_ = styledLabel(args.subtitle, &TextStyles::bodyMedium, &ColorScheme::onSurfaceVariant, header);
@@ -91,8 +92,8 @@ PageScaffold::PageScaffold(Args args, QWidget *parent) : QWidget(parent), body_(
 
     auto *column = new QWidget;
     auto *columnLayout = new QVBoxLayout(column);
-    columnLayout->setContentsMargins(32, 28, 32, 32);
-    columnLayout->setSpacing(24);
+    columnLayout->setContentsMargins(Padding::page);
+    columnLayout->setSpacing(Spacing::page);
     columnLayout->addWidget(header);
 
     auto *outer = new QVBoxLayout(this);
@@ -122,15 +123,15 @@ SectionCard::SectionCard(Args args, QWidget *parent) : QFrame(parent)
 {
     setProperty(kVariant, "card");
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(16);
+    column->setContentsMargins(Padding::card);
+    column->setSpacing(Spacing::section);
     if (!args.title.isEmpty()) {
         header_ = new QWidget(this);
         auto *row = new QHBoxLayout(header_);
         row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(12);
+        row->setSpacing(Spacing::field);
         auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
+        texts->setSpacing(Spacing::hairline);
         title_ = styledLabel(args.title, &TextStyles::titleMedium, &ColorScheme::onSurface, header_);
         markHeading(title_);
         texts->addWidget(title_);
@@ -172,14 +173,10 @@ NarrowPage::NarrowPage(QWidget *child, QWidget *parent) : QWidget(parent)
     auto *card = new SectionCard({.child = child});
     card->setMaximumWidth(720);
     auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(24, 32, 24, 32);
-    column->addStretch(1);
-    column->addWidget(new CentredBox(card, 720, content));
-    column->addStretch(1);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(scrollArea(content, this));
+    layout::Column{layout::Stretch{}, new CentredBox(card, 720, content), layout::Stretch{}}
+        .padding(Padding::narrow)
+        .attachTo(content);
+    layout::Column{scrollArea(content, this)}.attachTo(this);
 }
 
 // ---------------------------------------------------------------------------
@@ -207,7 +204,7 @@ BrandLockup::BrandLockup(QWidget *parent) : QWidget(parent)
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    column->setSpacing(Spacing::item);
     column->addWidget(new AppLogo(64, this), 0, Qt::AlignHCenter);
     auto *name = styledLabel(QStringLiteral("Tessaryn"), &TextStyles::headlineSmall, &ColorScheme::onSurface, this);
     name->setAlignment(Qt::AlignCenter);
@@ -234,7 +231,7 @@ public:
     {
         auto *outer = new QVBoxLayout(this);
         outer->setContentsMargins(56, 48, 48, 48);
-        outer->setSpacing(14);
+        outer->setSpacing(Spacing::field);
         outer->addStretch(1);
         outer->addWidget(new AppLogo(72, this), 0, Qt::AlignLeft);
         auto *name = text::plainLabel(QStringLiteral("Tessaryn"), this);
@@ -242,7 +239,7 @@ public:
         auto *pitch = text::plainLabel({}, this);
         pitch->setWordWrap(true);
         auto *privacyRow = new QHBoxLayout;
-        privacyRow->setSpacing(8);
+        privacyRow->setSpacing(Spacing::item);
         auto *lock = new IconGlyph(icons::lock, 16, [] { return QColor(255, 255, 255, 178); }, this);
         auto *privacy = text::plainLabel({}, this);
         privacy->setWordWrap(true);
@@ -250,9 +247,9 @@ public:
         privacyRow->addWidget(privacy, 1);
         outer->addWidget(name);
         outer->addWidget(tagline);
-        outer->addSpacing(8);
+        outer->addSpacing(Spacing::item);
         outer->addWidget(pitch);
-        outer->addSpacing(16);
+        outer->addSpacing(Spacing::section);
         outer->addLayout(privacyRow);
         outer->addStretch(1);
         onThemeChanged(this, [=] {
@@ -295,7 +292,7 @@ AuthLayout::AuthLayout(Args args, QWidget *parent) : QWidget(parent)
     setAttribute(Qt::WA_StyledBackground);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
+    row->setSpacing(Spacing::none);
     brandPanel_ = new BrandPanel(this);
     row->addWidget(brandPanel_, 5);
 
@@ -308,10 +305,10 @@ AuthLayout::AuthLayout(Args args, QWidget *parent) : QWidget(parent)
     auto *form = new QWidget;
     auto *formColumn = new QVBoxLayout(form);
     formColumn->setContentsMargins(0, 0, 0, 0);
-    formColumn->setSpacing(12);
+    formColumn->setSpacing(Spacing::field);
     lockup_ = new BrandLockup(form);
     formColumn->addWidget(lockup_);
-    formColumn->addSpacing(8);
+    formColumn->addSpacing(Spacing::item);
     title_ = styledLabel(args.title, &TextStyles::headlineSmall, &ColorScheme::onSurface, form);
     markHeading(title_);
     formColumn->addWidget(title_);
@@ -319,22 +316,18 @@ AuthLayout::AuthLayout(Args args, QWidget *parent) : QWidget(parent)
     subtitle_->setVisible(!args.subtitle.isEmpty());
     formColumn->addWidget(subtitle_);
     if (args.child) {
-        formColumn->addSpacing(8);
+        formColumn->addSpacing(Spacing::item);
         formColumn->addWidget(args.child);
     }
     if (args.footer) {
-        formColumn->addSpacing(8);
+        formColumn->addSpacing(Spacing::item);
         formColumn->addWidget(args.footer);
     }
     auto *content = new QWidget;
-    auto *contentColumn = new QVBoxLayout(content);
-    contentColumn->setContentsMargins(32, 40, 32, 40);
-    contentColumn->addStretch(1);
-    contentColumn->addWidget(new CentredBox(form, 520, content));
-    contentColumn->addStretch(1);
-    auto *sideLayout = new QVBoxLayout(formSide);
-    sideLayout->setContentsMargins(0, 0, 0, 0);
-    sideLayout->addWidget(scrollArea(content, formSide));
+    layout::Column{layout::Stretch{}, new CentredBox(form, 520, content), layout::Stretch{}}
+        .padding({32, 40, 32, 40})
+        .attachTo(content);
+    layout::Column{scrollArea(content, formSide)}.attachTo(formSide);
     row->addWidget(formSide, 6);
     setWide(false);
 }

@@ -3,6 +3,7 @@
 #include "platform/text/text.h"
 #include "kit/errors/error_message.h"
 #include "kit/pageparts/styled.h"
+#include "kit/layout/layout.h"
 
 #include <QPainter>
 #include <QTimer>
@@ -46,16 +47,14 @@ private:
 
 QVBoxLayout *centredColumn(QWidget *owner, int maxWidth, QWidget **block)
 {
-    auto *outer = new QVBoxLayout(owner);
-    outer->setContentsMargins(24, 24, 24, 24);
-    outer->addStretch(1);
     auto *inner = new QWidget(owner);
     inner->setMaximumWidth(maxWidth);
-    outer->addWidget(inner, 0, Qt::AlignHCenter);
-    outer->addStretch(1);
+    layout::Column{layout::Stretch{}, layout::Align{inner, Qt::AlignHCenter}, layout::Stretch{}}
+        .padding(Padding::card)
+        .attachTo(owner);
     auto *column = new QVBoxLayout(inner);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    column->setSpacing(Spacing::field);
     *block = inner;
     return column;
 }
@@ -88,7 +87,7 @@ ErrorState::ErrorState(std::exception_ptr error, std::function<void()> onRetry, 
         retry_ = new QPushButton(block);
         retry_->setProperty(kVariant, "filled");
         onThemeChanged(retry_, [this] { retry_->setIcon(glyphIcon(icons::refresh, 18, currentTheme().scheme.onPrimary)); });
-        column->addSpacing(4);
+        column->addSpacing(Spacing::dense);
         column->addWidget(retry_, 0, Qt::AlignHCenter);
         connect(retry_, &QPushButton::clicked, this, [onRetry = std::move(onRetry)] { onRetry(); });
         text::onLanguageChanged(retry_, [this] { retry_->setText(text::tx("Réessayer", "Retry")); });

@@ -16,6 +16,7 @@
 #include "shell/router/routes.h"
 #include "kit/settings/settings.h"
 #include "kit/theme/theme.h"
+#include "kit/theme/spacing.h"
 #include <QApplication>
 #include <QEasingCurve>
 #include <QGridLayout>
@@ -49,19 +50,19 @@ AppFrame::AppFrame(cells::Container &container, QWidget *parent)
     setFocusPolicy(Qt::StrongFocus);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
+    row->setSpacing(kit::Spacing::none);
 
     sidebar_ = new QFrame(this);
     sidebar_->setObjectName(QStringLiteral("sidebar"));
     sidebar_->setFixedWidth(kSidebarExpandedWidth);
     auto *column = new QVBoxLayout(sidebar_);
     column->setContentsMargins(12, 14, 12, 0);
-    column->setSpacing(6);
+    column->setSpacing(kit::Spacing::item);
 
     header_ = new QWidget(sidebar_);
     auto *headerRow = new QHBoxLayout(header_);
     headerRow->setContentsMargins(6, 0, 0, 8);
-    headerRow->setSpacing(10);
+    headerRow->setSpacing(kit::Spacing::item);
     headerRow->addWidget(new kit::AppLogo(36, header_));
     productName_ = new QLabel(QStringLiteral("Tessaryn"), header_);
     productName_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -77,7 +78,7 @@ AppFrame::AppFrame(cells::Container &container, QWidget *parent)
     list->setObjectName(QStringLiteral("sidebarList"));
     itemsLayout_ = new QVBoxLayout(list);
     itemsLayout_->setContentsMargins(0, 0, 0, 0);
-    itemsLayout_->setSpacing(2);
+    itemsLayout_->setSpacing(kit::Spacing::hairline);
     for (const auto &destination : sidebarDestinations(text::current())) {
         auto *item = new SidebarItem(destination, list);
         connect(item, &QAbstractButton::clicked, this, [this, item] { goTo(item->destination().route); });
@@ -124,7 +125,7 @@ AppFrame::AppFrame(cells::Container &container, QWidget *parent)
             [this] { container_.notifier(kit::settingsProvider)->toggleSidebarCollapsed(); });
     column->addWidget(collapseButton_, 0, Qt::AlignLeft);
     collapseButton_->setFixedSize(40, 40);
-    column->addSpacing(10);
+    column->addSpacing(kit::Spacing::item);
 
     row->addWidget(sidebar_);
     row->addWidget(pageArea(), 1);

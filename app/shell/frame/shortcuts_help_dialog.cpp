@@ -8,6 +8,7 @@
 #include "platform/async/async.h"
 #include "platform/text/text.h"
 #include "kit/dialogs/dialogs.h"
+#include "kit/layout/layout.h"
 #include "kit/pageparts/key_chip.h"
 #include "kit/pageparts/frames.h"
 #include "kit/pageparts/icons.h"
@@ -39,8 +40,7 @@ ShortcutsHelpDialog::ShortcutsHelpDialog(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("shortcutsHelp"));
     setFixedWidth(420);
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 22, 24, 16);
-    layout->setSpacing(14);
+    kit::layout::forDialog(layout, kit::layout::Gap::field);
     auto *title = new QLabel(this);
     title->setFont(kit::textStylesOf().titleLarge);
     layout->addWidget(title);

@@ -5,6 +5,7 @@
 #include "kit/pageparts/key_chip.h"
 #include "kit/pageparts/icons.h"
 #include "kit/theme/theme.h"
+#include "kit/theme/spacing.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -34,7 +35,7 @@ public:
         setCursor(Qt::PointingHandCursor);
         auto *layout = new QHBoxLayout(this);
         layout->setContentsMargins(12, 8, 12, 8);
-        layout->setSpacing(12);
+        layout->setSpacing(kit::Spacing::field);
         icon_ = new kit::IconGlyph(command.icon, 20, &kit::ColorScheme::onSurfaceVariant, this);
         title_ = text::plainLabel(command.title, this);
         title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -85,7 +86,7 @@ CommandPalette::CommandPalette(std::vector<PaletteCommand> commands, QWidget *wi
     panel_->setObjectName(QStringLiteral("palettePanel"));
     auto *layout = new QVBoxLayout(panel_);
     layout->setContentsMargins(8, 8, 8, 8);
-    layout->setSpacing(6);
+    layout->setSpacing(kit::Spacing::item);
 
     field_ = new QLineEdit(panel_);
     field_->setObjectName(QStringLiteral("paletteField"));
@@ -108,7 +109,7 @@ CommandPalette::CommandPalette(std::vector<PaletteCommand> commands, QWidget *wi
     list_->setObjectName(QStringLiteral("paletteList"));
     rows_ = new QVBoxLayout(list_);
     rows_->setContentsMargins(0, 0, 0, 0);
-    rows_->setSpacing(2);
+    rows_->setSpacing(kit::Spacing::hairline);
     scroll_->setWidget(list_);
     layout->addWidget(scroll_, 1);
 
