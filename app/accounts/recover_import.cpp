@@ -93,8 +93,10 @@ QCoro::Task<> importAndUnlock(std::shared_ptr<engine::EngineClient> client, std:
 const cells::Provider<BackupFilePicker> backupFilePickerProvider{
     "backupFilePicker", [](cells::Ref ref) {
         return BackupFilePicker([open = ref.read(kit::fileDialogProvider)](QWidget *parent) {
-            return open(parent, {.title = text::tx("Choisir une sauvegarde", "Choose a backup"),
-                                 .nameFilter = QStringLiteral("Tessaryn (*.tsybak)")});
+            kit::FileDialogRequest request;
+            request.title = text::tx("Choisir une sauvegarde", "Choose a backup");
+            request.nameFilter = QStringLiteral("Tessaryn (*.tsybak)");
+            return open(parent, std::move(request));
         });
     }};
 
