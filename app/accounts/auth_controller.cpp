@@ -7,7 +7,6 @@
 #include "kit/settings/settings.h"
 
 #include <QTimer>
-#include <QUrl>
 
 #include <coroutine>
 
@@ -69,11 +68,6 @@ const cells::NotifierProvider<AuthController> authStateProvider{
         controller->start();
         return controller;
     }};
-
-QString loginLocationFor(const QString &profileId)
-{
-    return QStringLiteral("/login?profile=") + QString::fromLatin1(QUrl::toPercentEncoding(profileId));
-}
 
 // ---------------------------------------------------------------------------
 // One refresh run that several callers may await; it carries the run's error, if any.

@@ -116,7 +116,4 @@ private:
 // The one sign-in state of the run. Rebuilt (back to AuthUnknown) whenever the engine client changes.
 extern const cells::NotifierProvider<AuthController> authStateProvider;
 
-// "/login?profile=<id>" with the id percent-encoded.
-QString loginLocationFor(const QString &profileId);
-
 } // namespace tsy::accounts

@@ -1,6 +1,7 @@
 #include "accounts/login_screen.h"
 
 #include "accounts/auth_controller.h"
+#include "kit/navigation/locations.h"
 #include "kit/navigation/navigation.h"
 #include "kit/forms/form_field.h"
 #include "kit/actions/screen_action.h"
@@ -41,8 +42,8 @@ LoginScreen::LoginScreen(cells::Container &container, std::optional<QString> pro
     connect(email_->lineEdit(), &QLineEdit::returnPressed, this, [this] { password_->lineEdit()->setFocus(); });
     connect(password_->lineEdit(), &QLineEdit::returnPressed, this, &LoginScreen::submit);
     connect(submit_, &QPushButton::clicked, this, &LoginScreen::submit);
-    connect(forgot_, &QPushButton::clicked, this, [this] { kit::goTo(container_, QStringLiteral("/recover")); });
-    connect(back_, &QPushButton::clicked, this, [this] { kit::goTo(container_, QStringLiteral("/welcome")); });
+    connect(forgot_, &QPushButton::clicked, this, [this] { kit::goTo(container_, kit::locations::recover()); });
+    connect(back_, &QPushButton::clicked, this, [this] { kit::goTo(container_, kit::locations::welcome()); });
 
     cells::watch(this, container_, authStateProvider, [this](const AuthState &) { applyState(); });
     text::onLanguageChanged(this, [this] {

@@ -1,6 +1,7 @@
 #include "accounts/recover_import.h"
 
 #include "accounts/auth_controller.h"
+#include "kit/navigation/locations.h"
 #include "kit/navigation/navigation.h"
 #include "kit/forms/form_field.h"
 #include "kit/actions/action_text.h"
@@ -11,6 +12,7 @@
 #include "platform/async/async.h"
 #include "platform/text/text.h"
 #include "kit/dialogs/dialogs.h"
+#include "kit/dialogs/file_dialog.h"
 #include "kit/pageparts/frames.h"
 #include "kit/pageparts/icons.h"
 #include "kit/theme/theme.h"
@@ -18,7 +20,6 @@
 
 #include <QBoxLayout>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -62,19 +63,6 @@ kit::Validator matches(kit::PasswordField *other)
     };
 }
 
-QCoro::Task<std::optional<QString>> openBackupDialog(QWidget *parent)
-{
-    auto *dialog = new QFileDialog(parent, text::tx("Choisir une sauvegarde", "Choose a backup"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setNameFilter(QStringLiteral("Tessaryn (*.tsybak)"));
-    QPointer<QFileDialog> guard(dialog);
-    const int result = co_await async::openAndWait(dialog);
-    if (result != QDialog::Accepted || !guard || guard->selectedFiles().isEmpty())
-        co_return std::nullopt;
-    co_return guard->selectedFiles().front();
-}
-
 const char *const kUnreadable = "the backup file cannot be read";
 const char *const kNoId = "the import answer has no profile id";
 
@@ -102,7 +90,14 @@ QCoro::Task<> importAndUnlock(std::shared_ptr<engine::EngineClient> client, std:
 } // namespace
 
 const cells::Provider<BackupFilePicker> backupFilePickerProvider{
-    "backupFilePicker", [](cells::Ref) { return BackupFilePicker(openBackupDialog); }};
+    "backupFilePicker", [](cells::Ref ref) {
+        return BackupFilePicker([open = ref.read(kit::fileDialogProvider)](QWidget *parent) {
+            kit::FileDialogRequest request;
+            request.title = text::tx("Choisir une sauvegarde", "Choose a backup");
+            request.nameFilter = QStringLiteral("Tessaryn (*.tsybak)");
+            return open(parent, std::move(request));
+        });
+    }};
 
 // ---------------------------------------------------------------------------
 RecoverScreen::RecoverScreen(cells::Container &container, QWidget *parent) : QWidget(parent), container_(container)
@@ -127,7 +122,7 @@ RecoverScreen::RecoverScreen(cells::Container &container, QWidget *parent) : QWi
     fillPage(this, layout);
     connect(confirm_->lineEdit(), &QLineEdit::returnPressed, this, &RecoverScreen::submit);
     connect(submit_, &QPushButton::clicked, this, &RecoverScreen::submit);
-    connect(back_, &QPushButton::clicked, this, [this] { kit::goTo(container_, QStringLiteral("/welcome")); });
+    connect(back_, &QPushButton::clicked, this, [this] { kit::goTo(container_, kit::locations::welcome()); });
     text::onLanguageChanged(this, [this, layout] {
         layout->setTitle(text::tx("Récupérer votre profil", "Recover your profile"));
         layout->setSubtitle(text::tx("Saisissez les 12 mots de votre phrase de récupération, puis choisissez un nouveau mot de passe.",
@@ -166,7 +161,7 @@ ImportProfileScreen::ImportProfileScreen(cells::Container &container, QWidget *p
     connect(choose_, &QPushButton::clicked, this, &ImportProfileScreen::pickBackupFile);
     connect(password_->lineEdit(), &QLineEdit::returnPressed, this, &ImportProfileScreen::importProfile);
     connect(submit_, &QPushButton::clicked, this, &ImportProfileScreen::importProfile);
-    connect(back_, &QPushButton::clicked, this, [this] { kit::goTo(container_, QStringLiteral("/welcome")); });
+    connect(back_, &QPushButton::clicked, this, [this] { kit::goTo(container_, kit::locations::welcome()); });
     text::onLanguageChanged(this, [this, layout] {
         layout->setTitle(text::tx("Importer un profil depuis une sauvegarde", "Import a profile from a backup"));
         layout->setSubtitle(text::tx("Choisissez un fichier de sauvegarde Tessaryn (.tsybak) et saisissez le mot de passe du profil sauvegardé.",

@@ -54,7 +54,8 @@ private:
     QPushButton *back_;
 };
 
-// The open-file dialog for backups ("*.tsybak"); nothing when cancelled. Tests replace it.
+// The open-file dialog for backups ("*.tsybak"), through kit::fileDialogProvider;
+// nothing when cancelled.
 using BackupFilePicker = std::function<QCoro::Task<std::optional<QString>>(QWidget *parent)>;
 extern const cells::Provider<BackupFilePicker> backupFilePickerProvider;
 

@@ -1,6 +1,7 @@
 #include "accounts/register_screen.h"
 
 #include "accounts/auth_controller.h"
+#include "kit/navigation/locations.h"
 #include "kit/navigation/navigation.h"
 #include "kit/forms/form_field.h"
 #include "kit/actions/screen_action.h"
@@ -171,10 +172,10 @@ RegisterScreen::RegisterScreen(cells::Container &container, QWidget *parent) : Q
     connect(password_->lineEdit(), &QLineEdit::returnPressed, this, [this] { confirm_->lineEdit()->setFocus(); });
     connect(confirm_->lineEdit(), &QLineEdit::returnPressed, this, &RegisterScreen::submit);
     connect(submit_, &QPushButton::clicked, this, &RegisterScreen::submit);
-    connect(haveProfile_, &QPushButton::clicked, this, [this] { kit::goTo(container_, QStringLiteral("/welcome")); });
+    connect(haveProfile_, &QPushButton::clicked, this, [this] { kit::goTo(container_, kit::locations::welcome()); });
     connect(readTerms_, &QPushButton::clicked, this, [this] {
         async::spawn(QStringLiteral("read the terms"), [c = &container_]() -> QCoro::Task<> {
-            auto shown = c->read(kit::routerProvider)->router->push(QStringLiteral("/legal"));
+            auto shown = c->read(kit::routerProvider)->router->push(kit::locations::legal());
             co_await shown;
         });
     });

@@ -1,6 +1,7 @@
 #include "accounts/welcome_screen.h"
 
 #include "accounts/auth_controller.h"
+#include "kit/navigation/locations.h"
 #include "kit/navigation/navigation.h"
 #include "kit/forms/form_parts.h"
 #include "platform/text/text.h"
@@ -116,9 +117,9 @@ WelcomeScreen::WelcomeScreen(cells::Container &container, QWidget *parent) : QWi
     layout_ = new kit::AuthLayout({QString(), QString(), form, new kit::LanguagePicker(container)});
     kit::layout::Column{layout_}.attachTo(this);
 
-    connect(create_, &QPushButton::clicked, this, [this] { kit::goTo(container_, QStringLiteral("/register")); });
-    connect(otherEmail_, &QPushButton::clicked, this, [this] { kit::goTo(container_, QStringLiteral("/login")); });
-    connect(import_, &QPushButton::clicked, this, [this] { kit::goTo(container_, QStringLiteral("/import-profile")); });
+    connect(create_, &QPushButton::clicked, this, [this] { kit::goTo(container_, kit::locations::registration()); });
+    connect(otherEmail_, &QPushButton::clicked, this, [this] { kit::goTo(container_, kit::locations::login()); });
+    connect(import_, &QPushButton::clicked, this, [this] { kit::goTo(container_, kit::locations::importProfile()); });
 
     cells::watch(this, container_, authStateProvider, [this](const AuthState &) { rebuild(); });
     cells::watch(this, container_, kit::settingsProvider, [this](const kit::AppSettings &) { rebuild(); }, false);
@@ -145,7 +146,7 @@ void WelcomeScreen::rebuild()
         }
         for (const auto &p : shown_) {
             const QString id = p.id;
-            cardsBox_->addWidget(new ProfileCard(p, [this, id] { kit::goTo(container_, loginLocationFor(id)); }));
+            cardsBox_->addWidget(new ProfileCard(p, [this, id] { kit::goTo(container_, kit::locations::login(id)); }));
         }
     }
     otherEmail_->setVisible(!shown_.empty());

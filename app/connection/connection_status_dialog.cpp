@@ -7,6 +7,7 @@
 #include "engine_connection/operations.h"
 #include "platform/async/async.h"
 #include "platform/text/text.h"
+#include "kit/navigation/locations.h"
 #include "kit/navigation/navigation.h"
 #include "kit/actions/screen_action.h"
 #include "kit/layout/layout.h"
@@ -58,6 +59,17 @@ QFrame *divider(QWidget *parent)
 }
 
 } // namespace
+
+std::optional<QString> serviceSettingsRoute(const QString &service)
+{
+    static const QStringList aiServices = {QStringLiteral("gemini"), QStringLiteral("groq"),
+                                           QStringLiteral("ollama_cloud"), QStringLiteral("xai")};
+    if (aiServices.contains(service))
+        return kit::locations::settings(3);
+    if (service == QLatin1String("sync_server"))
+        return kit::locations::settings(4);
+    return std::nullopt;
+}
 
 ConnectionStatusDialog::ConnectionStatusDialog(cells::Container &container, QWidget *parent)
     : QDialog(parent), container_(container)
@@ -152,7 +164,7 @@ void ConnectionStatusDialog::showStatus(const engine::ConnectivityStatus &status
     layout->addWidget(divider(statusBody_));
     for (const auto &service : engine::servicesForDisplay(status.services)) {
         QPushButton *trailing = nullptr;
-        const auto route = engine::serviceSettingsRoute(service.id);
+        const auto route = serviceSettingsRoute(service.id);
         if (route && service.state != QLatin1String("ok")) {
             trailing = new QPushButton(service.id == QLatin1String("sync_server")
                                            ? l10n.pick("Ouvrir la synchronisation", "Open sync settings")

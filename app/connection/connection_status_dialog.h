@@ -23,6 +23,9 @@ class QVariantAnimation;
 
 namespace tsy::connection {
 
+// The settings tab that fixes a service, when there is one.
+std::optional<QString> serviceSettingsRoute(const QString &service);
+
 class ConnectionStatusDialog : public QDialog {
     Q_OBJECT
 public:

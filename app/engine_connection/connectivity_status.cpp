@@ -215,15 +215,4 @@ QString serviceSubtitle(const ServiceStatus &service, const text::AppLocalizatio
     return subtitle;
 }
 
-std::optional<QString> serviceSettingsRoute(const QString &service)
-{
-    static const QStringList aiServices = {QStringLiteral("gemini"), QStringLiteral("groq"),
-                                           QStringLiteral("ollama_cloud"), QStringLiteral("xai")};
-    if (aiServices.contains(service))
-        return QStringLiteral("/settings?tab=3");
-    if (service == QLatin1String("sync_server"))
-        return QStringLiteral("/settings?tab=4");
-    return std::nullopt;
-}
-
 } // namespace tsy::engine

@@ -57,7 +57,5 @@ QString serviceLabel(const QString &service, const text::AppLocalizations &l10n)
 QString serviceStateLabel(const QString &state, const text::AppLocalizations &l10n);
 // The state label, then " · Try again in <n> s." when the service gave a delay.
 QString serviceSubtitle(const ServiceStatus &service, const text::AppLocalizations &l10n);
-// The settings tab that fixes a service, when there is one.
-std::optional<QString> serviceSettingsRoute(const QString &service);
 
 } // namespace tsy::engine

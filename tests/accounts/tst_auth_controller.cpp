@@ -3,6 +3,7 @@
 #include "auth_fixture.h"
 
 #include "engine_connection/api_exception.h"
+#include "kit/navigation/locations.h"
 #include "platform/async/async.h"
 
 #include <QFile>
@@ -514,7 +515,7 @@ void TestAuthController::repeatedFailuresLockTheAccount()
 void TestAuthController::unlockEncodesNothingIntoThePath()
 {
     // Profile ids travel in bodies; in locations they are percent-encoded.
-    QCOMPARE(loginLocationFor(QStringLiteral("a b/c?d&e")), QStringLiteral("/login?profile=a%20b%2Fc%3Fd%26e"));
+    QCOMPARE(kit::locations::login(QStringLiteral("a b/c?d&e")), QStringLiteral("/login?profile=a%20b%2Fc%3Fd%26e"));
 }
 
 // ---------------------------------------------------------------------------

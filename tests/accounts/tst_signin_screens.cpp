@@ -1,10 +1,12 @@
 // The welcome and sign-in pages, driven through their widgets against the double.
 #include "auth_fixture.h"
+#include "screen_fixture.h"
 
 #include "kit/forms/form_field.h"
 #include "accounts/login_screen.h"
 #include "kit/forms/form_parts.h"
 #include "accounts/welcome_screen.h"
+#include "kit/navigation/locations.h"
 #include "shell/router/routes.h"
 #include "kit/settings/language_picker.h"
 
@@ -14,6 +16,7 @@
 using namespace tsy;
 using namespace tsy::accounts;
 using tsy::testing::AuthFixture;
+using tsy::testing::ScreenFixture;
 using tsy::testing::run;
 using tsy::testing::waitUntil;
 
@@ -47,20 +50,24 @@ void TestSignInScreens::welcomeWithoutProfiles()
 
 void TestSignInScreens::welcomeListsLastProfileFirst()
 {
-    AuthFixture f;
+    ScreenFixture f;
     f.engine().addProfile(QStringLiteral("b@example.org"), QStringLiteral("Bob"), QStringLiteral("bob-password-1"));
     const QString ada = f.engine().addProfile(QStringLiteral("a@example.org"), QStringLiteral("ada"), QStringLiteral("ada-password-1"));
     f.container->notifier(kit::settingsProvider)->setLastProfile(ada);
-    f.startSettled();
-    WelcomeScreen w(*f.container);
-    w.show();
-    QCOMPARE(w.title(), QStringLiteral("Choose your profile"));
-    QVERIFY(w.subtitle().isEmpty());
-    QCOMPARE(w.cards().size(), 2);
-    QCOMPARE(w.cards().at(0)->profile().id, ada);
-    QCOMPARE(w.cards().at(1)->profile().displayName, QStringLiteral("Bob"));
-    QCOMPARE(w.cards().at(0)->findChild<QLabel *>(QStringLiteral("avatar"))->text(), QStringLiteral("A"));
-    QVERIFY(!w.otherEmailButton()->isHidden());
+    QVERIFY(f.show(kit::locations::welcome()));
+    auto *w = f.page<WelcomeScreen>();
+    QVERIFY(w);
+    QVERIFY(waitUntil([&] { return w->cards().size() == 2; }));
+    QCOMPARE(w->title(), QStringLiteral("Choose your profile"));
+    QVERIFY(w->subtitle().isEmpty());
+    QCOMPARE(w->cards().at(0)->profile().id, ada);
+    QCOMPARE(w->cards().at(1)->profile().displayName, QStringLiteral("Bob"));
+    QCOMPARE(w->cards().at(0)->findChild<QLabel *>(QStringLiteral("avatar"))->text(), QStringLiteral("A"));
+    QVERIFY(!w->otherEmailButton()->isHidden());
+    // A card opens the sign-in page of its profile.
+    QTest::mouseClick(w->cards().at(0), Qt::LeftButton);
+    QVERIFY(waitUntil([&] { return f.location() == kit::locations::login(ada); }));
+    QVERIFY(f.page<LoginScreen>());
 }
 
 void TestSignInScreens::welcomeLanguagePickerSwitchesEveryText()

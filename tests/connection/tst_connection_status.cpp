@@ -54,6 +54,23 @@ bool showsText(QWidget *widget, const QString &text)
 class TestConnectionStatus : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void settingsRoutes_data()
+    {
+        QTest::addColumn<QString>("service");
+        QTest::addColumn<QString>("route"); // empty: no settings fix it
+        QTest::newRow("ai") << "gemini" << "/settings?tab=3";
+        QTest::newRow("sync") << "sync_server" << "/settings?tab=4";
+        QTest::newRow("none") << "smtp" << "";
+    }
+
+    void settingsRoutes()
+    {
+        QFETCH(QString, service);
+        QFETCH(QString, route);
+        QCOMPARE(connection::serviceSettingsRoute(service).value_or(QString()), route);
+        QCOMPARE(connection::serviceSettingsRoute(service).has_value(), !route.isEmpty());
+    }
+
     void serviceButtonOpensItsSettings()
     {
         FrameFixture f;

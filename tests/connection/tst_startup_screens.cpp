@@ -7,6 +7,8 @@
 #include "shell/router/routes.h"
 #include "kit/settings/settings.h"
 #include "shell/startup/app_entry.h"
+#include "fake_desktop.h"
+#include "scripted_supervisor.h"
 #include "testsupport.h"
 
 #include <QApplication>
@@ -25,20 +27,8 @@ Q_DECLARE_METATYPE(std::optional<tsy::engine::EngineFailure>)
 
 namespace {
 
-class RecordingUrlOpener : public plugins::UrlOpener {
-public:
-    bool open(const QUrl &url) override
-    {
-        opened << url;
-        return true;
-    }
-    QList<QUrl> opened;
-};
-
-class ScriptedSupervisor : public EngineSupervisor {
-public:
-    void set(EngineState s) { setState(std::move(s)); }
-};
+using tsy::testing::RecordingUrlOpener;
+using tsy::testing::ScriptedSupervisor;
 
 struct ScreenFixture {
     ScreenFixture()
@@ -116,7 +106,7 @@ private Q_SLOTS:
         EngineState s;
         s.state = EngineRunState::failed;
         s.failure = failure;
-        f.supervisor->set(s);
+        f.supervisor->publishState(s);
         auto *panel = f.view->failurePanel();
         QVERIFY(panel);
         QCOMPARE(panel->explanationLabel()->text(), en);
@@ -161,7 +151,7 @@ private Q_SLOTS:
         s.state = EngineRunState(runState);
         s.restarts = restarts;
         s.stage = stage;
-        f.supervisor->set(s);
+        f.supervisor->publishState(s);
         QVERIFY(!f.view->failurePanel());
         QCOMPARE(f.view->statusLabel()->text(), status);
         QCOMPARE(f.view->stageLabel()->isVisible(), stageLine != QStringLiteral("-"));
@@ -181,7 +171,7 @@ private Q_SLOTS:
         s.message = QStringLiteral("Engine not found. Searched: /opt/a, /opt/b");
         for (int i = 1; i <= 80; ++i)
             s.logs << QStringLiteral("[err] line %1").arg(i);
-        f.supervisor->set(s);
+        f.supervisor->publishState(s);
         auto *panel = f.view->failurePanel();
         QTest::mouseClick(panel->detailsToggle(), Qt::LeftButton);
         QVERIFY(panel->detailsBox()->isVisible());
@@ -212,7 +202,7 @@ private Q_SLOTS:
     void openLogsFolderCreatesItAndAsksTheOpener()
     {
         ScreenFixture f;
-        f.supervisor->set(failed(EngineFailure::crashed));
+        f.supervisor->publishState(failed(EngineFailure::crashed));
         const QString logs = f.tmp.filePath(QStringLiteral("never-made/logs"));
         QVERIFY(!QDir(logs).exists());
         QTest::mouseClick(f.view->failurePanel()->openLogsButton(), Qt::LeftButton);
@@ -224,11 +214,11 @@ private Q_SLOTS:
     void restartGivesWayToTheProgressView()
     {
         ScreenFixture f;
-        f.supervisor->set(failed(EngineFailure::identityMismatch));
+        f.supervisor->publishState(failed(EngineFailure::identityMismatch));
         QVERIFY(f.view->failurePanel());
         EngineState starting;
         starting.state = EngineRunState::starting;
-        f.supervisor->set(starting);
+        f.supervisor->publishState(starting);
         QVERIFY(!f.view->failurePanel());
         QCOMPARE(f.view->statusLabel()->text(), QString::fromUtf8("Starting the local engine…"));
     }

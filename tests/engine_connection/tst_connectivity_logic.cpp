@@ -80,13 +80,6 @@ private Q_SLOTS:
         QCOMPARE(internetTileStatus(s), QStringLiteral("ok"));
     }
 
-    void settingsRoutes()
-    {
-        QCOMPARE(serviceSettingsRoute("gemini").value_or(""), QStringLiteral("/settings?tab=3"));
-        QCOMPARE(serviceSettingsRoute("sync_server").value_or(""), QStringLiteral("/settings?tab=4"));
-        QVERIFY(!serviceSettingsRoute("smtp"));
-    }
-
     void throttlePerFeature()
     {
         auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);

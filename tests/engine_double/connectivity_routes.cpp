@@ -9,7 +9,7 @@
 //                         /api/v1/connectivity/refused-action answers (503 with code and extra)
 //   notification/push     {…}: a "notification" event with this data
 #include "engine_double.h"
-#include "event_socket_hub.h"
+#include "event_store.h"
 
 #include <boost/json.hpp>
 

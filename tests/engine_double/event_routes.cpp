@@ -1,6 +1,6 @@
 // The event WebSocket at /api/v1/events and the controls a test uses on it.
 #include "engine_double.h"
-#include "event_socket_hub.h"
+#include "event_store.h"
 
 #include <QWebSocket>
 #include <QWebSocketCorsAuthenticator>

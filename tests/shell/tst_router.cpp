@@ -5,6 +5,7 @@
 #include "shell/frame/app_frame.h"
 #include "kit/legal/legal.h"
 #include "shell/router/routes.h"
+#include "scripted_supervisor.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -38,11 +39,7 @@ AuthState signedIn(bool onboarded, bool pendingPhrase = false)
     return s;
 }
 
-// A supervisor whose state the test publishes.
-class ScriptedSupervisor : public engine::EngineSupervisor {
-public:
-    void set(engine::EngineState s) { setState(std::move(s)); }
-};
+using tsy::testing::ScriptedSupervisor;
 
 class ScriptedAuth : public accounts::AuthController {};
 
@@ -67,7 +64,7 @@ struct RouterFixture {
     router::Router &r() { return *app->router; }
     void signIn(AuthState s)
     {
-        supervisor->set(readyEngine());
+        supervisor->publishState(readyEngine());
         auth->publish(std::move(s));
     }
     template <class W>
@@ -172,7 +169,7 @@ private Q_SLOTS:
     void startupHeldUntilReadyThenWelcome()
     {
         RouterFixture f;
-        f.supervisor->set(readyEngine());
+        f.supervisor->publishState(readyEngine());
         QCOMPARE(f.r().location(), QStringLiteral("/startup")); // status not read yet
         f.auth->publish(accounts::SignedOutState{});
         QCOMPARE(f.r().location(), QStringLiteral("/welcome"));
@@ -190,7 +187,7 @@ private Q_SLOTS:
         auto restarting = readyEngine();
         restarting.state = engine::EngineRunState::restarting;
         restarting.restarts = 1;
-        f.supervisor->set(restarting);
+        f.supervisor->publishState(restarting);
         QCOMPARE(f.r().location(), QStringLiteral("/startup"));
     }
 
@@ -205,7 +202,7 @@ private Q_SLOTS:
         const int refreshes = f.app->refreshCount;
         auto logLine = readyEngine();
         logLine.logs << QStringLiteral("[out] a new engine log line");
-        f.supervisor->set(logLine); // every change counts, and the redirect lets us stay
+        f.supervisor->publishState(logLine); // every change counts, and the redirect lets us stay
         QCOMPARE(f.app->refreshCount, refreshes + 1);
         QCOMPARE(f.r().currentPage(), before.data());
         QCOMPARE(typed->text(), QStringLiteral("what the user typed"));

@@ -50,7 +50,7 @@ struct TrayFixture {
             });
         } else {
             container.overrideWith(engine::engineSupervisorProvider,
-                                   [](cells::Ref) { return std::make_shared<PublishingSupervisor>(); });
+                                   [](cells::Ref) { return std::make_shared<ScriptedSupervisor>(); });
         }
     }
     std::shared_ptr<shell::TrayController> start()
@@ -266,7 +266,7 @@ private Q_SLOTS:
         ready.state = engine::EngineRunState::ready;
         ready.port = server.port();
         ready.token = server.token();
-        static_cast<PublishingSupervisor &>(*f.container.notifier(engine::engineSupervisorProvider)).publishState(ready);
+        static_cast<ScriptedSupervisor &>(*f.container.notifier(engine::engineSupervisorProvider)).publishState(ready);
         QVERIFY(waitUntil([&] { return enginedouble::eventHub(server).openCount() > 0; }));
 
         doubleControl(server, QStringLiteral("notification/push"),

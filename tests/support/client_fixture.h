@@ -2,13 +2,13 @@
 // port, a supervisor whose published state the test sets, and helpers to wait.
 #pragma once
 
-#include "engine_connection/engine_supervisor.h"
 #include "platform/cells/cells.h"
 
 #include "await_task.h"
+#include "scripted_supervisor.h"
 #include "testsupport.h"
 #include "engine_double.h"
-#include "event_socket_hub.h"
+#include "event_store.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -21,37 +21,14 @@
 
 namespace tsy::testing {
 
-// The supervisor of the tests: publishes what the test tells it, starts nothing.
-class ControlledSupervisor : public engine::EngineSupervisor {
-public:
-    void publishState(engine::EngineState state) { setState(std::move(state)); }
-};
-
-inline engine::EngineState readyState(int port, const QString &token)
-{
-    engine::EngineState s;
-    s.state = engine::EngineRunState::ready;
-    s.port = port;
-    s.token = token;
-    return s;
-}
-
-inline engine::EngineState restartingState(int restarts = 1)
-{
-    engine::EngineState s;
-    s.state = engine::EngineRunState::restarting;
-    s.restarts = restarts;
-    return s;
-}
-
-// A fresh container whose engineSupervisorProvider is a ControlledSupervisor, and a double.
+// A fresh container whose engineSupervisorProvider is a ScriptedSupervisor, and a double.
 struct EngineFixture {
     explicit EngineFixture(const QString &token = QStringLiteral("launch-token-1"))
         : container(std::make_unique<cells::Container>()),
           engineDouble(std::make_unique<enginedouble::EngineDouble>(token))
     {
         container->overrideWith(engine::engineSupervisorProvider, [](cells::Ref) {
-            return std::make_shared<ControlledSupervisor>();
+            return std::make_shared<ScriptedSupervisor>();
         });
         QVERIFY(engineDouble->listen());
     }
@@ -61,9 +38,9 @@ struct EngineFixture {
         QCoreApplication::processEvents();
     }
 
-    ControlledSupervisor &supervisor()
+    ScriptedSupervisor &supervisor()
     {
-        return static_cast<ControlledSupervisor &>(*container->notifier(engine::engineSupervisorProvider));
+        return static_cast<ScriptedSupervisor &>(*container->notifier(engine::engineSupervisorProvider));
     }
     void publishReady() { supervisor().publishState(readyState(engineDouble->port(), engineDouble->token())); }
     enginedouble::EventSocketHub &hub() { return enginedouble::eventHub(*engineDouble); }

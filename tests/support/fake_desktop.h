@@ -3,7 +3,13 @@
 
 #include "platform/plugins/plugins.h"
 
+#include <QList>
+#include <QPointer>
+#include <QRect>
+#include <QSize>
 #include <QStringList>
+#include <QUrl>
+#include <QWidget>
 
 #include <stdexcept>
 #include <vector>
@@ -86,6 +92,65 @@ public:
     bool failShow = false;
     QStringList setUpWith;
     std::vector<plugins::NotificationRequest> shown;
+};
+
+// Records every address the application asks the system to open.
+class RecordingUrlOpener : public plugins::UrlOpener {
+public:
+    bool open(const QUrl &url) override
+    {
+        opened << url;
+        return !refuse;
+    }
+    bool refuse = false;
+    QList<QUrl> opened;
+};
+
+// A main window that exists only as state: what the application set is what it reads.
+class FakeWindowManager : public plugins::WindowManager {
+    Q_OBJECT
+public:
+    ~FakeWindowManager() override { delete content_; }
+    QCoro::Task<> ensureInitialized() override { co_return; }
+    QCoro::Task<> waitUntilReadyToShow() override { co_return; }
+    bool isFullScreen() const override { return fullScreen_; }
+    void setFullScreen(bool on) override { fullScreen_ = on; }
+    bool isMaximized() const override { return false; }
+    void unmaximize() override {}
+    bool isMinimized() const override { return minimized_; }
+    void restore() override { minimized_ = false; }
+    bool isVisible() const override { return visible_; }
+    void setSize(QSize size) override { size_ = size; }
+    QSize size() const override { return size_; }
+    void center() override {}
+    QRect geometry() const override { return QRect(QPoint(0, 0), size_); }
+    void setMinimumSize(QSize size) override { minimumSize_ = size; }
+    QSize minimumSize() const override { return minimumSize_; }
+    void setTitle(const QString &title) override { title_ = title; }
+    QString title() const override { return title_; }
+    void setPreventClose(bool on) override { preventClose_ = on; }
+    bool isPreventClose() const override { return preventClose_; }
+    void show(bool) override { visible_ = true; }
+    void focus() override {}
+    void hide() override { visible_ = false; }
+    void destroy() override
+    {
+        visible_ = false;
+        ++destroyed;
+    }
+    void setContent(QWidget *content) override
+    {
+        delete content_;
+        content_ = content;
+    }
+
+    int destroyed = 0;
+
+private:
+    bool fullScreen_ = false, minimized_ = false, visible_ = false, preventClose_ = false;
+    QSize size_{1280, 800}, minimumSize_;
+    QString title_;
+    QPointer<QWidget> content_;
 };
 
 } // namespace tsy::testing

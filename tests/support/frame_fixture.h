@@ -1,49 +1,32 @@
-// The frame tests' set-up: the sign-in fixture (engine double in-process, preferences
-// in a temporary folder), a signed-in user, and the router's view in a window.
+// The frame tests' set-up: the sign-in fixture with its profile made, the engine
+// reported once the test signs in, and the signed-in frame in a window.
 #pragma once
 
 #include "auth_fixture.h"
 
+#include "kit/navigation/locations.h"
 #include "shell/frame/app_frame.h"
-#include "shell/router/routes.h"
-
-#include <QVBoxLayout>
-#include <QWidget>
 
 namespace tsy::testing {
 
 struct FrameFixture : AuthFixture {
     FrameFixture()
     {
-        shell::installRoutes();
         shell::AppFrame::setAnimationsEnabled(false);
-        engine().addProfile(QStringLiteral("ada@example.org"), QStringLiteral("Ada Lovelace"),
-                            QStringLiteral("correct-password"));
+        addProfile();
     }
-    ~FrameFixture() { delete window; }
 
     // Signs in and shows `location` inside the frame, in a window `width` wide.
-    void signInAndShow(const QString &location = QStringLiteral("/dashboard"), int width = 1280)
+    void signInAndShow(const QString &location = kit::locations::dashboard(), int width = 1280)
     {
-        auto c = startSettled();
-        run(c->logIn(QStringLiteral("ada@example.org"), QStringLiteral("correct-password")));
-        window = new QWidget;
-        auto *layout = new QVBoxLayout(window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(router()->view());
-        window->resize(width, 800);
-        window->show();
+        signIn();
+        openWindow(width);
         router()->go(location);
         QVERIFY(waitUntil([this] { return frame() != nullptr; }));
         QVERIFY(QTest::qWaitForWindowExposed(window));
     }
 
-    std::shared_ptr<kit::AppRouter> routerHandle() { return container->read(kit::routerProvider); }
-    router::Router *router() { return routerHandle()->router.get(); }
     shell::AppFrame *frame() { return qobject_cast<shell::AppFrame *>(router()->shellFrame()); }
-    QString location() { return router()->location(); }
-
-    QWidget *window = nullptr;
 };
 
 } // namespace tsy::testing

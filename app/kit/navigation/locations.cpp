@@ -27,6 +27,8 @@ QString withTab(const QString &path, int tab)
 
 } // namespace
 
+bool isOneSegment(const QString &id) { return withId({}, id).has_value(); }
+
 QString login(const std::optional<QString> &profileId)
 {
     if (!profileId)

@@ -41,6 +41,9 @@ inline const QString help = QStringLiteral("/help");
 inline const QString settings = QStringLiteral("/settings");
 } // namespace patterns
 
+// Whether `id` can stand as one path segment (not "", "." or "..").
+bool isOneSegment(const QString &id);
+
 inline QString home() { return QStringLiteral("/"); }
 inline QString startup() { return patterns::startup; }
 inline QString welcome() { return patterns::welcome; }

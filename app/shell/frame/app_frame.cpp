@@ -9,6 +9,7 @@
 #include "kit/actions/action_text.h"
 #include "kit/actions/screen_action.h"
 #include "kit/dialogs/dialogs.h"
+#include "kit/navigation/locations.h"
 #include "kit/pageparts/key_chip.h"
 #include "kit/pageparts/frames.h"
 #include "kit/pageparts/icons.h"
@@ -166,7 +167,7 @@ void AppFrame::applyTexts()
         auto *action = accountMenu_->addAction(shortcut.isEmpty() ? label : label + QLatin1Char('\t') + shortcut);
         connect(action, &QAction::triggered, this, std::move(run));
     };
-    add(l10n.pick("Paramètres", "Settings"), {}, [this] { goTo(QStringLiteral("/settings")); });
+    add(l10n.pick("Paramètres", "Settings"), {}, [this] { goTo(kit::locations::settings()); });
     add(l10n.pick("Verrouiller", "Lock"), QStringLiteral("Ctrl+L"), [this] { lock(); });
     add(l10n.pick("Raccourcis clavier", "Keyboard shortcuts"), QStringLiteral("F1"), [this] { openShortcutsHelp(); });
     add(l10n.pick("Se déconnecter", "Sign out"), {}, [this] { signOut(); });
@@ -280,7 +281,7 @@ bool AppFrame::handleShortcut(QKeyEvent *key, bool run)
         openPalette();
         break;
     case FrameShortcut::search:
-        goTo(QStringLiteral("/search"));
+        goTo(kit::locations::search());
         break;
     case FrameShortcut::goToDestination:
         goTo(sidebarDestinations({})[std::size_t(shortcut->destination)].route);

@@ -1,5 +1,6 @@
 #include "shell/palette/palette_commands.h"
 
+#include "kit/navigation/locations.h"
 #include "shell/frame/sidebar_destinations.h"
 
 namespace tsy::shell {
@@ -50,26 +51,26 @@ std::vector<PaletteCommandSpec> paletteCommandSpecs(const text::AppLocalizations
         spec.route = d.route;
         specs.push_back(spec);
     }
-    auto go = [&](const char *fr, const char *en, kit::Icon icon, const char *route, const char *shortcut = "") {
+    auto go = [&](const char *fr, const char *en, kit::Icon icon, const QString &route, const char *shortcut = "") {
         PaletteCommandSpec spec;
         spec.title = l10n.pick(fr, en);
         spec.icon = icon;
         spec.shortcut = QString::fromLatin1(shortcut);
-        spec.route = QString::fromLatin1(route);
+        spec.route = route;
         specs.push_back(spec);
     };
-    go("Nouvelle recherche", "New search", kit::Icon{0xe8b6}, "/search", "Ctrl+F");
-    go("Nouvelle veille", "New monitor", kit::Icon{0xe7f7}, "/monitors");
-    go("Ajouter une source", "Add a source", kit::Icon{0xe178}, "/sources");
-    go("Importer un CV", "Import a CV", kit::Icon{0xe9fc}, "/profile/cv");
-    go("Nouvel espace", "New workspace", kit::Icon{0xe7f0}, "/workspaces");
+    go("Nouvelle recherche", "New search", kit::Icon{0xe8b6}, kit::locations::search(), "Ctrl+F");
+    go("Nouvelle veille", "New monitor", kit::Icon{0xe7f7}, kit::locations::monitors());
+    go("Ajouter une source", "Add a source", kit::Icon{0xe178}, kit::locations::sources());
+    go("Importer un CV", "Import a CV", kit::Icon{0xe9fc}, kit::locations::profileCv());
+    go("Nouvel espace", "New workspace", kit::Icon{0xe7f0}, kit::locations::workspaces());
     specs.push_back({l10n.pick("Changer de thème (clair, sombre, système)", "Switch theme (light, dark, system)"),
                      kit::Icon{0xeb37}, {}, QStringLiteral("theme sombre dark clair light"),
                      PaletteActionKind::cycleTheme, {}});
-    go("Confidentialité", "Privacy", kit::Icon{0xf0dc}, "/settings?tab=2");
-    go("IA", "AI", kit::Icon{0xea4a}, "/settings?tab=3");
-    go("Synchronisation", "Sync", kit::Icon{0xe627}, "/settings?tab=4");
-    go("Sauvegardes", "Backups", kit::Icon{0xe864}, "/settings?tab=5");
+    go("Confidentialité", "Privacy", kit::Icon{0xf0dc}, kit::locations::settings(2));
+    go("IA", "AI", kit::Icon{0xea4a}, kit::locations::settings(3));
+    go("Synchronisation", "Sync", kit::Icon{0xe627}, kit::locations::settings(4));
+    go("Sauvegardes", "Backups", kit::Icon{0xe864}, kit::locations::settings(5));
     specs.push_back({l10n.pick("Raccourcis clavier", "Keyboard shortcuts"), kit::Icon{0xe312},
                      QStringLiteral("F1"), {}, PaletteActionKind::showShortcuts, {}});
     specs.push_back({l10n.pick("Verrouiller", "Lock"), kit::Icon{0xe897}, QStringLiteral("Ctrl+L"), {},

@@ -26,15 +26,15 @@ namespace {
 
 using accounts::AuthState;
 
-const std::set<QString> publicPages{QStringLiteral("/welcome"), QStringLiteral("/login"), QStringLiteral("/register"),
-                                    QStringLiteral("/recover"), QStringLiteral("/import-profile"),
-                                    QStringLiteral("/legal")};
-const std::set<QString> lockedPages{QStringLiteral("/login"), QStringLiteral("/welcome"), QStringLiteral("/recover"),
-                                    QStringLiteral("/legal")};
-const std::set<QString> signedInLeaves{QStringLiteral("/startup"), QStringLiteral("/welcome"), QStringLiteral("/login"),
-                                       QStringLiteral("/recover"), QStringLiteral("/import-profile")};
+namespace loc = kit::locations;
+namespace pat = kit::locations::patterns;
 
-const QString startup = QStringLiteral("/startup");
+const std::set<QString> publicPages{pat::welcome, pat::login, pat::registration, pat::recover, pat::importProfile,
+                                    pat::legal};
+const std::set<QString> lockedPages{pat::login, pat::welcome, pat::recover, pat::legal};
+const std::set<QString> signedInLeaves{pat::startup, pat::welcome, pat::login, pat::recover, pat::importProfile};
+
+const QString startup = loc::startup();
 
 std::optional<QString> stayOr(bool stay, const QString &target)
 {
@@ -75,16 +75,16 @@ std::optional<QString> redirectFor(const AuthState &auth, const engine::EngineSt
         return stayOr(path == startup, startup);
     if (const auto *in = std::get_if<accounts::SignedInState>(&auth)) {
         if (in->recoveryPhrase)
-            return stayOr(path == QStringLiteral("/register"), QStringLiteral("/register"));
-        if (path == QStringLiteral("/register"))
-            return in->account.onboardingCompleted ? QStringLiteral("/dashboard") : QStringLiteral("/onboarding");
+            return stayOr(path == pat::registration, loc::registration());
+        if (path == pat::registration)
+            return in->account.onboardingCompleted ? loc::dashboard() : loc::onboarding();
         if (signedInLeaves.count(path))
-            return QStringLiteral("/dashboard");
+            return loc::dashboard();
         return std::nullopt;
     }
     if (std::holds_alternative<accounts::LockedState>(auth))
-        return stayOr(lockedPages.count(path) != 0, QStringLiteral("/login"));
-    return stayOr(publicPages.count(path) != 0, QStringLiteral("/welcome"));
+        return stayOr(lockedPages.count(path) != 0, loc::login());
+    return stayOr(publicPages.count(path) != 0, loc::welcome());
 }
 
 const std::vector<RouteInfo> &routeTable()
@@ -92,42 +92,42 @@ const std::vector<RouteInfo> &routeTable()
     using router::Transition;
     static const std::vector<RouteInfo> table = [] {
         std::vector<RouteInfo> t;
-        const auto out = [&t](const char *p, const char *s) {
-            t.push_back({QString::fromUtf8(p), QString::fromUtf8(s), false, Transition::platformDefault});
+        const auto out = [&t](const QString &p, const char *s) {
+            t.push_back({p, QString::fromUtf8(s), false, Transition::platformDefault});
         };
-        const auto in = [&t](const char *p, const char *s, Transition tr) {
-            t.push_back({QString::fromUtf8(p), QString::fromUtf8(s), true, tr});
+        const auto in = [&t](const QString &p, const char *s, Transition tr) {
+            t.push_back({p, QString::fromUtf8(s), true, tr});
         };
-        out("/", "");
-        out("/startup", "EngineStartupView");
-        out("/welcome", "WelcomeScreen");
-        out("/login", "LoginScreen");
-        out("/register", "RegisterScreen");
-        out("/recover", "RecoverScreen");
-        out("/import-profile", "ImportProfileScreen");
-        out("/legal", "TermsPrivacyPage");
-        out("/onboarding", "OnboardingWizard");
+        out(loc::home(), "");
+        out(pat::startup, "EngineStartupView");
+        out(pat::welcome, "WelcomeScreen");
+        out(pat::login, "LoginScreen");
+        out(pat::registration, "RegisterScreen");
+        out(pat::recover, "RecoverScreen");
+        out(pat::importProfile, "ImportProfileScreen");
+        out(pat::legal, "TermsPrivacyPage");
+        out(pat::onboarding, "OnboardingWizard");
         const auto none = Transition::none;
         const auto def = Transition::platformDefault;
-        in("/dashboard", "DashboardScreen", none);
-        in("/search", "SearchScreen", none);
-        in("/cv", "CvDocumentsScreen", none);
-        in("/automation", "AutomationScreen", none);
-        in("/packet/:id", "ApplicationPacketScreen", def);
-        in("/opportunities/:id", "OpportunityDetailScreen", def);
-        in("/saved", "SavedScreen", none);
-        in("/saved/:id", "TrackingSheet", def);
-        in("/monitors", "MonitorsScreen", none);
-        in("/workspaces", "WorkspacesScreen", none);
-        in("/workspaces/:id", "WorkspaceDetailScreen", def);
-        in("/orgs", "OrganisationsScreen", none);
-        in("/orgs/:id", "OrganisationDetailScreen", def);
-        in("/sources", "SourcesScreen", none);
-        in("/profile", "ProfileScreen", none);
-        in("/profile/cv", "CvImportScreen", def);
-        in("/ai", "LocalAiScreen", none);
-        in("/help", "HelpScreen", none);
-        in("/settings", "SettingsScreen", none);
+        in(pat::dashboard, "DashboardScreen", none);
+        in(pat::search, "SearchScreen", none);
+        in(pat::cvDocuments, "CvDocumentsScreen", none);
+        in(pat::automation, "AutomationScreen", none);
+        in(pat::packet, "ApplicationPacketScreen", def);
+        in(pat::opportunity, "OpportunityDetailScreen", def);
+        in(pat::saved, "SavedScreen", none);
+        in(pat::savedItem, "TrackingSheet", def);
+        in(pat::monitors, "MonitorsScreen", none);
+        in(pat::workspaces, "WorkspacesScreen", none);
+        in(pat::workspace, "WorkspaceDetailScreen", def);
+        in(pat::organisations, "OrganisationsScreen", none);
+        in(pat::organisation, "OrganisationDetailScreen", def);
+        in(pat::sources, "SourcesScreen", none);
+        in(pat::profile, "ProfileScreen", none);
+        in(pat::profileCv, "CvImportScreen", def);
+        in(pat::localAi, "LocalAiScreen", none);
+        in(pat::help, "HelpScreen", none);
+        in(pat::settings, "SettingsScreen", none);
         return t;
     }();
     return table;
@@ -160,7 +160,7 @@ router::RouterConfig buildConfig(cells::Container &container, std::shared_ptr<QP
     config.buildShell = [c] { return buildAppFrame(*c); };
     const auto backHome = [self] {
         if (auto r = *self)
-            r->go(QStringLiteral("/"));
+            r->go(loc::home());
     };
     config.notFoundPage = [backHome](const QString &location) {
         return leavePage("Page introuvable", "Page not found", location, backHome);
@@ -173,8 +173,8 @@ router::RouterConfig buildConfig(cells::Container &container, std::shared_ptr<QP
         route.pattern = info.pattern;
         route.inShell = info.inFrame;
         route.transition = info.transition;
-        if (info.pattern == QStringLiteral("/")) {
-            route.redirect = [](const router::RouteMatch &) { return std::optional<QString>(QStringLiteral("/dashboard")); };
+        if (info.pattern == loc::home()) {
+            route.redirect = [](const router::RouteMatch &) { return std::optional<QString>(loc::dashboard()); };
         } else {
             route.build = [c, info](const router::RouteMatch &match) -> QWidget * {
                 const kit::ScreenArgs args = kit::screenArgsFor(*c, match);

@@ -1,14 +1,13 @@
 #include "shell/tray/desktop_notification.h"
 
-#include "engine_connection/path_encoding.h"
+#include "kit/navigation/locations.h"
 
 #include <boost/json.hpp>
-
-#include <stdexcept>
 
 namespace tsy::shell {
 
 namespace json = boost::json;
+namespace locations = kit::locations;
 
 namespace {
 QString fromJson(const json::string &s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
@@ -20,28 +19,24 @@ std::optional<QString> routeForNotificationPayload(const json::value &payload)
     if (!o)
         return std::nullopt;
     // An id that cannot stand as one path segment (empty, "." or "..") names nothing to open,
-    // so it is skipped like a non-string; any other id goes in percent-encoded.
+    // so it is skipped like a non-string; the location builders encode the others.
     auto idAt = [o](const char *key) -> std::optional<QString> {
         const auto *v = o->if_contains(key);
         const auto *s = v ? v->if_string() : nullptr;
-        if (!s)
+        if (!s || !locations::isOneSegment(fromJson(*s)))
             return std::nullopt;
-        try {
-            return engine::encodePathSegment(fromJson(*s));
-        } catch (const std::invalid_argument &) {
-            return std::nullopt;
-        }
+        return fromJson(*s);
     };
     if (const auto id = idAt("saved_id"))
-        return QStringLiteral("/saved/") + *id;
+        return locations::savedItem(*id);
     if (const auto id = idAt("run_id"))
-        return QStringLiteral("/search?run=") + *id;
+        return locations::search(std::nullopt, *id);
     if (const auto id = idAt("opportunity_id"))
-        return QStringLiteral("/opportunities/") + *id;
+        return locations::opportunity(*id);
     if (idAt("source_id"))
-        return QStringLiteral("/sources");
+        return locations::sources();
     if (idAt("monitor_id"))
-        return QStringLiteral("/monitors");
+        return locations::monitors();
     return std::nullopt;
 }
 

@@ -1,4 +1,4 @@
-#include "auth_double.h"
+#include "auth_store.h"
 
 #include <QDateTime>
 #include <QRandomGenerator>

@@ -1,4 +1,4 @@
-#include "event_socket_hub.h"
+#include "event_store.h"
 
 #include <QDateTime>
 

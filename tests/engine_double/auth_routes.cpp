@@ -1,8 +1,8 @@
 // The /auth routes: local profiles, sessions and passwords, served from an
 // AuthDouble kept per double (EngineDouble::data<AuthDouble>()).
-#include "auth_double.h"
+#include "auth_store.h"
 #include "engine_double.h"
-#include "event_socket_hub.h"
+#include "event_store.h"
 
 #include <QTimer>
 
