@@ -6,6 +6,8 @@
 
 #include "shell/frame/app_frame.h"
 #include "shell/router/routes.h"
+#include "kit/settings/preferences.h"
+#include "kit/settings/settings.h"
 
 #include <QVBoxLayout>
 #include <QWidget>
@@ -17,6 +19,10 @@ struct FrameFixture : AuthFixture {
     {
         shell::installRoutes();
         shell::AppFrame::setAnimationsEnabled(false);
+        // This version's what's-new dialog counts as seen: the tests see the frame alone.
+        // A test of the dialog changes the value before it signs in.
+        kit::PreferencesStore(dir.filePath(QStringLiteral("preferences.json")))
+            .setString(kit::prefkeys::whatsNewSeenVersion, QStringLiteral(TSY_APP_VERSION));
         engine().addProfile(QStringLiteral("ada@example.org"), QStringLiteral("Ada Lovelace"),
                             QStringLiteral("correct-password"));
     }
