@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <stdexcept>
 
 namespace tsy::connection {
 
@@ -60,6 +61,11 @@ QCoro::Task<> cancelOperation(cells::Container &container, QWidget *context, eng
         auto client = engine::requireEngineClientForScreen(container);
         co_await client->deleteRequest(path);
     } catch (const engine::ApiException &error) {
+        if (guard)
+            kit::showErrorSnackbar(context, error);
+        co_return;
+    } catch (const std::invalid_argument &error) {
+        // An id that cannot stand as a path segment: nothing is sent, but the user hears of it.
         if (guard)
             kit::showErrorSnackbar(context, error);
         co_return;
