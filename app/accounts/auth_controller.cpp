@@ -210,6 +210,7 @@ QCoro::Task<> AuthController::readStatusOnce()
             if (const auto *current = signedIn(state()); current && current->account.id == account.id)
                 phrase = current->recoveryPhrase;
             retryIndex_ = 0;
+            failedStatusReads_ = 0;
             setState(SignedInState{std::move(account), std::move(phrase)});
             co_return;
         }
@@ -229,6 +230,7 @@ QCoro::Task<> AuthController::readStatusOnce()
             if (superseded())
                 co_return;
             retryIndex_ = 0;
+            failedStatusReads_ = 0;
             setState(LockedState{profileId, reason, std::move(profiles)});
             co_return;
         }
@@ -237,16 +239,20 @@ QCoro::Task<> AuthController::readStatusOnce()
         if (superseded())
             co_return;
         retryIndex_ = 0;
+        failedStatusReads_ = 0;
         setState(SignedOutState{std::move(profiles)});
     } catch (const ApiException &e) {
         if (superseded())
             co_return;
         logger().warning(QStringLiteral("reading the sign-in state failed: ") + e.toString());
+        ++failedStatusReads_; // before the state, so its watchers see the count
         setState(AuthUnknown{});
         scheduleRetry();
     } catch (...) {
-        if (!superseded() && isUnknown(state()))
+        if (!superseded() && isUnknown(state())) {
+            ++failedStatusReads_;
             scheduleRetry();
+        }
         throw;
     }
 }
@@ -298,6 +304,7 @@ void AuthController::setOperationState(AuthState next)
     supersedeRefreshes();
     cancelRetry();
     retryIndex_ = 0;
+    failedStatusReads_ = 0;
     setState(std::move(next));
 }
 

@@ -85,6 +85,8 @@ public:
     int statusReads() const { return statusReads_; }
     // For tests: whether a re-read after a failure is scheduled.
     bool retryScheduled() const;
+    // Status reads in a row that failed, since the last one (or an operation) settled the state.
+    int failedStatusReads() const { return failedStatusReads_; }
 
 private:
     QCoro::Task<> startSession(QString path, boost::json::object body, bool keepRecoveryPhrase);
@@ -111,6 +113,7 @@ private:
     std::shared_ptr<Completion> current_;
     std::shared_ptr<Completion> queued_;
     int statusReads_ = 0;
+    int failedStatusReads_ = 0;
 };
 
 // The one sign-in state of the run. Rebuilt (back to AuthUnknown) whenever the engine client changes.

@@ -1,5 +1,6 @@
 #include "connection/startup_screens.h"
 
+#include "accounts/auth_controller.h"
 #include "platform/async/async.h"
 #include "platform/plugins/plugins.h"
 #include "platform/plugins/plugins_provider.h"
@@ -262,10 +263,29 @@ EngineStartupView::EngineStartupView(cells::Container &container, QWidget *paren
     stage_->setFont(kit::textStylesOf().bodySmall);
     stage_->setAlignment(Qt::AlignCenter);
     column->addWidget(stage_, 0, Qt::AlignHCenter);
+    column->addSpacing(16);
+    notAnswering_ = text::plainLabel();
+    notAnswering_->setObjectName(QStringLiteral("engineNotAnswering"));
+    notAnswering_->setAlignment(Qt::AlignCenter);
+    notAnswering_->setWordWrap(true);
+    column->addWidget(notAnswering_, 0, Qt::AlignHCenter);
+    retry_ = new QPushButton;
+    retry_->setObjectName(QStringLiteral("retryStatusRead"));
+    retry_->setIcon(kit::glyphIcon(kit::icons::refresh, 18, kit::currentTheme().scheme.primary));
+    column->addWidget(retry_, 0, Qt::AlignHCenter);
+    notAnswering_->setVisible(false);
+    retry_->setVisible(false);
     column->addStretch();
     stack_->addWidget(progressPage_);
 
+    connect(retry_, &QPushButton::clicked, this, [this] {
+        // A read now; the controller's own re-read schedule goes on whatever it gives.
+        auto controller = container_.notifier(accounts::authStateProvider);
+        async::spawn(QStringLiteral("sign-in state read"),
+                     [controller]() -> QCoro::Task<> { return controller->refreshAuthStatus(); });
+    });
     cells::watch(this, container_, engine::engineSupervisorProvider, [this](const engine::EngineState &s) { showState(s); });
+    cells::watch(this, container_, accounts::authStateProvider, [this](const accounts::AuthState &) { showStatusReads(); });
     text::onLanguageChanged(this, [this] { applyTexts(); });
 }
 
@@ -289,6 +309,19 @@ void EngineStartupView::showState(const engine::EngineState &state)
     }
     stack_->setCurrentWidget(progressPage_);
     applyTexts();
+    showStatusReads();
+}
+
+void EngineStartupView::showStatusReads()
+{
+    constexpr int failedReadsBeforeNotice = 3;
+    bool stuck = false;
+    if (state_.state == engine::EngineRunState::ready && state_.port && state_.token) {
+        auto controller = container_.notifier(accounts::authStateProvider);
+        stuck = accounts::isUnknown(controller->state()) && controller->failedStatusReads() >= failedReadsBeforeNotice;
+    }
+    notAnswering_->setVisible(stuck);
+    retry_->setVisible(stuck);
 }
 
 void EngineStartupView::applyTexts()
@@ -304,6 +337,8 @@ void EngineStartupView::applyTexts()
     const auto stage = startupStageLine(state_, l);
     stage_->setVisible(stage.has_value());
     text::setPlainText(stage_, stage.value_or(QString()));
+    text::setPlainText(notAnswering_, l.pick("Le moteur ne répond pas.", "The engine does not answer."));
+    retry_->setText(l.pick("Réessayer", "Retry"));
 }
 
 void EngineStartupView::paintEvent(QPaintEvent *event)

@@ -90,6 +90,10 @@ public:
     // Hidden when the state carries no stage.
     QLabel *stageLabel() const { return stage_; }
     QProgressBar *progressBar() const { return progress_; }
+    // Shown, with Retry, while the engine is ready but the sign-in state could not be
+    // read three times in a row.
+    QLabel *notAnsweringLabel() const { return notAnswering_; }
+    QPushButton *retryButton() const { return retry_; }
 
 Q_SIGNALS:
     // Once, at the first paint of the page.
@@ -100,6 +104,7 @@ protected:
 
 private:
     void showState(const engine::EngineState &state);
+    void showStatusReads();
     void applyTexts();
 
     cells::Container &container_;
@@ -109,6 +114,8 @@ private:
     QLabel *status_;
     QLabel *stage_;
     QProgressBar *progress_;
+    QLabel *notAnswering_;
+    QPushButton *retry_;
     EngineFailurePanel *panel_ = nullptr;
     bool painted_ = false;
 };

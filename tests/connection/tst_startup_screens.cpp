@@ -1,4 +1,5 @@
 #include "accounts/welcome_screen.h"
+#include "auth_fixture.h"
 #include "engine_connection/engine_supervisor.h"
 #include "connection/startup_screens.h"
 #include "platform/plugins/plugins_provider.h"
@@ -221,6 +222,44 @@ private Q_SLOTS:
         f.supervisor->publishState(starting);
         QVERIFY(!f.view->failurePanel());
         QCOMPARE(f.view->statusLabel()->text(), QString::fromUtf8("Starting the local engine…"));
+    }
+
+    // Engine ready, but GET /auth/status keeps failing: after the third failure the page
+    // says so and offers a read now, while the controller's own schedule goes on.
+    void aStatusReadThatKeepsFailingOffersRetry()
+    {
+        testing::AuthFixture f;
+        f.container->overrideWith(accounts::authRetryDelaysProvider, [](cells::Ref) {
+            return std::vector<std::chrono::milliseconds>{std::chrono::hours(1)}; // only the reads made here
+        });
+        f.engine().failNextStatus(3);
+        connection::EngineStartupView view(*f.container);
+        view.resize(1000, 700);
+        view.show();
+        QVERIFY(view.retryButton()->isHidden()); // engine not ready yet
+        f.publishReady();
+        QVERIFY(testing::waitUntil([&] { return f.auth()->failedStatusReads() == 1; }));
+        QVERIFY(view.retryButton()->isHidden());
+        testing::run(f.auth()->refreshAuthStatus());
+        QCOMPARE(f.auth()->failedStatusReads(), 2);
+        QVERIFY(view.retryButton()->isHidden());
+        QVERIFY(view.notAnsweringLabel()->isHidden());
+
+        testing::run(f.auth()->refreshAuthStatus());
+        QCOMPARE(f.auth()->failedStatusReads(), 3);
+        QVERIFY(view.notAnsweringLabel()->isVisible());
+        QCOMPARE(view.notAnsweringLabel()->text(), QStringLiteral("The engine does not answer."));
+        QCOMPARE(view.notAnsweringLabel()->textFormat(), Qt::PlainText);
+        QVERIFY(view.retryButton()->isVisible());
+        QCOMPARE(view.retryButton()->text(), QStringLiteral("Retry"));
+        QVERIFY(f.auth()->retryScheduled());
+
+        QTest::mouseClick(view.retryButton(), Qt::LeftButton);
+        QVERIFY(testing::waitUntil([&] { return !accounts::isUnknown(f.state()); }));
+        QCOMPARE(f.requestsTo(QStringLiteral("/auth/status")), 4);
+        QCOMPARE(f.auth()->failedStatusReads(), 0);
+        QVERIFY(view.retryButton()->isHidden());
+        QVERIFY(view.notAnsweringLabel()->isHidden());
     }
 
     // The application against the engine double, as the run command starts it.

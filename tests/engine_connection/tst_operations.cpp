@@ -218,15 +218,28 @@ private Q_SLOTS:
         QCOMPARE(int(list().value().size()), 1);
     }
 
+    // An id that cannot be one path segment sends nothing and says so.
+    void operationWithoutIdSendsNothing_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("dot") << QStringLiteral(".");
+        QTest::newRow("dot dot") << QStringLiteral("..");
+    }
     void operationWithoutIdSendsNothing()
     {
+        QFETCH(QString, id);
         watchList();
         QVERIFY(waitForList(0));
         QWidget window;
-        auto *tile = new connection::OperationTile(*fixture_->container, BackgroundOperation{QString(), QString(), QStringLiteral("pending"), {}}, &window);
+        window.resize(600, 400);
+        auto *tile = new connection::OperationTile(*fixture_->container, BackgroundOperation{id, QString(), QStringLiteral("pending"), {}}, &window);
         window.show();
         const int before = int(fixture_->engineDouble->requests().size());
         QTest::mouseClick(tile->cancelButton(), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return kit::Snackbar::shownIn(&window) != nullptr; }));
+        QCOMPARE(kit::Snackbar::shownIn(&window)->kind(), kit::Snackbar::Kind::Error);
+        QVERIFY(waitUntil([&] { return tile->cancelButton()->isEnabled(); }));
         QTest::qWait(30);
         QCOMPARE(int(fixture_->engineDouble->requests().size()), before);
         QCOMPARE(listFetches(), 1);

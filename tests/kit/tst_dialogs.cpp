@@ -39,6 +39,13 @@ OpenStringPreferences openMemory(std::shared_ptr<MemoryStore> store)
     };
 }
 
+// Awaits the check, then says it has ended.
+QCoro::Task<> checkThenMark(QCoro::Task<> check, bool *done)
+{
+    co_await check;
+    *done = true;
+}
+
 WhatsNewDialog *openWhatsNew(QWidget &host)
 {
     for (auto *d : host.findChildren<WhatsNewDialog *>())
@@ -161,8 +168,14 @@ private Q_SLOTS:
             store->values[QString::fromLatin1(kWhatsNewSeenKey)] = stored;
         QWidget host;
         host.show();
-        async::spawn(QStringLiteral("whats new"), [&host, store] { return showWhatsNewOnce(&host, openMemory(store)); });
-        QTRY_COMPARE(openWhatsNew(host) != nullptr, shown);
+        // Ended, or waiting on the open dialog: only then is the answer known.
+        bool done = false;
+        async::spawn(QStringLiteral("whats new"), [&host, store, &done]() -> QCoro::Task<> {
+            return checkThenMark(showWhatsNewOnce(&host, openMemory(store)), &done);
+        });
+        QTRY_VERIFY(done || openWhatsNew(host));
+        QCOMPARE(openWhatsNew(host) != nullptr, shown);
+        QCOMPARE(done, !shown);
         QCOMPARE(store->values[QString::fromLatin1(kWhatsNewSeenKey)], QStringLiteral("2.1.0"));
         QCOMPARE(store->writes, shown ? 1 : 0);
         if (shown) {
@@ -184,9 +197,13 @@ private Q_SLOTS:
             throw std::runtime_error("no preferences");
             co_return StringPreferences{};
         };
-        async::spawn(QStringLiteral("whats new"), [&host, failing] { return showWhatsNewOnce(&host, failing); });
-        QTest::qWait(50);
+        bool done = false;
+        async::spawn(QStringLiteral("whats new"), [&host, failing, &done]() -> QCoro::Task<> {
+            return checkThenMark(showWhatsNewOnce(&host, failing), &done);
+        });
+        QTRY_VERIFY(done || openWhatsNew(host));
         QVERIFY(!openWhatsNew(host));
+        QVERIFY(done);
     }
 };
 

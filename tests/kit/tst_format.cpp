@@ -130,29 +130,39 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(JsonTypeError, items[1]);
     }
 
-    // ---- dates, under two zones
+    // ---- dates, under zones east of, at and west of UTC
     void dates_data()
     {
         QTest::addColumn<QByteArray>("tz");
         QTest::addColumn<bool>("withTime");
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("expected");
-        for (const QByteArray &tz : {QByteArray("UTC"), QByteArray("Africa/Lagos")}) {
-            const bool plusOne = tz != "UTC";
+        struct Zone {
+            QByteArray tz;
+            QString lateUtcDay, earlyUtcDay, morningDateTime;
+        };
+        // Africa/Lagos is UTC+1 all year; America/Adak UTC-10 in winter (summer time starts on 9 March 2025).
+        const Zone zones[] = {
+            {"UTC", "31/01/2025", "01/02/2025", "05/03/2025 08:07"},
+            {"Africa/Lagos", "01/02/2025", "01/02/2025", "05/03/2025 09:07"},
+            {"America/Adak", "31/01/2025", "31/01/2025", "04/03/2025 22:07"},
+        };
+        for (const Zone &z : zones) {
+            const QByteArray tz = z.tz;
             const QByteArray p = tz + ": ";
+            // A date alone names a calendar day, the same everywhere.
             QTest::newRow(p + "date only") << tz << false << "2025-01-31" << "31/01/2025";
-            QTest::newRow(p + "late UTC time") << tz << false << "2025-01-31T23:30:00Z"
-                                               << (plusOne ? "01/02/2025" : "31/01/2025");
-            QTest::newRow(p + "offset") << tz << false << "2025-01-31T23:30:00+00:00"
-                                        << (plusOne ? "01/02/2025" : "31/01/2025");
+            QTest::newRow(p + "date only, first of the month") << tz << false << "2025-03-01" << "01/03/2025";
+            QTest::newRow(p + "date only, with time") << tz << true << "2025-01-31" << "31/01/2025 00:00";
+            QTest::newRow(p + "late UTC time") << tz << false << "2025-01-31T23:30:00Z" << z.lateUtcDay;
+            QTest::newRow(p + "early UTC time") << tz << false << "2025-02-01T05:00:00Z" << z.earlyUtcDay;
+            QTest::newRow(p + "offset") << tz << false << "2025-01-31T23:30:00+00:00" << z.lateUtcDay;
             QTest::newRow(p + "no zone stays") << tz << false << "2025-01-31T23:30:00" << "31/01/2025";
             QTest::newRow(p + "not a date") << tz << false << "soon" << "soon";
             QTest::newRow(p + "empty") << tz << false << "" << "\u2014";
-            QTest::newRow(p + "date-time Z") << tz << true << "2025-03-05T08:07:00Z"
-                                             << (plusOne ? "05/03/2025 09:07" : "05/03/2025 08:07");
+            QTest::newRow(p + "date-time Z") << tz << true << "2025-03-05T08:07:00Z" << z.morningDateTime;
             QTest::newRow(p + "date-time no zone") << tz << true << "2025-03-05T08:07:00" << "05/03/2025 08:07";
-            QTest::newRow(p + "date-time ms") << tz << true << "2025-03-05T08:07:59.123Z"
-                                              << (plusOne ? "05/03/2025 09:07" : "05/03/2025 08:07");
+            QTest::newRow(p + "date-time ms") << tz << true << "2025-03-05T08:07:59.123Z" << z.morningDateTime;
             QTest::newRow(p + "date-time bad") << tz << true << "2025-13-05T08:07:00Z" << "2025-13-05T08:07:00Z";
         }
     }

@@ -5,7 +5,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QTabWidget>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextList>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -50,6 +55,57 @@ private Q_SLOTS:
         crlf.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
         QCOMPARE(parseMarkdown(crlf), parseMarkdown(lf));
         QCOMPARE(MarkdownView(crlf).blocks(), MarkdownView(lf).blocks());
+    }
+
+    // One view holds the whole document: headings, one list, paragraphs, all plain text,
+    // selected and copied together from the keyboard.
+    void theWholeDocumentSelectsAndCopies()
+    {
+        const QString paragraph = QStringLiteral("Intro <b>not bold</b> &amp; <a href=\"x\">link</a>");
+        MarkdownView view(QStringLiteral("# Terms\n\n") + paragraph + QStringLiteral("\n## Data\n- local\n- yours\nLast line"));
+        view.resize(600, 400);
+        view.show();
+        QVERIFY(view.isReadOnly());
+        QVERIFY(view.textInteractionFlags() & Qt::TextSelectableByKeyboard);
+
+        const QTextDocument *doc = view.document();
+        QCOMPARE(doc->blockCount(), 6);
+        QTextBlock b = doc->firstBlock();
+        QCOMPARE(b.text(), QStringLiteral("Terms"));
+        QCOMPARE(b.blockFormat().headingLevel(), 1);
+        const int headingHeight = QFontMetrics(b.charFormat().font()).height();
+        b = b.next();
+        QCOMPARE(b.text(), paragraph); // never read as markup
+        QVERIFY(!b.textList());
+        QVERIFY(!b.charFormat().isAnchor());
+        const int bodyHeight = QFontMetrics(b.charFormat().font()).height();
+        QVERIFY(b.blockFormat().topMargin() > 0); // the blank line before it
+        QVERIFY(headingHeight > bodyHeight);
+        b = b.next();
+        QCOMPARE(b.text(), QStringLiteral("Data"));
+        QCOMPARE(b.blockFormat().headingLevel(), 2);
+        b = b.next();
+        QCOMPARE(b.text(), QStringLiteral("local"));
+        QTextList *list = b.textList();
+        QVERIFY(list);
+        QCOMPARE(list->format().style(), QTextListFormat::ListDisc);
+        b = b.next();
+        QCOMPARE(b.text(), QStringLiteral("yours"));
+        QCOMPARE(b.textList(), list);
+        b = b.next();
+        QCOMPARE(b.text(), QStringLiteral("Last line"));
+        QVERIFY(!b.textList());
+        QCOMPARE(b.blockFormat().headingLevel(), 0);
+
+        view.setFocus();
+        QGuiApplication::clipboard()->clear();
+        QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
+        const QString copied = QGuiApplication::clipboard()->text();
+        QVERIFY2(copied.startsWith(QStringLiteral("Terms")), qPrintable(copied));
+        QVERIFY(copied.contains(paragraph));
+        QVERIFY(copied.contains(QStringLiteral("yours")));
+        QVERIFY(copied.endsWith(QStringLiteral("Last line")));
     }
 
     void tabsShowTheDocumentsOfTheLanguage_data()

@@ -303,24 +303,26 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("tone");
-        QTest::newRow("ok") << "ok" << "success";
-        QTest::newRow("unknown") << "unknown" << "muted";
-        QTest::newRow("config_missing") << "config_missing" << "muted";
-        QTest::newRow("timeout") << "timeout" << "error";
-        QTest::newRow("empty") << "" << "error";
-        QTest::newRow("unexpected") << "OK" << "error";
+        QTest::addColumn<int>("icon"); // the glyph's code point
+        QTest::newRow("ok") << "ok" << "success" << int(icons::checkCircle.codepoint);
+        QTest::newRow("unknown") << "unknown" << "muted" << int(icons::help.codepoint);
+        QTest::newRow("config_missing") << "config_missing" << "muted" << int(icons::configMissing.codepoint);
+        QTest::newRow("timeout") << "timeout" << "error" << int(icons::hourglass.codepoint);
+        QTest::newRow("rate_limited") << "rate_limited" << "error" << int(icons::hourglass.codepoint);
+        QTest::newRow("empty") << "" << "error" << int(icons::errorOutline.codepoint);
+        QTest::newRow("unexpected") << "OK" << "error" << int(icons::errorOutline.codepoint);
     }
     void statusTileColours()
     {
         QFETCH(QString, code);
         QFETCH(QString, tone);
+        QFETCH(int, icon);
         StatusTile tile(QStringLiteral("Service"), code, QStringLiteral("sub"));
         const QColor expected = tone == QLatin1String("success") ? statusColorsOf().success.foreground
             : tone == QLatin1String("muted")                     ? currentTheme().scheme.onSurfaceVariant
                                                                  : currentTheme().scheme.error;
         QCOMPARE(tile.iconGlyph()->color(), expected);
-        if (tone == QLatin1String("error") )
-            QVERIFY(tile.iconGlyph()->icon() == icons::errorOutline || code == QLatin1String("timeout"));
+        QCOMPARE(int(tile.iconGlyph()->icon().codepoint), icon);
     }
 
     void sectionCardHeaderOnlyWithTitle()

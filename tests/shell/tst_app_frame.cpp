@@ -85,6 +85,41 @@ private Q_SLOTS:
         }
     }
 
+    // Each new frame checks once, after its first paint, against the preferences file.
+    void whatsNewAfterTheFirstPaint_data()
+    {
+        QTest::addColumn<QString>("stored"); // empty: none stored
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("never seen") << "" << true;
+        QTest::newRow("an older version seen") << "2.0.0" << true;
+        QTest::newRow("a newer version seen") << "9.9.9" << true;
+        QTest::newRow("this version seen") << TSY_APP_VERSION << false;
+    }
+    void whatsNewAfterTheFirstPaint()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, shown);
+        FrameFixture f;
+        const QString prefsFile = f.dir.filePath(QStringLiteral("preferences.json"));
+        const QString key = kit::prefkeys::whatsNewSeenVersion;
+        {
+            kit::PreferencesStore prefs(prefsFile);
+            if (stored.isEmpty())
+                prefs.remove(key);
+            else
+                prefs.setString(key, stored);
+        }
+        f.signInAndShow();
+        f.frame()->grab(); // a paint, then the event loop's turn for the check
+        QCoreApplication::processEvents();
+        auto *dialog = f.frame()->findChild<kit::WhatsNewDialog *>();
+        QCOMPARE(dialog != nullptr && dialog->isVisible(), shown);
+        // Stored before the dialog opens, so it is never shown twice.
+        QCOMPARE(kit::PreferencesStore(prefsFile).getString(key), std::optional<QString>(TSY_APP_VERSION));
+        if (dialog)
+            dialog->accept();
+    }
+
     void selection_data()
     {
         QTest::addColumn<QString>("location");

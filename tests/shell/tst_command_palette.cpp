@@ -1,6 +1,8 @@
 #include "frame_fixture.h"
 
 #include "shell/palette/command_palette.h"
+#include "kit/theme/contrast.h"
+#include "kit/theme/theme.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -66,6 +68,45 @@ private Q_SLOTS:
         QCOMPARE(palette->chosen()->title, QStringLiteral("Command 1"));
         QVERIFY(r.ran.isEmpty()); // the dialog only chooses; showCommandPalette runs it
         delete palette;
+    }
+
+    // The highlighted row, as painted, stands out from the panel in both themes.
+    void highlightStandsOutOnThePanel_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void highlightStandsOutOnThePanel()
+    {
+        QFETCH(bool, dark);
+        // The helper itself: black on white is 21:1, the same colour 1:1.
+        QCOMPARE(kit::contrastRatio(Qt::black, Qt::white), 21.0);
+        QCOMPARE(kit::contrastRatio(QColor("#E8EDF4"), QColor("#E8EDF4")), 1.0);
+        QVERIFY(kit::contrastRatio(QColor("#DFE4EC"), QColor("#E8EDF4")) < 1.1);
+
+        kit::ThemeManager::instance().apply(dark);
+        Recorded r;
+        QWidget window;
+        window.resize(900, 700);
+        window.show();
+        auto *palette = new shell::CommandPalette(r.commands(3), &window);
+        palette->open();
+        auto *panel = palette->findChild<QFrame *>(QStringLiteral("palettePanel"));
+        QVERIFY(panel);
+        const auto rows = palette->findChildren<QFrame *>(QStringLiteral("paletteRow"));
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(palette->highlighted(), 0);
+        const QImage image = panel->grab().toImage();
+        const auto backgroundOf = [&](QWidget *row) {
+            return image.pixelColor(row->mapTo(panel, QPoint(6, row->height() / 2)));
+        };
+        const QColor panelColor = image.pixelColor(4, image.height() / 2);
+        QCOMPARE(backgroundOf(rows[1]), panelColor); // a plain row shows the panel
+        const double ratio = kit::contrastRatio(backgroundOf(rows[0]), panelColor);
+        QVERIFY2(ratio >= 3.0, qPrintable(QStringLiteral("highlight contrast %1:1").arg(ratio, 0, 'f', 2)));
+        delete palette;
+        kit::ThemeManager::instance().apply(false);
     }
 
     void shortcutTextMatchesNothing()

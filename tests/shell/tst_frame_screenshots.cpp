@@ -1,11 +1,13 @@
-// Pictures of the frame for the documentation: run with TSY_SCREENSHOT_DIR set (under
-// Xvfb for real fonts and windows); without it there is nothing to do.
+// Pictures of the frame. With TSY_SCREENSHOT_DIR set (under Xvfb for real fonts and
+// windows) they go there, for the documentation; without it into a temporary folder,
+// so the test run still takes and checks every one.
 #include "frame_fixture.h"
 
 #include "shell/palette/command_palette.h"
 #include "kit/theme/theme.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace tsy;
@@ -28,9 +30,10 @@ private Q_SLOTS:
     }
     void pictures()
     {
-        const QString out = qEnvironmentVariable("TSY_SCREENSHOT_DIR");
+        QTemporaryDir scratch;
+        QString out = qEnvironmentVariable("TSY_SCREENSHOT_DIR");
         if (out.isEmpty())
-            QSKIP("TSY_SCREENSHOT_DIR is not set");
+            out = scratch.path();
         QFETCH(bool, dark);
         QFETCH(bool, collapsed);
         QFETCH(bool, palette);
@@ -48,8 +51,19 @@ private Q_SLOTS:
             QTest::keyClicks(f.window->findChild<shell::CommandPalette *>()->field(), QStringLiteral("go"));
         }
         QTest::qWait(400);
+        QCOMPARE(f.frame()->collapsed(), collapsed);
+        QCOMPARE(f.frame()->sidebarWidth(), collapsed ? 72 : 248);
+        auto *shownPalette = f.window->findChild<shell::CommandPalette *>();
+        QCOMPARE(shownPalette != nullptr && shownPalette->isVisible(), palette);
         QDir().mkpath(out);
-        QVERIFY(f.window->grab().save(QDir(out).filePath(QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral(".png"))));
+        const QString file = QDir(out).filePath(QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral(".png"));
+        const QPixmap picture = f.window->grab();
+        QVERIFY(picture.save(file));
+        const QImage saved(file);
+        QCOMPARE(saved.size(), f.window->size() * f.window->devicePixelRatioF());
+        // The page is drawn in the theme's colours (the palette's barrier dims it).
+        if (!palette)
+            QCOMPARE(saved.pixelColor(saved.width() - 4, saved.height() / 2).lightness() < 128, dark);
     }
 };
 

@@ -4,11 +4,14 @@
 #include "platform/text/text.h"
 #include "shell/frame/app_frame.h"
 #include "kit/legal/legal.h"
+#include "kit/settings/preferences.h"
+#include "kit/settings/settings.h"
 #include "shell/router/routes.h"
 #include "scripted_supervisor.h"
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace tsy;
@@ -48,6 +51,10 @@ struct RouterFixture {
     {
         shell::installRouter();
         connection::registerConnectionRoutes(); // "/startup" shows its real view
+        // Preferences in a temporary folder, this version's what's-new already seen.
+        const QString prefs = prefsDir.filePath(QStringLiteral("preferences.json"));
+        kit::PreferencesStore(prefs).setString(kit::prefkeys::whatsNewSeenVersion, QStringLiteral(TSY_APP_VERSION));
+        container.overrideWith(kit::preferencesFileProvider, [prefs](cells::Ref) { return prefs; });
         container.overrideWith(engine::engineSupervisorProvider,
                                [this](cells::Ref) { return supervisor = std::make_shared<ScriptedSupervisor>(); });
         container.overrideWith(accounts::authStateProvider,
@@ -70,6 +77,7 @@ struct RouterFixture {
     template <class W>
     W *page() { return qobject_cast<W *>(r().currentPage()); }
 
+    QTemporaryDir prefsDir;
     cells::Container container;
     std::shared_ptr<ScriptedSupervisor> supervisor;
     std::shared_ptr<accounts::AuthController> auth;
@@ -152,6 +160,12 @@ private Q_SLOTS:
         QTest::newRow("locked, /dashboard") << AuthState(accounts::LockedState{}) << "/dashboard" << "/login";
         QTest::newRow("locked, /legal") << AuthState(accounts::LockedState{}) << "/legal" << "/legal";
         QTest::newRow("signed out, /legal") << AuthState(accounts::SignedOutState{}) << "/legal" << "/legal";
+        // The redirect judges the page matching picks, so an encoded letter changes nothing.
+        QTest::newRow("signed in, encoded /welcome") << signedIn(true) << "/w%65lcome" << "/dashboard";
+        QTest::newRow("signed in, encoded /login") << signedIn(true) << "/%6Cogin?profile=p" << "/dashboard";
+        QTest::newRow("locked, encoded /dashboard") << AuthState(accounts::LockedState{}) << "/d%61shboard" << "/login";
+        QTest::newRow("signed out, encoded /saved/:id") << AuthState(accounts::SignedOutState{}) << "/s%61ved/x"
+                                                         << "/welcome";
     }
     void navigationFollowsTheStates()
     {
@@ -317,6 +331,31 @@ private Q_SLOTS:
         Q_EMIT legal->backRequested();
         QCOMPARE(f.r().currentPage(), below);
         QTRY_VERIFY(second.has_value());
+    }
+
+    void backRunsTheRedirectForTheRevealedPage()
+    {
+        RouterFixture f;
+        f.signIn(signedIn(true));
+        f.r().go(QStringLiteral("/settings"));
+        std::optional<std::optional<QVariant>> result;
+        auto pushed = [](router::Router &r, std::optional<std::optional<QVariant>> &out) -> QCoro::Task<> {
+            auto answer = co_await r.push(QStringLiteral("/legal"));
+            out = answer;
+        };
+        auto task = pushed(f.r(), result);
+        f.auth->publish(accounts::LockedState{});
+        QCOMPARE(f.r().location(), QStringLiteral("/legal")); // readable while locked
+        QCOMPARE(f.r().depth(), 2);
+        f.r().pop();
+        // The settings page of a locked profile is never shown again.
+        QCOMPARE(f.r().location(), QStringLiteral("/login"));
+        QCOMPARE(f.r().depth(), 1);
+        QVERIFY(!f.r().shellFrame());
+        auto *login = f.page<PlaceholderScreen>();
+        QVERIFY(login);
+        QCOMPARE(login->screenName(), QStringLiteral("LoginScreen"));
+        QTRY_VERIFY(result.has_value());
     }
 
     void notFoundOffersAWayBackHome()

@@ -1,6 +1,7 @@
 #include "double_control.h"
 #include "fake_desktop.h"
 
+#include "accounts/auth_controller.h"
 #include "engine_connection/engine_supervisor.h"
 #include "platform/plugins/plugins_provider.h"
 #include "qt_plugins.h"
@@ -93,6 +94,37 @@ private Q_SLOTS:
         QCOMPARE(f.tray->toolTip, QStringLiteral("Tessaryn"));
         QCOMPARE(f.tray->labels(), (QStringList{"Open Tessaryn", "-", "Quit"}));
         QCOMPARE(f.container.read(shell::trayControllerProvider)->controller, f.controller);
+    }
+
+    // The icon file sits in the user's own cache folder and is rewritten when it is not ours.
+    void trayIconIsTheUsersOwnAndRefreshed()
+    {
+        QTemporaryDir cache;
+        const QByteArray before = qgetenv("XDG_CACHE_HOME");
+        qputenv("XDG_CACHE_HOME", cache.path().toUtf8());
+        QFile embedded(QStringLiteral(":/assets/images/tray_icon.ico"));
+        QVERIFY(embedded.open(QIODevice::ReadOnly));
+        const QByteArray icon = embedded.readAll();
+        const auto contents = [](const QString &path) {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+
+        const QString path = shell::TrayController::trayIconPath();
+        QVERIFY2(path.startsWith(cache.path() + QLatin1Char('/')), qPrintable(path));
+        QCOMPARE(contents(path), icon);
+        {
+            QFile stale(path); // an older build's icon, or anything else
+            QVERIFY(stale.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            stale.write("not the icon");
+        }
+        QCOMPARE(shell::TrayController::trayIconPath(), path);
+        QCOMPARE(contents(path), icon);
+
+        if (before.isNull())
+            qunsetenv("XDG_CACHE_HOME");
+        else
+            qputenv("XDG_CACHE_HOME", before);
     }
 
     void menuRelabelsOnLanguageSwitch()
@@ -237,7 +269,20 @@ private Q_SLOTS:
     void clickOpensTheEncodedRoute()
     {
         TrayFixture f;
+        // Engine ready and signed in, so the redirect lets the saved item's page stay.
+        f.container.overrideWith(accounts::authStateProvider, [](cells::Ref ref) {
+            return std::make_shared<accounts::AuthController>(ref, nullptr, std::vector<std::chrono::milliseconds>{});
+        });
         f.start();
+        engine::EngineState ready;
+        ready.state = engine::EngineRunState::ready;
+        ready.port = 4100;
+        ready.token = QStringLiteral("tok");
+        static_cast<PublishingSupervisor &>(*f.container.notifier(engine::engineSupervisorProvider)).publishState(ready);
+        accounts::SignedInState signedIn;
+        signedIn.account.id = QStringLiteral("a1");
+        signedIn.account.onboardingCompleted = true;
+        f.container.notifier(accounts::authStateProvider)->publish(signedIn);
         auto router = f.container.read(kit::routerProvider);
         f.controller->onDesktopEngineEvent(
             engineEvent("notification", R"({"native": true, "title": "New match", "body": "<b>3</b> results",
@@ -249,8 +294,9 @@ private Q_SLOTS:
         QVERIFY(!f.window->isVisible());
         n.onClick();
         QTRY_VERIFY(f.window->isVisible());
-        // The redirect may move the user on, but the saved item's id was sent whole, as one segment.
-        QVERIFY(router->router->location() != QStringLiteral("/saved/a/b?c"));
+        // The saved item's id went whole, as one segment.
+        QCOMPARE(router->router->location(), QStringLiteral("/saved/a%2Fb%3Fc"));
+        QCOMPARE(router->router->currentMatch()->param(QStringLiteral("id")), QStringLiteral("a/b?c"));
     }
 
     // The whole way: the engine double pushes the event over its socket, the controller shows it.

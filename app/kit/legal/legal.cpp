@@ -5,6 +5,7 @@
 #include "kit/pageparts/styled.h"
 #include "kit/pageparts/states.h"
 #include "kit/theme/spacing.h"
+#include "kit/theme/theme.h"
 
 #include <QFile>
 #include <QHBoxLayout>
@@ -12,6 +13,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextList>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -43,59 +48,87 @@ QList<MarkdownBlock> parseMarkdown(const QString &document)
     return blocks;
 }
 
-MarkdownView::MarkdownView(const QString &document, QWidget *parent) : QScrollArea(parent), blocks_(parseMarkdown(document))
+MarkdownView::MarkdownView(const QString &document, QWidget *parent) : QTextEdit(parent), blocks_(parseMarkdown(document))
 {
-    setWidgetResizable(true);
+    setReadOnly(true);
+    setUndoRedoEnabled(false);
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     setFrameShape(QFrame::NoFrame);
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(Padding::page);
-    column->setSpacing(Spacing::none);
-    auto selectable = [](QLabel *label) {
-        label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-        return label;
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    viewport()->setAutoFillBackground(false);
+    setStyleSheet(QStringLiteral("QTextEdit { background: transparent; border: none; }"));
+    this->document()->setDocumentMargin(32);
+    onThemeChanged(this, [this] { render(); });
+}
+
+void MarkdownView::render()
+{
+    const Theme &theme = currentTheme();
+    QTextDocument *doc = document();
+    doc->clear();
+    QTextCursor cursor(doc);
+    const auto charFormat = [&theme](TextStyle style) {
+        QTextCharFormat f;
+        f.setFont(theme.text.*style);
+        f.setForeground(theme.scheme.onSurface);
+        return f;
     };
+    bool first = true;
+    qreal gap = 0; // the blank lines before the next block
+    QTextList *list = nullptr;
     for (const auto &block : blocks_) {
         using K = MarkdownBlock::Kind;
+        if (block.kind == K::Gap) {
+            gap += 8;
+            continue;
+        }
+        QTextBlockFormat format;
+        QTextCharFormat chars = charFormat(&TextStyles::bodyMedium);
         switch (block.kind) {
-        case K::Gap:
-            column->addSpacing(Spacing::item);
+        case K::Heading:
+            format.setHeadingLevel(1);
+            format.setTopMargin(gap);
+            format.setBottomMargin(8);
+            chars = charFormat(&TextStyles::headlineSmall);
             break;
-        case K::Heading: {
-            auto *label = selectable(styledLabel(block.text, &TextStyles::headlineSmall, &ColorScheme::onSurface, content));
-            markHeading(label);
-            column->addWidget(label);
-            column->addSpacing(Spacing::item);
+        case K::Subheading:
+            format.setHeadingLevel(2);
+            format.setTopMargin(16 + gap);
+            format.setBottomMargin(4);
+            chars = charFormat(&TextStyles::titleMedium);
             break;
-        }
-        case K::Subheading: {
-            column->addSpacing(Spacing::section);
-            auto *label = selectable(styledLabel(block.text, &TextStyles::titleMedium, &ColorScheme::onSurface, content));
-            markHeading(label);
-            column->addWidget(label);
-            column->addSpacing(Spacing::dense);
+        case K::Bullet:
+            format.setTopMargin(gap);
+            format.setBottomMargin(4);
             break;
-        }
-        case K::Bullet: {
-            auto *row = new QHBoxLayout;
-            row->setContentsMargins(12, 0, 0, 0);
-            row->setSpacing(Spacing::none);
-            row->addWidget(styledLabel(QStringLiteral("\u2022  "), &TextStyles::bodyMedium, &ColorScheme::onSurface, content), 0,
-                           Qt::AlignTop);
-            row->addWidget(selectable(styledLabel(block.text, &TextStyles::bodyMedium, &ColorScheme::onSurface, content)), 1);
-            column->addLayout(row);
-            column->addSpacing(Spacing::dense);
-            break;
-        }
         case K::Paragraph:
-            column->addWidget(selectable(styledLabel(block.text, &TextStyles::bodyMedium, &ColorScheme::onSurface, content)));
+        case K::Gap:
+            format.setTopMargin(gap);
             break;
         }
+        gap = 0;
+        if (first)
+            cursor.setBlockFormat(format);
+        else
+            cursor.insertBlock(format);
+        first = false;
+        cursor.setBlockCharFormat(chars);
+        if (block.kind == K::Bullet) {
+            // Bullets in a row share one list; anything else ends it.
+            if (list) {
+                list->add(cursor.block());
+            } else {
+                QTextListFormat bullets;
+                bullets.setStyle(QTextListFormat::ListDisc);
+                bullets.setIndent(1);
+                list = cursor.createList(bullets);
+            }
+        } else {
+            list = nullptr;
+        }
+        cursor.insertText(block.text, chars);
     }
-    column->addStretch(1);
-    setWidget(content);
-    viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
+    setTextCursor(QTextCursor(doc)); // at the start, nothing selected
 }
 
 // ---------------------------------------------------------------------------

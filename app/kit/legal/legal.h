@@ -7,6 +7,7 @@
 #include <QList>
 #include <QScrollArea>
 #include <QString>
+#include <QTextEdit>
 #include <QWidget>
 
 class QTabWidget;
@@ -23,13 +24,17 @@ struct MarkdownBlock {
 // The blocks of a document, one per line.
 QList<MarkdownBlock> parseMarkdown(const QString &document);
 
-class MarkdownView : public QScrollArea {
+// One read-only text view of the whole document: the reader selects and copies across
+// headings, lists and paragraphs at once. The blocks go in as plain text runs, so
+// nothing in the document is ever read as markup.
+class MarkdownView : public QTextEdit {
     Q_OBJECT
 public:
     explicit MarkdownView(const QString &document, QWidget *parent = nullptr);
     const QList<MarkdownBlock> &blocks() const { return blocks_; }
 
 private:
+    void render();
     QList<MarkdownBlock> blocks_;
 };
 

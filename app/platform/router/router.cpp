@@ -26,6 +26,16 @@ QString decodeComponent(QString raw, bool plusIsSpace)
     return QUrl::fromPercentEncoding(raw.toUtf8());
 }
 
+// The path as the routes see it: each segment decoded, so the redirect judges the
+// page that matching will pick ("/w%65lcome" is "/welcome").
+QString decodedPath(const QString &path)
+{
+    QStringList segments = path.split(QLatin1Char('/'));
+    for (QString &segment : segments)
+        segment = decodeComponent(segment, false);
+    return segments.join(QLatin1Char('/'));
+}
+
 QWidget *plainPage(const QString &message)
 {
     auto *page = new QWidget;
@@ -136,7 +146,7 @@ Router::Resolved Router::resolve(const QString &start) const
         }
         const QString path = locationPath(location);
         if (config_.redirect) {
-            if (auto next = config_.redirect(path)) {
+            if (auto next = config_.redirect(decodedPath(path))) {
                 location = *next;
                 continue;
             }
@@ -263,6 +273,13 @@ void Router::pop(const QVariant &result)
     Entry top = std::move(entries_.back());
     entries_.pop_back();
     dropEntry(top, result);
+    // The page revealed was let in under the states of its time (a lock may have come
+    // since): it passes the redirect again before it is shown.
+    const Resolved revealed = resolve(entries_.back().location);
+    if (revealed.error || revealed.location != entries_.back().location) {
+        go(revealed.location);
+        return;
+    }
     showTop();
 }
 

@@ -3,7 +3,8 @@
 // Routes are path patterns with ":name" parameters (one segment each). A route
 // may sit inside the shell: all shell routes share one ShellFrame, which stays in
 // place while the user moves between them; only its page changes. A redirect runs
-// before every navigation and at every refresh; a chain of more than
+// before every navigation, at every refresh and for the page a pop reveals, on the
+// decoded path; a chain of more than
 // `redirectLimit` redirects ends on the error page, and a location that matches no
 // route on the not-found page.
 //

@@ -31,14 +31,40 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTextBoundaryFinder>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+
+#include <stdexcept>
 
 namespace tsy::shell {
 
 namespace {
 bool gAnimations = true;
+
+// The what's-new check over the preferences store of the run.
+QCoro::Task<std::optional<QString>> readPreference(std::shared_ptr<kit::SettingsStore> store, QString key)
+{
+    co_return store->preferences().getString(key);
+}
+
+QCoro::Task<> writePreference(std::shared_ptr<kit::SettingsStore> store, QString key, QString value)
+{
+    if (!store->preferences().setString(key, value))
+        throw std::runtime_error("the preferences file could not be written");
+    co_return;
+}
+
+QCoro::Task<kit::StringPreferences> openSettingsPreferences(std::shared_ptr<kit::SettingsStore> store)
+{
+    kit::StringPreferences prefs;
+    prefs.readString = [store](QString key) { return readPreference(store, std::move(key)); };
+    prefs.writeString = [store](QString key, QString value) {
+        return writePreference(store, std::move(key), std::move(value));
+    };
+    co_return prefs;
+}
 } // namespace
 
 void AppFrame::setAnimationsEnabled(bool enabled) { gAnimations = enabled; }
@@ -267,6 +293,21 @@ void AppFrame::showEvent(QShowEvent *event)
     // The frame takes the focus when it is first shown, so its shortcuts work at once.
     if (!focusWidget() || !isAncestorOf(QApplication::focusWidget()))
         setFocus(Qt::OtherFocusReason);
+}
+
+void AppFrame::paintEvent(QPaintEvent *event)
+{
+    router::ShellFrame::paintEvent(event);
+    if (whatsNewStarted_)
+        return;
+    whatsNewStarted_ = true;
+    // Once the first frame is on screen, from the event loop rather than inside the paint.
+    QTimer::singleShot(0, this, [this] {
+        auto store = container_.notifier(kit::settingsProvider);
+        async::spawn(QStringLiteral("what's new"), [host = QPointer<AppFrame>(this), store]() -> QCoro::Task<> {
+            return kit::showWhatsNewOnce(host, [store] { return openSettingsPreferences(store); });
+        });
+    });
 }
 
 bool AppFrame::handleShortcut(QKeyEvent *key, bool run)

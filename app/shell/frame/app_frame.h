@@ -77,6 +77,8 @@ protected:
     void locationChanged(const QString &matchedLocation) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    // The first paint starts the what's-new check of this frame.
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void rebuild();
@@ -104,6 +106,7 @@ private:
     QToolButton *collapseButton_;
     QVariantAnimation *widthAnimation_;
     QPointer<QWidget> watchedWindow_;
+    bool whatsNewStarted_ = false;
 };
 
 // What the router builds for the frame's locations.

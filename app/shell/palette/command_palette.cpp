@@ -48,11 +48,12 @@ public:
 
     void setHighlighted(bool on)
     {
+        // The selection colours of the theme: a tonal fill would vanish on the panel.
         const auto &c = kit::currentTheme().scheme;
         setStyleSheet(QStringLiteral("QFrame#paletteRow { background: %1; border-radius: 10px; }")
-                          .arg(on ? kit::cssColor(c.secondaryContainer) : QStringLiteral("transparent")));
-        const QColor fg = on ? c.onSecondaryContainer : c.onSurface;
-        icon_->setRole(on ? &kit::ColorScheme::onSecondaryContainer : &kit::ColorScheme::onSurfaceVariant);
+                          .arg(on ? kit::cssColor(c.primary) : QStringLiteral("transparent")));
+        const QColor fg = on ? c.onPrimary : c.onSurface;
+        icon_->setRole(on ? &kit::ColorScheme::onPrimary : &kit::ColorScheme::onSurfaceVariant);
         title_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(kit::cssColor(fg)));
     }
 

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <stdexcept>
@@ -52,10 +53,22 @@ QString TrayController::trayIconPath()
     const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/data/assets/images/tray_icon.ico");
     if (QFileInfo::exists(beside))
         return beside;
-    const QString copy = QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
-                             .filePath(QStringLiteral("tessaryn-tray_icon.ico"));
-    if (!QFileInfo::exists(copy))
-        QFile::copy(QStringLiteral(":/assets/images/tray_icon.ico"), copy);
+    // The user's own cache folder, never the shared temporary one where anyone can place
+    // the file first; rewritten whenever it is not this build's icon.
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    const QString copy = QDir(folder).filePath(QStringLiteral("tray_icon.ico"));
+    QFile embedded(QStringLiteral(":/assets/images/tray_icon.ico"));
+    if (!embedded.open(QIODevice::ReadOnly))
+        return copy;
+    const QByteArray icon = embedded.readAll();
+    QFile existing(copy);
+    if (existing.open(QIODevice::ReadOnly) && existing.readAll() == icon)
+        return copy;
+    existing.close();
+    QDir().mkpath(folder);
+    QSaveFile out(copy);
+    if (!out.open(QIODevice::WriteOnly) || out.write(icon) != icon.size() || !out.commit())
+        desktopLog.warning(QStringLiteral("the tray icon could not be written to ") + copy);
     return copy;
 }
 
