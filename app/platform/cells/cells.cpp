@@ -1,5 +1,6 @@
 #include "platform/cells/cells.h"
 
+#include "platform/async/async.h"
 #include "platform/logging/logging.h"
 
 #include <QMetaObject>
@@ -14,17 +15,6 @@ const log::Logger &cellsLog()
 {
     static const log::Logger logger(QStringLiteral("cells"));
     return logger;
-}
-
-QString describe(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("an exception that is not a std::exception");
-    }
 }
 
 // A change going on to the cells that depend on the changed one, on this thread (cells
@@ -54,7 +44,7 @@ void detail::runListener(const ProviderBase &provider, const std::function<void(
         callback();
     } catch (...) {
         cellsLog().warning(QStringLiteral("a listener of %1 threw: %2")
-                               .arg(QString::fromUtf8(provider.name()), describe(std::current_exception())));
+                               .arg(QString::fromUtf8(provider.name()), async::detail::describeCurrentException()));
     }
 }
 
@@ -264,7 +254,8 @@ void Container::logBuildFailure(const ProviderBase &provider, std::exception_ptr
 {
     // The cells built on a failed one fail the same way as the change goes on through
     // them: one line for the fault, not one per cell.
-    const QString what = describe(error);
+    // Called while the failure is being handled, so it is the current exception.
+    const QString what = async::detail::describeCurrentException();
     if (propagation.depth > 0 && what == propagation.failure)
         return;
     propagation.failure = what;
