@@ -23,8 +23,6 @@
 
 namespace tsy::accounts {
 
-namespace json = boost::json;
-
 std::optional<QString> recoveryPhraseError(const QString &text)
 {
     static const QRegularExpression space(QStringLiteral("\\s+"));
@@ -77,7 +75,6 @@ QCoro::Task<std::optional<QString>> openBackupDialog(QWidget *parent)
 }
 
 const char *const kUnreadable = "the backup file cannot be read";
-const char *const kNoId = "the import answer has no profile id";
 
 // Uploads the backup unless it already went in, then unlocks the imported profile.
 QCoro::Task<> importAndUnlock(std::shared_ptr<engine::EngineClient> client, std::shared_ptr<AuthController> controller,
@@ -87,15 +84,7 @@ QCoro::Task<> importAndUnlock(std::shared_ptr<engine::EngineClient> client, std:
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             throw MalformedAnswer(std::string(kUnreadable));
-        const QByteArray bytes = file.readAll();
-        engine::FormFields fields;
-        fields.emplace_back(QString::fromLatin1("password"), password);
-        auto answer = co_await client->uploadFile(QString::fromLatin1("/auth/profiles/import"), bytes,
-                                                  QFileInfo(path).fileName(), std::move(fields));
-        const auto *id = answer.if_contains("id");
-        if (!id || !id->is_string())
-            throw MalformedAnswer(std::string(kNoId));
-        *importedId = QString::fromUtf8(id->get_string().data(), qsizetype(id->get_string().size()));
+        *importedId = co_await api::importProfile(client, file.readAll(), QFileInfo(path).fileName(), password);
     }
     co_await controller->unlockProfile(**importedId, password);
 }
@@ -192,8 +181,6 @@ void ImportProfileScreen::pickBackupFile()
         auto chosen = co_await picker(this);
         if (!guard || !chosen)
             co_return; // a cancelled dialog keeps the previous choice
-        if (chosen != file_)
-            importedProfileId_.reset();
         file_ = chosen;
         refresh();
     });
@@ -205,8 +192,10 @@ void ImportProfileScreen::importProfile()
     if (!client || !file_ || password_->text().isEmpty() || submit_->busy())
         return;
     auto controller = container_.notifier(authStateProvider);
-    auto imported = std::make_shared<std::optional<QString>>(importedProfileId_);
     const QString path = *file_;
+    auto imported = std::make_shared<std::optional<QString>>();
+    if (imported_ && imported_->file == path)
+        *imported = imported_->profileId;
     const QString password = password_->text();
     QPointer<ImportProfileScreen> self(this);
     kit::runFormAction(this, submit_, error_, QStringLiteral("import a profile"), [=]() -> QCoro::Task<> {
@@ -218,7 +207,7 @@ void ImportProfileScreen::importProfile()
                 failure = std::current_exception();
             }
             if (self && *imported)
-                self->importedProfileId_ = *imported;
+                self->imported_ = ImportedBackup{path, **imported};
             if (failure)
                 std::rethrow_exception(failure);
         }(client, controller, path, password, imported, self);
