@@ -12,7 +12,6 @@
 
 namespace tsy::accounts {
 
-namespace json = boost::json;
 using engine::ApiException;
 using engine::EngineClient;
 
@@ -22,20 +21,6 @@ const log::Logger &logger()
 {
     static const log::Logger l("AuthController");
     return l;
-}
-
-json::string js(const QString &s)
-{
-    const QByteArray utf8 = s.toUtf8();
-    return json::string(utf8.constData(), std::size_t(utf8.size()));
-}
-
-QString stringOrEmpty(const json::object &o, const char *key)
-{
-    const auto *v = o.if_contains(key);
-    if (!v || !v->is_string())
-        return {};
-    return QString::fromUtf8(v->get_string().data(), qsizetype(v->get_string().size()));
 }
 
 kit::ThemeMode themeModeFor(const QString &theme)
@@ -61,10 +46,22 @@ const cells::Provider<std::vector<std::chrono::milliseconds>> authRetryDelaysPro
         return std::vector<std::chrono::milliseconds>{1s, 2s, 4s, 8s};
     }};
 
+std::optional<QString> PendingRecoveryPhrases::find(const QString &accountId) const
+{
+    const auto it = phrases_.find(accountId);
+    if (it == phrases_.end())
+        return std::nullopt;
+    return it->second;
+}
+
+const cells::Provider<std::shared_ptr<PendingRecoveryPhrases>> pendingRecoveryPhrasesProvider{
+    "pendingRecoveryPhrases", [](cells::Ref) { return std::make_shared<PendingRecoveryPhrases>(); }};
+
 const cells::NotifierProvider<AuthController> authStateProvider{
     "authState", [](cells::Ref ref) {
         auto client = ref.watch(engine::engineClientProvider);
-        auto controller = std::make_shared<AuthController>(ref, client, ref.read(authRetryDelaysProvider));
+        auto controller = std::make_shared<AuthController>(ref, client, ref.read(authRetryDelaysProvider),
+                                                           ref.read(pendingRecoveryPhrasesProvider));
         controller->start();
         return controller;
     }};
@@ -99,8 +96,10 @@ struct AuthController::Completion {
 };
 
 AuthController::AuthController(cells::Ref ref, std::shared_ptr<EngineClient> client,
-                               std::vector<std::chrono::milliseconds> retryDelays)
+                               std::vector<std::chrono::milliseconds> retryDelays,
+                               std::shared_ptr<PendingRecoveryPhrases> phrases)
     : cells::Notifier<AuthState>(AuthUnknown{}), ref_(std::move(ref)), client_(std::move(client)),
+      phrases_(phrases ? std::move(phrases) : std::make_shared<PendingRecoveryPhrases>()),
       retryDelays_(std::move(retryDelays))
 {
 }
@@ -116,15 +115,9 @@ void AuthController::start()
     if (!client_)
         return;
     std::weak_ptr<AuthController> weak = weak_from_this();
-    client_->setOnSessionLost([weak](const ApiException &) {
-        auto controller = weak.lock();
-        if (!controller)
-            return;
-        // The token that was just refused must not be sent again by the refresh,
-        // or a stale token would trigger this hook over and over.
-        if (controller->client_)
-            controller->client_->setSessionToken(std::nullopt);
-        async::spawn(QStringLiteral("refresh after session lost"), [weak] { return refreshIfAlive(weak); });
+    client_->setOnSessionLost([weak](const ApiException &, const std::optional<QString> &sentToken) {
+        if (auto controller = weak.lock())
+            controller->sessionLost(sentToken);
     });
     engine::listenEngineEvents(ref_, [weak](const engine::EngineEvent &event) {
         if (event.type != QLatin1String("auth.locked") && event.type != QLatin1String("auth.account_deleted"))
@@ -132,6 +125,21 @@ void AuthController::start()
         async::spawn(QStringLiteral("refresh after ") + event.type, [weak] { return refreshIfAlive(weak); });
     });
     async::spawn(QStringLiteral("first sign-in state read"), [weak] { return refreshIfAlive(weak); });
+}
+
+void AuthController::sessionLost(const std::optional<QString> &sentToken)
+{
+    // A late refusal of an older session's token says nothing about the current session.
+    if (!client_ || client_->sessionToken() != sentToken)
+        return;
+    // The refused token must not be sent again by the refresh, or it would trigger this over and over.
+    client_->setSessionToken(std::nullopt);
+    // A read in flight, or the re-read scheduled after a failed one, reads the state again anyway;
+    // another read from here would follow a refused /auth/status back to back.
+    if (refreshRunning_ || retryScheduled())
+        return;
+    std::weak_ptr<AuthController> weak = weak_from_this();
+    async::spawn(QStringLiteral("refresh after session lost"), [weak] { return refreshIfAlive(weak); });
 }
 
 std::shared_ptr<EngineClient> AuthController::authClientOrThrow() const
@@ -194,67 +202,43 @@ QCoro::Task<> AuthController::readStatusOnce()
     const auto superseded = [this, startedAt] { return generation_ != startedAt; };
     ++statusReads_;
     cancelRetry();
+    QString failure;
     try {
         auto client = authClientOrThrow();
-        auto status = co_await client->getJson(QStringLiteral("/auth/status"));
+        const AuthStatus status = co_await api::readAuthStatus(client);
         if (superseded())
             co_return;
-        const QString s = stringOrEmpty(status, "state");
-        if (s == QLatin1String("signed_in") && client->sessionToken()) {
-            auto me = co_await client->getJson(QStringLiteral("/auth/me"));
-            if (superseded())
-                co_return;
-            Account account = parseAccount(me);
-            std::optional<QString> phrase;
-            // The phrase is shown only once: a refresh of the same account keeps it until confirmed.
-            if (const auto *current = signedIn(state()); current && current->account.id == account.id)
-                phrase = current->recoveryPhrase;
-            retryIndex_ = 0;
-            failedStatusReads_ = 0;
-            setState(SignedInState{std::move(account), std::move(phrase)});
-            co_return;
-        }
-        if (s == QLatin1String("locked")) {
-            client->setSessionToken(std::nullopt);
-            const auto *id = status.if_contains("profile_id");
-            if (!id || !id->is_string())
-                throw MalformedAnswer("\"profile_id\" must be a string");
-            QString reason = QStringLiteral("manual");
-            if (const auto *r = status.if_contains("reason"); r && !r->is_null()) {
-                if (!r->is_string())
-                    throw MalformedAnswer("\"reason\" must be a string");
-                reason = stringOrEmpty(status, "reason");
-            }
-            const QString profileId = stringOrEmpty(status, "profile_id");
-            auto profiles = co_await listLocalProfiles();
+        if (status.state == QLatin1String("signed_in") && client->sessionToken()) {
+            Account account = co_await api::readAccount(client);
             if (superseded())
                 co_return;
             retryIndex_ = 0;
             failedStatusReads_ = 0;
-            setState(LockedState{profileId, reason, std::move(profiles)});
+            setState(signedInAs(std::move(account)));
             co_return;
         }
         client->setSessionToken(std::nullopt);
-        auto profiles = co_await listLocalProfiles();
+        auto profiles = co_await api::listLocalProfiles(client);
         if (superseded())
             co_return;
         retryIndex_ = 0;
         failedStatusReads_ = 0;
-        setState(SignedOutState{std::move(profiles)});
+        if (status.state == QLatin1String("locked"))
+            setState(LockedState{status.profileId, status.reason, std::move(profiles)});
+        else
+            setState(SignedOutState{std::move(profiles)});
+        co_return;
     } catch (const ApiException &e) {
-        if (superseded())
-            co_return;
-        logger().warning(QStringLiteral("reading the sign-in state failed: ") + e.toString());
-        ++failedStatusReads_; // before the state, so its watchers see the count
-        setState(AuthUnknown{});
-        scheduleRetry();
-    } catch (...) {
-        if (!superseded() && isUnknown(state())) {
-            ++failedStatusReads_;
-            scheduleRetry();
-        }
-        throw;
+        failure = e.toString();
+    } catch (const std::exception &e) {
+        failure = QStringLiteral("malformed answer: ") + QString::fromUtf8(e.what());
     }
+    if (superseded())
+        co_return;
+    logger().warning(QStringLiteral("reading the sign-in state failed: ") + failure);
+    ++failedStatusReads_; // before the state, so its watchers see the count
+    setState(AuthUnknown{});
+    scheduleRetry();
 }
 
 bool AuthController::retryScheduled() const { return retryTimer_ && retryTimer_->isActive(); }
@@ -285,14 +269,7 @@ void AuthController::cancelRetry()
 
 QCoro::Task<std::vector<LocalProfile>> AuthController::listLocalProfiles()
 {
-    auto client = authClientOrThrow();
-    auto answer = co_await client->getJson(QStringLiteral("/auth/profiles"));
-    const auto *items = answer.if_contains("items");
-    if (!items || !items->is_array())
-        throw MalformedAnswer("\"items\" must be a list");
-    std::vector<LocalProfile> profiles;
-    for (const auto &item : items->get_array())
-        profiles.push_back(parseLocalProfile(item));
+    auto profiles = co_await api::listLocalProfiles(authClientOrThrow());
     co_return profiles;
 }
 
@@ -308,15 +285,20 @@ void AuthController::setOperationState(AuthState next)
     setState(std::move(next));
 }
 
-void AuthController::applySession(const json::object &answer, bool keepRecoveryPhrase)
+SignedInState AuthController::signedInAs(Account account) const
+{
+    auto phrase = phrases_->find(account.id);
+    return SignedInState{std::move(account), std::move(phrase)};
+}
+
+void AuthController::applySession(SessionAnswer session, bool keepRecoveryPhrase)
 {
     auto client = authClientOrThrow();
-    // Read the whole answer first: one that cannot be read leaves neither a token nor a new state.
-    SessionAnswer session = parseSessionAnswer(answer);
     client->setSessionToken(session.sessionToken);
-    std::optional<QString> phrase = keepRecoveryPhrase ? session.recoveryPhrase : std::nullopt;
+    if (keepRecoveryPhrase && session.recoveryPhrase)
+        phrases_->keep(session.account.id, *session.recoveryPhrase);
     const Account account = session.account;
-    setOperationState(SignedInState{session.account, std::move(phrase)});
+    setOperationState(signedInAs(std::move(session.account)));
     // Every sign-in takes the account's language and theme.
     auto settings = ref_.notifier(kit::settingsProvider);
     settings->setLastProfile(account.id);
@@ -324,76 +306,75 @@ void AuthController::applySession(const json::object &answer, bool keepRecoveryP
     settings->setThemeMode(themeModeFor(account.theme));
 }
 
-// Every sign-in posts its form and takes the session the engine answers with.
-QCoro::Task<> AuthController::startSession(QString path, json::object body, bool keepRecoveryPhrase)
+// Every sign-in sends its form and takes the session the engine answers with, read whole
+// first: an answer that cannot be read leaves neither a token nor a new state.
+QCoro::Task<> AuthController::startSession(SessionRequest request, bool keepRecoveryPhrase)
 {
     auto self = shared_from_this(); // the answer may come after the cell let go of this controller
     auto client = authClientOrThrow();
-    auto answer = co_await client->postJson(path, json::value(std::move(body)));
-    applySession(answer, keepRecoveryPhrase);
+    SessionAnswer session = co_await request(client);
+    applySession(std::move(session), keepRecoveryPhrase);
 }
 
 QCoro::Task<> AuthController::logIn(QString email, QString password)
 {
-    json::object body{{"email", js(email)}, {"password", js(password)}};
-    co_await startSession(QStringLiteral("/auth/login"), std::move(body), false);
+    // The request is a named local: g++ 12 mishandles a lambda temporary in a co_await expression.
+    SessionRequest request = [=](api::Client c) { return api::logIn(std::move(c), email, password); };
+    co_await startSession(std::move(request), false);
 }
 
 QCoro::Task<> AuthController::unlockProfile(QString profileId, QString password)
 {
-    json::object body{{"profile_id", js(profileId)}, {"password", js(password)}};
-    co_await startSession(QStringLiteral("/auth/unlock"), std::move(body), false);
+    SessionRequest request = [=](api::Client c) { return api::unlockProfile(std::move(c), profileId, password); };
+    co_await startSession(std::move(request), false);
 }
 
 QCoro::Task<> AuthController::registerAccount(QString displayName, QString email, QString password,
                                               QString confirmPassword, QString locale, bool acceptTerms)
 {
-    json::object body;
-    body["display_name"] = js(displayName);
-    body["email"] = js(email);
-    body["password"] = js(password);
-    body["confirm_password"] = js(confirmPassword);
-    body["locale"] = js(locale);
-    body["accept_terms"] = acceptTerms;
-    co_await startSession(QStringLiteral("/auth/register"), std::move(body), true);
+    Registration form{displayName, email, password, confirmPassword, locale, acceptTerms};
+    SessionRequest request = [form](api::Client c) { return api::registerAccount(std::move(c), form); };
+    co_await startSession(std::move(request), true);
 }
 
 QCoro::Task<> AuthController::recoverAccount(QString email, QString recoveryPhrase, QString newPassword,
                                              QString confirmPassword)
 {
-    json::object body;
-    body["email"] = js(email);
-    body["recovery_phrase"] = js(recoveryPhrase);
-    body["new_password"] = js(newPassword);
-    body["confirm_password"] = js(confirmPassword);
-    co_await startSession(QStringLiteral("/auth/recover"), std::move(body), false);
+    SessionRequest request = [=](api::Client c) {
+        return api::recoverAccount(std::move(c), email, recoveryPhrase, newPassword, confirmPassword);
+    };
+    co_await startSession(std::move(request), false);
 }
 
 QCoro::Task<> AuthController::lockProfile()
 {
     auto self = shared_from_this();
-    co_await endSession(QStringLiteral("/auth/lock"), false);
+    co_await endSession(false);
 }
 
 QCoro::Task<> AuthController::logOut()
 {
     auto self = shared_from_this();
-    co_await endSession(QStringLiteral("/auth/logout"), true);
+    co_await endSession(true);
 }
 
 // Lock and sign-out: whatever the engine answers, the state is read again, and a
 // failure of the call still reaches the caller afterwards.
-QCoro::Task<> AuthController::endSession(QString path, bool dropToken)
+QCoro::Task<> AuthController::endSession(bool logOut)
 {
     auto self = shared_from_this();
     auto client = authClientOrThrow();
     std::exception_ptr failure;
     try {
-        co_await client->postJson(path);
+        // Two statements, not a conditional: g++ 12 destroys both branches' temporaries of one.
+        if (logOut)
+            co_await api::logOut(client);
+        else
+            co_await api::lockProfile(client);
     } catch (...) {
         failure = std::current_exception();
     }
-    if (dropToken)
+    if (logOut)
         client->setSessionToken(std::nullopt);
     supersedeRefreshes();
     co_await refreshAuthStatus();
@@ -405,8 +386,11 @@ QCoro::Task<> AuthController::deleteAccount(QString password)
 {
     auto self = shared_from_this();
     auto client = authClientOrThrow();
-    json::object body{{"password", js(password)}, {"confirmation", "DELETE"}};
-    co_await client->postJson(QStringLiteral("/auth/account/delete"), json::value(std::move(body)));
+    const auto *in = signedIn(state());
+    const std::optional<QString> accountId = in ? std::optional<QString>(in->account.id) : std::nullopt;
+    co_await api::deleteAccount(client, password);
+    if (accountId)
+        phrases_->drop(*accountId);
     client->setSessionToken(std::nullopt);
     supersedeRefreshes();
     co_await refreshAuthStatus();
@@ -415,19 +399,8 @@ QCoro::Task<> AuthController::deleteAccount(QString password)
 QCoro::Task<> AuthController::updateAccount(AccountUpdate update)
 {
     auto self = shared_from_this(); // the answer may come after the cell let go of this controller
-    auto client = authClientOrThrow();
-    json::object body;
-    if (update.displayName)
-        body["display_name"] = js(*update.displayName);
-    if (update.preferredLocale)
-        body["preferred_locale"] = js(*update.preferredLocale);
-    if (update.theme)
-        body["theme"] = js(*update.theme);
-    if (update.autoLockMinutes)
-        body["auto_lock_minutes"] = std::int64_t(*update.autoLockMinutes);
-    auto answer = co_await client->patchJson(QStringLiteral("/auth/me"), std::move(body));
-    Account account = parseAccount(answer);
-    setOperationState(SignedInState{account, std::nullopt});
+    Account account = co_await api::updateAccount(authClientOrThrow(), update);
+    setOperationState(signedInAs(std::move(account)));
     auto settings = ref_.notifier(kit::settingsProvider);
     if (update.preferredLocale)
         settings->setLocale(*update.preferredLocale);
@@ -437,29 +410,21 @@ QCoro::Task<> AuthController::updateAccount(AccountUpdate update)
 
 QCoro::Task<> AuthController::changePassword(QString currentPassword, QString newPassword, QString confirmPassword)
 {
-    auto client = authClientOrThrow();
-    json::object body;
-    body["current_password"] = js(currentPassword);
-    body["new_password"] = js(newPassword);
-    body["confirm_password"] = js(confirmPassword);
-    co_await client->putJson(QStringLiteral("/auth/password"), json::value(std::move(body)));
+    co_await api::changePassword(authClientOrThrow(), currentPassword, newPassword, confirmPassword);
 }
 
-QCoro::Task<json::object> AuthController::checkPasswordStrength(QString password, QStringList hints)
+QCoro::Task<PasswordStrength> AuthController::checkPasswordStrength(QString password, QStringList hints)
 {
-    auto client = authClientOrThrow();
-    json::array list;
-    for (const auto &h : hints)
-        list.push_back(js(h));
-    json::object body{{"password", js(password)}, {"hints", std::move(list)}};
-    auto answer = co_await client->postJson(QStringLiteral("/auth/password-strength"), json::value(std::move(body)));
-    co_return answer;
+    auto strength = co_await api::checkPasswordStrength(authClientOrThrow(), password, hints);
+    co_return strength;
 }
 
 void AuthController::clearPendingRecoveryPhrase()
 {
-    if (const auto *s = signedIn(state()))
+    if (const auto *s = signedIn(state())) {
+        phrases_->drop(s->account.id);
         setOperationState(SignedInState{s->account, std::nullopt});
+    }
 }
 
 void AuthController::markOnboardingCompleted()
@@ -467,7 +432,7 @@ void AuthController::markOnboardingCompleted()
     if (const auto *s = signedIn(state())) {
         Account account = s->account;
         account.onboardingCompleted = true;
-        setOperationState(SignedInState{std::move(account), std::nullopt});
+        setOperationState(signedInAs(std::move(account)));
     }
 }
 

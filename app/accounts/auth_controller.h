@@ -20,11 +20,12 @@
 #include <QString>
 #include <QStringList>
 
-#include <boost/json.hpp>
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -33,13 +34,20 @@ class QTimer;
 
 namespace tsy::accounts {
 
-// The fields of an account change; only the given ones are sent.
-struct AccountUpdate {
-    std::optional<QString> displayName;
-    std::optional<QString> preferredLocale;
-    std::optional<QString> theme;
-    std::optional<int> autoLockMinutes;
+// Recovery phrases that registration produced and the user has not yet confirmed
+// as stored, by account id. It outlives the controller (rebuilt at every engine
+// restart), so a lock, a failed read or a restart while the phrase page is open
+// does not lose the phrase: it comes back when that account signs in again.
+class PendingRecoveryPhrases {
+public:
+    std::optional<QString> find(const QString &accountId) const;
+    void keep(const QString &accountId, QString phrase) { phrases_[accountId] = std::move(phrase); }
+    void drop(const QString &accountId) { phrases_.erase(accountId); }
+
+private:
+    std::map<QString, QString> phrases_;
 };
+extern const cells::Provider<std::shared_ptr<PendingRecoveryPhrases>> pendingRecoveryPhrasesProvider;
 
 // The waits before reading the sign-in state again after a failed read while the
 // engine is ready: the last one repeats. Tests shorten them.
@@ -48,14 +56,15 @@ extern const cells::Provider<std::vector<std::chrono::milliseconds>> authRetryDe
 class AuthController : public cells::Notifier<AuthState>, public std::enable_shared_from_this<AuthController> {
 public:
     AuthController(cells::Ref ref, std::shared_ptr<engine::EngineClient> client,
-                   std::vector<std::chrono::milliseconds> retryDelays);
+                   std::vector<std::chrono::milliseconds> retryDelays,
+                   std::shared_ptr<PendingRecoveryPhrases> phrases = std::make_shared<PendingRecoveryPhrases>());
     ~AuthController() override;
 
     // Installs the session-lost hook and the event listener, and starts the first refresh.
     void start();
 
-    // GET /auth/status (then /auth/me or /auth/profiles). Never throws ApiException: the state
-    // becomes AuthUnknown instead. A malformed answer throws MalformedAnswer and leaves the state.
+    // GET /auth/status (then /auth/me or /auth/profiles). Never fails: a refused request or a
+    // malformed answer is logged, the state becomes AuthUnknown and a re-read is scheduled.
     QCoro::Task<> refreshAuthStatus();
     QCoro::Task<std::vector<LocalProfile>> listLocalProfiles();
 
@@ -69,7 +78,7 @@ public:
     QCoro::Task<> deleteAccount(QString password);
     QCoro::Task<> updateAccount(AccountUpdate update);
     QCoro::Task<> changePassword(QString currentPassword, QString newPassword, QString confirmPassword);
-    QCoro::Task<boost::json::object> checkPasswordStrength(QString password, QStringList hints);
+    QCoro::Task<PasswordStrength> checkPasswordStrength(QString password, QStringList hints);
 
     void clearPendingRecoveryPhrase();
     void markOnboardingCompleted();
@@ -89,14 +98,18 @@ public:
     int failedStatusReads() const { return failedStatusReads_; }
 
 private:
-    QCoro::Task<> startSession(QString path, boost::json::object body, bool keepRecoveryPhrase);
-    QCoro::Task<> endSession(QString path, bool dropToken);
+    using SessionRequest = std::function<QCoro::Task<SessionAnswer>(std::shared_ptr<engine::EngineClient>)>;
+    QCoro::Task<> startSession(SessionRequest request, bool keepRecoveryPhrase);
+    QCoro::Task<> endSession(bool logOut);
     struct Completion;
 
     QCoro::Task<> runRefreshes();
     QCoro::Task<> readStatusOnce();
-    // Stores the token and the state from a session answer, read whole first.
-    void applySession(const boost::json::object &answer, bool keepRecoveryPhrase);
+    // Stores the token and the state from a session answer.
+    void applySession(SessionAnswer session, bool keepRecoveryPhrase);
+    // The signed-in state of an account, with its phrase when one awaits confirmation.
+    SignedInState signedInAs(Account account) const;
+    void sessionLost(const std::optional<QString> &sentToken);
     // Sets a state decided by an operation: every refresh begun before it loses.
     void setOperationState(AuthState state);
     void supersedeRefreshes() { ++generation_; }
@@ -105,6 +118,7 @@ private:
 
     cells::Ref ref_;
     std::shared_ptr<engine::EngineClient> client_;
+    std::shared_ptr<PendingRecoveryPhrases> phrases_;
     std::vector<std::chrono::milliseconds> retryDelays_;
     std::size_t retryIndex_ = 0;
     std::unique_ptr<QTimer> retryTimer_;

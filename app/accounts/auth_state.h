@@ -1,43 +1,16 @@
 // The mirror of the engine's sign-in state: one immutable AuthState value of
-// four kinds, and the account and profile records read from engine answers.
+// four kinds over the account and profile records of accounts_api.h.
 #pragma once
+
+#include "accounts/accounts_api.h"
 
 #include <QString>
 
-#include <boost/json.hpp>
-
 #include <optional>
-#include <stdexcept>
 #include <variant>
 #include <vector>
 
 namespace tsy::accounts {
-
-// An engine answer whose shape is not what the sign-in state needs.
-class MalformedAnswer : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-struct Account {
-    QString id;
-    QString email;
-    QString displayName;
-    QString accountMode = QStringLiteral("local");
-    QString preferredLocale = QStringLiteral("fr");
-    QString theme = QStringLiteral("system");
-    int autoLockMinutes = 15;
-    bool onboardingCompleted = false;
-
-    bool operator==(const Account &) const = default;
-};
-
-struct LocalProfile {
-    QString id;
-    QString displayName;
-
-    bool operator==(const LocalProfile &) const = default;
-};
 
 // No engine client yet, the first status read has not finished, or the last one failed.
 struct AuthUnknown {
@@ -72,19 +45,6 @@ inline const SignedOutState *signedOut(const AuthState &s) { return std::get_if<
 
 // The profiles of a signed-out or locked state; empty for the other kinds.
 std::vector<LocalProfile> profilesOf(const AuthState &state);
-
-// Throws MalformedAnswer when a required key is missing or not a string, or an
-// optional key has the wrong type.
-Account parseAccount(const boost::json::value &json);
-LocalProfile parseLocalProfile(const boost::json::value &json);
-
-// The parts of a session answer (login, unlock, register, recover), read whole.
-struct SessionAnswer {
-    QString sessionToken;
-    Account account;
-    std::optional<QString> recoveryPhrase;
-};
-SessionAnswer parseSessionAnswer(const boost::json::value &json);
 
 // A short description for logs and test failures: "SignedInState(a@b)".
 QString describe(const AuthState &state);

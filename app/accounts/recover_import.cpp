@@ -27,8 +27,6 @@
 
 namespace tsy::accounts {
 
-namespace json = boost::json;
-
 std::optional<QString> recoveryPhraseError(const QString &text)
 {
     static const QRegularExpression space(QStringLiteral("\\s+"));
@@ -64,7 +62,6 @@ kit::Validator matches(kit::PasswordField *other)
 }
 
 const char *const kUnreadable = "the backup file cannot be read";
-const char *const kNoId = "the import answer has no profile id";
 
 // Uploads the backup unless it already went in, then unlocks the imported profile.
 QCoro::Task<> importAndUnlock(std::shared_ptr<engine::EngineClient> client, std::shared_ptr<AuthController> controller,
@@ -74,15 +71,7 @@ QCoro::Task<> importAndUnlock(std::shared_ptr<engine::EngineClient> client, std:
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             throw MalformedAnswer(std::string(kUnreadable));
-        const QByteArray bytes = file.readAll();
-        engine::FormFields fields;
-        fields.emplace_back(QString::fromLatin1("password"), password);
-        auto answer = co_await client->uploadFile(QString::fromLatin1("/auth/profiles/import"), bytes,
-                                                  QFileInfo(path).fileName(), std::move(fields));
-        const auto *id = answer.if_contains("id");
-        if (!id || !id->is_string())
-            throw MalformedAnswer(std::string(kNoId));
-        *importedId = QString::fromUtf8(id->get_string().data(), qsizetype(id->get_string().size()));
+        *importedId = co_await api::importProfile(client, file.readAll(), QFileInfo(path).fileName(), password);
     }
     co_await controller->unlockProfile(**importedId, password);
 }
@@ -186,8 +175,6 @@ void ImportProfileScreen::pickBackupFile()
         auto chosen = co_await picker(this);
         if (!guard || !chosen)
             co_return; // a cancelled dialog keeps the previous choice
-        if (chosen != file_)
-            importedProfileId_.reset();
         file_ = chosen;
         refresh();
     });
@@ -199,14 +186,17 @@ void ImportProfileScreen::importProfile()
     if (!client || !file_ || password_->text().isEmpty() || submit_->busy())
         return;
     auto controller = container_.notifier(authStateProvider);
-    auto imported = std::make_shared<std::optional<QString>>(importedProfileId_);
     const QString path = *file_;
+    auto imported = std::make_shared<std::optional<QString>>();
+    if (imported_ && imported_->file == path)
+        *imported = imported_->profileId;
     const QString password = password_->text();
     kit::ScreenAction action{.what = QStringLiteral("import a profile"), .busyButton = submit_, .errorSlot = error_};
-    // Once imported, a failed unlock is retried without importing the backup a second time.
-    action.always = [this, imported] {
+    // Once imported, a failed unlock is retried without importing the backup a second time,
+    // as long as the same file is chosen.
+    action.always = [this, imported, path] {
         if (*imported)
-            importedProfileId_ = *imported;
+            imported_ = ImportedBackup{path, **imported};
     };
     kit::runScreenAction(this, container_, std::move(action),
                          [=]() { return importAndUnlock(client, controller, path, password, imported); });

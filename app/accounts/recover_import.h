@@ -82,8 +82,13 @@ private:
     kit::BusyButton *submit_;
     QPushButton *back_;
     std::optional<QString> file_;
-    // Set once the engine took the backup: a further try only unlocks this profile.
-    std::optional<QString> importedProfileId_;
+    // Set once the engine took a backup: a further try with the same file only unlocks
+    // this profile. Tied to its file, so that choosing another one uploads that one.
+    struct ImportedBackup {
+        QString file;
+        QString profileId;
+    };
+    std::optional<ImportedBackup> imported_;
 };
 
 // Changes the open profile's password. Opened with async::openAndWait.

@@ -23,11 +23,15 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMimeData>
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QTimer>
 
 namespace tsy::accounts {
+
+const cells::Provider<std::chrono::milliseconds> phraseClipboardLifetimeProvider{
+    "phraseClipboardLifetime", [](cells::Ref) { return std::chrono::milliseconds(60'000); }};
 
 namespace {
 QString phraseTitle() { return text::tx("Votre phrase de récupération", "Your recovery phrase"); }
@@ -89,8 +93,21 @@ RecoveryPhraseView::RecoveryPhraseView(cells::Container &container, QString phra
     column->addWidget(copy_, 0, Qt::AlignRight);
     column->addWidget(stored_);
     column->addWidget(continue_);
+    clipboardExpiry_ = new QTimer(this);
+    clipboardExpiry_->setSingleShot(true);
+    clipboardExpiry_->setInterval(container_.read(phraseClipboardLifetimeProvider));
+    connect(clipboardExpiry_, &QTimer::timeout, this, [this] {
+        // Whatever the user copied since stays.
+        if (auto *clipboard = QGuiApplication::clipboard(); clipboard && clipboard->text() == phrase_)
+            clipboard->setText(QString());
+    });
     connect(copy_, &QPushButton::clicked, this, [this] {
-        QGuiApplication::clipboard()->setText(phrase_);
+        // Marked as a secret so that clipboard managers neither show nor keep it.
+        auto *data = new QMimeData;
+        data->setText(phrase_);
+        data->setData(QStringLiteral("x-kde-passwordManagerHint"), QByteArrayLiteral("secret"));
+        QGuiApplication::clipboard()->setMimeData(data);
+        clipboardExpiry_->start();
         kit::showMessageSnackbar(this, text::tx("Copié dans le presse-papiers", "Copied to clipboard"));
     });
     connect(stored_, &QCheckBox::toggled, continue_, &QPushButton::setEnabled);

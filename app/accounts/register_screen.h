@@ -6,6 +6,8 @@
 
 #include <QWidget>
 
+#include <chrono>
+
 namespace tsy::kit {
 class AuthLayout;
 class BusyButton;
@@ -17,6 +19,7 @@ class TextField;
 class QCheckBox;
 class QPushButton;
 class QStackedLayout;
+class QTimer;
 
 namespace tsy::shell {
 }
@@ -24,6 +27,9 @@ namespace tsy::shell {
 namespace tsy::accounts {
 
 class PasswordStrengthMeter;
+
+// How long a copied recovery phrase stays on the clipboard. Tests shorten it.
+extern const cells::Provider<std::chrono::milliseconds> phraseClipboardLifetimeProvider;
 
 class RecoveryPhraseView : public QWidget {
     Q_OBJECT
@@ -44,6 +50,7 @@ private:
     QPushButton *copy_;
     QCheckBox *stored_;
     QPushButton *continue_;
+    QTimer *clipboardExpiry_;
     bool confirmed_ = false;
 };
 

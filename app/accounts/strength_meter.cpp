@@ -14,17 +14,15 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <cmath>
+#include <algorithm>
 
 namespace tsy::accounts {
-
-namespace json = boost::json;
 
 const cells::Provider<std::chrono::milliseconds> strengthDebounceProvider{
     "strengthDebounce", [](cells::Ref) { return std::chrono::milliseconds(300); }};
 
 namespace {
-QCoro::Task<json::object> checkWith(cells::Container *c, QString password, QStringList hints)
+QCoro::Task<PasswordStrength> checkWith(cells::Container *c, QString password, QStringList hints)
 {
     auto controller = c->notifier(authStateProvider);
     auto answer = co_await controller->checkPasswordStrength(std::move(password), std::move(hints));
@@ -108,7 +106,7 @@ void PasswordStrengthMeter::check()
     const QString sent = pending_;
     async::spawn(QStringLiteral("password strength"), [this, sent]() -> QCoro::Task<> {
         async::Guard guard(this);
-        json::object answer;
+        PasswordStrength answer;
         try {
             answer = co_await checker_(sent);
         } catch (...) {
@@ -117,19 +115,8 @@ void PasswordStrengthMeter::check()
         // An answer for an older text is dropped.
         if (!guard || !field_ || field_->text() != sent)
             co_return;
-        int score = 0;
-        if (const auto *s = answer.if_contains("score"); s && s->is_number()) {
-            std::error_code ec;
-            const double v = s->to_number<double>(ec);
-            score = ec ? 0 : int(std::trunc(v));
-        }
-        QStringList problems;
-        if (const auto *p = answer.if_contains("problems"); p && p->is_array())
-            for (const auto &item : p->get_array())
-                if (item.is_string())
-                    problems << QString::fromUtf8(item.get_string().data(), qsizetype(item.get_string().size()));
-        score_ = std::max(0, score);
-        problems_ = problems;
+        score_ = std::max(0, answer.score);
+        problems_ = answer.problems;
         redraw();
     });
 }

@@ -2,6 +2,7 @@
 // once per 300 ms pause in typing, and shows the answer as a bar and a level name.
 #pragma once
 
+#include "accounts/accounts_api.h"
 #include "platform/cells/cells.h"
 
 #include <QPointer>
@@ -9,7 +10,6 @@
 #include <QStringList>
 #include <QWidget>
 
-#include <boost/json.hpp>
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
@@ -24,8 +24,8 @@ namespace tsy::accounts {
 // The pause after the last keystroke before the engine is asked. Tests shorten it.
 extern const cells::Provider<std::chrono::milliseconds> strengthDebounceProvider;
 
-// Password text → the engine's answer {"score", "problems"}.
-using StrengthChecker = std::function<QCoro::Task<boost::json::object>(QString)>;
+// Password text → the engine's judgement of it.
+using StrengthChecker = std::function<QCoro::Task<PasswordStrength>(QString)>;
 
 // The checker of the pages: checkPasswordStrength with the hints `hints()` gives at each call.
 StrengthChecker engineStrengthChecker(cells::Container &container, std::function<QStringList()> hints);

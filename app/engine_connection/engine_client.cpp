@@ -197,12 +197,12 @@ QNetworkRequest EngineClient::buildRequest(const QString &path, const Query &que
     return request;
 }
 
-void EngineClient::reportSessionLost(const ApiException &error) const
+void EngineClient::reportSessionLost(const ApiException &error, const std::optional<QString> &sentToken) const
 {
     if (!onSessionLost_ || !isSessionLost(error))
         return;
     auto hook = onSessionLost_; // the hook may replace itself
-    hook(error);
+    hook(error, sentToken);
 }
 
 QCoro::Task<QByteArray> EngineClient::guardEngineCall(QByteArray verb, QString path, Query query,
@@ -213,6 +213,7 @@ QCoro::Task<QByteArray> EngineClient::guardEngineCall(QByteArray verb, QString p
         throw apiExceptionFromTransportError(QStringLiteral("engine client closed"));
 
     QNetworkRequest request = buildRequest(path, query);
+    const std::optional<QString> sentToken = sessionToken_; // the one buildRequest put in the header
     QNetworkReply *raw = nullptr;
     if (auto *form = std::get_if<std::unique_ptr<QHttpMultiPart>>(&body->content)) {
         raw = manager_->sendCustomRequest(request, verb, form->get());
@@ -254,7 +255,7 @@ QCoro::Task<QByteArray> EngineClient::guardEngineCall(QByteArray verb, QString p
     // A non-2xx answer is the engine's; a 2xx answer cut short, or none at all, is the transport's.
     const ApiException error = (answered && !success) ? apiExceptionFromAnswer(status, reply->readAll())
                                                       : apiExceptionFromTransportError(*connectTimedOut ? QStringLiteral("connection to the engine timed out") : reply->errorString());
-    reportSessionLost(error);
+    reportSessionLost(error, sentToken);
     throw error;
 }
 

@@ -49,7 +49,9 @@ public:
     const std::optional<QString> &sessionToken() const { return sessionToken_; }
     void setSessionToken(std::optional<QString> token) { sessionToken_ = std::move(token); }
     // Called (not awaited) before the ApiException of an answer that means the session is gone.
-    using SessionLostHook = std::function<void(const ApiException &)>;
+    // Called with the refusal and the session token the refused request carried (none
+    // when it went without): a late answer to an older session must not end a newer one.
+    using SessionLostHook = std::function<void(const ApiException &, const std::optional<QString> &sentToken)>;
     void setOnSessionLost(SessionLostHook hook) { onSessionLost_ = std::move(hook); }
 
     // The verbs. Paths begin with "/". A JSON answer that is not an object gives an empty object.
@@ -77,7 +79,7 @@ private:
     // Sends one request and gives the answer's bytes, or throws ApiException.
     QCoro::Task<QByteArray> guardEngineCall(QByteArray verb, QString path, Query query, std::shared_ptr<Body> body);
     QNetworkRequest buildRequest(const QString &path, const Query &query) const;
-    void reportSessionLost(const ApiException &error) const;
+    void reportSessionLost(const ApiException &error, const std::optional<QString> &sentToken) const;
 
     int port_;
     QString launchToken_;

@@ -18,6 +18,8 @@ using tsy::testing::waitUntil;
 namespace json = boost::json;
 
 Q_DECLARE_METATYPE(std::function<void(AuthFixture &)>)
+using Operation = std::function<QCoro::Task<>(std::shared_ptr<AuthController>)>;
+Q_DECLARE_METATYPE(Operation)
 
 namespace {
 
@@ -65,7 +67,9 @@ private slots:
     void refresh_data();
     void refresh();
     void lockedDropsTokenEvenWhenListingFails();
+    void noClientFailsEveryOperationAtOnce_data();
     void noClientFailsEveryOperationAtOnce();
+    void malformedStatusIsUnknownAndReadAgain();
 
     void signInStoresTokenAndPreferences_data();
     void signInStoresTokenAndPreferences();
@@ -74,6 +78,8 @@ private slots:
     void registrationKeepsThePhraseUntilCleared_data();
     void registrationKeepsThePhraseUntilCleared();
     void refreshOfTheSameAccountKeepsThePendingPhrase();
+    void pendingPhraseComesBackUntilConfirmed_data();
+    void pendingPhraseComesBackUntilConfirmed();
     void phraseAndOnboardingChangesNeedASignedInState_data();
     void phraseAndOnboardingChangesNeedASignedInState();
     void updateAccountAppliesTheme_data();
@@ -89,6 +95,8 @@ private slots:
     void earlierRefreshLoses();
     void concurrentRefreshesMerge();
     void sessionLostDropsTheTokenBeforeRefreshing();
+    void lateRefusalOfAnOlderTokenKeepsTheNewSession();
+    void refusedStatusReadWaitsForTheRetrySchedule();
     void failedReadIsRetriedWithGrowingDelays();
     void engineRestartStartsOverSignedOut();
     void lockAndDeletionEventsRefresh();
@@ -118,6 +126,11 @@ void TestAuthController::parseAccount_data()
     QTest::newRow("minutes a text") << "{" + base + R"(,"auto_lock_minutes":"15"})" << false << "" << "" << "" << 0 << false;
     QTest::newRow("onboarding a number") << "{" + base + R"(,"onboarding_completed":1})" << false << "" << "" << "" << 0 << false;
     QTest::newRow("not an object") << "[1]" << false << "" << "" << "" << 0 << false;
+    QTest::newRow("largest int") << "{" + base + R"(,"auto_lock_minutes":2147483647})" << true << "local" << "fr" << "system" << 2147483647 << false;
+    QTest::newRow("minutes beyond int") << "{" + base + R"(,"auto_lock_minutes":3000000000})" << false << "" << "" << "" << 0 << false;
+    QTest::newRow("minutes beyond int64") << "{" + base + R"(,"auto_lock_minutes":18446744073709551615})" << false << "" << "" << "" << 0 << false;
+    QTest::newRow("minutes far below int") << "{" + base + R"(,"auto_lock_minutes":-3000000000})" << false << "" << "" << "" << 0 << false;
+    QTest::newRow("minutes 1e300") << "{" + base + R"(,"auto_lock_minutes":1e300})" << false << "" << "" << "" << 0 << false;
 }
 
 void TestAuthController::parseAccount()
@@ -213,28 +226,77 @@ void TestAuthController::lockedDropsTokenEvenWhenListingFails()
     QVERIFY(!f.client()->sessionToken());
 }
 
+void TestAuthController::noClientFailsEveryOperationAtOnce_data()
+{
+    QTest::addColumn<Operation>("operation");
+    using C = std::shared_ptr<AuthController>;
+    const QString pw = QStringLiteral("a long enough password");
+    QTest::newRow("listLocalProfiles") << Operation([](C c) -> QCoro::Task<> { co_await c->listLocalProfiles(); });
+    QTest::newRow("logIn") << Operation([pw](C c) { return c->logIn(QStringLiteral("a@b"), pw); });
+    QTest::newRow("unlockProfile") << Operation([pw](C c) { return c->unlockProfile(QStringLiteral("p"), pw); });
+    QTest::newRow("registerAccount") << Operation([pw](C c) {
+        return c->registerAccount(QStringLiteral("Ada"), QStringLiteral("a@b.c"), pw, pw, QStringLiteral("en"), true);
+    });
+    QTest::newRow("recoverAccount") << Operation([pw](C c) { return c->recoverAccount(QStringLiteral("a@b"), QStringLiteral("w"), pw, pw); });
+    QTest::newRow("lockProfile") << Operation([](C c) { return c->lockProfile(); });
+    QTest::newRow("logOut") << Operation([](C c) { return c->logOut(); });
+    QTest::newRow("deleteAccount") << Operation([pw](C c) { return c->deleteAccount(pw); });
+    QTest::newRow("updateAccount") << Operation([](C c) {
+        AccountUpdate u;
+        u.displayName = QStringLiteral("Ada");
+        return c->updateAccount(u);
+    });
+    QTest::newRow("changePassword") << Operation([pw](C c) { return c->changePassword(QStringLiteral("a"), pw, pw); });
+    QTest::newRow("checkPasswordStrength") << Operation([pw](C c) -> QCoro::Task<> {
+        const QStringList hints(QStringLiteral("Ada"));
+        co_await c->checkPasswordStrength(pw, hints);
+    });
+    // The one operation that never fails: it reads as the unknown state instead.
+    QTest::newRow("refreshAuthStatus") << Operation([](C c) { return c->refreshAuthStatus(); });
+}
+
 void TestAuthController::noClientFailsEveryOperationAtOnce()
 {
+    QFETCH(Operation, operation);
+    const bool isRefresh = QByteArray(QTest::currentDataTag()) == "refreshAuthStatus";
     AuthFixture f;
     auto c = f.auth(); // the engine is not ready: no client
     QVERIFY(isUnknown(f.state()));
-    const auto expectUnreachable = [](QCoro::Task<> task) {
-        try {
-            run(std::move(task));
-        } catch (const engine::ApiException &e) {
-            return e.code() == QLatin1String("engine_unreachable") && e.extra().empty();
-        }
-        return false;
-    };
-    QVERIFY(expectUnreachable(c->logIn(QStringLiteral("a@b"), QStringLiteral("x"))));
-    QVERIFY(expectUnreachable(c->unlockProfile(QStringLiteral("p"), QStringLiteral("x"))));
-    QVERIFY(expectUnreachable(c->lockProfile()));
-    QVERIFY(expectUnreachable(c->logOut()));
-    QVERIFY(expectUnreachable(c->changePassword(QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("b"))));
-    run(c->refreshAuthStatus()); // never throws ApiException
+    std::optional<QString> code;
+    bool emptyExtra = false;
+    try {
+        run(operation(c));
+    } catch (const engine::ApiException &e) {
+        code = e.code();
+        emptyExtra = e.extra().empty();
+    }
+    if (isRefresh) {
+        QCOMPARE(code, std::optional<QString>());
+        QVERIFY(!c->retryScheduled());
+    } else {
+        QCOMPARE(code, std::optional<QString>(QStringLiteral("engine_unreachable")));
+        QVERIFY(emptyExtra);
+    }
     QVERIFY(isUnknown(f.state()));
-    QVERIFY(!c->retryScheduled());
     QCOMPARE(int(f.server->requests().size()), 0);
+}
+
+// An answer the controller cannot read is logged and read again later, never raised.
+void TestAuthController::malformedStatusIsUnknownAndReadAgain()
+{
+    AuthFixture f;
+    auto c = f.startSettled();
+    QVERIFY(signedOut(f.state()));
+    tsy::testing::LogCapture logs;
+    f.engine().breakNextStatus();
+    run(c->refreshAuthStatus()); // does not throw
+    QVERIFY(isUnknown(f.state()));
+    QVERIFY(c->retryScheduled());
+    const auto warnings = std::count_if(logs.records().begin(), logs.records().end(), [](const log::Record &r) {
+        return r.level == log::Level::Warning && r.message.contains(QLatin1String("profile_id"));
+    });
+    QCOMPARE(warnings, 1);
+    QVERIFY(waitUntil([&] { return signedOut(f.state()) != nullptr; }));
 }
 
 // ---------------------------------------------------------------------------
@@ -369,6 +431,60 @@ void TestAuthController::refreshOfTheSameAccountKeepsThePendingPhrase()
     run(c->refreshAuthStatus());
     QVERIFY(signedIn(f.state()));
     QCOMPARE(signedIn(f.state())->recoveryPhrase, phrase);
+}
+
+void TestAuthController::pendingPhraseComesBackUntilConfirmed_data()
+{
+    // What happens while the phrase page is open, and how the account is signed in again.
+    QTest::addColumn<std::function<void(AuthFixture &)>>("interruption");
+    const QString email = QStringLiteral("ada@example.org");
+    const QString pw = QStringLiteral("a long enough password");
+    QTest::newRow("locked, then unlocked") << std::function<void(AuthFixture &)>([pw](AuthFixture &f) {
+        f.engine().lockOpenProfile(QStringLiteral("inactivity"));
+        run(f.auth()->refreshAuthStatus());
+        QVERIFY(locked(f.state()));
+        run(f.auth()->unlockProfile(f.engine().profiles().back().id, pw));
+    });
+    QTest::newRow("a failed status read, then the re-read") << std::function<void(AuthFixture &)>([](AuthFixture &f) {
+        f.engine().failNextStatus(1);
+        run(f.auth()->refreshAuthStatus());
+        QVERIFY(isUnknown(f.state()));
+        QVERIFY(waitUntil([&] { return signedIn(f.state()) != nullptr; }));
+    });
+    QTest::newRow("engine restart, then log in") << std::function<void(AuthFixture &)>([email, pw](AuthFixture &f) {
+        engine::EngineState restarting;
+        restarting.state = engine::EngineRunState::restarting;
+        f.supervisor().publishState(restarting);
+        f.publishReady();
+        QVERIFY(waitUntil([&] { return signedOut(f.state()) != nullptr; }));
+        run(f.auth()->logIn(email, pw));
+    });
+    QTest::newRow("signed out, then log in") << std::function<void(AuthFixture &)>([email, pw](AuthFixture &f) {
+        run(f.auth()->logOut());
+        run(f.auth()->logIn(email, pw));
+    });
+}
+
+void TestAuthController::pendingPhraseComesBackUntilConfirmed()
+{
+    QFETCH(std::function<void(AuthFixture &)>, interruption);
+    AuthFixture f;
+    const QString pw = QStringLiteral("a long enough password");
+    auto c = f.startSettled();
+    run(c->registerAccount(QStringLiteral("Ada"), QStringLiteral("ada@example.org"), pw, pw, QStringLiteral("en"), true));
+    const QString phrase = f.engine().profiles().back().recoveryPhrase;
+    QVERIFY(!phrase.isEmpty());
+
+    interruption(f);
+    QVERIFY(signedIn(f.state()));
+    QCOMPARE(signedIn(f.state())->recoveryPhrase, std::optional<QString>(phrase));
+
+    // Once confirmed, it is gone for good.
+    f.auth()->clearPendingRecoveryPhrase();
+    QVERIFY(!signedIn(f.state())->recoveryPhrase);
+    interruption(f);
+    QVERIFY(signedIn(f.state()));
+    QVERIFY(!signedIn(f.state())->recoveryPhrase);
 }
 
 void TestAuthController::phraseAndOnboardingChangesNeedASignedInState_data()
@@ -612,6 +728,58 @@ void TestAuthController::sessionLostDropsTheTokenBeforeRefreshing()
     // No loop: the refresh went without the refused token and did not ask /auth/me again.
     QCOMPARE(f.requestsTo(QStringLiteral("/auth/me")), 1);
     QCOMPARE(f.requestsTo(QStringLiteral("/auth/status")), 1);
+}
+
+// A 401 that answers a request sent with an earlier session's token arrives after a
+// new sign-in: the new session stays.
+void TestAuthController::lateRefusalOfAnOlderTokenKeepsTheNewSession()
+{
+    AuthFixture f;
+    f.engine().addProfile(QStringLiteral("ada@example.org"), QStringLiteral("Ada"), QStringLiteral("correct-password"));
+    auto c = f.startSettled();
+    auto client = f.client();
+    client->setSessionToken(QStringLiteral("an-older-session"));
+    f.server->setDelay("GET", QStringLiteral("/api/v1/auth/me"), std::chrono::milliseconds(300));
+    std::optional<QString> lateCode;
+    tsy::async::spawn(QStringLiteral("late request"), [client, &lateCode]() -> QCoro::Task<> {
+        try {
+            co_await client->getJson(QStringLiteral("/auth/me"));
+        } catch (const engine::ApiException &e) {
+            lateCode = e.code();
+        }
+    });
+    QVERIFY(waitUntil([&] { return f.requestsTo(QStringLiteral("/auth/me")) == 0 && !f.server->requests().isEmpty()
+                                   && f.server->requests().back().path.endsWith(QLatin1String("/auth/me")); }));
+    f.server->setDelay("GET", QStringLiteral("/api/v1/auth/me"), std::chrono::milliseconds(0));
+    run(c->logIn(QStringLiteral("ada@example.org"), QStringLiteral("correct-password")));
+    const QString current = f.engine().sessionToken();
+    const int reads = c->statusReads();
+
+    QVERIFY(waitUntil([&] { return lateCode.has_value(); }));
+    QCOMPARE(*lateCode, QStringLiteral("invalid_session"));
+    QCOMPARE(client->sessionToken(), std::optional<QString>(current));
+    QCoreApplication::processEvents();
+    QVERIFY(signedIn(f.state()));
+    QCOMPARE(c->statusReads(), reads);
+}
+
+// GET /auth/status itself refused: the refusal does not start read after read; the
+// re-read schedule alone reads again.
+void TestAuthController::refusedStatusReadWaitsForTheRetrySchedule()
+{
+    AuthFixture f;
+    f.container->overrideWith(accounts::authRetryDelaysProvider, [](cells::Ref) {
+        return std::vector<std::chrono::milliseconds>{std::chrono::minutes(10)};
+    });
+    tsy::testing::LogCapture logs;
+    f.engine().refuseNextStatus(1000);
+    f.publishReady();
+    auto c = f.auth();
+    QVERIFY(waitUntil([&] { return c->statusReads() >= 1 && isUnknown(f.state()) && c->retryScheduled(); }));
+    QTest::qWait(100);
+    QCOMPARE(f.requestsTo(QStringLiteral("/auth/status")), 1);
+    QCOMPARE(c->statusReads(), 1);
+    QCOMPARE(logs.messages(QStringLiteral("reading the sign-in state failed")).size(), 1);
 }
 
 void TestAuthController::failedReadIsRetriedWithGrowingDelays()

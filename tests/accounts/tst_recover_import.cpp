@@ -7,6 +7,8 @@
 #include "kit/forms/form_parts.h"
 #include "platform/async/async.h"
 #include "kit/dialogs/dialogs.h"
+#include "kit/errors/error_message.h"
+#include "engine_connection/api_exception.h"
 
 #include <QFile>
 #include <QPushButton>
@@ -78,6 +80,7 @@ private slots:
     void importNeedsAFileAndAPassword();
     void cancelledDialogKeepsTheEarlierFile();
     void retryAfterFailedUnlockOnlyUnlocks();
+    void anotherFileChosenDuringAnImportIsUploaded();
 
     void changePasswordRefusesShortPasswordsBeforeSending();
     void changePasswordFailureKeepsTheDialog();
@@ -231,6 +234,9 @@ void TestRecoverImport::retryAfterFailedUnlockOnlyUnlocks()
     f.engine().failNextUnlock(1);
     QTest::mouseClick(s.submitButton(), Qt::LeftButton);
     QVERIFY(waitUntil([&] { return !s.errorSlot()->error().isEmpty(); }));
+    QCOMPARE(s.errorSlot()->error(),
+             kit::errorMessage(text::AppLocalizations{text::Language::English},
+                               engine::ApiException(QStringLiteral("engine_busy"), 503, QStringLiteral("try again"))));
     QVERIFY(!s.submitButton()->busy());
     QVERIFY(!signedIn(f.state()));
     // The second try does not upload the backup again (the engine already holds it).
@@ -238,6 +244,46 @@ void TestRecoverImport::retryAfterFailedUnlockOnlyUnlocks()
     QVERIFY(waitUntil([&] { return signedIn(f.state()) != nullptr; }));
     QCOMPARE(int(f.engine().requestsTo(QStringLiteral("/auth/profiles/import")).size()), 1);
     QCOMPARE(int(f.engine().requestsTo(QStringLiteral("/auth/unlock")).size()), 2);
+}
+
+// The user picks another backup while the first one is being imported: the kept
+// profile id belongs to the first file, so the next try uploads the second one.
+void TestRecoverImport::anotherFileChosenDuringAnImportIsUploaded()
+{
+    AuthFixture f;
+    enginedouble::AuthDouble source;
+    const QString ada = source.addProfile(QStringLiteral("ada@example.org"), QStringLiteral("Ada"), QStringLiteral("ada-password-12"));
+    const QString bea = source.addProfile(QStringLiteral("bea@example.org"), QStringLiteral("Bea"), QStringLiteral("bea-password-12"));
+    QueuedPicker picker;
+    *picker.answers << writeBackup(f, QStringLiteral("ada.tsybak"), source.exportBackup(ada))
+                    << writeBackup(f, QStringLiteral("bea.tsybak"), source.exportBackup(bea));
+    f.container->overrideWith(backupFilePickerProvider, [p = picker.picker()](cells::Ref) { return p; });
+    f.startSettled();
+    ImportProfileScreen s(*f.container);
+    s.show();
+    QTest::mouseClick(s.chooseButton(), Qt::LeftButton);
+    QVERIFY(waitUntil([&] { return s.chosenFile().has_value(); }));
+
+    QTest::keyClicks(s.passwordField()->lineEdit(), QStringLiteral("ada-password-12"));
+    f.engine().failNextUnlock(1);
+    f.server->setDelay("POST", QStringLiteral("/api/v1/auth/profiles/import"), std::chrono::milliseconds(300));
+    QTest::mouseClick(s.submitButton(), Qt::LeftButton);
+    QVERIFY(waitUntil([&] {
+        return !f.server->requests().isEmpty() && f.server->requests().back().path.endsWith(QLatin1String("/auth/profiles/import"));
+    }));
+    QTest::mouseClick(s.chooseButton(), Qt::LeftButton); // while the upload runs
+    QVERIFY(waitUntil([&] { return s.chosenFile() && s.chosenFile()->endsWith(QLatin1String("bea.tsybak")); }));
+    QVERIFY(waitUntil([&] { return !s.submitButton()->busy(); }));
+    QVERIFY(!signedIn(f.state()));
+    f.server->setDelay("POST", QStringLiteral("/api/v1/auth/profiles/import"), std::chrono::milliseconds(0));
+
+    s.passwordField()->lineEdit()->clear();
+    QTest::keyClicks(s.passwordField()->lineEdit(), QStringLiteral("bea-password-12"));
+    QTest::mouseClick(s.submitButton(), Qt::LeftButton);
+    QVERIFY(waitUntil([&] { return signedIn(f.state()) != nullptr; }));
+    QCOMPARE(signedIn(f.state())->account.email, QStringLiteral("bea@example.org"));
+    const auto imports = f.engine().requestsTo(QStringLiteral("/auth/profiles/import"));
+    QCOMPARE(int(imports.size()), 2);
 }
 
 void TestRecoverImport::changePasswordRefusesShortPasswordsBeforeSending()

@@ -18,6 +18,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QMimeData>
+#include <QToolButton>
 #include <QPushButton>
 #include <QtTest>
 
@@ -81,6 +83,8 @@ private slots:
     void invalidFieldsComeBeforeTheTerms();
     void phraseChipsAndContinue();
     void leavingThePhraseClearsTheClipboard();
+    void copiedPhraseIsSecretAndExpires_data();
+    void copiedPhraseIsSecretAndExpires();
     void readTheTermsOpensThemOnTop();
 
     void meterSendsOneRequestPerPause();
@@ -88,6 +92,8 @@ private slots:
     void meterLevels_data();
     void meterLevels();
     void newPasswordRuleCountsUtf16();
+    void passwordFieldShowHideToggle_data();
+    void passwordFieldShowHideToggle();
 
     void wholeRoad();
 };
@@ -187,6 +193,36 @@ void TestRegistration::leavingThePhraseClearsTheClipboard()
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("something else"));
 }
 
+void TestRegistration::copiedPhraseIsSecretAndExpires_data()
+{
+    QTest::addColumn<QString>("copiedMeanwhile"); // empty: nothing else copied
+    QTest::newRow("left as copied: cleared") << QString();
+    QTest::newRow("replaced by the user: kept") << QStringLiteral("something else");
+}
+
+// Clipboard managers are told the phrase is a secret, and it does not outstay its lifetime.
+void TestRegistration::copiedPhraseIsSecretAndExpires()
+{
+    QFETCH(QString, copiedMeanwhile);
+    AuthFixture f;
+    f.container->overrideWith(phraseClipboardLifetimeProvider, [](cells::Ref) { return std::chrono::milliseconds(20); });
+    QString phrase;
+    for (int i = 1; i <= 12; ++i)
+        phrase += (i > 1 ? QStringLiteral(" ") : QString()) + QStringLiteral("w%1").arg(i);
+    RecoveryPhraseView view(*f.container, phrase);
+    view.show();
+    QTest::mouseClick(view.copyButton(), Qt::LeftButton);
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    QVERIFY(data);
+    QCOMPARE(data->text(), phrase);
+    QCOMPARE(data->data(QStringLiteral("x-kde-passwordManagerHint")), QByteArray("secret"));
+    if (!copiedMeanwhile.isEmpty())
+        QGuiApplication::clipboard()->setText(copiedMeanwhile);
+    // The page stays open: the lifetime alone clears it.
+    QTest::qWait(80);
+    QCOMPARE(QGuiApplication::clipboard()->text(), copiedMeanwhile);
+}
+
 void TestRegistration::readTheTermsOpensThemOnTop()
 {
     AuthFixture f;
@@ -278,8 +314,8 @@ void TestRegistration::meterLevels()
     QFETCH(double, fraction);
     QFETCH(bool, errorColour);
     QLineEdit field;
-    const auto parsed = json::parse(answer.toStdString()).as_object();
-    PasswordStrengthMeter meter(&field, [parsed](QString) -> QCoro::Task<json::object> { co_return parsed; },
+    const PasswordStrength parsed = parsePasswordStrength(json::parse(answer.toStdString()));
+    PasswordStrengthMeter meter(&field, [parsed](QString) -> QCoro::Task<PasswordStrength> { co_return parsed; },
                                 std::chrono::milliseconds(1));
     field.setText(QStringLiteral("x"));
     QVERIFY(waitUntil([&] { return !meter.showsHint(); }));
@@ -287,6 +323,47 @@ void TestRegistration::meterLevels()
     QCOMPARE(meter.levelLabel()->text(), name);
     QCOMPARE(meter.bar()->fraction(), fraction);
     QCOMPARE(meter.levelColor() == kit::currentTheme().scheme.error, errorColour);
+}
+
+void TestRegistration::passwordFieldShowHideToggle_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("show");
+    QTest::addColumn<QString>("hide");
+    QTest::newRow("English") << int(text::Language::English) << "Show" << "Hide";
+    QTest::newRow("French") << int(text::Language::French) << "Afficher" << "Masquer";
+}
+
+// Hidden at first; the button shows the text and hides it again, its tooltip and icon
+// telling what a press will do.
+void TestRegistration::passwordFieldShowHideToggle()
+{
+    QFETCH(int, language);
+    QFETCH(QString, show);
+    QFETCH(QString, hide);
+    text::Localization::instance().setLanguage(text::Language::English);
+    kit::PasswordField field([] { return text::tx("Mot de passe", "Password"); });
+    text::Localization::instance().setLanguage(text::Language(language));
+    field.show();
+    QTest::keyClicks(field.lineEdit(), QStringLiteral("s3cret words"));
+    QVERIFY(field.obscured());
+    QCOMPARE(field.lineEdit()->echoMode(), QLineEdit::Password);
+    QCOMPARE(field.toggleButton()->toolTip(), show);
+    const QImage hiddenIcon = field.toggleButton()->icon().pixmap(20).toImage();
+
+    QTest::mouseClick(field.toggleButton(), Qt::LeftButton);
+    QVERIFY(!field.obscured());
+    QCOMPARE(field.lineEdit()->echoMode(), QLineEdit::Normal);
+    QCOMPARE(field.toggleButton()->toolTip(), hide);
+    QCOMPARE(field.toggleButton()->accessibleName(), hide);
+    QVERIFY(field.toggleButton()->icon().pixmap(20).toImage() != hiddenIcon);
+    QCOMPARE(field.text(), QStringLiteral("s3cret words"));
+
+    QTest::mouseClick(field.toggleButton(), Qt::LeftButton);
+    QVERIFY(field.obscured());
+    QCOMPARE(field.toggleButton()->toolTip(), show);
+    QCOMPARE(field.toggleButton()->icon().pixmap(20).toImage(), hiddenIcon);
+    text::Localization::instance().setLanguage(text::Language::English);
 }
 
 void TestRegistration::newPasswordRuleCountsUtf16()

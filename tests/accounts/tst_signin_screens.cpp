@@ -27,9 +27,8 @@ private slots:
     void welcomeWithoutProfiles();
     void welcomeListsLastProfileFirst();
     void welcomeLanguagePickerSwitchesEveryText();
-    void loginWithListedProfileUnlocksIt();
-    void loginWithUnknownProfileShowsTheEmailForm();
-    void loginWhileLockedByInactivity();
+    void loginModes_data();
+    void loginModes();
     void loginRefusesAnEmailWithoutAt();
     void loginTrimsTheEmailButNotThePassword();
     void refusedSignInShowsTheCatalogueText();
@@ -90,64 +89,79 @@ void TestSignInScreens::welcomeLanguagePickerSwitchesEveryText()
     QCOMPARE(w.createButton()->text(), QStringLiteral("Create a profile"));
 }
 
-void TestSignInScreens::loginWithListedProfileUnlocksIt()
+// What the login page shows and calls, by the sign-in state and the page's profile.
+void TestSignInScreens::loginModes_data()
 {
-    AuthFixture f;
-    const QString id = f.engine().addProfile(QStringLiteral("a@example.org"), QStringLiteral("Ada"), QStringLiteral("ada-password-1"));
-    f.startSettled();
-    LoginScreen l(*f.container, id);
-    l.show();
-    QCOMPARE(l.title(), QStringLiteral("Ada"));
-    QVERIFY(l.emailField()->isHidden());
-    QCOMPARE(l.submitButton()->label(), QStringLiteral("Sign in"));
-    QCOMPARE(l.backButton()->text(), QStringLiteral("Back"));
-    QTest::keyClicks(l.passwordField()->lineEdit(), QStringLiteral("ada-password-1"));
-    QTest::keyClick(l.passwordField()->lineEdit(), Qt::Key_Return);
-    QVERIFY(l.submitButton()->busy());
-    QVERIFY(waitUntil([&] { return signedIn(f.state()) != nullptr; }));
-    const auto unlocks = f.engine().requestsTo(QStringLiteral("/auth/unlock"));
-    QCOMPARE(int(unlocks.size()), 1);
-    QCOMPARE(unlocks.front().json.at("profile_id").as_string(), id.toStdString());
-    QVERIFY(f.engine().requestsTo(QStringLiteral("/auth/login")).empty());
-    QVERIFY(waitUntil([&] { return !l.submitButton()->busy(); }));
+    QTest::addColumn<QString>("lockedProfile"); // empty: signed out
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("pageProfile");   // empty: none
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("subtitle");
+    QTest::addColumn<bool>("emailShown");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("back");
+    QTest::addColumn<QString>("path");
+    const QString unlock = QStringLiteral("/auth/unlock");
+    const QString login = QStringLiteral("/auth/login");
+    QTest::newRow("signed out, listed profile") << "" << "" << "p-ada" << "Ada" << "" << false << "Sign in" << "Back" << unlock;
+    QTest::newRow("signed out, unknown profile") << "" << "" << "no-such-profile" << "Sign in" << "" << true << "Sign in" << "Back" << login;
+    QTest::newRow("signed out, no profile") << "" << "" << "" << "Sign in" << "" << true << "Sign in" << "Back" << login;
+    QTest::newRow("locked by inactivity") << "p-ada" << "inactivity" << "" << "Profile locked" << "Locked after a period of inactivity."
+                                          << false << "Unlock" << "Switch profile" << unlock;
+    QTest::newRow("locked by expiry") << "p-ada" << "expired" << "p-ada" << "Profile locked" << "Your session has expired."
+                                      << false << "Unlock" << "Switch profile" << unlock;
+    QTest::newRow("locked by hand") << "p-ada" << "manual" << "" << "Profile locked" << "Profile locked."
+                                    << false << "Unlock" << "Switch profile" << unlock;
+    QTest::newRow("locked, profile not listed") << "p-gone" << "manual" << "" << "Profile locked" << "Profile locked."
+                                                << true << "Unlock" << "Switch profile" << login;
+    QTest::newRow("locked, page names another profile") << "p-ada" << "inactivity" << "p-bob" << "Bob" << ""
+                                                        << false << "Sign in" << "Back" << unlock;
 }
 
-void TestSignInScreens::loginWithUnknownProfileShowsTheEmailForm()
+void TestSignInScreens::loginModes()
 {
+    QFETCH(QString, lockedProfile);
+    QFETCH(QString, reason);
+    QFETCH(QString, pageProfile);
+    QFETCH(QString, title);
+    QFETCH(QString, subtitle);
+    QFETCH(bool, emailShown);
+    QFETCH(QString, button);
+    QFETCH(QString, back);
+    QFETCH(QString, path);
     AuthFixture f;
-    f.engine().addProfile(QStringLiteral("a@example.org"), QStringLiteral("Ada"), QStringLiteral("ada-password-1"));
-    f.startSettled();
-    LoginScreen l(*f.container, QStringLiteral("no-such-profile"));
-    l.show();
-    QCOMPARE(l.title(), QStringLiteral("Sign in"));
-    QVERIFY(!l.emailField()->isHidden());
-    QTest::keyClicks(l.emailField()->lineEdit(), QStringLiteral("a@example.org"));
-    QTest::keyClicks(l.passwordField()->lineEdit(), QStringLiteral("ada-password-1"));
-    QTest::mouseClick(l.submitButton(), Qt::LeftButton);
-    QVERIFY(waitUntil([&] { return signedIn(f.state()) != nullptr; }));
-    QCOMPARE(int(f.engine().requestsTo(QStringLiteral("/auth/login")).size()), 1);
-}
-
-void TestSignInScreens::loginWhileLockedByInactivity()
-{
-    AuthFixture f;
-    const QString id = f.engine().addProfile(QStringLiteral("a@example.org"), QStringLiteral("Ada"), QStringLiteral("ada-password-1"));
+    f.engine().addProfile(QStringLiteral("ada@example.org"), QStringLiteral("Ada"), QStringLiteral("ada-password-1"), QStringLiteral("p-ada"));
+    f.engine().addProfile(QStringLiteral("bob@example.org"), QStringLiteral("Bob"), QStringLiteral("bob-password-1"), QStringLiteral("p-bob"));
     auto c = f.startSettled();
-    run(c->unlockProfile(id, QStringLiteral("ada-password-1")));
-    f.engine().lockOpenProfile(QStringLiteral("inactivity"));
-    run(c->refreshAuthStatus());
-    LoginScreen l(*f.container, std::nullopt);
+    const std::vector<LocalProfile> listed = profilesOf(f.state());
+    QCOMPARE(int(listed.size()), 2);
+    if (!lockedProfile.isEmpty())
+        c->publish(LockedState{lockedProfile, reason, listed});
+    LoginScreen l(*f.container, pageProfile.isEmpty() ? std::nullopt : std::optional<QString>(pageProfile));
     l.show();
-    QCOMPARE(l.title(), QStringLiteral("Profile locked"));
-    QCOMPARE(l.subtitle(), QStringLiteral("Locked after a period of inactivity."));
-    QVERIFY(l.emailField()->isHidden());
-    QCOMPARE(l.submitButton()->label(), QStringLiteral("Unlock"));
-    QCOMPARE(l.backButton()->text(), QStringLiteral("Switch profile"));
+    QCOMPARE(l.title(), title);
+    QCOMPARE(l.subtitle(), subtitle);
+    QCOMPARE(!l.emailField()->isHidden(), emailShown);
+    QCOMPARE(l.submitButton()->label(), button);
+    QCOMPARE(l.backButton()->text(), back);
+
     // An empty password is refused before any request.
     f.engine().clearRequests();
     QTest::mouseClick(l.submitButton(), Qt::LeftButton);
     QCOMPARE(l.passwordField()->errorText(), QStringLiteral("Required"));
     QVERIFY(f.engine().requests().empty());
+
+    if (emailShown)
+        QTest::keyClicks(l.emailField()->lineEdit(), QStringLiteral("ada@example.org"));
+    QTest::keyClicks(l.passwordField()->lineEdit(), QStringLiteral("ada-password-1"));
+    QTest::keyClick(l.passwordField()->lineEdit(), Qt::Key_Return);
+    QVERIFY(l.submitButton()->busy());
+    QVERIFY(waitUntil([&] { return !l.submitButton()->busy(); }));
+    const auto sent = f.engine().requests();
+    QVERIFY(!sent.empty());
+    QCOMPARE(sent.front().path, path);
+    if (path == QLatin1String("/auth/unlock"))
+        QCOMPARE(sent.front().json.at("profile_id").as_string(), (pageProfile.isEmpty() ? lockedProfile : pageProfile).toStdString());
 }
 
 void TestSignInScreens::loginRefusesAnEmailWithoutAt()
@@ -192,6 +206,7 @@ void TestSignInScreens::refusedSignInShowsTheCatalogueText()
     QTest::keyClicks(l.passwordField()->lineEdit(), QStringLiteral("wrong"));
     QTest::mouseClick(l.submitButton(), Qt::LeftButton);
     QVERIFY(waitUntil([&] { return !l.errorSlot()->error().isEmpty(); }));
+    QCOMPARE(l.errorSlot()->error(), QStringLiteral("Wrong e-mail or password."));
     QVERIFY(!l.submitButton()->busy());
     QCOMPARE(l.passwordField()->text(), QStringLiteral("wrong")); // the typed text stays
     QVERIFY(!l.errorSlot()->isHidden());

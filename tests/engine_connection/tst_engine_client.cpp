@@ -216,7 +216,7 @@ private Q_SLOTS:
         canned_->response = answer(status, body, contentType);
         int calls = 0;
         QString hookCode;
-        client_->setOnSessionLost([&](const ApiException &e) {
+        client_->setOnSessionLost([&](const ApiException &e, const std::optional<QString> &) {
             ++calls;
             hookCode = e.code();
         });
@@ -384,7 +384,7 @@ private Q_SLOTS:
         probe.close();
         auto client = EngineClient::create(port, QStringLiteral("t"));
         int calls = 0;
-        client->setOnSessionLost([&](const ApiException &) { ++calls; });
+        client->setOnSessionLost([&](const ApiException &, const std::optional<QString> &) { ++calls; });
         const ApiException e = expectApiException(callVerb(client, QStringLiteral("getJson")));
         QCOMPARE(e.code(), QStringLiteral("engine_unreachable"));
         QCOMPARE(e.status(), std::optional<int>());

@@ -201,6 +201,12 @@ AuthAnswer AuthDouble::status()
         --failStatus_;
         return authError(503, "engine_busy", QStringLiteral("try again"));
     }
+    if (refuseStatus_ > 0) {
+        --refuseStatus_;
+        return authError(401, "not_authenticated", QStringLiteral("not signed in"));
+    }
+    if (std::exchange(breakStatus_, false))
+        return AuthAnswer{200, json::object{{"state", "locked"}}, {}, 0};
     json::object o;
     if (!openProfile_) {
         o["state"] = "signed_out";

@@ -83,6 +83,11 @@ public:
     void delayNextStatus(int ms) { statusDelays_.push_back(ms); }
     // The next `count` answers to GET /auth/status (or /auth/profiles) are 503 "engine_busy".
     void failNextStatus(int count) { failStatus_ = count; }
+    // The next `count` answers to GET /auth/status are 401 "not_authenticated", as the engine
+    // answers a status read it does not accept.
+    void refuseNextStatus(int count) { refuseStatus_ = count; }
+    // The next answer to GET /auth/status says "locked" without the profile id.
+    void breakNextStatus() { breakStatus_ = true; }
     void failNextProfiles(int count) { failProfiles_ = count; }
     // The next `count` unlocks are 503 "engine_busy", whatever the password.
     void failNextUnlock(int count) { failUnlock_ = count; }
@@ -150,6 +155,8 @@ private:
     int nextId_ = 1;
     std::vector<int> statusDelays_;
     int failStatus_ = 0;
+    int refuseStatus_ = 0;
+    bool breakStatus_ = false;
     int failProfiles_ = 0;
     int failUnlock_ = 0;
     bool registerSendsPhrase_ = true;

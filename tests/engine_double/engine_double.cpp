@@ -274,9 +274,13 @@ void EngineDouble::logRequest(const Request &request)
         const std::string name = it.key().toStdString();
         if (it.key() == "x-engine-token")
             headers[name] = tokenValid(request) ? "valid" : "invalid";
+        else if (it.key() == "authorization")
+            headers[name] = "present"; // a session token is a secret: never written as sent
         else
             headers[name] = it.value().toStdString();
     }
+    if (!headers.contains("authorization"))
+        headers["authorization"] = "absent";
     boost::json::object line{{"time", QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString()},
                              {"method", request.method.toStdString()},
                              {"path", request.path.toStdString()},

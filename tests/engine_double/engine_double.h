@@ -122,7 +122,8 @@ public:
     // Answers to METHOD path (a pattern, as in route) wait this long; 0 removes the delay.
     void setDelay(const QByteArray &method, const QString &pattern, std::chrono::milliseconds delay);
     // Every request (method, path, headers) as one JSON line in this file;
-    // X-Engine-Token is written as "valid" or "invalid", never its value.
+    // X-Engine-Token is written as "valid" or "invalid" and Authorization as "present" or
+    // "absent", never their values.
     void setRequestLog(const QString &file);
     // Everything received so far (for tests that run the double in-process).
     const QList<Request> &requests() const { return received_; }

@@ -2,7 +2,11 @@
 // the token check, the control path and the WebSocket upgrade on the same port.
 #include "engine_double.h"
 
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
+#include <QTemporaryDir>
 #include <QNetworkReply>
 #include <QWebSocket>
 #include <QtTest>
@@ -103,6 +107,43 @@ private slots:
         const Reply health = call(manager, "GET", engine.baseUrl() + QStringLiteral("/health"), "tok");
         QCOMPARE(health.status, 200);
         QVERIFY(timer.elapsed() >= 380);
+    }
+
+    // The request log holds no secret: the engine token and the session token are
+    // written as what they are, never as sent.
+    void requestLogWritesNoToken_data()
+    {
+        QTest::addColumn<QByteArray>("bearer");
+        QTest::addColumn<QString>("authorization");
+        QTest::newRow("with a session") << QByteArray("Bearer s3cr3t-session") << "present";
+        QTest::newRow("without a session") << QByteArray() << "absent";
+    }
+
+    void requestLogWritesNoToken()
+    {
+        QFETCH(QByteArray, bearer);
+        QFETCH(QString, authorization);
+        QTemporaryDir dir;
+        const QString log = dir.filePath(QStringLiteral("requests.jsonl"));
+        EngineDouble engine(QStringLiteral("tok"));
+        engine.setRequestLog(log);
+        QVERIFY(engine.listen());
+        QNetworkAccessManager manager;
+        QNetworkRequest request{QUrl(engine.baseUrl() + QStringLiteral("/health"))};
+        request.setRawHeader("X-Engine-Token", "tok");
+        if (!bearer.isEmpty())
+            request.setRawHeader("Authorization", bearer);
+        QNetworkReply *reply = manager.get(request);
+        QTRY_VERIFY(reply->isFinished());
+        delete reply;
+        QFile file(log);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray line = file.readAll();
+        QVERIFY(!line.contains("s3cr3t"));
+        QVERIFY(!line.contains("\"tok\""));
+        const QJsonObject headers = QJsonDocument::fromJson(line.trimmed()).object().value(QStringLiteral("headers")).toObject();
+        QCOMPARE(headers.value(QStringLiteral("x-engine-token")).toString(), QStringLiteral("valid"));
+        QCOMPARE(headers.value(QStringLiteral("authorization")).toString(), authorization);
     }
 
     void webSocketOnTheSamePort()
