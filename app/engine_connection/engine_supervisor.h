@@ -34,7 +34,7 @@ public:
     // The operations and durations that tests replace.
     struct Config {
         std::function<EngineCommand()> locate = [] { return locateEngine(); };
-        std::function<QCoro::Task<std::unique_ptr<QProcess>>(const EngineCommand &)> spawn = spawnEngine;
+        std::function<QCoro::Task<std::unique_ptr<QProcess>>(EngineCommand)> spawn = spawnEngine;
         std::function<QString()> logsDirectory = [] { return engineLogsDirectory(); };
         std::function<QCoro::Task<std::optional<EngineHealth>>(QString baseUrl, QString token)> probe = probeEngineHealth;
 
