@@ -46,6 +46,19 @@ public:
 
 class ScriptedAuth : public accounts::AuthController {};
 
+// A router started on `config`, and whether it showed its error page.
+std::pair<std::unique_ptr<router::Router>, std::shared_ptr<bool>> startRouter(router::RouterConfig config)
+{
+    auto errorShown = std::make_shared<bool>(false);
+    config.errorPage = [errorShown](const QString &) {
+        *errorShown = true;
+        return new QWidget;
+    };
+    auto r = std::make_unique<router::Router>(std::move(config));
+    r->start();
+    return {std::move(r), errorShown};
+}
+
 struct RouterFixture {
     RouterFixture()
     {
@@ -345,14 +358,9 @@ private Q_SLOTS:
         config.redirect = [](const QString &path) -> std::optional<QString> {
             return path == QStringLiteral("/a") ? QStringLiteral("/b") : QStringLiteral("/a");
         };
-        bool errorShown = false;
-        config.errorPage = [&](const QString &) {
-            errorShown = true;
-            return new QWidget;
-        };
-        router::Router r(std::move(config));
-        r.start();
-        QVERIFY(errorShown);
+        const auto [router, errorShown] = startRouter(std::move(config));
+        auto &r = *router;
+        QVERIFY(*errorShown);
         QVERIFY(!r.currentMatch());
     }
 
@@ -378,14 +386,9 @@ private Q_SLOTS:
                 return std::nullopt;
             return QStringLiteral("/r%1").arg(at + 1);
         };
-        bool errorShown = false;
-        config.errorPage = [&](const QString &) {
-            errorShown = true;
-            return new QWidget;
-        };
-        router::Router r(std::move(config));
-        r.start();
-        QCOMPARE(errorShown, !shown);
+        const auto [router, errorShown] = startRouter(std::move(config));
+        auto &r = *router;
+        QCOMPARE(*errorShown, !shown);
         QCOMPARE(r.currentMatch().has_value(), shown);
         if (shown)
             QCOMPARE(r.location(), QStringLiteral("/r%1").arg(chain));
