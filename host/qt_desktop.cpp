@@ -5,7 +5,7 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QDBusInterface>
+#include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QMenu>
@@ -24,6 +24,15 @@ const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
 
 std::runtime_error failure(const QString &message) { return std::runtime_error(message.toStdString()); }
+
+// A call on the notification service, sent without waiting. (QDBusInterface would first
+// introspect the service with a blocking call on the UI thread.)
+QDBusPendingCall callService(const QDBusConnection &bus, const QString &method, const QVariantList &arguments = {})
+{
+    QDBusMessage message = QDBusMessage::createMethodCall(kService, kPath, kInterface, method);
+    message.setArguments(arguments);
+    return bus.asyncCall(message);
+}
 
 // Awaits a D-Bus call without blocking the event loop.
 QCoro::Task<QDBusMessage> awaitCall(QDBusPendingCall call)
@@ -53,7 +62,7 @@ void QtTrayIcon::requireIcon() const
         throw failure(QStringLiteral("the tray icon is not set"));
 }
 
-QCoro::Task<> QtTrayIcon::setIcon(const QString &filePath)
+QCoro::Task<> QtTrayIcon::setIcon(QString filePath)
 {
     if (!QSystemTrayIcon::isSystemTrayAvailable())
         throw failure(QStringLiteral("this desktop has no notification area"));
@@ -77,14 +86,14 @@ QCoro::Task<> QtTrayIcon::setIcon(const QString &filePath)
     co_return;
 }
 
-QCoro::Task<> QtTrayIcon::setToolTip(const QString &text)
+QCoro::Task<> QtTrayIcon::setToolTip(QString text)
 {
     requireIcon();
     tray_->setToolTip(text);
     co_return;
 }
 
-QCoro::Task<> QtTrayIcon::setContextMenu(const std::vector<plugins::TrayMenuItem> &items)
+QCoro::Task<> QtTrayIcon::setContextMenu(std::vector<plugins::TrayMenuItem> items)
 {
     requireIcon();
     auto *menu = new QMenu;
@@ -126,43 +135,50 @@ QCoro::Task<> QtTrayIcon::destroy()
 }
 
 // ---------------------------------------------------------------------------
-DBusNotifications::DBusNotifications(QObject *parent) : plugins::Notifications(parent) {}
+DBusNotifications::DBusNotifications(QObject *parent)
+    : DBusNotifications([] { return QDBusConnection::sessionBus(); }, parent)
+{
+}
+
+DBusNotifications::DBusNotifications(BusSource bus, QObject *parent)
+    : plugins::Notifications(parent), busSource_(std::move(bus))
+{
+}
 
 QString DBusNotifications::bodyForServer(const QString &body, bool serverReadsMarkup)
 {
     return serverReadsMarkup ? body.toHtmlEscaped() : body;
 }
 
-QCoro::Task<> DBusNotifications::setUp(const QString &appName, const QString &shortcutPolicy)
+QCoro::Task<> DBusNotifications::setUp(QString appName, QString shortcutPolicy)
 {
     Q_UNUSED(shortcutPolicy); // a Windows notion: the freedesktop service needs no shortcut
-    auto bus = QDBusConnection::sessionBus();
+    auto bus = busSource_();
     if (!bus.isConnected())
         throw failure(QStringLiteral("no session bus"));
-    QDBusInterface service(kService, kPath, kInterface, bus);
-    auto reply = co_await awaitCall(service.asyncCall(QStringLiteral("GetCapabilities")));
+    auto reply = co_await awaitCall(callService(bus, QStringLiteral("GetCapabilities")));
     const QStringList capabilities = reply.arguments().value(0).toStringList();
     bodyMarkup_ = capabilities.contains(QStringLiteral("body-markup"));
     appName_ = appName;
     bus.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
                 SLOT(onActionInvoked(uint, QString)));
     bus.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this, SLOT(onClosed(uint, uint)));
+    bus_ = bus;
     ready_ = true;
 }
 
-QCoro::Task<> DBusNotifications::show(const plugins::NotificationRequest &request)
+QCoro::Task<> DBusNotifications::show(plugins::NotificationRequest request)
 {
-    if (!ready_)
+    if (!ready_ || !bus_)
         throw failure(QStringLiteral("notifications are not set up"));
-    QDBusInterface service(kService, kPath, kInterface, QDBusConnection::sessionBus());
     QStringList actions;
     if (request.onClick)
         // "default" is the click on the notification itself; some servers also show its label.
         actions << QStringLiteral("default") << text::tx("Ouvrir", "Open");
     auto onClick = request.onClick;
-    auto reply = co_await awaitCall(service.asyncCall(QStringLiteral("Notify"), appName_, 0u, QString(), request.title,
-                                                      bodyForServer(request.body, bodyMarkup_), actions,
-                                                      QVariantMap{}, -1));
+    const QVariantList arguments{appName_, 0u, QString(), request.title, bodyForServer(request.body, bodyMarkup_),
+                                 actions, QVariantMap{}, -1};
+    auto reply = co_await awaitCall(callService(*bus_, QStringLiteral("Notify"), arguments));
     const uint id = reply.arguments().value(0).toUInt();
     if (onClick && id != 0)
         clicks_.insert(id, std::move(onClick));

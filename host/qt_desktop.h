@@ -5,10 +5,12 @@
 
 #include "platform/plugins/plugins.h"
 
+#include <QDBusConnection>
 #include <QHash>
 #include <QPointer>
 
 #include <functional>
+#include <optional>
 
 class QMenu;
 class QSystemTrayIcon;
@@ -21,9 +23,9 @@ public:
     explicit QtTrayIcon(QObject *parent = nullptr);
     ~QtTrayIcon() override;
 
-    QCoro::Task<> setIcon(const QString &filePath) override;
-    QCoro::Task<> setToolTip(const QString &text) override;
-    QCoro::Task<> setContextMenu(const std::vector<plugins::TrayMenuItem> &items) override;
+    QCoro::Task<> setIcon(QString filePath) override;
+    QCoro::Task<> setToolTip(QString text) override;
+    QCoro::Task<> setContextMenu(std::vector<plugins::TrayMenuItem> items) override;
     QCoro::Task<> popUpContextMenu() override;
     QCoro::Task<> destroy() override;
 
@@ -38,10 +40,13 @@ private:
 class DBusNotifications : public plugins::Notifications {
     Q_OBJECT
 public:
+    // Finds the bus to talk to when set up: the session bus unless told otherwise.
+    using BusSource = std::function<QDBusConnection()>;
     explicit DBusNotifications(QObject *parent = nullptr);
+    explicit DBusNotifications(BusSource bus, QObject *parent = nullptr);
 
-    QCoro::Task<> setUp(const QString &appName, const QString &shortcutPolicy) override;
-    QCoro::Task<> show(const plugins::NotificationRequest &request) override;
+    QCoro::Task<> setUp(QString appName, QString shortcutPolicy) override;
+    QCoro::Task<> show(plugins::NotificationRequest request) override;
 
     // The body as sent to a server that does or does not read markup.
     static QString bodyForServer(const QString &body, bool serverReadsMarkup);
@@ -51,6 +56,8 @@ private Q_SLOTS:
     void onClosed(uint id, uint reason);
 
 private:
+    BusSource busSource_;
+    std::optional<QDBusConnection> bus_;
     bool ready_ = false;
     bool bodyMarkup_ = false;
     QString appName_;

@@ -11,6 +11,23 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTSY_BU
 cmake --build "$build" --parallel "$(nproc)" --target tessaryn engine_double
 
 # The engine double stands in for the real engine; its data lives in a folder of its own.
-export TSY_ENGINE_CMD="${TSY_ENGINE_CMD:-[\"$build/engine_double\"]}"
+# The command is a JSON array: the path goes in as a JSON string, escaped whatever it holds.
+json_string() {
+    local in="$1" out="" c i
+    for ((i = 0; i < ${#in}; i++)); do
+        c="${in:i:1}"
+        case "$c" in
+            '"') out+='\"' ;;
+            '\') out+='\\' ;;
+            $'\n') out+='\n' ;;
+            $'\r') out+='\r' ;;
+            $'\t') out+='\t' ;;
+            [[:cntrl:]]) out+="$(printf '\\u%04x' "'$c")" ;;
+            *) out+="$c" ;;
+        esac
+    done
+    printf '"%s"' "$out"
+}
+export TSY_ENGINE_CMD="${TSY_ENGINE_CMD:-[$(json_string "$build/engine_double")]}"
 export TSY_DATA_DIR="${TSY_DATA_DIR:-$root/.run-data}"
 exec "$build/tessaryn" "$@"

@@ -52,10 +52,18 @@ QString failureExplanation(std::optional<engine::EngineFailure> failure, const t
 {
     switch (failure.value_or(engine::EngineFailure::healthTimeout)) {
     case engine::EngineFailure::notFound:
+#ifdef Q_OS_WIN
         return l.pick("Le moteur Tessaryn est introuvable. Réinstallez l'application ou, en développement, exécutez "
                       "« launch-dev.ps1 -Setup ».",
                       "The Tessaryn engine could not be found. Reinstall the application or, in development, run "
                       "\"launch-dev.ps1 -Setup\".");
+#else
+        // The development layout here has no set-up script: the engine runs from its own virtual environment.
+        return l.pick("Le moteur Tessaryn est introuvable. Réinstallez l'application ou, en développement, créez "
+                      "l'environnement virtuel du moteur (engine/.venv).",
+                      "The Tessaryn engine could not be found. Reinstall the application or, in development, create "
+                      "the engine's virtual environment (engine/.venv).");
+#endif
     case engine::EngineFailure::alreadyRunning:
         return l.pick("Tessaryn est déjà ouvert pour cet utilisateur. Fermez l'autre fenêtre avant de réessayer.",
                       "Tessaryn is already open for this user. Close the other window, then retry.");

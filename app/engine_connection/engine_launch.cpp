@@ -3,15 +3,17 @@
 #include <QCoreApplication>
 #include <QRandomGenerator>
 #include <QHostAddress>
-#include <QTcpSocket>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
 #include <QUrl>
 
-#include <qcoro/qcoroabstractsocket.h>
 #include <qcoro/qcorosignal.h>
 
 #include <boost/json.hpp>
 
 #include <array>
+#include <functional>
 
 namespace tsy::engine {
 
@@ -39,61 +41,85 @@ struct HttpAnswer {
     QByteArray body;
 };
 
-// One HTTP/1.1 exchange on a connection of its own, closed when it ends. The
-// request carries X-Engine-Token and nothing else of ours (Host and
-// Connection: close are the protocol's). Straight on a socket: it costs the
-// start of the engine nothing noticeable, and no proxy ever sees the token.
+// A /health or shutdown answer is a few hundred bytes; anything far larger is not the engine.
+constexpr qint64 kMaxAnswerBytes = 1 << 20;
+
+// What an exchange waits for next: the request written (so connected), or the end.
+class ReplyRelay : public QObject {
+    Q_OBJECT
+public:
+    explicit ReplyRelay(QNetworkReply *reply)
+    {
+        connect(reply, &QNetworkReply::requestSent, this, [this] {
+            sent = true;
+            emit stepped();
+        });
+        connect(reply, &QNetworkReply::finished, this, [this] {
+            sent = true;
+            finished = true;
+            emit stepped();
+        });
+        connect(reply, &QNetworkReply::downloadProgress, this, [reply](qint64 received, qint64 total) {
+            if (received > kMaxAnswerBytes || total > kMaxAnswerBytes)
+                reply->abort();
+        });
+    }
+    bool sent = false;
+    bool finished = false;
+signals:
+    void stepped();
+};
+
+// Waits until `done()` holds or `timeout` passes, on the event loop.
+QCoro::Task<bool> waitFor(ReplyRelay *relay, std::function<bool()> done, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            co_return false;
+        auto stepped = qCoro(relay, &ReplyRelay::stepped, left);
+        co_await stepped;
+    }
+    co_return true;
+}
+
+// One HTTP exchange on a connection of its own (its own access manager, gone when the
+// exchange ends), to a loopback address only and never through a proxy: the request
+// carries the launch token. Connecting (up to the request written) gets kConnectTimeout,
+// the answer `receiveTimeout`.
 QCoro::Task<std::optional<HttpAnswer>> exchange(QUrl url, QByteArray verb, QString token,
                                                 std::chrono::milliseconds receiveTimeout)
 {
-    QTcpSocket socket;
-    // An address literal is connected to directly, without a name lookup.
     const QHostAddress address(url.host());
-    auto connecting = address.isNull()
-                          ? qCoro(socket).connectToHost(url.host(), quint16(url.port(80)), QIODevice::ReadWrite,
-                                                        QAbstractSocket::AnyIPProtocol, kConnectTimeout)
-                          : qCoro(socket).connectToHost(address, quint16(url.port(80)), QIODevice::ReadWrite, kConnectTimeout);
-    if (!co_await connecting)
+    if (url.scheme() != QLatin1String("http") || (!address.isLoopback() && url.host() != QLatin1String("localhost")))
         co_return std::nullopt;
-    const QByteArray request = verb + ' ' + url.path(QUrl::FullyEncoded).toUtf8() + " HTTP/1.1\r\n"
-                               + "Host: " + url.authority().toUtf8() + "\r\n"
-                               + "X-Engine-Token: " + token.toUtf8() + "\r\n"
-                               + "Connection: close\r\n"
-                               + (verb == "GET" ? QByteArray() : QByteArray("Content-Length: 0\r\n")) + "\r\n";
-    socket.write(request);
-
-    const auto deadline = std::chrono::steady_clock::now() + receiveTimeout;
-    QByteArray received;
-    qsizetype headEnd = -1;
-    qsizetype expected = -1; // the whole answer's size, once Content-Length is known
-    for (;;) {
-        received += socket.readAll();
-        if (headEnd < 0 && (headEnd = received.indexOf("\r\n\r\n")) >= 0) {
-            for (const QByteArray &line : received.left(headEnd).split('\n')) {
-                const qsizetype colon = line.indexOf(':');
-                if (colon > 0 && line.left(colon).trimmed().toLower() == "content-length")
-                    expected = headEnd + 4 + line.mid(colon + 1).trimmed().toLongLong();
-            }
-        }
-        if (headEnd >= 0 && expected >= 0 && received.size() >= expected)
-            break;
-        if (socket.state() != QAbstractSocket::ConnectedState)
-            break;
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
-            co_return std::nullopt;
-        auto waiting = qCoro(socket).waitForReadyRead(left);
-        co_await waiting;
+    QNetworkAccessManager manager;
+    manager.setProxy(QNetworkProxy::NoProxy);
+    manager.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    QNetworkRequest request(url);
+    request.setRawHeader("X-Engine-Token", token.toUtf8());
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    if (verb != "GET")
+        request.setHeader(QNetworkRequest::ContentLengthHeader, 0);
+    std::unique_ptr<QNetworkReply> reply(manager.sendCustomRequest(request, verb));
+    ReplyRelay relay(reply.get());
+    auto connected = waitFor(&relay, [&relay] { return relay.sent; }, kConnectTimeout);
+    bool ok = co_await connected;
+    if (ok) {
+        auto answered = waitFor(&relay, [&relay] { return relay.finished; }, receiveTimeout);
+        ok = co_await answered;
     }
-    socket.abort();
-    if (headEnd < 0)
+    if (!ok) {
+        reply->abort();
         co_return std::nullopt;
-    const QList<QByteArray> statusLine = received.left(received.indexOf("\r\n")).split(' ');
-    if (statusLine.size() < 2 || !statusLine.at(0).startsWith("HTTP/1."))
+    }
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid() || reply->error() == QNetworkReply::OperationCanceledError)
         co_return std::nullopt;
     HttpAnswer answer;
-    answer.status = statusLine.at(1).toInt();
-    answer.body = received.mid(headEnd + 4, expected >= 0 ? expected - headEnd - 4 : -1);
+    answer.status = status.toInt();
+    answer.body = reply->readAll();
     co_return answer;
 }
 

@@ -35,7 +35,7 @@ public:
     // The operations and durations that tests replace.
     struct Config {
         std::function<EngineCommand()> locate = [] { return locateEngine(); };
-        std::function<QCoro::Task<std::unique_ptr<QProcess>>(const EngineCommand &)> spawn = spawnEngine;
+        std::function<QCoro::Task<std::unique_ptr<QProcess>>(EngineCommand)> spawn = spawnEngine;
         std::function<QString()> logsDirectory = [] { return engineLogsDirectory(); };
         // engine-process.log moves aside at this size; a few old files are kept.
         log::RotationLimits logLimits{};

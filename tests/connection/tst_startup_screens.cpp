@@ -76,8 +76,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("fr");
         QTest::addColumn<QString>("en");
         QTest::newRow("notFound") << std::optional(EngineFailure::notFound)
+#ifdef Q_OS_WIN
             << QString::fromUtf8("Le moteur Tessaryn est introuvable. Réinstallez l'application ou, en développement, exécutez « launch-dev.ps1 -Setup ».")
             << QStringLiteral("The Tessaryn engine could not be found. Reinstall the application or, in development, run \"launch-dev.ps1 -Setup\".");
+#else
+            << QString::fromUtf8("Le moteur Tessaryn est introuvable. Réinstallez l'application ou, en développement, créez l'environnement virtuel du moteur (engine/.venv).")
+            << QStringLiteral("The Tessaryn engine could not be found. Reinstall the application or, in development, create the engine's virtual environment (engine/.venv).");
+#endif
         QTest::newRow("alreadyRunning") << std::optional(EngineFailure::alreadyRunning)
             << QString::fromUtf8("Tessaryn est déjà ouvert pour cet utilisateur. Fermez l'autre fenêtre avant de réessayer.")
             << QStringLiteral("Tessaryn is already open for this user. Close the other window, then retry.");

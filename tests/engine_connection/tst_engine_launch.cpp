@@ -82,6 +82,46 @@ private slots:
             QVERIFY2(it.key() == "x-engine-token" || kTransportHeaders.contains(it.key()), it.key().constData());
     }
 
+    void probeReadsAChunkedAnswer_data()
+    {
+        QTest::addColumn<QByteArray>("body"); // empty: the double's normal answer
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("normal answer") << QByteArray() << true;
+        QTest::newRow("longer than one chunk") << QByteArray(R"({"status":"ok","engine_version":"2.1.0","instance_id":"nonce","pad":")" + QByteArray(5000, 'p') + R"("})") << true;
+        QTest::newRow("not ok") << QByteArray(R"({"status":"starting"})") << false;
+    }
+    void probeReadsAChunkedAnswer()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, accepted);
+        EngineDouble engine(QStringLiteral("t"));
+        auto &health = engine.data<HealthBehaviour>();
+        health.nonce = QStringLiteral("nonce");
+        health.chunked = true;
+        if (!body.isEmpty())
+            health.rawBody = body;
+        QVERIFY(engine.listen());
+        const auto result = QCoro::waitFor(probeEngineHealth(engine.baseUrl(), engine.token()));
+        QCOMPARE(result.has_value(), accepted);
+        if (accepted)
+            QCOMPARE(result->instanceId.value_or(QString()), QStringLiteral("nonce"));
+    }
+
+    void aSystemProxyIsNeverUsed()
+    {
+        // A proxy that does not exist: going through it would fail.
+        QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), 9));
+        EngineDouble engine(QStringLiteral("t"));
+        engine.data<HealthBehaviour>().nonce = QStringLiteral("n");
+        QSignalSpy shutdown(&engine, &EngineDouble::shutdownRequested);
+        QVERIFY(engine.listen());
+        const auto result = QCoro::waitFor(probeEngineHealth(engine.baseUrl(), engine.token()));
+        QCoro::waitFor(sendEngineShutdown(engine.baseUrl(), engine.token()));
+        QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+        QVERIFY(result.has_value());
+        QTRY_COMPARE(shutdown.size(), 1);
+    }
+
     void probeGivesUpOnSilence()
     {
         EngineDouble engine(QStringLiteral("t"));

@@ -241,6 +241,113 @@ private slots:
         QCOMPARE(h.supervisor->currentProcessId(), 0);
     }
 
+    void crashesAfterReadyCountTowardsTheThreeRestarts()
+    {
+        Harness h({"--exit-code", "1", "--exit-after", "300"});
+        h.start();
+        QTRY_VERIFY_WITH_TIMEOUT(h.state().state == EngineRunState::failed, 20000);
+        int readies = 0;
+        for (const auto &[s, at] : h.states)
+            readies += s.state == EngineRunState::ready ? 1 : 0;
+        QCOMPARE(readies, 4); // the first start and each of the three restarts became ready
+        QCOMPARE(describe(h.state()),
+                 QStringLiteral("EngineRunState.failed 3 EngineFailure.crashed engine exited with code 1 after 3 restarts"));
+        QCOMPARE(h.supervisor->currentProcessId(), 0);
+    }
+
+    void chunkedHealthAnswerReachesReady()
+    {
+        Harness h({"--health-chunked"});
+        h.start();
+        QTRY_VERIFY_WITH_TIMEOUT(h.state().usable(), 10000);
+        QCOMPARE(h.state().restarts, 0);
+    }
+
+    void aLaterPortLineIsIgnored()
+    {
+        Harness h({"--port-line-after", "PORT:1"});
+        h.start();
+        QTRY_VERIFY_WITH_TIMEOUT(h.state().usable(), 10000);
+        QVERIFY(h.state().port != 1);
+        const auto engineLog = [&h] {
+            QFile f(h.dir.filePath(QStringLiteral("logs/engine-process.log")));
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(engineLog().contains("[out] PORT:1\n"), 5000);
+        QTest::qWait(200);
+        QVERIFY(h.state().state == EngineRunState::ready);
+        QVERIFY(h.state().port != 1);
+        QCOMPARE(h.state().restarts, 0);
+    }
+
+    void aStageLineBeforeThePortIsPublished()
+    {
+        // One stage line, well before the port: it names the stage while starting.
+        Harness h({"--stage-interval", "20", "--stage", "migrate", "--port-delay", "600"});
+        h.start();
+        QTRY_VERIFY_WITH_TIMEOUT(h.state().stage == QStringLiteral("migrate"), 5000);
+        QVERIFY(h.state().state == EngineRunState::starting);
+        QVERIFY(!h.state().port.has_value());
+        QTRY_VERIFY_WITH_TIMEOUT(h.state().usable(), 10000);
+        QCOMPARE(h.state().restarts, 0);
+    }
+
+    void linesOfAReplacedProcessAreOnlyLogged()
+    {
+        // The first process never gives a port and ignores termination, so it keeps
+        // printing stage lines while it is being ended; the second starts normally.
+        auto starts = std::make_shared<int>(0);
+        Harness h({}, [starts](EngineSupervisor::Config &c) {
+            const QString program = testing::engineDoublePath();
+            c.portWait = 400ms;
+            c.terminateWait = 600ms;
+            c.locate = [program, starts] {
+                const QStringList options = (*starts)++ == 0
+                    ? QStringList{"--no-port", "--ignore-term", "--stage-interval", "20", "--stage", "old"}
+                    : QStringList{};
+                return EngineCommand{program, options, std::nullopt};
+            };
+        });
+        // Which process was current when each state came out.
+        struct Published {
+            EngineRunState state;
+            QString stage;
+            qint64 pid;
+        };
+        std::vector<Published> published;
+        auto watching = h.container.listen(engineSupervisorProvider, [&](const EngineState &s) {
+            published.push_back({s.state, s.stage.value_or(QString()), h.supervisor->currentProcessId()});
+        });
+        h.start();
+        QTRY_VERIFY_WITH_TIMEOUT(h.supervisor->currentProcessId() != 0, 5000);
+        const qint64 first = h.supervisor->currentProcessId();
+        QTRY_VERIFY_WITH_TIMEOUT(h.state().usable(), 15000);
+        QCOMPARE(h.state().restarts, 1);
+        QVERIFY(h.supervisor->currentProcessId() != first);
+        // Its stage lines were published while it was current, and only then.
+        bool stagedWhileCurrent = false;
+        for (const auto &p : published) {
+            if (p.state != EngineRunState::starting || p.stage != QLatin1String("old"))
+                continue;
+            QCOMPARE(p.pid, first);
+            stagedWhileCurrent = true;
+        }
+        QVERIFY(stagedWhileCurrent);
+        // While it was being ended it went on printing: those lines are in the log.
+        QFile logFile(h.dir.filePath(QStringLiteral("logs/engine-process.log")));
+        QVERIFY(logFile.open(QIODevice::ReadOnly));
+        const QStringList logs = QString::fromUtf8(logFile.readAll()).split(QLatin1Char('\n'));
+        qsizetype replacedAt = -1;
+        for (qsizetype i = 0; i < logs.size(); ++i)
+            if (logs[i].contains("handshakeTimeout"))
+                replacedAt = i;
+        QVERIFY(replacedAt >= 0);
+        bool loggedAfter = false;
+        for (qsizetype i = replacedAt + 1; i < logs.size(); ++i)
+            loggedAfter = loggedAfter || logs[i].contains("[out] STAGE:old");
+        QVERIFY(loggedAfter);
+    }
+
     void exitCodeThreeFailsAtOnce()
     {
         Harness h({"--already-running"});

@@ -19,13 +19,12 @@ const RouteSet core{"core", [](EngineDouble &d) {
         const HealthBehaviour &health = d.data<HealthBehaviour>();
         if (health.neverAnswer)
             return; // the responder is dropped: the client waits until it gives up
-        if (health.rawBody) {
-            responder.send(Response{200, *health.rawBody, "application/json", {}});
-            return;
-        }
-        responder.send(Response::json({{"status", text(health.status)},
-                                       {"engine_version", text(health.version)},
-                                       {"instance_id", text(health.instanceId.value_or(health.nonce))}}));
+        Response answer = health.rawBody ? Response{200, *health.rawBody, "application/json", {}}
+                                         : Response::json({{"status", text(health.status)},
+                                                           {"engine_version", text(health.version)},
+                                                           {"instance_id", text(health.instanceId.value_or(health.nonce))}});
+        answer.chunked = health.chunked;
+        responder.send(answer);
     });
 
     d.route("POST", QStringLiteral("/api/v1/system/shutdown"), [&d](const Request &) {

@@ -67,10 +67,23 @@ public:
             out += "Content-Type: " + response.contentType + "\r\n";
         for (const auto &[name, value] : response.headers)
             out += name + ": " + value + "\r\n";
-        out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+        if (!response.chunked)
+            out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+        else
+            out += "Transfer-Encoding: chunked\r\n";
         if (closeAfter_)
             out += "Connection: close\r\n";
-        out += "\r\n" + response.body;
+        out += "\r\n";
+        if (!response.chunked) {
+            out += response.body;
+        } else {
+            constexpr qsizetype kChunk = 7; // several chunks even for a short body
+            for (qsizetype at = 0; at < response.body.size(); at += kChunk) {
+                const QByteArray chunk = response.body.mid(at, kChunk);
+                out += QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n";
+            }
+            out += "0\r\n\r\n";
+        }
         socket_->write(out);
         busy_ = false;
         if (closeAfter_) {

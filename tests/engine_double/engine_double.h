@@ -59,6 +59,7 @@ struct Response {
     QByteArray body;
     QByteArray contentType = "application/json";
     QList<std::pair<QByteArray, QByteArray>> headers;
+    bool chunked = false; // sent with Transfer-Encoding: chunked, in small chunks, without Content-Length
 
     static Response json(const boost::json::value &value, int status = 200);
     static Response noContent() { return Response{204, {}, {}, {}}; }
@@ -190,6 +191,7 @@ struct HealthBehaviour {
     std::optional<QByteArray> rawBody; // answered as is, status 200
     bool neverAnswer = false;          // the request stays open, unanswered
     bool ignoreShutdown = false;       // answer the shutdown call, then go on running
+    bool chunked = false;              // /health answered with Transfer-Encoding: chunked
 };
 
 } // namespace tsy::enginedouble

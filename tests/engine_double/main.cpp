@@ -93,6 +93,7 @@ int main(int argc, char *argv[])
     const QCommandLineOption noPort(QStringLiteral("no-port"), QStringLiteral("Never print the PORT line."));
     const QCommandLineOption portDelay(QStringLiteral("port-delay"), QStringLiteral("Milliseconds before the PORT line."), QStringLiteral("ms"));
     const QCommandLineOption portLine(QStringLiteral("port-line"), QStringLiteral("Print this line before the real PORT line."), QStringLiteral("line"));
+    const QCommandLineOption portLineAfter(QStringLiteral("port-line-after"), QStringLiteral("Print this line just after the real PORT line."), QStringLiteral("line"));
     const QCommandLineOption noHealth(QStringLiteral("no-health"), QStringLiteral("Never answer /health."));
     const QCommandLineOption healthStatus(QStringLiteral("health-status"), QStringLiteral("The \"status\" of /health."), QStringLiteral("text"));
     const QCommandLineOption healthBody(QStringLiteral("health-body"), QStringLiteral("Answer /health with this body."), QStringLiteral("json"));
@@ -100,12 +101,13 @@ int main(int argc, char *argv[])
     const QCommandLineOption engineVersion(QStringLiteral("engine-version"), QStringLiteral("Answer this engine_version."), QStringLiteral("text"));
     const QCommandLineOption stageInterval(QStringLiteral("stage-interval"), QStringLiteral("Print a STAGE line every so many milliseconds."), QStringLiteral("ms"));
     const QCommandLineOption stageName(QStringLiteral("stage"), QStringLiteral("The stage name of those lines."), QStringLiteral("name"), QStringLiteral("warming"));
+    const QCommandLineOption healthChunked(QStringLiteral("health-chunked"), QStringLiteral("Answer /health with Transfer-Encoding: chunked."));
     const QCommandLineOption ignoreShutdown(QStringLiteral("ignore-shutdown"), QStringLiteral("Answer the shutdown call but keep running."));
     const QCommandLineOption ignoreTerm(QStringLiteral("ignore-term"), QStringLiteral("Ignore the normal termination signal."));
     const QCommandLineOption requestLog(QStringLiteral("request-log"), QStringLiteral("Append each request as a JSON line to this file."), QStringLiteral("file"));
     const QCommandLineOption launchReport(QStringLiteral("launch-report"), QStringLiteral("Write what the launch looked like to this file."), QStringLiteral("file"));
-    parser.addOptions({parentPid, exitCode, exitAfter, alreadyRunning, noPort, portDelay, portLine, noHealth, healthStatus,
-                       healthBody, instanceId, engineVersion, stageInterval, stageName, ignoreShutdown, ignoreTerm,
+    parser.addOptions({parentPid, exitCode, exitAfter, alreadyRunning, noPort, portDelay, portLine, portLineAfter, noHealth, healthStatus,
+                       healthBody, healthChunked, instanceId, engineVersion, stageInterval, stageName, ignoreShutdown, ignoreTerm,
                        requestLog, launchReport});
     parser.process(app);
 
@@ -147,6 +149,7 @@ int main(int argc, char *argv[])
         health.nonce = QString::fromUtf8(lines.at(1));
         health.neverAnswer = parser.isSet(noHealth);
         health.ignoreShutdown = parser.isSet(ignoreShutdown);
+        health.chunked = parser.isSet(healthChunked);
         if (parser.isSet(healthStatus))
             health.status = parser.value(healthStatus);
         if (parser.isSet(healthBody))
@@ -172,6 +175,8 @@ int main(int argc, char *argv[])
             if (parser.isSet(portLine))
                 printLine(parser.value(portLine));
             printLine(QStringLiteral("PORT:%1").arg(port));
+            if (parser.isSet(portLineAfter))
+                printLine(parser.value(portLineAfter));
         });
     };
     auto onEnd = [&] {

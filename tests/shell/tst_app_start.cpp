@@ -1,4 +1,5 @@
 #include "engine_connection/engine_supervisor.h"
+#include "fake_desktop.h"
 #include "platform/plugins/plugins_provider.h"
 #include "qt_plugins.h"
 #include "shell/frame/app_frame.h"
@@ -19,7 +20,11 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QVBoxLayout>
+
+#include <memory>
+#include <vector>
 
 using namespace tsy;
 using namespace tsy::shell;
@@ -44,12 +49,15 @@ struct DataDir {
 
 // An application container as the host makes it, with a Qt window that does not end the test.
 struct AppFixture {
-    AppFixture()
+    explicit AppFixture(std::shared_ptr<plugins::TrayIcon> tray = nullptr,
+                        std::shared_ptr<plugins::Notifications> notifications = nullptr)
     {
         window = std::make_shared<host::QtWindowManager>();
         window->quitOnDestroy = false;
         plugins::Plugins p;
         p.windowManager = window;
+        p.trayIcon = std::move(tray);
+        p.notifications = std::move(notifications);
         p.screen = std::make_shared<host::QtScreen>();
         container.overrideWithValue(plugins::pluginsProvider, p);
         appearance = std::make_shared<desktop::FakeAppearance>();
@@ -196,6 +204,60 @@ private Q_SLOTS:
         // No tray yet: the user must never be left with nothing.
         QVERIFY(app.window->isVisible());
         QVERIFY(app.window->window()->testAttribute(Qt::WA_ShowWithoutActivating));
+    }
+
+    void minimizedStartWithATrayShowsNoWindow()
+    {
+        DataDir data;
+        auto tray = std::make_shared<testing::FakeTrayIcon>();
+        AppFixture app(tray, std::make_shared<testing::FakeNotifications>());
+        QVERIFY(app.run({QStringLiteral("--minimized")}));
+        QVERIFY(app.container.read(quitStateProvider)->trayReady);
+        QVERIFY(!tray->iconPath.isEmpty());
+        // The tray brings the window back; until then there is none on screen.
+        QVERIFY(!app.window->isVisible());
+        QVERIFY(!app.window->window()->isVisible());
+    }
+
+    void uiLogLinesStayWholeFromAnyThread()
+    {
+        QTemporaryDir dir;
+        auto writer = setUpLogging(dir.path());
+        QVERIFY(writer);
+        constexpr int kThreads = 4;
+        constexpr int kLines = 300;
+        const QString payload(400, QLatin1Char('x')); // long lines: a torn write shows
+        std::vector<std::unique_ptr<QThread>> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back(QThread::create([t, payload] {
+                for (int i = 0; i < kLines; ++i) {
+                    // Half through Qt's own message handler, as Qt's threads do, half through a logger.
+                    if (i % 2)
+                        qWarning().noquote() << QStringLiteral("t%1 n%2 ").arg(t).arg(i) + payload;
+                    else
+                        log::Logger(QStringLiteral("worker")).info(QStringLiteral("t%1 n%2 ").arg(t).arg(i) + payload);
+                }
+            }));
+            threads.back()->start();
+        }
+        for (int i = 0; i < kLines; ++i)
+            log::Logger(QStringLiteral("ui")).info(QStringLiteral("t%1 n%2 ").arg(kThreads).arg(i) + payload);
+        for (auto &thread : threads)
+            QVERIFY(thread->wait(60000));
+        log::setListener({});
+        writer.reset();
+
+        const QStringList lines = fileLines(dir.filePath(QStringLiteral("ui.log")));
+        QCOMPARE(lines.size(), (kThreads + 1) * kLines);
+        const QRegularExpression shape(QStringLiteral(R"(^\S+Z (INFO|WARNING) (worker|qt|ui): t(\d+) n(\d+) (x+)$)"));
+        QSet<QString> seen;
+        for (const QString &line : lines) {
+            const auto match = shape.match(line);
+            QVERIFY2(match.hasMatch(), qPrintable(line.left(120)));
+            QCOMPARE(match.capturedLength(5), payload.size());
+            seen.insert(match.captured(3) + QLatin1Char('/') + match.captured(4));
+        }
+        QCOMPARE(seen.size(), (kThreads + 1) * kLines);
     }
 
     void startWritesTheUiLogOfTheDataFolder()

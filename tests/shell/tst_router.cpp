@@ -46,6 +46,19 @@ using tsy::testing::ScriptedSupervisor;
 
 class ScriptedAuth : public accounts::AuthController {};
 
+// A router started on `config`, and whether it showed its error page.
+std::pair<std::unique_ptr<router::Router>, std::shared_ptr<bool>> startRouter(router::RouterConfig config)
+{
+    auto errorShown = std::make_shared<bool>(false);
+    config.errorPage = [errorShown](const QString &) {
+        *errorShown = true;
+        return new QWidget;
+    };
+    auto r = std::make_unique<router::Router>(std::move(config));
+    r->start();
+    return {std::move(r), errorShown};
+}
+
 struct RouterFixture {
     RouterFixture()
     {
@@ -381,15 +394,40 @@ private Q_SLOTS:
         config.redirect = [](const QString &path) -> std::optional<QString> {
             return path == QStringLiteral("/a") ? QStringLiteral("/b") : QStringLiteral("/a");
         };
-        bool errorShown = false;
-        config.errorPage = [&](const QString &) {
-            errorShown = true;
-            return new QWidget;
-        };
-        router::Router r(std::move(config));
-        r.start();
-        QVERIFY(errorShown);
+        const auto [router, errorShown] = startRouter(std::move(config));
+        auto &r = *router;
+        QVERIFY(*errorShown);
         QVERIFY(!r.currentMatch());
+    }
+
+    void fiveRedirectsInARowAreFollowedASixthIsNot_data()
+    {
+        QTest::addColumn<int>("chain"); // redirects from /r0 before a location that stays
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("one") << 1 << true;
+        QTest::newRow("five") << 5 << true;
+        QTest::newRow("six") << 6 << false;
+    }
+    void fiveRedirectsInARowAreFollowedASixthIsNot()
+    {
+        QFETCH(int, chain);
+        QFETCH(bool, shown);
+        router::RouterConfig config; // the limit every router keeps unless told otherwise
+        config.initialLocation = QStringLiteral("/r0");
+        for (int i = 0; i <= chain; ++i)
+            config.routes.push_back({QStringLiteral("/r%1").arg(i), [](const router::RouteMatch &) { return new QWidget; }, {}});
+        config.redirect = [chain](const QString &path) -> std::optional<QString> {
+            const int at = path.mid(2).toInt();
+            if (at >= chain)
+                return std::nullopt;
+            return QStringLiteral("/r%1").arg(at + 1);
+        };
+        const auto [router, errorShown] = startRouter(std::move(config));
+        auto &r = *router;
+        QCOMPARE(*errorShown, !shown);
+        QCOMPARE(r.currentMatch().has_value(), shown);
+        if (shown)
+            QCOMPARE(r.location(), QStringLiteral("/r%1").arg(chain));
     }
 
     void laterScreensRegisterForTheirRoute()

@@ -177,7 +177,7 @@ private Q_SLOTS:
         QVERIFY(f.controller->quitting());
         Q_EMIT f.tray->menuItemClicked(f.tray->idOf(QStringLiteral("quit"))); // a second Quit does nothing
         QTRY_VERIFY_WITH_TIMEOUT(mainWindow.isNull(), 9000);
-        QVERIFY2(timer.elapsed() < 7000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY2(timer.elapsed() < 6000, qPrintable(QString::number(timer.elapsed())));
         QCOMPARE(f.tray->destroyed, 1);
         QCOMPARE(supervisor->currentProcessId(), 0);
         QVERIFY(::kill(pid_t(pid), 0) != 0); // no engine process left

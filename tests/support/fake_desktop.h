@@ -19,19 +19,19 @@ namespace tsy::testing {
 class FakeTrayIcon : public plugins::TrayIcon {
     Q_OBJECT
 public:
-    QCoro::Task<> setIcon(const QString &filePath) override
+    QCoro::Task<> setIcon(QString filePath) override
     {
         if (failIcon)
             throw std::runtime_error("no tray");
         iconPath = filePath;
         co_return;
     }
-    QCoro::Task<> setToolTip(const QString &text) override
+    QCoro::Task<> setToolTip(QString text) override
     {
         toolTip = text;
         co_return;
     }
-    QCoro::Task<> setContextMenu(const std::vector<plugins::TrayMenuItem> &items) override
+    QCoro::Task<> setContextMenu(std::vector<plugins::TrayMenuItem> items) override
     {
         if (failMenu)
             throw std::runtime_error("menu refused");
@@ -74,14 +74,14 @@ public:
 class FakeNotifications : public plugins::Notifications {
     Q_OBJECT
 public:
-    QCoro::Task<> setUp(const QString &appName, const QString &shortcutPolicy) override
+    QCoro::Task<> setUp(QString appName, QString shortcutPolicy) override
     {
         if (failSetUp)
             throw std::runtime_error("no notification service");
         setUpWith = {appName, shortcutPolicy};
         co_return;
     }
-    QCoro::Task<> show(const plugins::NotificationRequest &request) override
+    QCoro::Task<> show(plugins::NotificationRequest request) override
     {
         if (failShow)
             throw std::runtime_error("refused");

@@ -4,13 +4,24 @@
 #include <QTimeZone>
 #include <QtGlobal>
 
+#include <atomic>
+#include <mutex>
+#include <utility>
+
 namespace tsy::log {
 namespace {
 
+// Qt writes its own messages from its own threads too: the listener is set and called
+// under one lock, so records reach it one at a time, each whole.
 struct State {
+    std::mutex mutex;
     Listener listener;
-    Level root = Level::Info;
+    std::atomic<Level> root{Level::Info};
 };
+
+// Set while this thread is inside the listener: a message the listener itself causes
+// (a failed file write warns) is dropped rather than deadlocking on the lock.
+thread_local bool insideListener = false;
 
 State &state()
 {
@@ -57,16 +68,34 @@ QString formatRecord(const Record &record)
         + record.logger + QStringLiteral(": ") + record.message;
 }
 
-void setListener(Listener listener) { state().listener = std::move(listener); }
+void setListener(Listener listener)
+{
+    Listener previous;
+    {
+        std::lock_guard lock(state().mutex);
+        previous = std::exchange(state().listener, std::move(listener));
+    }
+    // The old listener (and what it holds, such as a log file) goes outside the lock.
+}
 void setRootLevel(Level level) { state().root = level; }
 Level rootLevel() { return state().root; }
 
 void Logger::log(Level level, const QString &message) const
 {
     auto &s = state();
-    if (static_cast<int>(level) < static_cast<int>(s.root) || !s.listener)
+    if (static_cast<int>(level) < static_cast<int>(s.root.load()) || insideListener)
         return;
-    s.listener(Record{Clock::now(), level, name_, message});
+    const Record record{Clock::now(), level, name_, message};
+    std::lock_guard lock(s.mutex);
+    if (!s.listener)
+        return;
+    insideListener = true;
+    try {
+        s.listener(record);
+    } catch (...) {
+        // A log line is never worth an exception in the caller.
+    }
+    insideListener = false;
 }
 
 namespace {

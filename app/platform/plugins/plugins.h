@@ -81,9 +81,9 @@ public:
     using QObject::QObject;
     ~TrayIcon() override = default;
 
-    virtual QCoro::Task<> setIcon(const QString &filePath) = 0;
-    virtual QCoro::Task<> setToolTip(const QString &text) = 0;
-    virtual QCoro::Task<> setContextMenu(const std::vector<TrayMenuItem> &items) = 0;
+    virtual QCoro::Task<> setIcon(QString filePath) = 0;
+    virtual QCoro::Task<> setToolTip(QString text) = 0;
+    virtual QCoro::Task<> setContextMenu(std::vector<TrayMenuItem> items) = 0;
     virtual QCoro::Task<> popUpContextMenu() = 0;
     virtual QCoro::Task<> destroy() = 0;
 
@@ -107,9 +107,10 @@ public:
     using QObject::QObject;
     ~Notifications() override = default;
 
-    // Throws when the desktop offers no notification service.
-    virtual QCoro::Task<> setUp(const QString &appName, const QString &shortcutPolicy) = 0;
-    virtual QCoro::Task<> show(const NotificationRequest &request) = 0;
+    // Throws when the desktop offers no notification service. Parameters by value: the
+    // implementations suspend, and a reference would outlive what it refers to.
+    virtual QCoro::Task<> setUp(QString appName, QString shortcutPolicy) = 0;
+    virtual QCoro::Task<> show(NotificationRequest request) = 0;
 };
 
 struct ScreenInfo {

@@ -252,7 +252,7 @@ void Router::go(const QString &location)
     showTop();
 }
 
-QCoro::Task<std::optional<QVariant>> Router::push(const QString &location)
+QCoro::Task<std::optional<QVariant>> Router::push(QString location)
 {
     if (!view_)
         co_return std::nullopt;

@@ -114,7 +114,7 @@ public:
     void go(const QString &location);
     // Shows `location` on top of the current page; finishes with the result given to
     // pop() when that page is closed (none when it was closed by a go or the router ended).
-    QCoro::Task<std::optional<QVariant>> push(const QString &location);
+    QCoro::Task<std::optional<QVariant>> push(QString location);
     bool canPop() const { return entries_.size() > 1; }
     // Closes the top page pushed on the stack.
     void pop(const QVariant &result = {});

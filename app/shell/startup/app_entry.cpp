@@ -10,6 +10,7 @@
 #include "engine_connection/data_folders.h"
 #include "engine_connection/engine_supervisor.h"
 #include "kit/licences/licences.h"
+#include "shell/startup/quit_signals.h"
 #include "shell/startup/ui_log.h"
 #include "kit/theme/theme.h"
 #include "shell/tray/tray_controller.h"
@@ -96,6 +97,7 @@ void app(QStringList arguments, plugins::Plugins plugins)
 {
     auto *container = new cells::Container(QCoreApplication::instance());
     container->overrideWithValue(plugins::pluginsProvider, std::move(plugins));
+    routeQuitSignals(*container);
     async::spawn(QStringLiteral("start"), [container, arguments = std::move(arguments)]() -> QCoro::Task<> {
         auto started = runApp(*container, arguments);
         co_await started;

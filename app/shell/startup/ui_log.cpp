@@ -17,7 +17,9 @@ std::shared_ptr<UiLogWriter> UiLogWriter::open(const QString &logsDirectory)
 
 void UiLogWriter::write(const log::Record &record)
 {
-    file_.write((log::formatRecord(record) + QLatin1Char('\n')).toUtf8());
+    const QByteArray line = (log::formatRecord(record) + QLatin1Char('\n')).toUtf8();
+    std::lock_guard lock(mutex_);
+    file_.write(line);
     file_.flush();
 }
 

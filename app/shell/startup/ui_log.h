@@ -7,11 +7,13 @@
 #include <QString>
 
 #include <memory>
+#include <mutex>
 
 namespace tsy::shell {
 
 // Appends one formatted line per record and flushes it at once, so a record is
-// on disk as soon as it was logged and none is lost when the process ends.
+// on disk as soon as it was logged and none is lost when the process ends. Safe from
+// any thread: each line is written whole.
 class UiLogWriter {
 public:
     // Creates `logsDirectory` with its parents and opens ui.log in it for appending.
@@ -23,6 +25,7 @@ public:
     QString filePath() const { return file_.fileName(); }
 
 private:
+    std::mutex mutex_;
     QFile file_;
 };
 
