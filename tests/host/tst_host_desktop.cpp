@@ -3,11 +3,11 @@
 
 #include "auth_fixture.h"
 
-#include <QDesktopServices>
-#include <QTemporaryDir>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDesktopServices>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -29,20 +29,12 @@ QCoro::Task<bool> failsWith(QCoro::Task<> task)
 }
 bool fails(QCoro::Task<> task) { return testing::run(failsWith(std::move(task))); }
 
-// Stands in for the desktop: every address the system would have opened.
-class RecordingHandler : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public Q_SLOTS:
-    void handle(const QUrl &url) { opened << url; }
-};
-
-const QStringList kHandledSchemes{"http", "https", "mailto", "file", "javascript", "data", "tessaryn-engine"};
 // A notification server of the test's own: records each Notify and answers the
 // capabilities it is told to advertise.
 class NotificationServer : public QObject {
+    Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+public:
     struct Notified {
         QString appName, summary, body;
         QStringList actions;
@@ -50,6 +42,8 @@ class NotificationServer : public QObject {
     QStringList capabilities;
     std::vector<Notified> notified;
     uint nextId = 41;
+
+public Q_SLOTS:
     QStringList GetCapabilities() { return capabilities; }
     uint Notify(const QString &appName, uint replacesId, const QString &icon, const QString &summary,
                 const QString &body, const QStringList &actions, const QVariantMap &hints, int timeout)
@@ -61,6 +55,8 @@ class NotificationServer : public QObject {
         notified.push_back({appName, summary, body, actions});
         return nextId++;
     }
+};
+
 // A session bus of the test's own (a real dbus-daemon child), with the server on one
 // connection and the plug-in on another.
 struct PrivateBus {
@@ -69,6 +65,7 @@ struct PrivateBus {
     NotificationServer server;
     std::optional<QDBusConnection> serverBus;
     std::optional<QDBusConnection> clientBus;
+
     bool start(const QStringList &capabilities)
     {
         daemon.start(QStringLiteral("dbus-daemon"),
@@ -105,6 +102,18 @@ struct PrivateBus {
         daemon.kill();
         daemon.waitForFinished(5000);
     }
+};
+
+// Stands in for the desktop: every address the system would have opened.
+class RecordingHandler : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public Q_SLOTS:
+    void handle(const QUrl &url) { opened << url; }
+};
+
+const QStringList kHandledSchemes{"http", "https", "mailto", "file", "javascript", "data", "tessaryn-engine"};
 } // namespace
 
 class TestHostDesktop : public QObject {
@@ -159,14 +168,19 @@ private Q_SLOTS:
         QVERIFY(opener.openFolder(dir.path()));
         QCOMPARE(handler.opened, QList<QUrl>{QUrl::fromLocalFile(dir.path())});
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    }
+
     void notificationsOverThePrivateBus_data()
+    {
         QTest::addColumn<QStringList>("capabilities");
         QTest::addColumn<QString>("sentBody");
         const QString body = QStringLiteral("<b>3</b> new & \"fresh\"");
         QTest::newRow("server reads markup") << QStringList{QStringLiteral("body"), QStringLiteral("body-markup")}
                                              << QStringLiteral("&lt;b&gt;3&lt;/b&gt; new &amp; &quot;fresh&quot;");
         QTest::newRow("plain-text server") << QStringList{QStringLiteral("body"), QStringLiteral("actions")} << body;
+    }
     void notificationsOverThePrivateBus()
+    {
         QFETCH(QStringList, capabilities);
         QFETCH(QString, sentBody);
         PrivateBus bus;
@@ -176,6 +190,7 @@ private Q_SLOTS:
         // The name is a temporary made at run time: the set-up must keep its own copy.
         testing::run(notifications.setUp(QString::fromUtf8("Tessa") + QString::fromUtf8("ryn"),
                                          QStringLiteral("requireCreate")));
+
         auto opened = std::make_shared<QStringList>();
         plugins::NotificationRequest request;
         request.id = QStringLiteral("n1");
@@ -186,6 +201,7 @@ private Q_SLOTS:
         plugins::NotificationRequest quiet;
         quiet.title = QStringLiteral("Quiet");
         testing::run(notifications.show(quiet));
+
         QCOMPARE(bus.server.notified.size(), std::size_t(2));
         const auto &first = bus.server.notified.at(0);
         QCOMPARE(first.appName, QStringLiteral("Tessaryn"));
@@ -195,6 +211,7 @@ private Q_SLOTS:
         QCOMPARE(first.actions.size(), 2);
         QCOMPARE(bus.server.notified.at(1).appName, QStringLiteral("Tessaryn"));
         QVERIFY(bus.server.notified.at(1).actions.isEmpty()); // nothing to open: no action offered
+
         bus.click(42); // the quiet one: no route
         bus.click(41);
         QVERIFY(testing::waitUntil([&] { return !opened->isEmpty(); }));
