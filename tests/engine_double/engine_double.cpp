@@ -292,12 +292,12 @@ void EngineDouble::logRequest(const Request &request)
         else
             headers[name] = it.value().toStdString();
     }
-    if (!headers.contains("authorization"))
-        headers["authorization"] = "absent";
     boost::json::object line{{"time", QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString()},
                              {"method", request.method.toStdString()},
                              {"path", request.path.toStdString()},
                              {"headers", std::move(headers)},
+                             // Outside "headers", which lists only what was sent.
+                             {"authorization", request.headers.contains("authorization") ? "present" : "absent"},
                              {"bodySize", request.body.size()}};
     QFile file(requestLog_);
     if (file.open(QIODevice::WriteOnly | QIODevice::Append))

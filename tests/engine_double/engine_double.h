@@ -123,8 +123,8 @@ public:
     // Answers to METHOD path (a pattern, as in route) wait this long; 0 removes the delay.
     void setDelay(const QByteArray &method, const QString &pattern, std::chrono::milliseconds delay);
     // Every request (method, path, headers) as one JSON line in this file;
-    // X-Engine-Token is written as "valid" or "invalid" and Authorization as "present" or
-    // "absent", never their values.
+    // X-Engine-Token is written as "valid" or "invalid" and a sent Authorization as "present",
+    // never their values; the line's own "authorization" says "present" or "absent".
     void setRequestLog(const QString &file);
     // Everything received so far (for tests that run the double in-process).
     const QList<Request> &requests() const { return received_; }

@@ -141,9 +141,14 @@ private slots:
         const QByteArray line = file.readAll();
         QVERIFY(!line.contains("s3cr3t"));
         QVERIFY(!line.contains("\"tok\""));
-        const QJsonObject headers = QJsonDocument::fromJson(line.trimmed()).object().value(QStringLiteral("headers")).toObject();
+        const QJsonObject entry = QJsonDocument::fromJson(line.trimmed()).object();
+        const QJsonObject headers = entry.value(QStringLiteral("headers")).toObject();
         QCOMPARE(headers.value(QStringLiteral("x-engine-token")).toString(), QStringLiteral("valid"));
-        QCOMPARE(headers.value(QStringLiteral("authorization")).toString(), authorization);
+        QCOMPARE(entry.value(QStringLiteral("authorization")).toString(), authorization);
+        // The headers list only what was sent.
+        QCOMPARE(headers.contains(QStringLiteral("authorization")), !bearer.isEmpty());
+        if (!bearer.isEmpty())
+            QCOMPARE(headers.value(QStringLiteral("authorization")).toString(), QStringLiteral("present"));
     }
 
     void webSocketOnTheSamePort()
