@@ -278,7 +278,7 @@ private Q_SLOTS:
         ready.state = engine::EngineRunState::ready;
         ready.port = 4100;
         ready.token = QStringLiteral("tok");
-        static_cast<PublishingSupervisor &>(*f.container.notifier(engine::engineSupervisorProvider)).publishState(ready);
+        static_cast<ScriptedSupervisor &>(*f.container.notifier(engine::engineSupervisorProvider)).publishState(ready);
         accounts::SignedInState signedIn;
         signedIn.account.id = QStringLiteral("a1");
         signedIn.account.onboardingCompleted = true;
