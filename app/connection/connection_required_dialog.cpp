@@ -1,6 +1,7 @@
 #include "connection/connection_required_dialog.h"
 
 #include "connection/connection_status_dialog.h"
+#include "connection/dialog_labels.h"
 
 #include "engine_connection/api_exception.h"
 #include "engine_connection/connectivity.h"
@@ -30,16 +31,6 @@
 
 namespace tsy::connection {
 
-namespace {
-
-QLabel *wrapped(const QString &text, QWidget *parent)
-{
-    auto *label = text::plainLabel(text, parent);
-    label->setWordWrap(true);
-    return label;
-}
-
-} // namespace
 
 ConnectionRequiredDialog::ConnectionRequiredDialog(const engine::ConnectionRefusal &refusal, bool hasQueueAction,
                                                    bool hasLocalAction, QWidget *parent)
@@ -58,10 +49,10 @@ ConnectionRequiredDialog::ConnectionRequiredDialog(const engine::ConnectionRefus
     title->setFont(kit::textStylesOf().titleLarge);
     title->setAlignment(Qt::AlignHCenter);
     layout->addWidget(title);
-    auto *body = wrapped(engine::connectionDialogText(refusal, l10n), this);
+    auto *body = wrappedPlainLabel(engine::connectionDialogText(refusal, l10n), this);
     body->setMaximumWidth(460);
     layout->addWidget(body);
-    auto *feature = wrapped(l10n.pick("Fonction concernée : ", "Affected feature: ")
+    auto *feature = wrappedPlainLabel(l10n.pick("Fonction concernée : ", "Affected feature: ")
                                 + engine::connectivityFeatureLabel(refusal.feature, l10n),
                             this);
     feature->setFont(kit::textStylesOf().bodySmall);

@@ -1,5 +1,6 @@
 #include "connection/connection_status_dialog.h"
 
+#include "connection/dialog_labels.h"
 #include "engine_connection/api_exception.h"
 #include "engine_connection/connectivity.h"
 #include "connection/connectivity_chip.h"
@@ -33,12 +34,6 @@ namespace tsy::connection {
 
 namespace {
 
-QLabel *wrapped(const QString &text, QWidget *parent)
-{
-    auto *label = text::plainLabel(text, parent);
-    label->setWordWrap(true);
-    return label;
-}
 
 void clearLayout(QLayout *layout)
 {
@@ -98,7 +93,7 @@ ConnectionStatusDialog::ConnectionStatusDialog(cells::Container &container, QWid
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(kit::Spacing::item);
-    column->addWidget(wrapped(l10n.pick("Tessaryn fonctionne en local. Les fonctions qui contactent des services "
+    column->addWidget(wrappedPlainLabel(l10n.pick("Tessaryn fonctionne en local. Les fonctions qui contactent des services "
                                         "externes indiquent ici ce qui est disponible.",
                                         "Tessaryn works locally. Features that contact external services show here "
                                         "what is available."),
@@ -155,7 +150,7 @@ void ConnectionStatusDialog::showStatus(const engine::ConnectivityStatus &status
     layout->addWidget(new kit::StatusTile(l10n.pick("Accès à Internet", "Internet access"), engine::internetTileStatus(status),
                                             last, nullptr, statusBody_));
     if (status.captivePortal) {
-        layout->addWidget(wrapped(l10n.pick("Un portail de connexion (Wi-Fi d’hôtel, d’entreprise…) intercepte le trafic : "
+        layout->addWidget(wrappedPlainLabel(l10n.pick("Un portail de connexion (Wi-Fi d’hôtel, d’entreprise…) intercepte le trafic : "
                                             "ouvrez votre navigateur pour vous identifier.",
                                             "A sign-in portal (hotel or company Wi-Fi…) intercepts the traffic: open your "
                                             "browser to sign in."),
