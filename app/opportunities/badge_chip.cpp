@@ -101,14 +101,24 @@ BadgeChip::BadgeChip(const QString &code, bool compact, QWidget *parent) : QWidg
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     text::onLanguageChanged(this, [this] {
         label_ = badgeLabel(text::current(), code_);
+        hint_ = {};
         setAccessibleName(label_);
         updateGeometry();
         update();
     });
-    kit::onThemeChanged(this, [this] { update(); });
+    kit::onThemeChanged(this, [this] {
+        hint_ = {};
+        updateGeometry();
+        update();
+    });
 }
 
-QSize BadgeChip::sizeHint() const { return kit::pillSize(badgeLook(tone(), compact_), badgeIcon(code_), label_); }
+QSize BadgeChip::sizeHint() const
+{
+    if (!hint_.isValid())
+        hint_ = kit::pillSize(badgeLook(tone(), compact_), badgeIcon(code_), label_);
+    return hint_;
+}
 
 void BadgeChip::paintEvent(QPaintEvent *)
 {

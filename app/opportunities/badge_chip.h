@@ -38,6 +38,7 @@ private:
     QString code_;
     bool compact_;
     QString label_;
+    mutable QSize hint_;
 };
 
 } // namespace tsy::opportunities

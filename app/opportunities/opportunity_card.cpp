@@ -50,8 +50,11 @@ public:
     QString text() const { return text_; }
     QSize sizeHint() const override
     {
-        const QFontMetrics metrics(kit::textStylesOf().bodySmall);
-        return QSize(16 + kit::Spacing::dense + metrics.horizontalAdvance(text_) + 1, std::max(18, metrics.height()));
+        if (!hint_.isValid()) {
+            const QFontMetrics metrics(kit::textStylesOf().bodySmall);
+            hint_ = QSize(16 + kit::Spacing::dense + metrics.horizontalAdvance(text_) + 1, std::max(18, metrics.height()));
+        }
+        return hint_;
     }
 
 protected:
@@ -76,6 +79,7 @@ protected:
 private:
     kit::Icon icon_;
     QString text_;
+    mutable QSize hint_; // the facts are made anew when the language or the list changes
 };
 
 } // namespace
@@ -200,12 +204,10 @@ OpportunityCard::OpportunityCard(cells::Container &container, OpportunitySummary
 
     // The country follows the reference list: its name replaces the code once it is there.
     cells::Container *owner = &container;
-    cells::watch(this, container, kit::countriesProvider, [this, owner](const auto &) {
-        countryName_ = [owner](const QString &code) {
-            return kit::countryName(owner->read(kit::countriesProvider), text::current(), code);
-        };
-        applyTexts();
-    });
+    countryName_ = [owner](const QString &code) {
+        return kit::countryName(owner->read(kit::countriesProvider), text::current(), code);
+    };
+    cells::watch(this, container, kit::countriesProvider, [this](const auto &) { applyTexts(); }, false);
     kit::onThemeChanged(this, [this] {
         if (save_)
             save_->setIcon(kit::glyphIcon(opportunity_.isSaved ? glyphs::saved : glyphs::save, 22,

@@ -24,6 +24,7 @@ ClampedText::ClampedText(const QString &text, int maxLines, QFont font, std::fun
 void ClampedText::setText(const QString &text)
 {
     text_ = text;
+    cachedWidth_ = -1;
     setAccessibleName(text);
     updateGeometry();
     update();
@@ -32,12 +33,15 @@ void ClampedText::setText(const QString &text)
 void ClampedText::setFont(const QFont &font)
 {
     font_ = font;
+    cachedWidth_ = -1;
     updateGeometry();
     update();
 }
 
 QStringList ClampedText::shownLines(int width) const
 {
+    if (width == cachedWidth_)
+        return cachedLines_;
     QStringList lines;
     if (text_.isEmpty() || width <= 0)
         return lines;
@@ -63,6 +67,8 @@ QStringList ClampedText::shownLines(int width) const
         lines << flat.mid(line.textStart(), line.textLength()).trimmed();
     }
     layout.endLayout();
+    cachedWidth_ = width;
+    cachedLines_ = lines;
     return lines;
 }
 

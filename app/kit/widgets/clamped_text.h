@@ -35,6 +35,9 @@ protected:
 private:
     QString text_;
     int maxLines_;
+    // The lines of the last width asked: layouts ask the height several times for one width.
+    mutable int cachedWidth_ = -1;
+    mutable QStringList cachedLines_;
     QFont font_;
     std::function<QColor()> colorOf_;
     QColor color_;
