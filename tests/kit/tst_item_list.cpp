@@ -210,6 +210,25 @@ private slots:
         QCOMPARE(view.rowWidget(150)->y(), 0);
     }
 
+    // The model goes before the view: the view empties itself and asks the model nothing.
+    void modelDeletedBeforeTheView()
+    {
+        auto model = std::make_unique<Model>();
+        model->reset(records(20));
+        ItemListView view;
+        view.setModel(model.get(), [&model](int row) { return rowFor(*model->item(row)); });
+        view.resize(500, 400);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.layoutNow();
+        QVERIFY(!view.builtRows().empty());
+        model.reset();
+        QVERIFY(view.builtRows().empty());
+        QCOMPARE(view.contentHeight(), 0);
+        view.verticalScrollBar()->setValue(100);
+        view.layoutNow();
+    }
+
     // A new list: back to the top, new widgets.
     void resetStartsAtTheTop()
     {

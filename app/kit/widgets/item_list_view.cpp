@@ -84,7 +84,11 @@ void ItemListView::setModel(ItemListModelBase *model, RowFactory factory)
         modelConnections_.push_back(connect(model_, &QAbstractItemModel::dataChanged, this,
                                             [this](const QModelIndex &tl, const QModelIndex &br) { rowsChanged(tl.row(), br.row()); }));
         modelConnections_.push_back(connect(model_, &QAbstractItemModel::modelReset, this, [this] { modelReset(); }));
-        modelConnections_.push_back(connect(model_, &QObject::destroyed, this, [this] { modelReset(); }));
+        // The model is half gone when this comes: it is not asked anything more.
+        modelConnections_.push_back(connect(model_, &QObject::destroyed, this, [this] {
+            model_ = nullptr;
+            modelReset();
+        }));
     }
     modelReset();
 }
