@@ -66,17 +66,22 @@ struct Results {
         view.show();
         QApplication::processEvents();
     }
-    // One frame: painted, then the rows that went are deleted, as the event loop does next.
+    // One frame as the event loop makes it: layout requests, the repaint of the window
+    // (into the platform's backing store) and the deletion of the rows that went.
     void paint()
     {
-        view.render(&frame);
+        view.update();
+        settle();
+    }
+    static void settle()
+    {
+        QCoreApplication::sendPostedEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     cells::Container container;
     Model model;
     kit::ItemListView view;
-    QImage frame{QSize(1000, 800), QImage::Format_ARGB32_Premultiplied};
 };
 
 void fillAndPaintThirtyResults(benchmark::State &state)
@@ -103,6 +108,7 @@ void buildAndPaintThirtyCardsInAColumn(benchmark::State &state)
             layout->addWidget(new OpportunityCard(r.container, std::get<OpportunitySummary>(entry)));
         column.resize(1000, column.heightForWidth(1000) > 0 ? column.heightForWidth(1000) : 30 * 170);
         column.render(&frame);
+        Results::settle();
     }
 }
 BENCHMARK(buildAndPaintThirtyCardsInAColumn)->Unit(benchmark::kMillisecond);
