@@ -125,7 +125,8 @@ private slots:
         QCOMPARE(row28->pos(), at);
         QCOMPARE(f.view.verticalScrollBar()->value(), scroll);
         QVERIFY(f.view.verticalScrollBar()->maximum() > scroll);
-        QVERIFY(f.view.rowWidget(30)); // the first new row is built: it is just below
+        // The first new row, just below the view, is built on the next turn.
+        QTRY_VERIFY(f.view.rowWidget(30));
         QCOMPARE(f.titleOf(30), QStringLiteral("Item 30"));
         f.model.appendPage({}); // an empty page changes nothing
         QCOMPARE(f.model.rowCount(), 60);
