@@ -1,5 +1,7 @@
 #include "kit/widgets/item_list_view.h"
 
+#include <QScopedValueRollback>
+
 #include "kit/pageparts/icons.h"
 #include "kit/pageparts/styled.h"
 #include "kit/theme/spacing.h"
@@ -62,11 +64,14 @@ ItemListView::ItemListView(QWidget *parent) : QAbstractScrollArea(parent)
     setStyleSheet(QStringLiteral("#itemListView, #itemListView > QWidget#qt_scrollarea_viewport { background: transparent; }"));
     spacing_ = Spacing::field;
     verticalScrollBar()->setSingleStep(48);
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { focusMoved(now); });
+    focusConnection_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { focusMoved(now); });
 }
 
 ItemListView::~ItemListView()
 {
+    // QWidget's destructor still hides the view and moves the focus, after this part of
+    // the object is gone: the focus handler must not hear of it.
+    disconnect(focusConnection_);
     for (const auto &c : modelConnections_)
         disconnect(c);
 }
@@ -388,6 +393,12 @@ void ItemListView::scrollToRow(int row)
 
 void ItemListView::focusMoved(QWidget *now)
 {
+    // Discarding a focused row moves the focus while the rows are being changed: lay out
+    // once they are consistent again.
+    if (restructuring_) {
+        scheduleLayout();
+        return;
+    }
     const int row = rowOfWidget(now);
     QWidget *widget = row >= 0 ? rowWidget(row) : nullptr;
     if (!widget && footer_ && now && (now == footer_ || footer_->isAncestorOf(now)))
@@ -418,6 +429,7 @@ void ItemListView::rowsInserted(int first, int last)
 
 void ItemListView::rowsRemoved(int first, int last)
 {
+    const QScopedValueRollback<bool> restructuring(restructuring_, true);
     const int count = last - first + 1;
     for (int r = first; r <= last; ++r)
         discard(r);
@@ -432,6 +444,7 @@ void ItemListView::rowsRemoved(int first, int last)
 
 void ItemListView::rowsChanged(int first, int last)
 {
+    const QScopedValueRollback<bool> restructuring(restructuring_, true);
     // A changed item is built again from its new record; its height is measured anew.
     bool any = false;
     for (int r = first; r <= last && r < int(heights_.size()); ++r) {
@@ -447,6 +460,7 @@ void ItemListView::rowsChanged(int first, int last)
 
 void ItemListView::modelReset()
 {
+    const QScopedValueRollback<bool> restructuring(restructuring_, true);
     for (const int row : builtRows())
         discard(row);
     heights_.assign(std::size_t(model_ ? model_->rowCount() : 0), -1);

@@ -89,7 +89,9 @@ private:
     int measuredWidth_ = -1;
     bool layoutPending_ = false;
     bool inLayout_ = false;
+    bool restructuring_ = false;
     std::vector<QMetaObject::Connection> modelConnections_;
+    QMetaObject::Connection focusConnection_;
 };
 
 } // namespace tsy::kit
