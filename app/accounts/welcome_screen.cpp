@@ -155,6 +155,11 @@ void WelcomeScreen::rebuild()
             const QString id = p.id;
             cardsBox_->addWidget(new ProfileCard(p, [this, id] { kit::goTo(container_, kit::locations::login(id)); }));
         }
+        // The profiles come after the page: the focus it got on arrival moves up to the
+        // first of them, unless the user has taken it elsewhere.
+        QWidget *focus = window()->focusWidget();
+        if (!cards().isEmpty() && isVisible() && (!focus || focus == create_))
+            cards().constFirst()->setFocus(Qt::OtherFocusReason);
     }
     otherEmail_->setVisible(!shown_.empty());
     // Cards are made after the buttons and the language picker; Tab follows the screen

@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 using namespace tsy;
 
@@ -35,8 +36,9 @@ QImage shot(bool dark, QWidget *(*make)(), bool focused)
     window.resize(260, 90);
     window.show();
     window.activateWindow();
-    QTest::qWaitForWindowActive(&window);
-    (focused ? part->focusProxy() ? part->focusProxy() : part : other)->setFocus();
+    if (!QTest::qWaitForWindowActive(&window))
+        qWarning("the window did not become active: no focus to draw");
+    (focused ? part : other)->setFocus();
     if (focused)
         if (auto *field = qobject_cast<kit::PasswordField *>(part))
             field->toggleButton()->setFocus();

@@ -211,7 +211,8 @@ private Q_SLOTS:
         QWidget *root = reach(stop, *fixture);
         QVERIFY(root);
         QTRY_COMPARE_WITH_TIMEOUT(focusName(), firstFocus, 3000);
-        QCOMPARE(unnamedFocusables(root), QStringList{});
+        const QStringList unnamed = unnamedFocusables(root);
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral(", "))));
         if (!heading.isEmpty())
             QVERIFY2(headings(root).contains(heading), qPrintable(headings(root).join(QStringLiteral(" | "))));
         // Where the road has one, the name of the popup itself.

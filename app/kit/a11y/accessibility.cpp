@@ -343,13 +343,21 @@ QWidget *arrivalFocusTarget(QWidget *page)
     if (!page)
         return nullptr;
     QWidget *window = page->window();
-    // The Tab order of the window, from its start: the first stop inside the page.
-    QWidget *w = window;
-    do {
-        w = w->nextInFocusChain();
-        if (w != page && page->isAncestorOf(w) && takesTabStop(w, window))
-            return w;
-    } while (w && w != window);
+    // The first control in reading order: top to bottom, then left to right. (The Tab
+    // chain is circular and begins wherever the window's own place in it happens to be.)
+    QWidget *first = nullptr;
+    QPoint firstAt;
+    for (auto *w : page->findChildren<QWidget *>()) {
+        if (!takesTabStop(w, window))
+            continue;
+        const QPoint at = w->mapTo(window, QPoint(0, 0));
+        if (!first || at.y() < firstAt.y() || (at.y() == firstAt.y() && at.x() < firstAt.x())) {
+            first = w;
+            firstAt = at;
+        }
+    }
+    if (first)
+        return first;
     // No control: the page's heading.
     for (auto *label : page->findChildren<QLabel *>()) {
         if (hasKind(label, Kind::heading) && label->isVisibleTo(window))

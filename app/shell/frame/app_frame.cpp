@@ -75,7 +75,9 @@ AppFrame::AppFrame(cells::Container &container, QWidget *parent)
     : router::ShellFrame(parent), container_(container), widthAnimation_(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("appFrame"));
-    setFocusPolicy(Qt::StrongFocus);
+    // A container: it holds the focus while nothing inside has it (its shortcuts then
+    // work at once), but it is no Tab stop.
+    setFocusPolicy(Qt::NoFocus);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(kit::Spacing::none);
