@@ -196,6 +196,33 @@ private slots:
         QCOMPARE(events.announcements(), QStringList{QStringLiteral("Required")});
     }
 
+    // A notice or an error line that appears grows the form around it: nothing is
+    // squeezed to nothing or drawn over the fields.
+    void shownErrorsTakeTheirRoom()
+    {
+        auto *form = new QWidget;
+        auto *email = new kit::TextField([] { return QStringLiteral("E-mail address"); });
+        email->setValidator(kit::rules::looseEmail);
+        auto *password = new kit::PasswordField([] { return QStringLiteral("Password"); });
+        auto *slot = new kit::ErrorSlot;
+        auto *column = new QVBoxLayout(form);
+        column->addWidget(email);
+        column->addWidget(password);
+        column->addWidget(slot);
+        kit::AuthLayout page({.title = QStringLiteral("Sign in"), .child = form});
+        page.resize(700, 900);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QVERIFY(!email->validate());
+        slot->setError(QStringLiteral("Wrong e-mail or password. Check both and try again; the profile stays locked meanwhile."));
+        QTRY_VERIFY(slot->height() >= slot->sizeHint().height());
+        QTRY_VERIFY(email->errorLabel()->height() >= email->errorLabel()->fontMetrics().height());
+        QVERIFY(form->height() >= form->sizeHint().height());
+        QVERIFY(password->geometry().bottom() < slot->geometry().top());
+        email->clearError();
+        QVERIFY(email->errorLabel()->isHidden());
+    }
+
     // Return and Enter press a focused button outside dialogs too, once per press.
     void enterPressesTheFocusedButton_data()
     {

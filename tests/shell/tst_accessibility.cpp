@@ -21,6 +21,7 @@
 #include "shell/frame/sidebar_destinations.h"
 #include "shell/frame/sidebar_item.h"
 #include "shell/palette/command_palette.h"
+#include "platform/text/text.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -346,11 +347,34 @@ private Q_SLOTS:
         item->setFocus();
         QTest::keyClick(item, Qt::Key_Return);
         QTRY_COMPARE(f.location(), shell::sidebarDestinations({}).at(1).route);
+        // Its description is the status line as plain text, not the rich-text tooltip.
+        QCOMPARE(a11yNode(f.frame()->accountBadge()).description, QStringLiteral("Local mode"));
         f.frame()->accountBadge()->setFocus();
         QTest::keyClick(f.frame()->accountBadge(), Qt::Key_Enter, Qt::KeypadModifier);
         QTRY_VERIFY(f.frame()->accountMenu()->isVisible());
         QCOMPARE(f.frame()->accountMenu()->activeAction(), f.frame()->accountMenu()->actions().constFirst());
         f.frame()->accountMenu()->close();
+    }
+
+    // The connection chip is a button named by its state, with French typography.
+    void connectionChipIsANamedButton_data()
+    {
+        QTest::addColumn<bool>("french");
+        QTest::addColumn<QString>("prefix");
+        QTest::newRow("en") << false << "Connection status: ";
+        QTest::newRow("fr") << true << "État de la connexion : ";
+    }
+    void connectionChipIsANamedButton()
+    {
+        QFETCH(bool, french);
+        QFETCH(QString, prefix);
+        FrameFixture f;
+        f.signInAndShow();
+        text::Localization::instance().setLanguage(french ? text::Language::French : text::Language::English);
+        const auto node = a11yNode(f.frame()->connectionChip());
+        text::Localization::instance().setLanguage(text::Language::English);
+        QCOMPARE(node.role, QAccessible::Button);
+        QVERIFY2(node.name.startsWith(prefix) && node.name.size() > prefix.size(), qPrintable(node.name));
     }
 
     // A French AZERTY keyboard: Ctrl with the "&" key (where "1" takes Shift) is Ctrl+1,

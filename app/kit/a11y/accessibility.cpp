@@ -1,7 +1,7 @@
 #include "kit/a11y/accessibility.h"
 
 #include <QAbstractButton>
-#include <QAbstractScrollArea>
+#include <QScrollArea>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -242,7 +242,7 @@ protected:
 bool takesTabStop(const QWidget *w, const QWidget *window)
 {
     return w->isEnabled() && w->isVisibleTo(window) && (w->focusPolicy() & Qt::TabFocus)
-           && !qobject_cast<const QAbstractScrollArea *>(w);
+           && !qobject_cast<const QScrollArea *>(w);
 }
 
 } // namespace
