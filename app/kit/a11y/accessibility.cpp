@@ -1,7 +1,6 @@
 #include "kit/a11y/accessibility.h"
 
 #include <QAbstractButton>
-#include <QScrollArea>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -11,6 +10,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QTimer>
 #include <QWidget>
 
@@ -22,7 +22,6 @@ namespace {
 
 constexpr const char *kKindProperty = "tsyA11yKind";
 constexpr const char *kSelectedProperty = "tsyA11ySelected";
-constexpr const char *kPressedProperty = "tsyA11yPressed";
 constexpr const char *kInvalidProperty = "tsyA11yInvalid";
 constexpr const char *kPressName = "tsyA11yPress";
 
@@ -130,7 +129,7 @@ public:
             s.focusable = false;
             break;
         case Kind::toggle: {
-            const bool on = button && button->isCheckable() ? button->isChecked() : w->property(kPressedProperty).toBool();
+            const bool on = button && button->isChecked();
             s.checkable = true;
             s.checked = on;
             s.pressed = on;
@@ -296,18 +295,6 @@ void setSelected(QWidget *widget, bool selected)
 }
 
 bool isSelected(const QWidget *widget) { return widget->property(kSelectedProperty).toBool(); }
-
-void setPressed(QWidget *widget, bool pressed)
-{
-    if (widget->property(kPressedProperty).toBool() == pressed && widget->property(kPressedProperty).isValid())
-        return;
-    widget->setProperty(kPressedProperty, pressed);
-    QAccessible::State changed;
-    changed.pressed = true;
-    changed.checked = true;
-    QAccessibleStateChangeEvent event(widget, changed);
-    QAccessible::updateAccessibility(&event);
-}
 
 void announce(QWidget *region)
 {

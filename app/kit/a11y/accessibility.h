@@ -22,7 +22,7 @@ enum class Kind {
     alert,          // an error notice: read out when it appears or changes
     notification,   // a snackbar or status line: read out when it appears or changes
     button,         // a clickable frame (card, chip): a button with a press action
-    toggle,         // a button with a pressed state (checkable)
+    toggle,         // a checkable button: pressed while checked
     radioGroup,     // the box around a segmented choice
     radio,          // one option of a segmented choice
     navigationItem, // a sidebar destination: a button, selected when it is the current page
@@ -47,8 +47,6 @@ void setPressAction(QWidget *widget, std::function<void()> press);
 // Selection of a navigation item or list row; reported to readers when it changes.
 void setSelected(QWidget *widget, bool selected);
 bool isSelected(const QWidget *widget);
-// The pressed state of a toggle that is no checkable button.
-void setPressed(QWidget *widget, bool pressed);
 
 // Reads `region` (an alert or notification) out again: for a text that changed
 // while it stays on screen. Appearing is announced by itself.
