@@ -15,6 +15,8 @@
 #include "kit/forms/form_field.h"
 #include "kit/forms/form_parts.h"
 #include "kit/navigation/locations.h"
+#include "kit/settings/language_picker.h"
+#include "kit/settings/settings.h"
 #include "shell/frame/account_badge.h"
 #include "shell/frame/app_frame.h"
 #include "shell/frame/shortcuts_help_dialog.h"
@@ -354,6 +356,44 @@ private Q_SLOTS:
         QTRY_VERIFY(f.frame()->accountMenu()->isVisible());
         QCOMPARE(f.frame()->accountMenu()->activeAction(), f.frame()->accountMenu()->actions().constFirst());
         f.frame()->accountMenu()->close();
+    }
+
+    // The language choice is a radio group whose arrows move without switching the
+    // language; a profile card is a button; sidebar items are buttons marked selected.
+    void rolesOnTheRoad()
+    {
+        FrameFixture f;
+        f.startSettled();
+        QVERIFY(f.show(kit::locations::welcome()));
+        QVERIFY(activate(f.window));
+        auto *picker = f.window->findChild<kit::LanguagePicker *>();
+        QVERIFY(picker);
+        QCOMPARE(a11yNode(picker).role, QAccessible::Grouping);
+        QCOMPARE(a11yNode(picker).name, QStringLiteral("Language"));
+        const auto english = a11yNode(picker->englishButton());
+        QCOMPARE(english.role, QAccessible::RadioButton);
+        QVERIFY(english.state.checked);
+        QVERIFY(!a11yNode(picker->frenchButton()).state.checked);
+        picker->englishButton()->setFocus();
+        QTest::keyClick(picker->englishButton(), Qt::Key_Left);
+        QVERIFY(picker->frenchButton()->hasFocus());
+        QVERIFY(f.settings().locale != QStringLiteral("fr"));
+        QCOMPARE(text::Localization::instance().language(), text::Language::English);
+        auto *card = f.page<accounts::WelcomeScreen>()->cards().value(0);
+        QVERIFY(card);
+        QCOMPARE(a11yNode(card).role, QAccessible::Button);
+        QVERIFY(QAccessible::queryAccessibleInterface(card)->actionInterface()->actionNames().contains(
+            QAccessibleActionInterface::pressAction()));
+
+        f.signIn();
+        f.router()->go(kit::locations::dashboard());
+        QTRY_VERIFY(f.frame());
+        for (auto *item : f.frame()->items()) {
+            const auto node = a11yNode(item);
+            QCOMPARE(node.role, QAccessible::Button);
+            QVERIFY(!node.state.checkable);
+            QCOMPARE(node.state.selected, item->selected());
+        }
     }
 
     // The connection chip is a button named by its state, with French typography.

@@ -273,6 +273,8 @@ QString styleSheetFor(const Theme &theme)
              .arg(rgba(c.onSurface, 0.12), rgba(c.onSurface, 0.38));
     s += QStringLiteral("QPushButton[tsyVariant=\"text\"]:disabled { background: transparent; }\n");
     // The focus ring: 2 px in the ring colour over the outline or the transparent border.
+    // It replaces the style's own dotted focus frame, drawn inside the label's box.
+    s += QStringLiteral("QPushButton:focus, QToolButton:focus { outline: none; }\n");
     s += QStringLiteral("QPushButton:focus { border: 2px solid %1; padding: 0 17px; }\n"
                         "QPushButton[tsyVariant=\"filled\"]:focus, QPushButton[tsyVariant=\"danger\"]:focus"
                         " { border: 2px solid %1; padding: 0 18px; }\n"
