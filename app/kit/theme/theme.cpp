@@ -235,6 +235,10 @@ QString styleSheetFor(const Theme &theme)
     s += QStringLiteral("QLineEdit[tsyError=\"true\"], QTextEdit[tsyError=\"true\"], QPlainTextEdit[tsyError=\"true\"],"
                         " QComboBox[tsyError=\"true\"] { border: 1px solid %1; padding: 9px 11px; }\n")
              .arg(hex(c.error));
+    // A field in error that has the focus (where a failed submission puts it) shows both.
+    s += QStringLiteral("QLineEdit[tsyError=\"true\"]:focus, QTextEdit[tsyError=\"true\"]:focus, QPlainTextEdit[tsyError=\"true\"]:focus,"
+                        " QComboBox[tsyError=\"true\"]:focus { border: 2px solid %1; padding: 8px 10px; }\n")
+             .arg(hex(c.error));
     // Cards, chips, dividers.
     s += QStringLiteral("QFrame[tsyVariant=\"card\"] { background: %1; border: 1px solid %2; border-radius: 14px; }\n")
              .arg(hex(c.surface), hex(c.outlineVariant));
