@@ -358,6 +358,32 @@ private Q_SLOTS:
         f.frame()->accountMenu()->close();
     }
 
+    // After a dialog or a menu, the focus is back where it was.
+    void dialogsAndMenusGiveTheFocusBack()
+    {
+        FrameFixture f;
+        f.signInAndShow();
+        QVERIFY(activate(f.window));
+        auto *item = f.frame()->items().at(3);
+        item->setFocus();
+        QTest::keyClick(item, Qt::Key_F1);
+        auto *help = shownTopLevel<shell::ShortcutsHelpDialog>();
+        QVERIFY(help);
+        QVERIFY(QTest::qWaitForWindowActive(help));
+        QTRY_VERIFY(help->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!help->isVisible());
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(item));
+
+        auto *badge = f.frame()->accountBadge();
+        badge->setFocus();
+        QTest::keyClick(badge, Qt::Key_Return);
+        QTRY_VERIFY(f.frame()->accountMenu()->isVisible());
+        QTest::keyClick(f.frame()->accountMenu(), Qt::Key_Escape);
+        QTRY_VERIFY(!f.frame()->accountMenu()->isVisible());
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(badge));
+    }
+
     // The language choice is a radio group whose arrows move without switching the
     // language; a profile card is a button; sidebar items are buttons marked selected.
     void rolesOnTheRoad()

@@ -9,7 +9,6 @@
 #include "kit/theme/spacing.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -306,18 +305,15 @@ QCoro::Task<> showCommandPalette(QWidget *context, std::vector<PaletteCommand> c
             }
         }
     }
-    const QPointer<QWidget> focusBefore = QApplication::focusWidget();
     QPointer<CommandPalette> palette = new CommandPalette(std::move(commands), window);
     palette->setAttribute(Qt::WA_DeleteOnClose, false);
     const int result = co_await async::openAndWait(palette);
     if (!palette)
         co_return;
     std::optional<PaletteCommand> chosen = result == QDialog::Accepted ? palette->chosen() : std::nullopt;
-    palette->hide();
+    // The focus is back where the user was (openAndWait); a command that opens a page
+    // then moves it on.
     palette->deleteLater();
-    // Back where the user was; a command that opens a page then moves it on.
-    if (focusBefore && focusBefore->isVisible())
-        focusBefore->setFocus(Qt::PopupFocusReason);
     if (chosen && chosen->action)
         chosen->action();
 }
