@@ -1,5 +1,7 @@
 #include "kit/pageparts/icons.h"
 
+#include "kit/a11y/accessibility.h"
+
 #include <QHash>
 #include <QPainter>
 #include <QPixmap>
@@ -48,6 +50,8 @@ IconGlyph::IconGlyph(Icon icon, int pixelSize, std::function<QColor()> color, QW
     setAlignment(Qt::AlignCenter);
     setFixedSize(pixelSize, pixelSize);
     setText(icon.glyph());
+    // A private-use character means nothing read aloud; the text beside it says it all.
+    a11y::setKind(this, a11y::Kind::decoration);
     onThemeChanged(this, [this] { recolor(); });
 }
 
