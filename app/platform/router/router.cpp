@@ -1,6 +1,7 @@
 #include "platform/router/router.h"
 
 #include "platform/logging/logging.h"
+#include "platform/text/text.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -23,7 +24,8 @@ QString decodeComponent(QString raw, bool plusIsSpace)
 {
     if (plusIsSpace)
         raw.replace(QLatin1Char('+'), QLatin1Char(' '));
-    return QUrl::fromPercentEncoding(raw.toUtf8());
+    const QByteArray bytes = QByteArray::fromPercentEncoding(raw.toUtf8());
+    return text::fromUtf8Text(std::string_view(bytes.constData(), std::size_t(bytes.size())));
 }
 
 // The path as the routes see it: each segment decoded, so the redirect judges the
