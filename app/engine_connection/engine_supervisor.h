@@ -39,9 +39,13 @@ public:
         std::function<QString()> logsDirectory = [] { return engineLogsDirectory(); };
         // engine-process.log moves aside at this size; a few old files are kept.
         log::RotationLimits logLimits{};
-        std::function<QCoro::Task<std::optional<EngineHealth>>(QString baseUrl, QString token)> probe = probeEngineHealth;
+        std::function<QCoro::Task<HealthProbe>(QString baseUrl, QString token)> probe = probeEngineHealthExplained;
 
         ms portWait{60000};
+        // After a PORT line that does not parse, a good one must follow this soon, or the
+        // attempt fails at once instead of waiting out portWait: an engine that garbles
+        // its first announcement seldom gets the second one right.
+        ms badPortGrace{3000};
         ms healthMinimum{45000};
         ms stageGrace{30000};
         ms healthCap{120000};
@@ -76,6 +80,8 @@ public:
     // The engine log ring, oldest first (at most 80 lines).
     QStringList engineLog() const { return {ring_.begin(), ring_.end()}; }
     // One line into the ring and the log file: "<UTC ISO time> <text>".
+    // What the engine said last on standard error, as "; last error output: …", or nothing.
+    QString causeOfFailedAttempt() const;
     void appendEngineLog(const QString &text);
     // The pid of the current engine process, 0 when there is none.
     qint64 currentProcessId() const;

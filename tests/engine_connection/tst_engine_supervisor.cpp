@@ -4,6 +4,7 @@
 
 #include "platform/async/async.h"
 #include "platform/cells/cells.h"
+#include "platform/logging/logging.h"
 #include "testsupport.h"
 
 #include <QFile>
@@ -477,6 +478,77 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(h.state().usable(), 10000);
         QVERIFY(*h.state().port >= 1 && *h.state().port <= 65535);
         QVERIFY(h.state().restarts == 0);
+    }
+
+    // A garbled announcement is not waited out for the whole port wait: the attempt
+    // fails within the grace, and the cause is logged at WARNING.
+    void aBadPortLineFailsTheAttemptAtOnce()
+    {
+        QList<log::Record> records;
+        log::setListener([&records](const log::Record &r) { records << r; });
+        Harness h({"--port-line-instead", "PORT:garbage"}, [](EngineSupervisor::Config &c) {
+            c.portWait = 30s;
+            c.badPortGrace = 200ms;
+        });
+        const auto started = Clock::now();
+        h.start();
+        QTRY_VERIFY_WITH_TIMEOUT(h.state().state == EngineRunState::restarting, 10000);
+        log::setListener({});
+        QVERIFY(Clock::now() - started < 10s);
+        const QString expected = QStringLiteral("no valid PORT line within 1s of \"PORT:garbage\"");
+        QVERIFY2(h.supervisor->engineLog().join(QLatin1Char('\n')).contains(QStringLiteral("EngineFailure.handshakeTimeout — ") + expected),
+                 qPrintable(h.supervisor->engineLog().join(QLatin1Char('\n'))));
+        QStringList warnings;
+        for (const auto &r : records)
+            if (r.level == log::Level::Warning && r.logger == QLatin1String("EngineSupervisor"))
+                warnings << r.message;
+        QVERIFY2(warnings.contains(QStringLiteral("PORT line not understood: \"PORT:garbage\"")), qPrintable(warnings.join('|')));
+        QVERIFY2(warnings.contains(QStringLiteral("start attempt failed: EngineFailure.handshakeTimeout — ") + expected),
+                 qPrintable(warnings.join('|')));
+    }
+
+    // Every way an attempt fails leaves a WARNING that says why.
+    void everyFailedAttemptIsLoggedWithItsCause_data()
+    {
+        QTest::addColumn<QStringList>("faults");
+        QTest::addColumn<QString>("warning");
+        QTest::addColumn<QString>("engineLogLine");
+        QTest::newRow("health not JSON") << QStringList{"--health-body", "<html>busy</html>"}
+                                         << "start attempt failed: EngineFailure.healthTimeout"
+                                         << "[ui] last health probe: not JSON";
+        QTest::newRow("health not ok") << QStringList{"--health-status", "starting"}
+                                       << "start attempt failed: EngineFailure.healthTimeout"
+                                       << "[ui] last health probe: status \"starting\"";
+        QTest::newRow("health never answers") << QStringList{"--no-health"}
+                                              << "start attempt failed: EngineFailure.healthTimeout"
+                                              << "[ui] last health probe: no answer";
+        QTest::newRow("exits at once") << QStringList{"--exit-code", "7"} << "engine attempt ended: exited with code 7"
+                                       << "[ui] engine exited with code 7";
+        QTest::newRow("no PORT line") << QStringList{"--no-port"} << "start attempt failed: EngineFailure.handshakeTimeout — no PORT line within 1s"
+                                      << "[ui] EngineFailure.handshakeTimeout — no PORT line within 1s";
+    }
+    void everyFailedAttemptIsLoggedWithItsCause()
+    {
+        QFETCH(QStringList, faults);
+        QFETCH(QString, warning);
+        QFETCH(QString, engineLogLine);
+        QList<log::Record> records;
+        log::setListener([&records](const log::Record &r) { records << r; });
+        Harness h(faults, [](EngineSupervisor::Config &c) {
+            c.portWait = 1000ms;
+            c.healthMinimum = 800ms;
+            c.healthCap = 800ms;
+            c.stageGrace = 0ms;
+        });
+        h.start();
+        QTRY_VERIFY_WITH_TIMEOUT(h.state().restarts >= 1, 10000);
+        log::setListener({});
+        bool warned = false;
+        for (const auto &r : records)
+            warned = warned || (r.level == log::Level::Warning && r.message.startsWith(warning));
+        QVERIFY2(warned, qPrintable(warning));
+        QVERIFY2(h.supervisor->engineLog().join(QLatin1Char('\n')).contains(engineLogLine),
+                 qPrintable(h.supervisor->engineLog().join(QLatin1Char('\n'))));
     }
 
     void stopWhileStartingLeavesNoProcess()
