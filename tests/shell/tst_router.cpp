@@ -257,12 +257,12 @@ private Q_SLOTS:
         QTest::newRow("saved id") << "/saved/s1" << "TrackingSheet" << "s1" << "" << "" << 0;
         // A leading U+FEFF is a character of the id like any other, never dropped in decoding.
         QTest::newRow("id with a leading mark") << "/opportunities/%EF%BB%BFabc" << "OpportunityDetailScreen"
-                                                << "\uFEFFabc" << "" << "" << 0;
+                                                << QStringLiteral("\uFEFFabc") << "" << "" << 0;
         QTest::newRow("marks before dots stay an id") << "/opportunities/%EF%BB%BF%EF%BB%BF.." << "OpportunityDetailScreen"
-                                                      << "\uFEFF\uFEFF.." << "" << "" << 0;
-        QTest::newRow("raw mark in the path") << "/saved/\uFEFFs1" << "TrackingSheet" << "\uFEFFs1" << "" << "" << 0;
+                                                      << QStringLiteral("\uFEFF\uFEFF..") << "" << "" << 0;
+        QTest::newRow("raw mark in the path") << QStringLiteral("/saved/\uFEFFs1") << "TrackingSheet" << QStringLiteral("\uFEFFs1") << "" << "" << 0;
         QTest::newRow("query of one mark") << "/search?q=%EF%BB%BF&run=%EF%BB%BFr" << "SearchScreen" << ""
-                                           << "\uFEFF" << "\uFEFFr" << 0;
+                                           << QStringLiteral("\uFEFF") << QStringLiteral("\uFEFFr") << 0;
         QTest::newRow("profile/cv is its own route") << "/profile/cv" << "CvImportScreen" << "" << "" << "" << 0;
     }
     void argumentsReachScreensDecoded()
