@@ -261,6 +261,10 @@ private Q_SLOTS:
         QTest::newRow("marks before dots stay an id") << "/opportunities/%EF%BB%BF%EF%BB%BF.." << "OpportunityDetailScreen"
                                                       << QStringLiteral("\uFEFF\uFEFF..") << "" << "" << 0;
         QTest::newRow("raw mark in the path") << QStringLiteral("/saved/\uFEFFs1") << "TrackingSheet" << QStringLiteral("\uFEFFs1") << "" << "" << 0;
+        // Only "%" and two hex digits is an escape: a broken one stays as typed, never a ".".
+        QTest::newRow("broken escape kept") << "/saved/%\"E" << "TrackingSheet" << "%\"E" << "" << "" << 0;
+        QTest::newRow("broken escapes in a query") << "/search?q=50%&run=%zz%4" << "SearchScreen" << ""
+                                                   << "50%" << "%zz%4" << 0;
         QTest::newRow("query of one mark") << "/search?q=%EF%BB%BF&run=%EF%BB%BFr" << "SearchScreen" << ""
                                            << QStringLiteral("\uFEFF") << QStringLiteral("\uFEFFr") << 0;
         QTest::newRow("profile/cv is its own route") << "/profile/cv" << "CvImportScreen" << "" << "" << "" << 0;
