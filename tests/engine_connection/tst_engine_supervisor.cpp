@@ -551,6 +551,40 @@ private slots:
                  qPrintable(h.supervisor->engineLog().join(QLatin1Char('\n'))));
     }
 
+    // A megabyte of output right after the PORT line, in short lines or as one line: the
+    // start goes on, the ring keeps its 80 lines, and a line too long is kept cut with its mark.
+    void outputFloodAfterThePortLine_data()
+    {
+        QTest::addColumn<QStringList>("faults");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("short lines") << QStringList{"--flood-bytes", "1000000", "--flood-newlines"}
+                                     << QStringLiteral("[out] ") + QString(100, QLatin1Char('x'));
+        QTest::newRow("one line") << QStringList{"--flood-bytes", "1000000"}
+                                  << QStringLiteral(" […line cut: %1 more bytes dropped]").arg(1000000 - 64 * 1024);
+    }
+    void outputFloodAfterThePortLine()
+    {
+        QFETCH(QStringList, faults);
+        QFETCH(QString, expected);
+        Harness h(faults);
+        h.start();
+        QTRY_VERIFY_WITH_TIMEOUT(h.state().usable(), 10000);
+        const auto found = [&] {
+            for (const QString &line : h.supervisor->engineLog())
+                if (line.endsWith(expected))
+                    return true;
+            return false;
+        };
+        if (faults.contains(QStringLiteral("--flood-newlines"))) {
+            QTRY_VERIFY_WITH_TIMEOUT(found(), 10000);
+            QCOMPARE(h.supervisor->engineLog().size(), EngineSupervisor::kLogRingSize);
+        } else {
+            // The one line ends only with the process: stopping it hands over the kept part.
+            QVERIFY(h.stop());
+            QTRY_VERIFY_WITH_TIMEOUT(found(), 10000);
+        }
+    }
+
     void stopWhileStartingLeavesNoProcess()
     {
         QTemporaryDir tmp;
