@@ -203,7 +203,9 @@ void EngineSupervisor::watchProcess(const std::shared_ptr<EngineAttempt> &attemp
         auto a = weakAttempt.lock();
         if (!self || !a)
             return;
-        for (const QString &line : a->out.take(process->readAllStandardOutput(), final))
+        const QStringList lines = a->out.take(process->readAllStandardOutput(), final);
+        const BatchedLog batch(*self);
+        for (const QString &line : lines)
             self->onEngineOutputLine(a, line);
     };
     auto readErr = [weakSelf, weakAttempt, process](bool final) {
@@ -211,7 +213,9 @@ void EngineSupervisor::watchProcess(const std::shared_ptr<EngineAttempt> &attemp
         auto a = weakAttempt.lock();
         if (!self || !a)
             return;
-        for (const QString &line : a->err.take(process->readAllStandardError(), final))
+        const QStringList lines = a->err.take(process->readAllStandardError(), final);
+        const BatchedLog batch(*self);
+        for (const QString &line : lines)
             self->appendEngineLog(QStringLiteral("[err] ") + line);
     };
     QObject::connect(process, &QProcess::readyReadStandardOutput, attempt.get(), [readOut] { readOut(false); });
@@ -445,12 +449,27 @@ QString EngineSupervisor::causeOfFailedAttempt() const
 
 void EngineSupervisor::appendEngineLog(const QString &text)
 {
-    const QString line = log::isoUtcTimestamp(log::Clock::now()) + QLatin1Char(' ') + text;
+    // The lines of one read arrived together: one time stamp and one flush serve them all,
+    // so a flood of short lines costs neither a clock reading nor a write call per line.
+    const QString &stamp = batchStamp_ ? *batchStamp_ : log::isoUtcTimestamp(log::Clock::now());
+    const QString line = stamp + QLatin1Char(' ') + text;
     ring_.push_back(line);
     while (int(ring_.size()) > kLogRingSize)
         ring_.pop_front();
     if (logFile_)
-        logFile_->writeLine(line.toUtf8());
+        logFile_->writeLine(line.toUtf8(), !batchStamp_);
+}
+
+EngineSupervisor::BatchedLog::BatchedLog(EngineSupervisor &supervisor) : supervisor_(supervisor)
+{
+    supervisor_.batchStamp_ = log::isoUtcTimestamp(log::Clock::now());
+}
+
+EngineSupervisor::BatchedLog::~BatchedLog()
+{
+    supervisor_.batchStamp_.reset();
+    if (supervisor_.logFile_)
+        supervisor_.logFile_->flush();
 }
 
 void EngineSupervisor::openEngineLog()

@@ -83,6 +83,17 @@ public:
     // What the engine said last on standard error, as "; last error output: …", or nothing.
     QString causeOfFailedAttempt() const;
     void appendEngineLog(const QString &text);
+    // While one lives, engine log lines share its time stamp and are flushed when it ends.
+    class BatchedLog {
+    public:
+        explicit BatchedLog(EngineSupervisor &supervisor);
+        ~BatchedLog();
+        BatchedLog(const BatchedLog &) = delete;
+        BatchedLog &operator=(const BatchedLog &) = delete;
+
+    private:
+        EngineSupervisor &supervisor_;
+    };
     // The pid of the current engine process, 0 when there is none.
     qint64 currentProcessId() const;
 
@@ -112,6 +123,7 @@ private:
     // without waiting); a new one is spawned only once they are gone.
     std::vector<std::weak_ptr<EngineAttempt>> ending_;
     std::deque<QString> ring_;
+    std::optional<QString> batchStamp_;
     std::unique_ptr<log::RotatingLogFile> logFile_;
     bool stopRequested_ = false;
     bool fatal_ = false;
