@@ -20,7 +20,7 @@ EngineRestartNotice::EngineRestartNotice(cells::Container &container, QWidget *p
     : kit::InfoBanner(kit::icons::info, noticeText(), &kit::ColorScheme::primary, parent), container_(container)
 {
     setObjectName(QStringLiteral("engineRestartNotice"));
-    cells::watch(this, container_, authStateProvider, [this](const AuthState &) { update(); });
+    cells::watch(this, container_, authStateProvider, [this](const AuthState &) { refresh(); });
     text::onLanguageChanged(this, [this] {
         setText(noticeText());
         setAccessibleName(noticeText());
@@ -34,7 +34,7 @@ QString EngineRestartNotice::text() const
     return labels.isEmpty() ? QString() : labels.constLast()->text();
 }
 
-void EngineRestartNotice::update()
+void EngineRestartNotice::refresh()
 {
     const bool due = container_.read(sessionContinuityProvider)->engineRestartedWhileOpen()
                      && !signedIn(container_.read(authStateProvider));

@@ -15,7 +15,7 @@ public:
     QString text() const;
 
 private:
-    void update();
+    void refresh();
 
     cells::Container &container_;
 };

@@ -14,8 +14,8 @@ namespace tsy::connection {
 class BusyBar : public QWidget {
     Q_OBJECT
 public:
-    // 20 frames a second for the first half minute, then 4: under 1 % of a core either way.
-    static constexpr std::chrono::milliseconds kBriskFrame{50};
+    // 12.5 frames a second for the first half minute, then 4: under 1 % of a core either way.
+    static constexpr std::chrono::milliseconds kBriskFrame{80};
     static constexpr std::chrono::milliseconds kSlowFrame{250};
     static constexpr std::chrono::milliseconds kBriskFor{30000};
 
