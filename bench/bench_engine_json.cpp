@@ -13,7 +13,7 @@
 #include <string>
 
 namespace json = boost::json;
-using namespace tsy::shell;
+using namespace tsy::kit;
 
 namespace {
 

@@ -27,7 +27,38 @@ status=0
 ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" | tee "$build/ctest.out" || status=$?
 tested=$(date +%s)
 
-echo "build: $((built - started)) s, tests: $((tested - built)) s ($(nproc) cores)"
+# Fuzzing, when clang is here: each libFuzzer target of fuzz/ for a few seconds from its
+# kept inputs (fuzz/corpus/<target>/). New inputs go to a scratch folder; a failing input
+# is left in the fuzz build folder, to be kept as a seed (its replay test then runs it).
+fuzzed=$tested
+clang="$(command -v clang++-14 || command -v clang++ || true)"
+if [ -n "$clang" ]; then
+    fuzzbuild="${TSY_FUZZ_BUILD_DIR:-$root/build-fuzz}"
+    seconds="${TSY_FUZZ_SECONDS:-5}"
+    targets=$(ls "$root/fuzz/corpus")
+    cmake -S "$root" -B "$fuzzbuild" -G Ninja -DCMAKE_CXX_COMPILER="$clang" \
+        -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \
+        -DTSY_FUZZ=ON -DTSY_BUILD_TESTS=OFF -DTSY_BUILD_BENCH=OFF >/dev/null
+    # shellcheck disable=SC2046
+    cmake --build "$fuzzbuild" --parallel "$(nproc)" --target $(printf 'fuzz_%s ' $targets)
+    for target in $targets; do
+        scratch=$(mktemp -d)
+        if "$fuzzbuild/fuzz/fuzz_$target" "$scratch" "$root/fuzz/corpus/$target" -max_total_time="$seconds" \
+            -artifact_prefix="$fuzzbuild/fuzz_$target-" >"$fuzzbuild/fuzz_$target.log" 2>&1; then
+            echo "fuzz_$target: $(grep -Eo '#[0-9]+' "$fuzzbuild/fuzz_$target.log" | tail -n 1 | tr -d '#') runs, no failure"
+        else
+            echo "fuzz_$target FAILED; copy the input named below into fuzz/corpus/$target/:"
+            tail -n 40 "$fuzzbuild/fuzz_$target.log"
+            status=1
+        fi
+        rm -rf "$scratch"
+    done
+    fuzzed=$(date +%s)
+else
+    echo "no clang: fuzzing skipped (the kept inputs ran as tests)"
+fi
+
+echo "build: $((built - started)) s, tests: $((tested - built)) s, fuzzing: $((fuzzed - tested)) s ($(nproc) cores)"
 # CTest's own summary stays the last line.
 grep -E '^[0-9]+% tests passed' "$build/ctest.out" | tail -n 1 || true
 exit "$status"

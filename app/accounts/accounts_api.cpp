@@ -1,6 +1,7 @@
 #include "accounts/accounts_api.h"
 
 #include "engine_connection/engine_client.h"
+#include "platform/text/text.h"
 
 #include <boost/json.hpp>
 
@@ -22,7 +23,7 @@ const json::object &asObject(const json::value &v, const char *what)
     return v.get_object();
 }
 
-QString toQString(const json::string &s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+QString toQString(const json::string &s) { return text::fromUtf8Text(s); }
 
 json::string js(const QString &s)
 {
@@ -152,8 +153,9 @@ SessionAnswer parseSessionAnswer(const json::value &value)
 AuthStatus parseAuthStatus(const json::object &o)
 {
     AuthStatus s;
-    if (const auto *v = o.if_contains("state"); v && v->is_string())
-        s.state = toQString(v->get_string());
+    // A state the interface does not know is the engine's to say; no state at all (or an
+    // answer that was not an object) says nothing, and must not read as signed out.
+    s.state = requiredString(o, "state");
     if (s.state == QLatin1String("locked")) {
         s.profileId = requiredString(o, "profile_id");
         s.reason = optionalString(o, "reason", QStringLiteral("manual"));

@@ -40,6 +40,9 @@ QCoro::Task<> refreshIfAlive(std::weak_ptr<AuthController> weak)
 
 } // namespace
 
+const cells::Provider<std::shared_ptr<SessionContinuity>> sessionContinuityProvider{
+    "sessionContinuity", [](cells::Ref) { return std::make_shared<SessionContinuity>(); }};
+
 const cells::Provider<std::vector<std::chrono::milliseconds>> authRetryDelaysProvider{
     "authRetryDelays", [](cells::Ref) {
         using namespace std::chrono_literals;
@@ -61,7 +64,8 @@ const cells::NotifierProvider<AuthController> authStateProvider{
     "authState", [](cells::Ref ref) {
         auto client = ref.watch(engine::engineClientProvider);
         auto controller = std::make_shared<AuthController>(ref, client, ref.read(authRetryDelaysProvider),
-                                                           ref.read(pendingRecoveryPhrasesProvider));
+                                                           ref.read(pendingRecoveryPhrasesProvider),
+                                                           ref.read(sessionContinuityProvider));
         controller->start();
         return controller;
     }};
@@ -97,9 +101,12 @@ struct AuthController::Completion {
 
 AuthController::AuthController(cells::Ref ref, std::shared_ptr<EngineClient> client,
                                std::vector<std::chrono::milliseconds> retryDelays,
-                               std::shared_ptr<PendingRecoveryPhrases> phrases)
+                               std::shared_ptr<PendingRecoveryPhrases> phrases,
+                               std::shared_ptr<SessionContinuity> continuity)
     : cells::Notifier<AuthState>(AuthUnknown{}), ref_(std::move(ref)), client_(std::move(client)),
       phrases_(phrases ? std::move(phrases) : std::make_shared<PendingRecoveryPhrases>()),
+      continuity_(continuity ? std::move(continuity) : std::make_shared<SessionContinuity>()),
+      inheritedOpenSession_(client_ && continuity_->profileWasOpen()),
       retryDelays_(std::move(retryDelays))
 {
 }
@@ -202,43 +209,79 @@ QCoro::Task<> AuthController::readStatusOnce()
     const auto superseded = [this, startedAt] { return generation_ != startedAt; };
     ++statusReads_;
     cancelRetry();
-    QString failure;
+    // Which request is on its way, so a read that hangs can be told apart from one that fails.
+    auto self = shared_from_this();
+    const auto sending = [this](const char *request) {
+        pending_ = PendingRead{QString::fromLatin1(request), std::chrono::steady_clock::now()};
+    };
+    struct ClearPending {
+        std::optional<PendingRead> &pending;
+        ~ClearPending() { pending.reset(); }
+    } clearPending{pending_};
+    StatusReadFailure failure;
     try {
         auto client = authClientOrThrow();
+        sending("GET /auth/status");
         const AuthStatus status = co_await api::readAuthStatus(client);
         if (superseded())
             co_return;
         if (status.state == QLatin1String("signed_in") && client->sessionToken()) {
+            sending("GET /auth/me");
             Account account = co_await api::readAccount(client);
             if (superseded())
                 co_return;
-            retryIndex_ = 0;
-            failedStatusReads_ = 0;
-            setState(signedInAs(std::move(account)));
+            settleReads();
+            setReadState(signedInAs(std::move(account)));
             co_return;
         }
         client->setSessionToken(std::nullopt);
+        sending("GET /auth/profiles");
         auto profiles = co_await api::listLocalProfiles(client);
         if (superseded())
             co_return;
-        retryIndex_ = 0;
-        failedStatusReads_ = 0;
+        settleReads();
         if (status.state == QLatin1String("locked"))
-            setState(LockedState{status.profileId, status.reason, std::move(profiles)});
+            setReadState(LockedState{status.profileId, status.reason, std::move(profiles)});
         else
-            setState(SignedOutState{std::move(profiles)});
+            setReadState(SignedOutState{std::move(profiles)});
         co_return;
     } catch (const ApiException &e) {
-        failure = e.toString();
+        // Refused, failed or timed out: to the user the engine is not answering.
+        failure.detail = e.toString();
     } catch (const std::exception &e) {
-        failure = QStringLiteral("malformed answer: ") + QString::fromUtf8(e.what());
+        failure.answered = true;
+        failure.detail = QStringLiteral("malformed answer: ") + QString::fromUtf8(e.what());
     }
     if (superseded())
         co_return;
-    logger().warning(QStringLiteral("reading the sign-in state failed: ") + failure);
+    if (pending_)
+        failure.detail = pending_->request + QStringLiteral(": ") + failure.detail;
+    logger().warning(QStringLiteral("reading the sign-in state failed: ") + failure.detail);
     ++failedStatusReads_; // before the state, so its watchers see the count
+    lastFailure_ = std::move(failure);
+    pending_.reset();
     setState(AuthUnknown{});
     scheduleRetry();
+}
+
+void AuthController::setReadState(AuthState next)
+{
+    if (signedIn(next))
+        continuity_->opened();
+    else if (std::exchange(inheritedOpenSession_, false))
+        continuity_->lostToRestart();
+    else
+        continuity_->closed();
+    inheritedOpenSession_ = false;
+    setState(std::move(next));
+}
+
+void AuthController::settleReads()
+{
+    retryIndex_ = 0;
+    failedStatusReads_ = 0;
+    lastFailure_.reset();
+    pending_.reset();
 }
 
 bool AuthController::retryScheduled() const { return retryTimer_ && retryTimer_->isActive(); }
@@ -280,8 +323,12 @@ void AuthController::setOperationState(AuthState next)
 {
     supersedeRefreshes();
     cancelRetry();
-    retryIndex_ = 0;
-    failedStatusReads_ = 0;
+    settleReads();
+    inheritedOpenSession_ = false;
+    if (signedIn(next))
+        continuity_->opened();
+    else
+        continuity_->closed();
     setState(std::move(next));
 }
 
@@ -358,8 +405,8 @@ QCoro::Task<> AuthController::logOut()
     co_await endSession(true);
 }
 
-// Lock and sign-out: whatever the engine answers, the state is read again, and a
-// failure of the call still reaches the caller afterwards.
+// Lock and sign-out: whatever the engine answers, the state is read again; a failure
+// of the call reaches the caller at once, the read going on behind it.
 QCoro::Task<> AuthController::endSession(bool logOut)
 {
     auto self = shared_from_this();
@@ -377,9 +424,14 @@ QCoro::Task<> AuthController::endSession(bool logOut)
     if (logOut)
         client->setSessionToken(std::nullopt);
     supersedeRefreshes();
-    co_await refreshAuthStatus();
-    if (failure)
+    if (failure) {
+        // The failure is told now: against an engine that does not answer, the read
+        // would hold it back for another whole time-out.
+        async::spawn(QStringLiteral("sign-in state read after a failed ") + (logOut ? QStringLiteral("sign-out") : QStringLiteral("lock")),
+                     [self] { return self->refreshAuthStatus(); });
         std::rethrow_exception(failure);
+    }
+    co_await refreshAuthStatus();
 }
 
 QCoro::Task<> AuthController::deleteAccount(QString password)

@@ -49,15 +49,50 @@ private:
 };
 extern const cells::Provider<std::shared_ptr<PendingRecoveryPhrases>> pendingRecoveryPhrasesProvider;
 
+// Whether a profile was open when the engine went away. It outlives the controller
+// (rebuilt at every engine restart), so that after a restart the sign-in page can say
+// why the profile must be unlocked again instead of dropping the user there unexplained.
+class SessionContinuity {
+public:
+    bool profileWasOpen() const { return open_; }
+    // True from the first read after a restart that found the session gone, until a sign-in.
+    bool engineRestartedWhileOpen() const { return restarted_; }
+    void opened()
+    {
+        open_ = true;
+        restarted_ = false;
+    }
+    void closed() { open_ = false; }
+    void lostToRestart()
+    {
+        open_ = false;
+        restarted_ = true;
+    }
+
+private:
+    bool open_ = false;
+    bool restarted_ = false;
+};
+extern const cells::Provider<std::shared_ptr<SessionContinuity>> sessionContinuityProvider;
+
 // The waits before reading the sign-in state again after a failed read while the
 // engine is ready: the last one repeats. Tests shorten them.
 extern const cells::Provider<std::vector<std::chrono::milliseconds>> authRetryDelaysProvider;
+
+// Why the latest status read failed, in words for the details box.
+struct StatusReadFailure {
+    // The engine answered with a body the sign-in state cannot be read from; false when
+    // the request failed (an error status, no connection, a time-out).
+    bool answered = false;
+    QString detail; // the request, then what went wrong
+};
 
 class AuthController : public cells::Notifier<AuthState>, public std::enable_shared_from_this<AuthController> {
 public:
     AuthController(cells::Ref ref, std::shared_ptr<engine::EngineClient> client,
                    std::vector<std::chrono::milliseconds> retryDelays,
-                   std::shared_ptr<PendingRecoveryPhrases> phrases = std::make_shared<PendingRecoveryPhrases>());
+                   std::shared_ptr<PendingRecoveryPhrases> phrases = std::make_shared<PendingRecoveryPhrases>(),
+                   std::shared_ptr<SessionContinuity> continuity = std::make_shared<SessionContinuity>());
     ~AuthController() override;
 
     // Installs the session-lost hook and the event listener, and starts the first refresh.
@@ -96,6 +131,14 @@ public:
     bool retryScheduled() const;
     // Status reads in a row that failed, since the last one (or an operation) settled the state.
     int failedStatusReads() const { return failedStatusReads_; }
+    // The last failure of those, while the count is not zero.
+    const std::optional<StatusReadFailure> &lastStatusReadFailure() const { return lastFailure_; }
+    // The request of the status read in flight and when it was sent; none between reads.
+    struct PendingRead {
+        QString request;
+        std::chrono::steady_clock::time_point since;
+    };
+    const std::optional<PendingRead> &pendingStatusRead() const { return pending_; }
 
 private:
     using SessionRequest = std::function<QCoro::Task<SessionAnswer>(std::shared_ptr<engine::EngineClient>)>;
@@ -115,10 +158,18 @@ private:
     void supersedeRefreshes() { ++generation_; }
     void scheduleRetry();
     void cancelRetry();
+    // A read or an operation settled the state: the failure count and its story start over.
+    void settleReads();
+    // Publishes a state a status read found, noting whether a session open before an
+    // engine restart was lost with it.
+    void setReadState(AuthState state);
 
     cells::Ref ref_;
     std::shared_ptr<engine::EngineClient> client_;
     std::shared_ptr<PendingRecoveryPhrases> phrases_;
+    std::shared_ptr<SessionContinuity> continuity_;
+    // A profile was open under the previous engine; the first read says whether it still is.
+    bool inheritedOpenSession_ = false;
     std::vector<std::chrono::milliseconds> retryDelays_;
     std::size_t retryIndex_ = 0;
     std::unique_ptr<QTimer> retryTimer_;
@@ -128,6 +179,8 @@ private:
     std::shared_ptr<Completion> queued_;
     int statusReads_ = 0;
     int failedStatusReads_ = 0;
+    std::optional<StatusReadFailure> lastFailure_;
+    std::optional<PendingRead> pending_;
 };
 
 // The one sign-in state of the run. Rebuilt (back to AuthUnknown) whenever the engine client changes.

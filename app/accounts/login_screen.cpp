@@ -1,6 +1,7 @@
 #include "accounts/login_screen.h"
 
 #include "accounts/auth_controller.h"
+#include "accounts/engine_restart_notice.h"
 #include "kit/navigation/locations.h"
 #include "kit/navigation/navigation.h"
 #include "kit/forms/form_field.h"
@@ -34,7 +35,8 @@ LoginScreen::LoginScreen(cells::Container &container, std::optional<QString> pro
     error_ = new kit::ErrorSlot;
     submit_ = new kit::BusyButton;
     back_ = kit::makeButton(kit::ButtonWeight::secondary);
-    kit::layout::Column{email_, password_, kit::layout::Align{forgot_, Qt::AlignRight}, error_, submit_, back_}
+    kit::layout::Column{new EngineRestartNotice(container_, form), email_, password_,
+                        kit::layout::Align{forgot_, Qt::AlignRight}, error_, submit_, back_}
         .spacing(kit::layout::Gap::field)
         .attachTo(form);
 

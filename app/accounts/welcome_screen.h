@@ -1,4 +1,6 @@
-// "/welcome": the profiles on this computer, last opened first, and the ways on.
+// "/welcome": the profiles on this computer, last opened first, and the ways on. Each
+// profile is a card (avatar, name, chevron); clicking it, or Enter / Space on it, opens
+// "/login?profile=<id>".
 #pragma once
 
 #include "accounts/auth_state.h"
@@ -12,36 +14,22 @@ class AuthLayout;
 } // namespace tsy::kit
 
 class QPushButton;
-class QVBoxLayout;
 
 namespace tsy::shell {
 }
 
 namespace tsy::accounts {
 
-// One profile: avatar with the first letter, display name, a trailing arrow. Clicking
-// it (or Enter / Space while focused) opens "/login?profile=<id>".
-class ProfileCard : public QFrame {
-    Q_OBJECT
-public:
-    ProfileCard(LocalProfile profile, std::function<void()> activate, QWidget *parent = nullptr);
-    const LocalProfile &profile() const { return profile_; }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-
-private:
-    LocalProfile profile_;
-    std::function<void()> activate_;
-};
+class ProfileListView;
 
 class WelcomeScreen : public QWidget {
     Q_OBJECT
 public:
     explicit WelcomeScreen(cells::Container &container, QWidget *parent = nullptr);
 
-    QList<ProfileCard *> cards() const;
+    // The profiles in the order shown; one painted card per row in sight.
+    const std::vector<LocalProfile> &profiles() const;
+    ProfileListView *profileList() const { return list_; }
     QPushButton *createButton() const { return create_; }
     QPushButton *otherEmailButton() const { return otherEmail_; }
     QPushButton *importButton() const { return import_; }
@@ -58,11 +46,10 @@ private:
 
     cells::Container &container_;
     kit::AuthLayout *layout_;
-    QVBoxLayout *cardsBox_;
+    ProfileListView *list_;
     QPushButton *create_;
     QPushButton *otherEmail_;
     QPushButton *import_;
-    std::vector<LocalProfile> shown_;
     QString title_;
     QString subtitle_;
 };

@@ -9,6 +9,7 @@
 #include "kit/pageparts/icons.h"
 #include "kit/pageparts/styled.h"
 #include "kit/theme/spacing.h"
+#include "platform/text/text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,7 +24,7 @@ QString operationKindLabel(const text::AppLocalizations &l, const engine::Backgr
     if (kind == QLatin1String("source_refresh")) {
         QString query;
         if (const auto *t = operation.payload.if_contains("text"); t && t->is_string())
-            query = QString::fromUtf8(t->get_string().data(), qsizetype(t->get_string().size()));
+            query = text::fromUtf8Text(t->get_string());
         const QString fr = QStringLiteral("Recherche différée : « ") + query + QStringLiteral(" »");
         const QString en = QStringLiteral("Deferred search: “") + query + QStringLiteral("”");
         return l.pick(fr, en);

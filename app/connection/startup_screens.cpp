@@ -1,6 +1,7 @@
 #include "connection/startup_screens.h"
 
 #include "kit/a11y/accessibility.h"
+#include "connection/busy_bar.h"
 
 #include "accounts/auth_controller.h"
 #include "platform/async/async.h"
@@ -18,19 +19,31 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFontDatabase>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
 namespace tsy::connection {
+
+const cells::Provider<std::chrono::milliseconds> statusReadPatienceProvider{
+    "statusReadPatience", [](cells::Ref) { return std::chrono::milliseconds(std::chrono::seconds(10)); }};
+
+QString statusReadTrouble(bool answered, const text::AppLocalizations &l)
+{
+    if (answered)
+        return l.pick("Le moteur répond, mais sa réponse est illisible.",
+                      "The engine answers but its answer cannot be read.");
+    return l.pick("Le moteur ne répond pas.", "The engine does not answer.");
+}
 
 QString startupStatusText(const engine::EngineState &state, const text::AppLocalizations &l)
 {
@@ -148,41 +161,13 @@ EngineFailurePanel::EngineFailurePanel(cells::Container &container, engine::Engi
     explanation_->setWordWrap(true);
     column->addWidget(explanation_);
 
-    detailsToggle_ = new QToolButton;
-    detailsToggle_->setCheckable(true);
-    detailsToggle_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    detailsToggle_->setArrowType(Qt::RightArrow);
-    detailsToggle_->setAutoRaise(true);
-    detailsToggle_->setProperty(kit::kVariant, "text");
-    column->addWidget(detailsToggle_);
-
-    detailsArea_ = new QWidget;
-    auto *detailsLayout = new QVBoxLayout(detailsArea_);
-    detailsLayout->setContentsMargins(0, 0, 0, 0);
-    details_ = new QPlainTextEdit;
-    details_->setObjectName(QStringLiteral("engineDetails"));
-    details_->setReadOnly(true);
-    details_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPixelSize(12);
-    details_->setFont(mono);
-    details_->setFixedHeight(220);
-    details_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    details_->setStyleSheet(QStringLiteral("QPlainTextEdit#engineDetails { border-radius: 10px; padding: 6px; }"));
-    detailsLayout->addWidget(details_);
-    auto *copyRow = new QHBoxLayout;
-    copyRow->addStretch();
-    copy_ = new QPushButton;
-    const auto &scheme = kit::currentTheme().scheme;
-    copy_->setIcon(kit::glyphIcon(kit::Icon{0xe14d}, 18, scheme.primary)); // content_copy
-    copyRow->addWidget(copy_);
-    detailsLayout->addLayout(copyRow);
-    detailsArea_->setVisible(false);
-    column->addWidget(detailsArea_);
+    details_ = new DetailsDisclosure;
+    column->addWidget(details_);
 
     auto *actions = new QBoxLayout(QBoxLayout::LeftToRight);
     actions_ = actions;
     actions->addStretch();
+    const auto &scheme = kit::currentTheme().scheme;
     openLogs_ = new QPushButton;
     openLogs_->setIcon(kit::glyphIcon(kit::Icon{0xe2c8}, 18, scheme.primary)); // folder_open
     restart_ = new QPushButton;
@@ -196,14 +181,6 @@ EngineFailurePanel::EngineFailurePanel(cells::Container &container, engine::Engi
     content->setLayout(column);
     kit::layout::Column{new kit::NarrowPage(content)}.attachTo(this);
 
-    connect(detailsToggle_, &QToolButton::toggled, this, [this](bool open) {
-        detailsArea_->setVisible(open);
-        detailsToggle_->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
-        // The narrow page's centring box sizes the card from its hint: tell every level.
-        for (QWidget *w = detailsArea_; w; w = w->parentWidget())
-            w->updateGeometry();
-    });
-    connect(copy_, &QPushButton::clicked, this, [this] { copyEngineDiagnostics(); });
     connect(openLogs_, &QPushButton::clicked, this,
             [this] { openLogsFolder(container_.read(plugins::pluginsProvider).urlOpener.get()); });
     connect(restart_, &QPushButton::clicked, this,
@@ -221,9 +198,7 @@ void EngineFailurePanel::applyTexts()
     const auto l = text::current();
     title_->setText(l.pick("Le moteur local n'a pas pu démarrer", "The local engine could not start"));
     text::setPlainText(explanation_, failureExplanation(state_.failure, l));
-    detailsToggle_->setText(l.pick("Détails techniques", "Technical details"));
-    details_->setPlainText(engineDiagnosticsText(state_));
-    copy_->setText(l.pick("Copier", "Copy"));
+    details_->setDetails(engineDiagnosticsText(state_));
     openLogs_->setText(l.pick("Ouvrir le dossier des journaux", "Open the logs folder"));
     restart_->setText(l.pick("Relancer le moteur", "Restart the engine"));
 }
@@ -234,12 +209,7 @@ void EngineFailurePanel::setState(engine::EngineState state)
     applyTexts();
 }
 
-void EngineFailurePanel::copyEngineDiagnostics()
-{
-    QGuiApplication::clipboard()->setText(engineDiagnosticsText(state_));
-    if (isVisible())
-        kit::showMessageSnackbar(this, text::tx("Copié dans le presse-papiers", "Copied to clipboard"));
-}
+void EngineFailurePanel::copyEngineDiagnostics() { details_->copyDetails(); }
 
 // ---------------------------------------------------------------------------
 
@@ -256,11 +226,7 @@ EngineStartupView::EngineStartupView(cells::Container &container, QWidget *paren
     // The lockup centres itself; given the full width its tagline stays on one line.
     column->addWidget(new kit::BrandLockup);
     column->addSpacing(kit::Spacing::page);
-    progress_ = new QProgressBar;
-    progress_->setRange(0, 0);
-    progress_->setTextVisible(false);
-    progress_->setFixedWidth(220);
-    progress_->setFixedHeight(4);
+    progress_ = new BusyBar;
     column->addWidget(progress_, 0, Qt::AlignHCenter);
     column->addSpacing(kit::Spacing::section);
     status_ = text::plainLabel();
@@ -275,17 +241,32 @@ EngineStartupView::EngineStartupView(cells::Container &container, QWidget *paren
     stage_->setAlignment(Qt::AlignCenter);
     column->addWidget(stage_, 0, Qt::AlignHCenter);
     column->addSpacing(16);
+    // What is wrong when the sign-in state cannot be read: one card, its text on full width.
+    trouble_ = new QFrame;
+    trouble_->setObjectName(QStringLiteral("statusReadTrouble"));
+    trouble_->setProperty(kit::kVariant, "card");
+    trouble_->setFixedWidth(560);
     notAnswering_ = text::plainLabel();
     notAnswering_->setObjectName(QStringLiteral("engineNotAnswering"));
     notAnswering_->setAlignment(Qt::AlignCenter);
     notAnswering_->setWordWrap(true);
-    column->addWidget(notAnswering_, 0, Qt::AlignHCenter);
     retry_ = new QPushButton;
     retry_->setObjectName(QStringLiteral("retryStatusRead"));
     retry_->setIcon(kit::glyphIcon(kit::icons::refresh, 18, kit::currentTheme().scheme.primary));
-    column->addWidget(retry_, 0, Qt::AlignHCenter);
+    readDetails_ = new DetailsDisclosure;
+    readDetails_->setObjectName(QStringLiteral("statusReadDetails"));
+    kit::layout::Column{notAnswering_, kit::layout::Align{retry_, Qt::AlignHCenter}, readDetails_}
+        .spacing(kit::layout::Gap::field)
+        .padding(kit::Padding::card)
+        .attachTo(trouble_);
+    column->addWidget(trouble_, 0, Qt::AlignHCenter);
+    trouble_->setVisible(false);
     notAnswering_->setVisible(false);
     retry_->setVisible(false);
+    readDetails_->setVisible(false);
+    patience_ = new QTimer(this);
+    patience_->setSingleShot(true);
+    connect(patience_, &QTimer::timeout, this, [this] { showStatusReads(); });
     column->addStretch();
     stack_->addWidget(progressPage_);
 
@@ -326,13 +307,41 @@ void EngineStartupView::showState(const engine::EngineState &state)
 void EngineStartupView::showStatusReads()
 {
     constexpr int failedReadsBeforeNotice = 3;
-    bool stuck = false;
+    std::shared_ptr<accounts::AuthController> controller;
     if (state_.state == engine::EngineRunState::ready && state_.port && state_.token) {
-        auto controller = container_.notifier(accounts::authStateProvider);
-        stuck = accounts::isUnknown(controller->state()) && controller->failedStatusReads() >= failedReadsBeforeNotice;
+        controller = container_.notifier(accounts::authStateProvider);
+        if (!accounts::isUnknown(controller->state()))
+            controller.reset();
     }
-    notAnswering_->setVisible(stuck);
-    retry_->setVisible(stuck);
+    if (!controller) {
+        noticeShown_ = false;
+        patience_->stop();
+    } else {
+        const auto patience = container_.read(statusReadPatienceProvider);
+        QStringList details;
+        if (const auto &failure = controller->lastStatusReadFailure()) {
+            answered_ = failure->answered;
+            details << failure->detail;
+            noticeShown_ = noticeShown_ || controller->failedStatusReads() >= failedReadsBeforeNotice;
+        }
+        if (const auto &pending = controller->pendingStatusRead()) {
+            const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - pending->since);
+            if (waited >= patience) {
+                answered_ = false;
+                noticeShown_ = true;
+                details.prepend(pending->request + QStringLiteral(": no answer after %1 s").arg(waited.count() / 1000));
+            }
+        }
+        // Looked at again after a while: a read in flight never changes the state by itself.
+        patience_->start(noticeShown_ ? std::max(patience, std::chrono::milliseconds(1000)) : patience);
+        details << state_.logs;
+        readDetails_->setDetails(details.join(QLatin1Char('\n')));
+    }
+    trouble_->setVisible(noticeShown_);
+    notAnswering_->setVisible(noticeShown_);
+    retry_->setVisible(noticeShown_);
+    readDetails_->setVisible(noticeShown_);
+    text::setPlainText(notAnswering_, statusReadTrouble(answered_, text::current()));
 }
 
 void EngineStartupView::applyTexts()
@@ -347,7 +356,7 @@ void EngineStartupView::applyTexts()
     const auto stage = startupStageLine(state_, l);
     stage_->setVisible(stage.has_value());
     text::setPlainText(stage_, stage.value_or(QString()));
-    text::setPlainText(notAnswering_, l.pick("Le moteur ne répond pas.", "The engine does not answer."));
+    text::setPlainText(notAnswering_, statusReadTrouble(answered_, l));
     retry_->setText(l.pick("Réessayer", "Retry"));
 }
 

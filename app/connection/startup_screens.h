@@ -2,19 +2,22 @@
 // supervisor gives up, what went wrong with the details and three actions.
 #pragma once
 
+#include "connection/details_disclosure.h"
 #include "engine_connection/engine_state.h"
 #include "platform/cells/cells.h"
 #include "platform/text/text.h"
 
 #include <QWidget>
 
+#include <chrono>
 #include <optional>
 
+class QFrame;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
-class QProgressBar;
 class QStackedWidget;
+class QTimer;
 class QToolButton;
 
 namespace tsy::plugins {
@@ -25,6 +28,15 @@ class QBoxLayout;
 class QResizeEvent;
 
 namespace tsy::connection {
+
+class BusyBar;
+
+// How long a status read may stay unanswered before the start-up screen says that the
+// engine does not answer (the read itself goes on, up to the client's time-out). Tests shorten it.
+extern const cells::Provider<std::chrono::milliseconds> statusReadPatienceProvider;
+
+// What the start-up screen says when the engine is ready but the sign-in state cannot be read.
+QString statusReadTrouble(bool answered, const text::AppLocalizations &l);
 
 // "Starting the local engine…", or the restart line with the attempt number.
 QString startupStatusText(const engine::EngineState &state, const text::AppLocalizations &l);
@@ -50,9 +62,9 @@ public:
 
     QLabel *titleLabel() const { return title_; }
     QLabel *explanationLabel() const { return explanation_; }
-    QPlainTextEdit *detailsBox() const { return details_; }
-    QToolButton *detailsToggle() const { return detailsToggle_; }
-    QPushButton *copyButton() const { return copy_; }
+    QPlainTextEdit *detailsBox() const { return details_->box(); }
+    QToolButton *detailsToggle() const { return details_->toggle(); }
+    QPushButton *copyButton() const { return details_->copyButton(); }
     QPushButton *openLogsButton() const { return openLogs_; }
     QPushButton *restartButton() const { return restart_; }
 
@@ -71,10 +83,7 @@ private:
     QBoxLayout *actions_ = nullptr;
     QLabel *title_;
     QLabel *explanation_;
-    QToolButton *detailsToggle_;
-    QWidget *detailsArea_;
-    QPlainTextEdit *details_;
-    QPushButton *copy_;
+    DetailsDisclosure *details_;
     QPushButton *openLogs_;
     QPushButton *restart_;
 };
@@ -89,11 +98,12 @@ public:
     QLabel *statusLabel() const { return status_; }
     // Hidden when the state carries no stage.
     QLabel *stageLabel() const { return stage_; }
-    QProgressBar *progressBar() const { return progress_; }
-    // Shown, with Retry, while the engine is ready but the sign-in state could not be
-    // read three times in a row.
+    BusyBar *progressBar() const { return progress_; }
+    // Shown, with Retry and the details, while the engine is ready but the sign-in state
+    // could not be read three times in a row, or a read has gone unanswered for a while.
     QLabel *notAnsweringLabel() const { return notAnswering_; }
     QPushButton *retryButton() const { return retry_; }
+    DetailsDisclosure *statusReadDetails() const { return readDetails_; }
 
 Q_SIGNALS:
     // Once, at the first paint of the page.
@@ -113,9 +123,16 @@ private:
     QWidget *progressPage_;
     QLabel *status_;
     QLabel *stage_;
-    QProgressBar *progress_;
+    BusyBar *progress_;
+    QFrame *trouble_;
     QLabel *notAnswering_;
     QPushButton *retry_;
+    DetailsDisclosure *readDetails_;
+    QTimer *patience_;
+    // Once shown, the notice stays until the state is read or the engine leaves ready,
+    // so it does not blink between a failed read and the next one.
+    bool noticeShown_ = false;
+    bool answered_ = false;
     EngineFailurePanel *panel_ = nullptr;
     bool painted_ = false;
 };

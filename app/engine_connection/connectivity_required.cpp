@@ -1,4 +1,5 @@
 #include "engine_connection/connectivity_required.h"
+#include "platform/text/text.h"
 
 #include <boost/json.hpp>
 
@@ -12,7 +13,7 @@ QString textOf(const json::object &o, const char *key)
     const auto *v = o.if_contains(key);
     if (!v || !v->is_string())
         return {};
-    return QString::fromUtf8(v->get_string().data(), qsizetype(v->get_string().size()));
+    return text::fromUtf8Text(v->get_string());
 }
 } // namespace
 

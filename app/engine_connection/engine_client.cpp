@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include "engine_connection/engine_supervisor.h"
+#include "platform/text/text.h"
 
 #include <QHttpMultiPart>
 #include <QHttpPart>
@@ -20,7 +21,7 @@ namespace tsy::engine {
 
 namespace {
 
-constexpr int kTransferTimeoutMs = 120 * 1000;
+constexpr std::chrono::milliseconds kTransferTimeout = std::chrono::seconds(120);
 constexpr int kConnectTimeoutMs = 3 * 1000;
 
 const std::array<boost::json::string_view, 7> kStandardErrorKeys = {
@@ -32,7 +33,7 @@ QByteArray serializeJson(const boost::json::value &value)
     return QByteArray(text.data(), qsizetype(text.size()));
 }
 
-QString jsonString(const boost::json::string &s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+QString jsonString(const boost::json::string &s) { return text::fromUtf8Text(s); }
 
 // The text form of one query value; nothing for a value that is left out.
 std::optional<QByteArray> queryValueText(const boost::json::value &value)
@@ -160,7 +161,7 @@ std::shared_ptr<EngineClient> EngineClient::create(int port, QString launchToken
 
 EngineClient::EngineClient(int port, QString launchToken)
     : port_(port), launchToken_(std::move(launchToken)),
-      baseUrl_(QStringLiteral("http://127.0.0.1:%1/api/v1").arg(port)),
+      baseUrl_(QStringLiteral("http://127.0.0.1:%1/api/v1").arg(port)), transferTimeout_(kTransferTimeout),
       manager_(std::make_unique<QNetworkAccessManager>())
 {
     manager_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
@@ -192,7 +193,7 @@ QNetworkRequest EngineClient::buildRequest(const QString &path, const Query &que
     request.setRawHeader("X-Engine-Token", launchToken_.toUtf8());
     if (sessionToken_)
         request.setRawHeader("Authorization", "Bearer " + sessionToken_->toUtf8());
-    request.setTransferTimeout(kTransferTimeoutMs);
+    request.setTransferTimeout(int(transferTimeout_.count()));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     return request;
 }
@@ -348,12 +349,16 @@ QCoro::Task<boost::json::object> EngineClient::uploadFile(QString path, QByteArr
 
 // ---------------------------------------------------------------------------
 
+const cells::Provider<std::chrono::milliseconds> engineClientTimeoutProvider{
+    "engineClientTimeout", [](cells::Ref) { return kTransferTimeout; }};
+
 const cells::Provider<std::shared_ptr<EngineClient>> engineClientProvider{
     "engineClientProvider", [](cells::Ref ref) -> std::shared_ptr<EngineClient> {
         const EngineState state = ref.watch(engineSupervisorProvider);
         if (!state.usable())
             return nullptr;
         auto client = EngineClient::create(*state.port, *state.token);
+        client->setTransferTimeout(ref.read(engineClientTimeoutProvider));
         std::weak_ptr<EngineClient> weak = client;
         ref.onDispose([weak] {
             if (auto c = weak.lock())

@@ -16,6 +16,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -68,6 +69,10 @@ public:
     QCoro::Task<boost::json::object> uploadFile(QString path, QByteArray fileBytes, QString fileName,
                                                 FormFields fields = {});
 
+    // How long a request may take once sent before it fails with "engine_unreachable"
+    // (120 s unless a test shortens it); applies from the next request on.
+    void setTransferTimeout(std::chrono::milliseconds timeout) { transferTimeout_ = timeout; }
+
     // Aborts every request in flight (they fail with "engine_unreachable"); later requests fail the same way.
     void close();
     bool closed() const { return closed_; }
@@ -85,6 +90,7 @@ private:
     QString launchToken_;
     QUrl baseUrl_;
     std::optional<QString> sessionToken_;
+    std::chrono::milliseconds transferTimeout_;
     SessionLostHook onSessionLost_;
     std::unique_ptr<QNetworkAccessManager> manager_;
     QSet<QNetworkReply *> inFlight_;
@@ -108,6 +114,9 @@ ApiException apiExceptionFromTransportError(const QString &message);
 bool isSessionLost(const ApiException &error);
 
 // --- cells
+
+// The transfer time-out every new client gets (120 s); tests of a frozen engine shorten it.
+extern const cells::Provider<std::chrono::milliseconds> engineClientTimeoutProvider;
 
 // The client of the engine that is usable now, or null. Rebuilt at every change of the
 // published EngineState; the previous client is closed at that moment.

@@ -1,4 +1,5 @@
 #include "engine_connection/engine_launch.h"
+#include "platform/text/text.h"
 
 #include "platform/async/async.h"
 
@@ -169,33 +170,51 @@ QString randomLaunchToken()
 
 QString engineBaseUrl(int port) { return QStringLiteral("http://127.0.0.1:%1/api/v1").arg(port); }
 
-QCoro::Task<std::optional<EngineHealth>> probeEngineHealth(QString baseUrl, QString token)
+HealthProbe readHealthAnswer(int status, const QByteArray &body)
 {
-    auto sent = exchange(QUrl(baseUrl + QStringLiteral("/health")), "GET", token, kReceiveTimeout);
-    const std::optional<HttpAnswer> answer = co_await sent;
-    if (!answer || answer->status != 200)
-        co_return std::nullopt;
-    const QByteArray &body = answer->body;
+    const auto refused = [](QString why) { return HealthProbe{std::nullopt, std::move(why)}; };
+    if (status != 200)
+        return refused(QStringLiteral("status %1").arg(status));
     boost::system::error_code error;
     const boost::json::value parsed = boost::json::parse(std::string_view(body.constData(), std::size_t(body.size())), error);
-    const auto *object = error ? nullptr : parsed.if_object();
+    if (error)
+        return refused(QStringLiteral("not JSON (") + QString::fromStdString(error.message()) + QLatin1Char(')'));
+    const auto *object = parsed.if_object();
     if (!object)
-        co_return std::nullopt;
-    const auto *status = object->if_contains("status");
-    if (!status || !status->is_string() || status->get_string() != "ok")
-        co_return std::nullopt;
+        return refused(QStringLiteral("not a JSON object"));
+    const auto *state = object->if_contains("status");
+    if (!state || !state->is_string())
+        return refused(QStringLiteral("no \"status\" text"));
+    if (state->get_string() != "ok")
+        return refused(QStringLiteral("status \"") + text::fromUtf8Text(state->get_string()).left(80) + QLatin1Char('"'));
     EngineHealth health;
     if (const auto *version = object->if_contains("engine_version")) {
         if (!version->is_string())
-            co_return std::nullopt;
-        health.engineVersion = QString::fromUtf8(version->get_string().data(), qsizetype(version->get_string().size()));
+            return refused(QStringLiteral("\"engine_version\" is not a text"));
+        health.engineVersion = text::fromUtf8Text(version->get_string());
     }
     if (const auto *instance = object->if_contains("instance_id")) {
         if (!instance->is_string())
-            co_return std::nullopt;
-        health.instanceId = QString::fromUtf8(instance->get_string().data(), qsizetype(instance->get_string().size()));
+            return refused(QStringLiteral("\"instance_id\" is not a text"));
+        health.instanceId = text::fromUtf8Text(instance->get_string());
     }
-    co_return health;
+    return HealthProbe{std::move(health), {}};
+}
+
+QCoro::Task<HealthProbe> probeEngineHealthExplained(QString baseUrl, QString token)
+{
+    auto sent = exchange(QUrl(baseUrl + QStringLiteral("/health")), "GET", token, kReceiveTimeout);
+    const std::optional<HttpAnswer> answer = co_await sent;
+    if (!answer)
+        co_return HealthProbe{std::nullopt, QStringLiteral("no answer")};
+    co_return readHealthAnswer(answer->status, answer->body);
+}
+
+QCoro::Task<std::optional<EngineHealth>> probeEngineHealth(QString baseUrl, QString token)
+{
+    auto probe = probeEngineHealthExplained(std::move(baseUrl), std::move(token));
+    HealthProbe result = co_await probe;
+    co_return std::move(result.health);
 }
 
 QCoro::Task<> sendEngineShutdown(QString baseUrl, QString token, std::chrono::milliseconds timeout)

@@ -53,6 +53,16 @@ QString engineBaseUrl(int port);
 // when present, are texts. Anything else gives nothing; it never throws.
 QCoro::Task<std::optional<EngineHealth>> probeEngineHealth(QString baseUrl, QString token);
 
+// A probe's outcome with the reason a refused one was refused ("no answer", "status 503",
+// "not a JSON object", …), so that a failed start can say why.
+struct HealthProbe {
+    std::optional<EngineHealth> health;
+    QString refusal; // empty when accepted
+};
+QCoro::Task<HealthProbe> probeEngineHealthExplained(QString baseUrl, QString token);
+// Judges one /health answer (status and body) as the probe does.
+HealthProbe readHealthAnswer(int status, const QByteArray &body);
+
 // POST <baseUrl>/system/shutdown, no body, only X-Engine-Token, on a connection
 // of its own, within `timeout` at most. The answer and any error are ignored.
 QCoro::Task<> sendEngineShutdown(QString baseUrl, QString token,

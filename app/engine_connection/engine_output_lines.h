@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace tsy::engine {
 
 class EngineOutputLines {
@@ -27,5 +29,11 @@ private:
     qint64 dropped_ = 0;
     bool pendingCr_ = false; // a "\r" ended the last line; a "\n" right after belongs to it
 };
+
+// The start protocol's lines. "PORT:<n>": the port when the rest, trimmed, is a decimal
+// integer from 1 to 65535. "STAGE:<name> <anything>": the name, up to the first blank.
+bool isPortLine(const QString &line);
+std::optional<int> portOfLine(const QString &line);
+std::optional<QString> stageOfLine(const QString &line);
 
 } // namespace tsy::engine

@@ -57,6 +57,7 @@ public:
     Clock::time_point lastStageAt = startedAt;
     std::optional<int> port;
     Clock::time_point portKnownAt;
+    std::optional<QString> badPortLine; // the first PORT line that did not parse
     std::optional<QString> stage;
     bool exited = false;
     int exitCode = 0;
@@ -199,7 +200,9 @@ void EngineSupervisor::watchProcess(const std::shared_ptr<EngineAttempt> &attemp
         auto a = weakAttempt.lock();
         if (!self || !a)
             return;
-        for (const QString &line : a->out.take(process->readAllStandardOutput(), final))
+        const QStringList lines = a->out.take(process->readAllStandardOutput(), final);
+        const BatchedLog batch(*self);
+        for (const QString &line : lines)
             self->onEngineOutputLine(a, line);
     };
     auto readErr = [weakSelf, weakAttempt, process](bool final) {
@@ -207,7 +210,9 @@ void EngineSupervisor::watchProcess(const std::shared_ptr<EngineAttempt> &attemp
         auto a = weakAttempt.lock();
         if (!self || !a)
             return;
-        for (const QString &line : a->err.take(process->readAllStandardError(), final))
+        const QStringList lines = a->err.take(process->readAllStandardError(), final);
+        const BatchedLog batch(*self);
+        for (const QString &line : lines)
             self->appendEngineLog(QStringLiteral("[err] ") + line);
     };
     QObject::connect(process, &QProcess::readyReadStandardOutput, attempt.get(), [readOut] { readOut(false); });
@@ -234,14 +239,17 @@ QCoro::Task<> EngineSupervisor::runHandshake(std::shared_ptr<EngineAttempt> atte
 {
     auto keep = shared_from_this();
     EngineAttempt *a = attempt.get();
+    // A PORT line that does not parse is only noted: a good one may still follow.
     auto portOrExit = [a] { return a->port.has_value() || a->exited; };
     auto waited = waitUntil(attempt, portOrExit, attempt->startedAt + config_.portWait);
     co_await waited;
     if (sequence != sequence_ || !isCurrent(attempt) || attempt->exited)
         co_return; // stopped, replaced, or its exit is handled by onEngineExit
     if (!attempt->port) {
-        auto retry = retryEngineStart(EngineFailure::handshakeTimeout,
-                                      QStringLiteral("no PORT line within %1s").arg(ceilSeconds(config_.portWait)));
+        const QString message = attempt->badPortLine
+            ? QStringLiteral("no valid PORT line within %1s; \"%2\" was not understood").arg(ceilSeconds(config_.portWait)).arg(attempt->badPortLine->left(80))
+            : QStringLiteral("no PORT line within %1s").arg(ceilSeconds(config_.portWait));
+        auto retry = retryEngineStart(EngineFailure::handshakeTimeout, message);
         co_await retry;
         co_return;
     }
@@ -250,6 +258,7 @@ QCoro::Task<> EngineSupervisor::runHandshake(std::shared_ptr<EngineAttempt> atte
     const QString baseUrl = engineBaseUrl(port);
     const auto portAt = attempt->portKnownAt;
     std::optional<EngineHealth> health;
+    QString lastRefusal = QStringLiteral("none made");
     for (;;) {
         if (sequence != sequence_ || !isCurrent(attempt))
             co_return;
@@ -260,14 +269,17 @@ QCoro::Task<> EngineSupervisor::runHandshake(std::shared_ptr<EngineAttempt> atte
             const QString message = QStringLiteral("health check did not succeed within %1s (last stage: %2)")
                                         .arg(wholeSeconds(Clock::now() - portAt))
                                         .arg(attempt->stage.value_or(QStringLiteral("none")));
+            appendEngineLog(QStringLiteral("[ui] last health probe: ") + lastRefusal);
             auto retry = retryEngineStart(EngineFailure::healthTimeout, message);
             co_await retry;
             co_return;
         }
         auto probe = config_.probe(baseUrl, attempt->token);
-        health = co_await probe;
+        HealthProbe probed = co_await probe;
+        health = std::move(probed.health);
         if (health)
             break;
+        lastRefusal = probed.refusal;
         co_await QCoro::sleepFor(config_.probeInterval);
     }
     if (sequence != sequence_ || !isCurrent(attempt))
@@ -301,6 +313,8 @@ QCoro::Task<> EngineSupervisor::retryEngineStart(EngineFailure failure, QString 
 {
     auto keep = shared_from_this();
     appendEngineLog(QStringLiteral("[ui] ") + toString(failure) + QStringLiteral(" — ") + message);
+    logger().warning(QStringLiteral("start attempt failed: ") + toString(failure) + QStringLiteral(" — ") + message
+                     + causeOfFailedAttempt());
     if (stopRequested_ || fatal_)
         co_return;
     if (restarts_ >= kMaxRestarts) {
@@ -357,6 +371,7 @@ void EngineSupervisor::onEngineExit(int exitCode)
         failEngine(EngineFailure::alreadyRunning, QStringLiteral("another Tessaryn engine is already running"));
         return;
     }
+    logger().warning(QStringLiteral("engine attempt ended: exited with code %1").arg(exitCode) + causeOfFailedAttempt());
     if (restarts_ >= kMaxRestarts) {
         failEngine(EngineFailure::crashed,
                    QStringLiteral("engine exited with code %1 after %2 restarts").arg(exitCode).arg(restarts_));
@@ -386,36 +401,61 @@ void EngineSupervisor::onEngineOutputLine(const std::shared_ptr<EngineAttempt> &
     appendEngineLog(QStringLiteral("[out] ") + line);
     if (!isCurrent(attempt))
         return; // a replaced process has no say
-    if (line.startsWith(QLatin1String("STAGE:"))) {
-        const QString rest = line.mid(6);
-        qsizetype blank = 0;
-        while (blank < rest.size() && rest.at(blank) != QLatin1Char(' ') && rest.at(blank) != QLatin1Char('\t'))
-            ++blank;
-        const QString name = rest.left(blank);
+    if (const auto name = stageOfLine(line)) {
         attempt->lastStageAt = Clock::now();
-        attempt->stage = name;
+        attempt->stage = *name;
         const auto run = state().state;
         if (run == EngineRunState::starting || run == EngineRunState::restarting)
-            publish(state().copyWith(std::nullopt, std::nullopt, std::optional<QString>(name)));
-    } else if (line.startsWith(QLatin1String("PORT:")) && !attempt->port) {
-        bool ok = false;
-        const int port = line.mid(5).trimmed().toInt(&ok, 10);
-        if (ok && port >= 1 && port <= 65535) {
-            attempt->port = port;
+            publish(state().copyWith(std::nullopt, std::nullopt, std::optional<QString>(*name)));
+    } else if (isPortLine(line) && !attempt->port) {
+        if (const auto port = portOfLine(line)) {
+            attempt->port = *port;
             attempt->portKnownAt = Clock::now();
             attempt->notify();
+        } else {
+            logger().warning(QStringLiteral("PORT line not understood: \"") + line.left(80) + QLatin1Char('"'));
+            if (!attempt->badPortLine)
+                attempt->badPortLine = line;
         }
     }
 }
 
+QString EngineSupervisor::causeOfFailedAttempt() const
+{
+    // The engine's last words are usually the cause: its last line on standard error.
+    for (auto line = ring_.rbegin(); line != ring_.rend(); ++line) {
+        if (line->contains(QLatin1String(" [ui] starting engine: ")))
+            break; // only this attempt's own output
+        const auto at = line->indexOf(QLatin1String(" [err] "));
+        if (at >= 0)
+            return QStringLiteral("; last error output: ") + line->mid(at + 7).left(200);
+    }
+    return {};
+}
+
 void EngineSupervisor::appendEngineLog(const QString &text)
 {
-    const QString line = log::isoUtcTimestamp(log::Clock::now()) + QLatin1Char(' ') + text;
+    // The lines of one read arrived together: one time stamp and one flush serve them all,
+    // so a flood of short lines costs neither a clock reading nor a write call per line.
+    const QString &stamp = batchStamp_ ? *batchStamp_ : log::isoUtcTimestamp(log::Clock::now());
+    const QString line = stamp + QLatin1Char(' ') + text;
     ring_.push_back(line);
     while (int(ring_.size()) > kLogRingSize)
         ring_.pop_front();
     if (logFile_)
-        logFile_->writeLine(line.toUtf8());
+        logFile_->writeLine(line.toUtf8(), !batchStamp_);
+}
+
+EngineSupervisor::BatchedLog::BatchedLog(EngineSupervisor &supervisor) : supervisor_(supervisor)
+{
+    supervisor_.batchStamp_ = log::isoUtcTimestamp(log::Clock::now());
+}
+
+EngineSupervisor::BatchedLog::~BatchedLog()
+{
+    supervisor_.batchStamp_.reset();
+    if (supervisor_.logFile_)
+        supervisor_.logFile_->flush();
 }
 
 void EngineSupervisor::openEngineLog()

@@ -39,7 +39,7 @@ public:
         std::function<QString()> logsDirectory = [] { return engineLogsDirectory(); };
         // engine-process.log moves aside at this size; a few old files are kept.
         log::RotationLimits logLimits{};
-        std::function<QCoro::Task<std::optional<EngineHealth>>(QString baseUrl, QString token)> probe = probeEngineHealth;
+        std::function<QCoro::Task<HealthProbe>(QString baseUrl, QString token)> probe = probeEngineHealthExplained;
 
         ms portWait{60000};
         ms healthMinimum{45000};
@@ -76,7 +76,20 @@ public:
     // The engine log ring, oldest first (at most 80 lines).
     QStringList engineLog() const { return {ring_.begin(), ring_.end()}; }
     // One line into the ring and the log file: "<UTC ISO time> <text>".
+    // What the engine said last on standard error, as "; last error output: …", or nothing.
+    QString causeOfFailedAttempt() const;
     void appendEngineLog(const QString &text);
+    // While one lives, engine log lines share its time stamp and are flushed when it ends.
+    class BatchedLog {
+    public:
+        explicit BatchedLog(EngineSupervisor &supervisor);
+        ~BatchedLog();
+        BatchedLog(const BatchedLog &) = delete;
+        BatchedLog &operator=(const BatchedLog &) = delete;
+
+    private:
+        EngineSupervisor &supervisor_;
+    };
     // The pid of the current engine process, 0 when there is none.
     qint64 currentProcessId() const;
 
@@ -106,6 +119,7 @@ private:
     // without waiting); a new one is spawned only once they are gone.
     std::vector<std::weak_ptr<EngineAttempt>> ending_;
     std::deque<QString> ring_;
+    std::optional<QString> batchStamp_;
     std::unique_ptr<log::RotatingLogFile> logFile_;
     bool stopRequested_ = false;
     bool fatal_ = false;

@@ -63,6 +63,8 @@ private slots:
     void parseAccount_data();
     void parseAccount();
     void parseLocalProfileRejectsWrongTypes();
+    void readersKeepALeadingMark_data();
+    void readersKeepALeadingMark();
 
     void refresh_data();
     void refresh();
@@ -162,6 +164,42 @@ void TestAuthController::parseLocalProfileRejectsWrongTypes()
     QCOMPARE(ok.id, QStringLiteral("p"));
     QVERIFY_THROWS_EXCEPTION(MalformedAnswer, parseLocalProfile(json::parse(R"({"id":"p","display_name":"P","locale":3})")));
     QVERIFY_THROWS_EXCEPTION(MalformedAnswer, parseLocalProfile(json::parse(R"({"id":"p"})")));
+}
+
+// A leading U+FEFF is part of the text: an e-mail made of it alone is not empty, and
+// "\uFEFF\uFEFF.." stays what it is rather than turning into a dot segment.
+void TestAuthController::readersKeepALeadingMark_data()
+{
+    QTest::addColumn<QString>("reader");
+    QTest::addColumn<QString>("json");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("e-mail of one mark") << "account" << R"({"id":"p","email":"\uFEFF","display_name":"A"})" << QStringLiteral("\uFEFF");
+    QTest::newRow("display name") << "name" << R"({"id":"p","email":"a@b","display_name":"\uFEFFabc"})" << QStringLiteral("\uFEFFabc");
+    QTest::newRow("profile id") << "profile" << R"({"id":"\uFEFF\uFEFF..","display_name":"P"})" << QStringLiteral("\uFEFF\uFEFF..");
+    QTest::newRow("locked profile id") << "status" << R"({"state":"locked","profile_id":"\uFEFFp"})" << QStringLiteral("\uFEFFp");
+    QTest::newRow("state") << "status" << R"({"state":"\uFEFFlocked"})" << QStringLiteral("\uFEFFlocked");
+    QTest::newRow("listed profile") << "profiles" << R"({"items":[{"id":"\uFEFF","display_name":"P"}]})" << QStringLiteral("\uFEFF");
+}
+
+void TestAuthController::readersKeepALeadingMark()
+{
+    QFETCH(QString, reader);
+    QFETCH(QString, json);
+    QFETCH(QString, expected);
+    const auto value = json::parse(json.toStdString());
+    QString read;
+    if (reader == QLatin1String("account"))
+        read = accounts::parseAccount(value).email;
+    else if (reader == QLatin1String("name"))
+        read = accounts::parseAccount(value).displayName;
+    else if (reader == QLatin1String("profile"))
+        read = parseLocalProfile(value).id;
+    else if (reader == QLatin1String("status")) {
+        const auto status = accounts::parseAuthStatus(value.as_object());
+        read = status.state == QLatin1String("locked") ? status.profileId : status.state;
+    } else
+        read = accounts::parseLocalProfiles(value.as_object()).at(0).id;
+    QCOMPARE(read, expected);
 }
 
 // ---------------------------------------------------------------------------

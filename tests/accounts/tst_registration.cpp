@@ -444,8 +444,8 @@ void TestRegistration::wholeRoad()
     QVERIFY(!f.engine().openProfileId());
     welcome = currentPageAs<WelcomeScreen>(f);
     QVERIFY(welcome);
-    QCOMPARE(welcome->cards().size(), 1);
-    QCOMPARE(welcome->cards().front()->profile().displayName, QStringLiteral("Ada"));
+    QCOMPARE(welcome->profiles().size(), std::size_t(1));
+    QCOMPARE(welcome->profiles().front().displayName, QStringLiteral("Ada"));
     QVERIFY(!welcome->otherEmailButton()->isHidden());
 }
 

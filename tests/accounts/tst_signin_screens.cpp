@@ -5,12 +5,14 @@
 #include "kit/forms/form_field.h"
 #include "accounts/login_screen.h"
 #include "kit/forms/form_parts.h"
+#include "accounts/profile_list.h"
 #include "accounts/welcome_screen.h"
 #include "kit/navigation/locations.h"
 #include "shell/router/routes.h"
 #include "kit/settings/language_picker.h"
 
 #include <QPushButton>
+#include <QScrollBar>
 #include <QtTest>
 
 using namespace tsy;
@@ -27,6 +29,7 @@ private slots:
     void welcomeWithoutProfiles();
     void welcomeListsLastProfileFirst();
     void welcomeLanguagePickerSwitchesEveryText();
+    void welcomeWithManyProfilesMakesRowsOnlyForWhatIsInSight();
     void loginModes_data();
     void loginModes();
     void loginRefusesAnEmailWithoutAt();
@@ -41,7 +44,8 @@ void TestSignInScreens::welcomeWithoutProfiles()
     WelcomeScreen w(*f.container);
     QCOMPARE(w.title(), QStringLiteral("Welcome"));
     QCOMPARE(w.subtitle(), QStringLiteral("A profile is encrypted with your password. Nobody else, not even Brenlow Labs, can read it."));
-    QVERIFY(w.cards().isEmpty());
+    QVERIFY(w.profiles().empty());
+    QVERIFY(w.profileList()->isHidden());
     QVERIFY(w.otherEmailButton()->isHidden());
     QVERIFY(!w.createButton()->isHidden());
     QVERIFY(!w.importButton()->isHidden());
@@ -56,17 +60,57 @@ void TestSignInScreens::welcomeListsLastProfileFirst()
     QVERIFY(f.show(kit::locations::welcome()));
     auto *w = f.page<WelcomeScreen>();
     QVERIFY(w);
-    QVERIFY(waitUntil([&] { return w->cards().size() == 2; }));
+    QVERIFY(waitUntil([&] { return w->profiles().size() == 2; }));
     QCOMPARE(w->title(), QStringLiteral("Choose your profile"));
     QVERIFY(w->subtitle().isEmpty());
-    QCOMPARE(w->cards().at(0)->profile().id, ada);
-    QCOMPARE(w->cards().at(1)->profile().displayName, QStringLiteral("Bob"));
-    QCOMPARE(w->cards().at(0)->findChild<QLabel *>(QStringLiteral("avatar"))->text(), QStringLiteral("A"));
+    QCOMPARE(w->profiles().at(0).id, ada);
+    QCOMPARE(w->profiles().at(1).displayName, QStringLiteral("Bob"));
+    auto *model = w->profileList()->profileModel();
+    QCOMPARE(model->index(0).data(accounts::ProfileListModel::InitialRole).toString(), QStringLiteral("A"));
+    QCOMPARE(model->index(1).data(Qt::AccessibleTextRole).toString(), QStringLiteral("Bob"));
     QVERIFY(!w->otherEmailButton()->isHidden());
     // A card opens the sign-in page of its profile.
-    QTest::mouseClick(w->cards().at(0), Qt::LeftButton);
+    QTest::mouseClick(w->profileList()->viewport(), Qt::LeftButton, {}, w->profileList()->rowRect(0).center());
     QVERIFY(waitUntil([&] { return f.location() == kit::locations::login(ada); }));
     QVERIFY(f.page<LoginScreen>());
+}
+
+// Ten thousand profiles, one with a name of 10 MB: the page holds a list view, not a
+// widget per profile; the long name reaches the painter cut to one sane line; Enter
+// on a row far down opens its profile.
+void TestSignInScreens::welcomeWithManyProfilesMakesRowsOnlyForWhatIsInSight()
+{
+    ScreenFixture f;
+    constexpr int kProfiles = 10000;
+    for (int i = 0; i < kProfiles; ++i)
+        f.engine().addProfile(QStringLiteral("u%1@example.org").arg(i), QStringLiteral("Profile %1").arg(i),
+                              QStringLiteral("password-%1").arg(i));
+    const QString longId = f.engine().addProfile(QStringLiteral("long@example.org"), QString(10 * 1024 * 1024, QLatin1Char('n')),
+                                                 QStringLiteral("long-password-1"));
+    QVERIFY(f.show(kit::locations::welcome()));
+    auto *w = f.page<WelcomeScreen>();
+    QVERIFY(w);
+    QVERIFY(waitUntil([&] { return w->profiles().size() == std::size_t(kProfiles + 1); }, 20000));
+    auto *list = w->profileList();
+    QCOMPARE(list->model()->rowCount(), kProfiles + 1);
+    QVERIFY2(w->findChildren<QWidget *>().size() < 200, qPrintable(QString::number(w->findChildren<QWidget *>().size())));
+    // As tall as five cards, whatever the count; the rest scrolls.
+    QCOMPARE(list->sizeHint().height(), 5 * (ProfileCardDelegate::kRowHeight + ProfileCardDelegate::kGap) - ProfileCardDelegate::kGap);
+    QVERIFY(list->verticalScrollBar()->maximum() > 0);
+
+    const QModelIndex longRow = list->model()->index(kProfiles, 0);
+    QCOMPARE(longRow.data(ProfileListModel::IdRole).toString(), longId);
+    const QString shown = longRow.data(Qt::DisplayRole).toString();
+    QCOMPARE(shown.size(), text::kOneLineMaxChars + 1);
+    QVERIFY(shown.endsWith(QChar(0x2026)));
+    // Painting the rows in sight, the long one among them, draws at once.
+    list->scrollTo(longRow);
+    QVERIFY(!list->grab().isNull());
+
+    list->setFocus();
+    list->setCurrentIndex(list->model()->index(kProfiles - 1, 0));
+    QTest::keyClick(list, Qt::Key_Return);
+    QVERIFY(waitUntil([&] { return f.location() == kit::locations::login(QStringLiteral("profile-%1").arg(kProfiles)); }));
 }
 
 void TestSignInScreens::welcomeLanguagePickerSwitchesEveryText()

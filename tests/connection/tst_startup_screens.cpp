@@ -1,6 +1,8 @@
 #include "accounts/welcome_screen.h"
+#include "app_on_double.h"
 #include "auth_fixture.h"
 #include "engine_connection/engine_supervisor.h"
+#include "connection/busy_bar.h"
 #include "connection/startup_screens.h"
 #include "platform/plugins/plugins_provider.h"
 #include "qt_plugins.h"
@@ -267,6 +269,84 @@ private Q_SLOTS:
         QVERIFY(view.notAnsweringLabel()->isHidden());
     }
 
+    // The sign of life paints at a low pace while shown and not at all while hidden.
+    void busyBarPacesItselfAndRestsWhenHidden()
+    {
+        ScreenFixture f;
+        auto *bar = f.view->progressBar();
+        QVERIFY(QTest::qWaitForWindowExposed(f.view.get()));
+        QVERIFY(bar->animating());
+        QCOMPARE(bar->frameInterval(), connection::BusyBar::kBriskFrame);
+        QVERIFY(connection::BusyBar::kBriskFrame >= std::chrono::milliseconds(40)); // at most 25 frames a second
+        f.view->hide();
+        QVERIFY(!bar->animating());
+        f.view->show();
+        QVERIFY(bar->animating());
+        f.supervisor->publishState(failed(EngineFailure::crashed));
+        QVERIFY(!bar->animating()); // the failure panel took its place
+    }
+
+    // What the notice says depends on how the reads fail; the details name the request.
+    void statusReadTroubleIsExplained_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("en");
+        QTest::addColumn<QString>("fr");
+        QTest::addColumn<QString>("request");
+        const QString unreadable = QStringLiteral("The engine answers but its answer cannot be read.");
+        const QString unreadableFr = QStringLiteral("Le moteur répond, mais sa réponse est illisible.");
+        const QString silent = QStringLiteral("The engine does not answer.");
+        const QString silentFr = QStringLiteral("Le moteur ne répond pas.");
+        QTest::newRow("profiles malformed") << "profiles" << unreadable << unreadableFr << "GET /auth/profiles";
+        QTest::newRow("status not an object") << "garbled" << unreadable << unreadableFr << "GET /auth/status";
+        QTest::newRow("status never answered") << "hold" << silent << silentFr << "GET /auth/status";
+    }
+    void statusReadTroubleIsExplained()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, en);
+        QFETCH(QString, fr);
+        QFETCH(QString, request);
+        testing::AuthFixture f;
+        // Two quick re-reads, then none the test does not ask for.
+        f.container->overrideWith(accounts::authRetryDelaysProvider, [](cells::Ref) {
+            using namespace std::chrono_literals;
+            return std::vector<std::chrono::milliseconds>{20ms, 20ms, std::chrono::hours(1)};
+        });
+        f.container->overrideWithValue(connection::statusReadPatienceProvider, std::chrono::milliseconds(300));
+        f.container->overrideWithValue(engine::engineClientTimeoutProvider, std::chrono::milliseconds(1500));
+        if (fault == QLatin1String("profiles"))
+            f.engine().breakNextProfiles(1000);
+        else if (fault == QLatin1String("garbled"))
+            f.engine().garbleNextStatus(1000);
+        else
+            f.engine().holdNextStatus(1);
+        connection::EngineStartupView view(*f.container);
+        view.resize(1000, 700);
+        view.show();
+        f.publishReady();
+        QTRY_VERIFY_WITH_TIMEOUT(view.notAnsweringLabel()->isVisible(), 5000);
+        QCOMPARE(view.notAnsweringLabel()->text(), en);
+        QVERIFY(view.retryButton()->isVisible());
+        QVERIFY(view.statusReadDetails()->isVisible());
+        QVERIFY2(view.statusReadDetails()->details().startsWith(request), qPrintable(view.statusReadDetails()->details()));
+        text::Localization::instance().setLanguage(text::Language::French);
+        QCOMPARE(view.notAnsweringLabel()->text(), fr);
+        QCOMPARE(view.retryButton()->text(), QStringLiteral("Réessayer"));
+        text::Localization::instance().setLanguage(text::Language::English);
+
+        // The engine mends; Retry reads again and settles the state (an unanswered read gives
+        // way at the client's time-out, and the retry runs after it).
+        f.engine().breakNextProfiles(0);
+        f.engine().garbleNextStatus(0);
+        const int before = f.requestsTo(QStringLiteral("/auth/status"));
+        QTest::mouseClick(view.retryButton(), Qt::LeftButton);
+        QVERIFY(testing::waitUntil([&] { return !accounts::isUnknown(f.state()); }));
+        QVERIFY(f.requestsTo(QStringLiteral("/auth/status")) > before);
+        QVERIFY(view.notAnsweringLabel()->isHidden());
+        QVERIFY(view.statusReadDetails()->isHidden());
+    }
+
     // The application against the engine double, as the run command starts it.
     void withTheDoubleTheStartupScreenGivesWayToTheRedirectsPage_data()
     {
@@ -279,31 +359,11 @@ private Q_SLOTS:
     {
         QFETCH(QStringList, doubleArgs);
         QFETCH(bool, fails);
-        QTemporaryDir tmp;
-        qputenv("TSY_DATA_DIR", tmp.path().toUtf8());
-        QStringList command{testing::engineDoublePath()};
-        command << doubleArgs;
-        qputenv("TSY_ENGINE_CMD", QJsonDocument(QJsonArray::fromStringList(command)).toJson(QJsonDocument::Compact));
-
-        cells::Container container;
-        auto window = std::make_shared<host::QtWindowManager>();
-        window->quitOnDestroy = false;
-        plugins::Plugins p;
-        p.windowManager = window;
-        container.overrideWithValue(plugins::pluginsProvider, p);
-        container.overrideWithValue(shell::systemAppearanceProvider,
-                                    std::shared_ptr<desktop::SystemAppearance>(std::make_shared<desktop::FakeAppearance>()));
-        container.overrideWith(engineSupervisorProvider, [](cells::Ref) {
-            EngineSupervisor::Config config;
+        testing::AppOnDouble run(doubleArgs, [](EngineSupervisor::Config &config) {
             config.portWait = std::chrono::milliseconds(300);
-            config.restartBaseDelay = std::chrono::milliseconds(10);
-            return std::make_shared<EngineSupervisor>(config);
         });
-        auto start = [](cells::Container &c) -> QCoro::Task<> {
-            auto task = shell::runApp(c, {});
-            co_await task;
-        };
-        auto started = start(container);
+        run.start();
+        cells::Container &container = run.container;
         auto app = container.read(kit::routerProvider);
         QCOMPARE(app->router->location(), QStringLiteral("/startup"));
         auto *view = qobject_cast<connection::EngineStartupView *>(app->router->currentPage());
@@ -321,11 +381,6 @@ private Q_SLOTS:
             QTRY_COMPARE_WITH_TIMEOUT(app->router->location(), QStringLiteral("/welcome"), 15000);
             QVERIFY(qobject_cast<accounts::WelcomeScreen *>(app->router->currentPage()));
         }
-        auto stop = container.notifier(engineSupervisorProvider)->stopEngine();
-        QTRY_VERIFY_WITH_TIMEOUT(stop.isReady(), 7000);
-        log::setListener({});
-        qunsetenv("TSY_ENGINE_CMD");
-        qunsetenv("TSY_DATA_DIR");
     }
 };
 

@@ -4,6 +4,7 @@
 
 #include "platform/async/async.h"
 #include "platform/cells/cells.h"
+#include "platform/logging/logging.h"
 #include "testsupport.h"
 
 #include <QFile>
@@ -477,6 +478,110 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(h.state().usable(), 10000);
         QVERIFY(*h.state().port >= 1 && *h.state().port <= 65535);
         QVERIFY(h.state().restarts == 0);
+    }
+
+    // A garbled announcement is logged at WARNING at once; a good one may still follow,
+    // so the attempt waits out the port wait and then says what it saw.
+    void aBadPortLineIsLoggedAndNamedInTheFailure()
+    {
+        QList<log::Record> records;
+        log::setListener([&records](const log::Record &r) { records << r; });
+        Harness h({"--port-line-instead", "PORT:garbage"}, [](EngineSupervisor::Config &c) {
+            c.portWait = 1s;
+        });
+        const auto started = Clock::now();
+        h.start();
+        QTRY_VERIFY_WITH_TIMEOUT(h.state().state == EngineRunState::restarting, 10000);
+        log::setListener({});
+        QVERIFY(Clock::now() - started < 10s);
+        const QString expected = QStringLiteral("no valid PORT line within 1s; \"PORT:garbage\" was not understood");
+        QVERIFY2(h.supervisor->engineLog().join(QLatin1Char('\n')).contains(QStringLiteral("EngineFailure.handshakeTimeout — ") + expected),
+                 qPrintable(h.supervisor->engineLog().join(QLatin1Char('\n'))));
+        QStringList warnings;
+        for (const auto &r : records)
+            if (r.level == log::Level::Warning && r.logger == QLatin1String("EngineSupervisor"))
+                warnings << r.message;
+        QVERIFY2(warnings.contains(QStringLiteral("PORT line not understood: \"PORT:garbage\"")), qPrintable(warnings.join('|')));
+        QVERIFY2(warnings.contains(QStringLiteral("start attempt failed: EngineFailure.handshakeTimeout — ") + expected),
+                 qPrintable(warnings.join('|')));
+    }
+
+    // Every way an attempt fails leaves a WARNING that says why.
+    void everyFailedAttemptIsLoggedWithItsCause_data()
+    {
+        QTest::addColumn<QStringList>("faults");
+        QTest::addColumn<QString>("warning");
+        QTest::addColumn<QString>("engineLogLine");
+        QTest::newRow("health not JSON") << QStringList{"--health-body", "<html>busy</html>"}
+                                         << "start attempt failed: EngineFailure.healthTimeout"
+                                         << "[ui] last health probe: not JSON";
+        QTest::newRow("health not ok") << QStringList{"--health-status", "starting"}
+                                       << "start attempt failed: EngineFailure.healthTimeout"
+                                       << "[ui] last health probe: status \"starting\"";
+        QTest::newRow("health never answers") << QStringList{"--no-health"}
+                                              << "start attempt failed: EngineFailure.healthTimeout"
+                                              << "[ui] last health probe: no answer";
+        QTest::newRow("exits at once") << QStringList{"--exit-code", "7"} << "engine attempt ended: exited with code 7"
+                                       << "[ui] engine exited with code 7";
+        QTest::newRow("no PORT line") << QStringList{"--no-port"} << "start attempt failed: EngineFailure.handshakeTimeout — no PORT line within 1s"
+                                      << "[ui] EngineFailure.handshakeTimeout — no PORT line within 1s";
+    }
+    void everyFailedAttemptIsLoggedWithItsCause()
+    {
+        QFETCH(QStringList, faults);
+        QFETCH(QString, warning);
+        QFETCH(QString, engineLogLine);
+        QList<log::Record> records;
+        log::setListener([&records](const log::Record &r) { records << r; });
+        Harness h(faults, [](EngineSupervisor::Config &c) {
+            c.portWait = 1000ms;
+            c.healthMinimum = 800ms;
+            c.healthCap = 800ms;
+            c.stageGrace = 0ms;
+        });
+        h.start();
+        QTRY_VERIFY_WITH_TIMEOUT(h.state().restarts >= 1, 10000);
+        log::setListener({});
+        bool warned = false;
+        for (const auto &r : records)
+            warned = warned || (r.level == log::Level::Warning && r.message.startsWith(warning));
+        QVERIFY2(warned, qPrintable(warning));
+        QVERIFY2(h.supervisor->engineLog().join(QLatin1Char('\n')).contains(engineLogLine),
+                 qPrintable(h.supervisor->engineLog().join(QLatin1Char('\n'))));
+    }
+
+    // A megabyte of output right after the PORT line, in short lines or as one line: the
+    // start goes on, the ring keeps its 80 lines, and a line too long is kept cut with its mark.
+    void outputFloodAfterThePortLine_data()
+    {
+        QTest::addColumn<QStringList>("faults");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("short lines") << QStringList{"--flood-bytes", "1000000", "--flood-newlines"}
+                                     << QStringLiteral("[out] ") + QString(100, QLatin1Char('x'));
+        QTest::newRow("one line") << QStringList{"--flood-bytes", "1000000"}
+                                  << QStringLiteral(" […line cut: %1 more bytes dropped]").arg(1000000 - 64 * 1024);
+    }
+    void outputFloodAfterThePortLine()
+    {
+        QFETCH(QStringList, faults);
+        QFETCH(QString, expected);
+        Harness h(faults);
+        h.start();
+        QTRY_VERIFY_WITH_TIMEOUT(h.state().usable(), 10000);
+        const auto found = [&] {
+            for (const QString &line : h.supervisor->engineLog())
+                if (line.endsWith(expected))
+                    return true;
+            return false;
+        };
+        if (faults.contains(QStringLiteral("--flood-newlines"))) {
+            QTRY_VERIFY_WITH_TIMEOUT(found(), 10000);
+            QCOMPARE(h.supervisor->engineLog().size(), EngineSupervisor::kLogRingSize);
+        } else {
+            // The one line ends only with the process: stopping it hands over the kept part.
+            QVERIFY(h.stop());
+            QTRY_VERIFY_WITH_TIMEOUT(found(), 10000);
+        }
     }
 
     void stopWhileStartingLeavesNoProcess()

@@ -18,6 +18,8 @@ void answer(const Responder &responder, const AuthAnswer &a)
     } else {
         response = Response::json(a.json, a.status);
     }
+    if (a.delayMs < 0)
+        return; // never answered: the request stays open until the client gives up
     if (a.delayMs > 0)
         QTimer::singleShot(a.delayMs, [responder, response] { responder.send(response); });
     else

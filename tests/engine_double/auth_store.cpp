@@ -207,6 +207,14 @@ AuthAnswer AuthDouble::status()
     }
     if (std::exchange(breakStatus_, false))
         return AuthAnswer{200, json::object{{"state", "locked"}}, {}, 0};
+    if (holdStatus_ > 0) {
+        --holdStatus_;
+        return AuthAnswer{200, json::object{}, {}, -1};
+    }
+    if (garbleStatus_ > 0) {
+        --garbleStatus_;
+        return AuthAnswer{200, json::array{"signed_out"}, {}, 0};
+    }
     json::object o;
     if (!openProfile_) {
         o["state"] = "signed_out";
@@ -232,6 +240,10 @@ AuthAnswer AuthDouble::listProfiles()
     if (failProfiles_ > 0) {
         --failProfiles_;
         return authError(503, "engine_busy", QStringLiteral("try again"));
+    }
+    if (breakProfiles_ > 0) {
+        --breakProfiles_;
+        return AuthAnswer{200, json::object{{"items", "none"}}, {}, 0};
     }
     json::array items;
     for (const auto &p : profiles_) {

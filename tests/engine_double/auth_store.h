@@ -32,7 +32,7 @@ struct AuthAnswer {
     int status = 200;
     boost::json::value json = boost::json::object{};
     std::optional<QByteArray> bytes; // sent as application/octet-stream instead of JSON
-    int delayMs = 0;                 // how long the server should hold the answer back
+    int delayMs = 0;                 // how long the server should hold the answer back; below 0: for ever
 };
 
 // One request as the double received it, for tests to inspect.
@@ -89,6 +89,12 @@ public:
     // The next answer to GET /auth/status says "locked" without the profile id.
     void breakNextStatus() { breakStatus_ = true; }
     void failNextProfiles(int count) { failProfiles_ = count; }
+    // The next `count` answers to GET /auth/status are never sent (the request stays open).
+    void holdNextStatus(int count) { holdStatus_ = count; }
+    // The next `count` answers to GET /auth/status are not JSON objects.
+    void garbleNextStatus(int count) { garbleStatus_ = count; }
+    // The next `count` answers to GET /auth/profiles carry "items" that are not a list.
+    void breakNextProfiles(int count) { breakProfiles_ = count; }
     // The next `count` unlocks are 503 "engine_busy", whatever the password.
     void failNextUnlock(int count) { failUnlock_ = count; }
     // Registration answers without "recovery_phrase".
@@ -158,6 +164,9 @@ private:
     int refuseStatus_ = 0;
     bool breakStatus_ = false;
     int failProfiles_ = 0;
+    int holdStatus_ = 0;
+    int garbleStatus_ = 0;
+    int breakProfiles_ = 0;
     int failUnlock_ = 0;
     bool registerSendsPhrase_ = true;
     bool breakUser_ = false;

@@ -1,7 +1,9 @@
 // The engine double as a program: speaks the engine's start protocol and
 // serves the API through EngineDouble. Its options play every fault the
 // supervisor must survive; see README.md.
+#include "auth_store.h"
 #include "engine_double.h"
+#include "event_store.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -14,6 +16,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <thread>
 
@@ -27,6 +30,21 @@ void printLine(const QString &line)
 {
     const QByteArray bytes = line.toUtf8() + '\n';
     std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+// `bytes` of output in one go, in lines of 100 bytes or as one line without a newline.
+void flood(qint64 bytes, bool newlines)
+{
+    std::string block(std::size_t(64 * 1024), 'x');
+    if (newlines)
+        for (std::size_t i = 100; i < block.size(); i += 101)
+            block[i] = '\n';
+    for (qint64 left = bytes; left > 0;) {
+        const std::size_t n = std::size_t(std::min<qint64>(left, qint64(block.size())));
+        std::fwrite(block.data(), 1, n, stdout);
+        left -= qint64(n);
+    }
     std::fflush(stdout);
 }
 
@@ -94,6 +112,7 @@ int main(int argc, char *argv[])
     const QCommandLineOption portDelay(QStringLiteral("port-delay"), QStringLiteral("Milliseconds before the PORT line."), QStringLiteral("ms"));
     const QCommandLineOption portLine(QStringLiteral("port-line"), QStringLiteral("Print this line before the real PORT line."), QStringLiteral("line"));
     const QCommandLineOption portLineAfter(QStringLiteral("port-line-after"), QStringLiteral("Print this line just after the real PORT line."), QStringLiteral("line"));
+    const QCommandLineOption portLineInstead(QStringLiteral("port-line-instead"), QStringLiteral("Print this line instead of the real PORT line."), QStringLiteral("line"));
     const QCommandLineOption noHealth(QStringLiteral("no-health"), QStringLiteral("Never answer /health."));
     const QCommandLineOption healthStatus(QStringLiteral("health-status"), QStringLiteral("The \"status\" of /health."), QStringLiteral("text"));
     const QCommandLineOption healthBody(QStringLiteral("health-body"), QStringLiteral("Answer /health with this body."), QStringLiteral("json"));
@@ -104,11 +123,22 @@ int main(int argc, char *argv[])
     const QCommandLineOption healthChunked(QStringLiteral("health-chunked"), QStringLiteral("Answer /health with Transfer-Encoding: chunked."));
     const QCommandLineOption ignoreShutdown(QStringLiteral("ignore-shutdown"), QStringLiteral("Answer the shutdown call but keep running."));
     const QCommandLineOption ignoreTerm(QStringLiteral("ignore-term"), QStringLiteral("Ignore the normal termination signal."));
+    const QCommandLineOption profiles(QStringLiteral("profiles"), QStringLiteral("Seed this many profiles (user<n>@example.org, password password-<n>)."), QStringLiteral("count"));
+    const QCommandLineOption displayNameBytes(QStringLiteral("display-name-bytes"), QStringLiteral("Seed one more profile whose display name is this many bytes long."), QStringLiteral("bytes"));
+    const QCommandLineOption floodBytes(QStringLiteral("flood-bytes"), QStringLiteral("After the PORT line, print this many bytes of output."), QStringLiteral("bytes"));
+    const QCommandLineOption floodNewlines(QStringLiteral("flood-newlines"), QStringLiteral("Cut the flood into lines of 100 bytes (else it is one line)."));
+    const QCommandLineOption malformedStatus(QStringLiteral("malformed-status"), QStringLiteral("Answer GET /auth/status with a JSON list."));
+    const QCommandLineOption statusNeverAnswers(QStringLiteral("status-never-answers"), QStringLiteral("Never answer GET /auth/status."));
+    const QCommandLineOption malformedProfiles(QStringLiteral("malformed-profiles"), QStringLiteral("Answer GET /auth/profiles with \"items\" that are not a list."));
+    const QCommandLineOption malformedEvents(QStringLiteral("malformed-events"), QStringLiteral("Send a malformed event message every so many milliseconds."), QStringLiteral("ms"));
+    const QCommandLineOption freezeAfter(QStringLiteral("freeze-after"), QStringLiteral("Stop itself (SIGSTOP) this many milliseconds after the PORT line."), QStringLiteral("ms"));
+    const QCommandLineOption ignoreParent(QStringLiteral("ignore-parent"), QStringLiteral("Do not exit when the --parent-pid process is gone."));
     const QCommandLineOption requestLog(QStringLiteral("request-log"), QStringLiteral("Append each request as a JSON line to this file."), QStringLiteral("file"));
     const QCommandLineOption launchReport(QStringLiteral("launch-report"), QStringLiteral("Write what the launch looked like to this file."), QStringLiteral("file"));
-    parser.addOptions({parentPid, exitCode, exitAfter, alreadyRunning, noPort, portDelay, portLine, portLineAfter, noHealth, healthStatus,
+    parser.addOptions({parentPid, exitCode, exitAfter, alreadyRunning, noPort, portDelay, portLine, portLineAfter, portLineInstead, noHealth, healthStatus,
                        healthBody, healthChunked, instanceId, engineVersion, stageInterval, stageName, ignoreShutdown, ignoreTerm,
-                       requestLog, launchReport});
+                       requestLog, launchReport, profiles, displayNameBytes, floodBytes, floodNewlines, malformedStatus,
+                       statusNeverAnswers, malformedProfiles, malformedEvents, freezeAfter, ignoreParent});
     parser.process(app);
 
     if (parser.isSet(alreadyRunning))
@@ -120,7 +150,7 @@ int main(int argc, char *argv[])
     if (parser.isSet(ignoreTerm))
         std::signal(SIGTERM, SIG_IGN);
 
-    if (parser.isSet(parentPid)) {
+    if (parser.isSet(parentPid) && !parser.isSet(ignoreParent)) {
         const pid_t parent = pid_t(parser.value(parentPid).toLongLong());
         auto *watch = new QTimer(&app);
         QObject::connect(watch, &QTimer::timeout, &app, [parent] {
@@ -160,6 +190,28 @@ int main(int argc, char *argv[])
             health.version = parser.value(engineVersion);
         if (parser.isSet(requestLog))
             engine->setRequestLog(parser.value(requestLog));
+        AuthDouble &auth = engine->data<AuthDouble>();
+        for (int i = 1; i <= parser.value(profiles).toInt(); ++i)
+            auth.addProfile(QStringLiteral("user%1@example.org").arg(i), QStringLiteral("Profile %1").arg(i),
+                            QStringLiteral("password-%1").arg(i));
+        if (parser.isSet(displayNameBytes))
+            auth.addProfile(QStringLiteral("long@example.org"), QString(parser.value(displayNameBytes).toInt(), QLatin1Char('n')),
+                            QStringLiteral("long-password-1"));
+        constexpr int always = std::numeric_limits<int>::max();
+        if (parser.isSet(malformedStatus))
+            auth.garbleNextStatus(always);
+        if (parser.isSet(statusNeverAnswers))
+            auth.holdNextStatus(always);
+        if (parser.isSet(malformedProfiles))
+            auth.breakNextProfiles(always);
+        if (parser.isSet(malformedEvents)) {
+            auto *garble = new QTimer(&app);
+            QObject::connect(garble, &QTimer::timeout, engine, [engine] {
+                eventHub(*engine).sendRaw(QStringLiteral("{\"type\": 7, \"data\": [}"));
+                eventHub(*engine).sendRaw(QStringLiteral("{\"data\": {}}"));
+            });
+            garble->start(parser.value(malformedEvents).toInt());
+        }
         QObject::connect(engine, &EngineDouble::shutdownRequested, &app, [&app] {
             QTimer::singleShot(50, &app, [] { QCoreApplication::exit(0); }); // let the answer go out first
         });
@@ -174,9 +226,17 @@ int main(int argc, char *argv[])
         QTimer::singleShot(parser.value(portDelay).toInt(), &app, [&, port] {
             if (parser.isSet(portLine))
                 printLine(parser.value(portLine));
+            if (parser.isSet(portLineInstead)) {
+                printLine(parser.value(portLineInstead));
+                return;
+            }
             printLine(QStringLiteral("PORT:%1").arg(port));
             if (parser.isSet(portLineAfter))
                 printLine(parser.value(portLineAfter));
+            if (parser.isSet(floodBytes))
+                flood(parser.value(floodBytes).toLongLong(), parser.isSet(floodNewlines));
+            if (parser.isSet(freezeAfter))
+                QTimer::singleShot(parser.value(freezeAfter).toInt(), &app, [] { ::raise(SIGSTOP); });
         });
     };
     auto onEnd = [&] {

@@ -102,6 +102,35 @@ private Q_SLOTS:
         QCOMPARE(fromUtf8Text(std::string_view(bytes.constData(), std::size_t(bytes.size()))), text);
     }
 
+    void oneLineCutsAndJoins_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("max");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("short stays") << QStringLiteral("Ada") << 5 << QStringLiteral("Ada");
+        QTest::newRow("exactly the limit") << QStringLiteral("abcde") << 5 << QStringLiteral("abcde");
+        QTest::newRow("cut and marked") << QStringLiteral("abcdef") << 5 << QStringLiteral("abcde…");
+        QTest::newRow("breaks become blanks") << QStringLiteral("a\nb\r\nc\u2028d") << 20 << QStringLiteral("a b  c d");
+        // The cut would split the emoji's surrogate pair: it goes whole or not at all.
+        QTest::newRow("no half pair") << QStringLiteral("abcd\U0001F600") << 5 << QStringLiteral("abcd…");
+        QTest::newRow("leading mark kept") << QStringLiteral("\uFEFFabc") << 10 << QStringLiteral("\uFEFFabc");
+    }
+    void oneLineCutsAndJoins()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, max);
+        QFETCH(QString, line);
+        QCOMPARE(oneLine(text, max), line);
+    }
+
+    void oneLineOfMegabytesIsCutToItsDefault()
+    {
+        const QString huge(10 * 1024 * 1024, QLatin1Char('n'));
+        const QString line = oneLine(huge);
+        QCOMPARE(line.size(), kOneLineMaxChars + 1);
+        QVERIFY(line.endsWith(QChar(0x2026)));
+    }
+
     void accentedPairs()
     {
         QCOMPARE(tx("Paramètres", "Settings"), QStringLiteral("Paramètres"));

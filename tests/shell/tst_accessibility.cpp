@@ -7,6 +7,7 @@
 #include "frame_fixture.h"
 
 #include "accounts/login_screen.h"
+#include "accounts/profile_list.h"
 #include "accounts/register_screen.h"
 #include "accounts/welcome_screen.h"
 #include "connection/connectivity_chip.h"
@@ -188,7 +189,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("heading");
         QTest::addColumn<QString>("firstFocus");
         QTest::newRow("welcome") << Stop::welcome << "Welcome" << "Create a profile";
-        QTest::newRow("choose your profile") << Stop::chooseProfile << "Choose your profile" << "Ada Lovelace";
+        QTest::newRow("choose your profile") << Stop::chooseProfile << "Choose your profile" << "Profiles";
         QTest::newRow("registration") << Stop::registration << "Create your local profile" << "Display name";
         QTest::newRow("recovery phrase") << Stop::recoveryPhrase << "Your recovery phrase" << "Copy";
         QTest::newRow("login") << Stop::login << "Sign in" << "E-mail address";
@@ -405,11 +406,14 @@ private Q_SLOTS:
         QVERIFY(picker->frenchButton()->hasFocus());
         QVERIFY(f.settings().locale != QStringLiteral("fr"));
         QCOMPARE(text::Localization::instance().language(), text::Language::English);
-        auto *card = f.page<accounts::WelcomeScreen>()->cards().value(0);
-        QVERIFY(card);
-        QCOMPARE(a11yNode(card).role, QAccessible::Button);
-        QVERIFY(QAccessible::queryAccessibleInterface(card)->actionInterface()->actionNames().contains(
-            QAccessibleActionInterface::pressAction()));
+        // The profiles are a named list whose rows are read by their names.
+        auto *list = f.page<accounts::WelcomeScreen>()->profileList();
+        QVERIFY(list && list->isVisible());
+        QCOMPARE(a11yNode(list).role, QAccessible::List);
+        QCOMPARE(a11yNode(list).name, QStringLiteral("Profiles"));
+        QAccessibleInterface *rows = QAccessible::queryAccessibleInterface(list);
+        QVERIFY(rows && rows->childCount() >= 1);
+        QCOMPARE(rows->child(0)->text(QAccessible::Name), ScreenFixture::kName);
 
         f.signIn();
         f.router()->go(kit::locations::dashboard());

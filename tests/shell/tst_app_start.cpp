@@ -14,7 +14,9 @@
 #include "testsupport.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QRegularExpression>
 #include <QScreen>
@@ -268,6 +270,46 @@ private Q_SLOTS:
             QVERIFY(app.run());
         }
         QVERIFY(fileLines(data.uiLog()).constFirst().contains(QStringLiteral(" INFO app: starting Tessaryn 2.1.0")));
+    }
+
+    void startRotatesAnOversizedOldUiLog()
+    {
+        DataDir data;
+        QVERIFY(QDir().mkpath(data.path() + QStringLiteral("/logs")));
+        const QByteArray old(log::RotationLimits{}.maxBytes + 1, 'o');
+        {
+            QFile f(data.uiLog());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(old);
+        }
+        {
+            AppFixture app;
+            QVERIFY(app.run());
+        }
+        QCOMPARE(QFileInfo(data.uiLog() + QStringLiteral(".1")).size(), old.size());
+        QVERIFY(fileLines(data.uiLog()).constFirst().contains(QStringLiteral(" INFO app: starting Tessaryn")));
+    }
+
+    void uiLogFolderStaysUnderItsCapWhileWritten()
+    {
+        QTemporaryDir dir;
+        const log::RotationLimits limits{8 * 1024, 2};
+        auto writer = setUpLogging(dir.path(), limits);
+        QVERIFY(writer);
+        const QString payload(300, QLatin1Char('x'));
+        for (int i = 0; i < 2000; ++i) // about 600 KB, some 70 caps' worth
+            log::Logger(QStringLiteral("chatty")).info(QString::number(i) + QLatin1Char(' ') + payload);
+        log::setListener({});
+        writer.reset();
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), (QStringList{"ui.log", "ui.log.1", "ui.log.2"}));
+        qint64 total = 0;
+        for (const QFileInfo &f : QDir(dir.path()).entryInfoList(QDir::Files))
+            total += f.size();
+        QVERIFY2(total <= 3 * (limits.maxBytes + 400), qPrintable(QString::number(total)));
+        // The newest lines are the ones kept, each one whole.
+        const QStringList last = fileLines(dir.filePath(QStringLiteral("ui.log")));
+        QVERIFY(!last.isEmpty());
+        QVERIFY(last.constLast().endsWith(QStringLiteral("chatty: 1999 ") + payload));
     }
 
     void startRegistersTheFontLicenceOnce()

@@ -30,6 +30,8 @@ private Q_SLOTS:
         QTest::newRow("null") << R"(null)" << "";
         QTest::newRow("slash encoded") << R"({"saved_id": "../settings"})" << "/saved/..%2Fsettings";
         QTest::newRow("query encoded") << R"({"run_id": "r1&tab=2 x"})" << "/search?run=r1%26tab%3D2%20x";
+        QTest::newRow("marks before dots kept") << R"({"opportunity_id": "\uFEFF\uFEFF.."})"
+                                                << "/opportunities/%EF%BB%BF%EF%BB%BF..";
         QTest::newRow("utf-8 encoded") << R"({"opportunity_id": "é#"})" << "/opportunities/%C3%A9%23";
     }
     void route()

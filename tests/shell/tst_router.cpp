@@ -255,6 +255,18 @@ private Q_SLOTS:
         QTest::newRow("id decoded") << "/opportunities/a%2Fb%20c" << "OpportunityDetailScreen" << "a/b c" << "" << ""
                                     << 0;
         QTest::newRow("saved id") << "/saved/s1" << "TrackingSheet" << "s1" << "" << "" << 0;
+        // A leading U+FEFF is a character of the id like any other, never dropped in decoding.
+        QTest::newRow("id with a leading mark") << "/opportunities/%EF%BB%BFabc" << "OpportunityDetailScreen"
+                                                << QStringLiteral("\uFEFFabc") << "" << "" << 0;
+        QTest::newRow("marks before dots stay an id") << "/opportunities/%EF%BB%BF%EF%BB%BF.." << "OpportunityDetailScreen"
+                                                      << QStringLiteral("\uFEFF\uFEFF..") << "" << "" << 0;
+        QTest::newRow("raw mark in the path") << QStringLiteral("/saved/\uFEFFs1") << "TrackingSheet" << QStringLiteral("\uFEFFs1") << "" << "" << 0;
+        // Only "%" and two hex digits is an escape: a broken one stays as typed, never a ".".
+        QTest::newRow("broken escape kept") << "/saved/%\"E" << "TrackingSheet" << "%\"E" << "" << "" << 0;
+        QTest::newRow("broken escapes in a query") << "/search?q=50%&run=%zz%4" << "SearchScreen" << ""
+                                                   << "50%" << "%zz%4" << 0;
+        QTest::newRow("query of one mark") << "/search?q=%EF%BB%BF&run=%EF%BB%BFr" << "SearchScreen" << ""
+                                           << QStringLiteral("\uFEFF") << QStringLiteral("\uFEFFr") << 0;
         QTest::newRow("profile/cv is its own route") << "/profile/cv" << "CvImportScreen" << "" << "" << "" << 0;
     }
     void argumentsReachScreensDecoded()

@@ -34,16 +34,24 @@ bool RotatingLogFile::open()
 
 QString RotatingLogFile::errorString() const { return file_ ? file_->errorString() : error_; }
 
-void RotatingLogFile::writeLine(const QByteArray &line)
+void RotatingLogFile::writeLine(const QByteArray &line, bool flushNow)
 {
     if (!isOpen())
         return;
-    file_->write(line + '\n');
-    file_->flush();
-    if (file_->size() >= limits_.maxBytes) {
+    file_->write(line);
+    file_->write("\n", 1);
+    if (flushNow)
+        file_->flush();
+    if (file_->pos() >= limits_.maxBytes) { // pos(), not size(): size() would flush every line
         file_->close();
         open();
     }
+}
+
+void RotatingLogFile::flush()
+{
+    if (isOpen())
+        file_->flush();
 }
 
 void RotatingLogFile::close()

@@ -26,8 +26,10 @@ public:
     bool open();
     bool isOpen() const { return file_ && file_->isOpen(); }
     QString errorString() const;
-    // Writes one line (a "\n" is added) and flushes it; rotates once the cap is reached.
-    void writeLine(const QByteArray &line);
+    // Writes one line (a "\n" is added), flushed unless told otherwise; rotates once the
+    // cap is reached.
+    void writeLine(const QByteArray &line, bool flushNow = true);
+    void flush();
     void close();
 
 private:

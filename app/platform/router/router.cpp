@@ -1,6 +1,7 @@
 #include "platform/router/router.h"
 
 #include "platform/logging/logging.h"
+#include "platform/text/text.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -19,11 +20,38 @@ QString stripFragment(const QString &location)
     return hash < 0 ? location : location.left(hash);
 }
 
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Only "%" and two hex digits is an escape; any other "%" stays as it is. (Qt's own
+// decoder turns a broken escape such as "%\"E" into some byte, a "." among others,
+// which would make a dot segment out of a path that has none.)
 QString decodeComponent(QString raw, bool plusIsSpace)
 {
     if (plusIsSpace)
         raw.replace(QLatin1Char('+'), QLatin1Char(' '));
-    return QUrl::fromPercentEncoding(raw.toUtf8());
+    const QByteArray in = raw.toUtf8();
+    QByteArray bytes;
+    bytes.reserve(in.size());
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        const int high = in[i] == '%' && i + 2 < in.size() ? hexValue(in[i + 1]) : -1;
+        const int low = high >= 0 ? hexValue(in[i + 2]) : -1;
+        if (low >= 0) {
+            bytes += char(high * 16 + low);
+            i += 2;
+        } else {
+            bytes += in[i];
+        }
+    }
+    return text::fromUtf8Text(std::string_view(bytes.constData(), std::size_t(bytes.size())));
 }
 
 // The path as the routes see it: each segment decoded, so the redirect judges the

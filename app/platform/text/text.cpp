@@ -2,6 +2,8 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
+
 namespace tsy::text {
 
 Language languageFromCode(const QString &code)
@@ -55,6 +57,20 @@ QString fromUtf8Text(std::string_view bytes)
 {
     QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
     return decoder.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+}
+
+QString oneLine(const QString &text, qsizetype maxChars)
+{
+    qsizetype keep = std::min(text.size(), std::max<qsizetype>(0, maxChars));
+    if (keep < text.size() && keep > 0 && text.at(keep - 1).isHighSurrogate())
+        --keep;
+    QString line = text.left(keep);
+    for (QChar &c : line)
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            c = QLatin1Char(' ');
+    if (keep < text.size())
+        line += QChar(0x2026);
+    return line;
 }
 
 } // namespace tsy::text

@@ -72,4 +72,11 @@ QString plainToolTip(const QString &text);
 // alone as empty; this keeps every character.
 QString fromUtf8Text(std::string_view bytes);
 
+// An engine text for a single line: line breaks become blanks and anything past
+// `maxChars` is cut (never inside a surrogate pair) and marked with "…". Laying out
+// a text costs its whole length, so an engine name of megabytes must be cut before
+// it is measured or elided to a width.
+inline constexpr qsizetype kOneLineMaxChars = 300;
+QString oneLine(const QString &text, qsizetype maxChars = kOneLineMaxChars);
+
 } // namespace tsy::text

@@ -72,8 +72,17 @@ void AccountBadge::setCollapsed(bool collapsed)
     update();
 }
 
+void AccountBadge::setBusyText(std::function<QString()> busyText)
+{
+    busyText_ = std::move(busyText);
+    setAccessibleDescription(busyText_ ? busyText_() : QString());
+    update();
+}
+
 QString AccountBadge::statusLine() const
 {
+    if (busyText_)
+        return busyText_();
     return account_.accountMode == QLatin1String("synced") ? text::tx("Synchronisé", "Synced")
                                                            : text::tx("Mode local", "Local mode");
 }

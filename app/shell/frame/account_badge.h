@@ -1,6 +1,8 @@
 // The signed-in account at the foot of the sidebar; a click opens the account menu.
 #pragma once
 
+#include <functional>
+
 #include "accounts/auth_state.h"
 
 #include <QAbstractButton>
@@ -14,8 +16,10 @@ public:
     void setAccount(const accounts::Account &account);
     void setCollapsed(bool collapsed);
     const accounts::Account &account() const { return account_; }
-    // "Synced" or "Local mode".
+    // "Synced" or "Local mode"; while a lock or a sign-out runs, what it is doing.
     QString statusLine() const;
+    // Shown in place of the status line (and announced) while an action on the session runs.
+    void setBusyText(std::function<QString()> busyText);
     QSize sizeHint() const override;
 
 protected:
@@ -24,6 +28,7 @@ protected:
 private:
     accounts::Account account_;
     bool collapsed_ = false;
+    std::function<QString()> busyText_;
 };
 
 // The first character of the name, upper case; "?" for an empty name.

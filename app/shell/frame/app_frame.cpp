@@ -387,18 +387,42 @@ void AppFrame::goTo(const QString &route)
 namespace {
 // Lock and sign-out change the sign-in state; the redirect then leaves the frame.
 // A failure keeps the user where they are and says why.
-void runAuthAction(AppFrame *frame, cells::Container &container, QString what,
-                   QCoro::Task<> (accounts::AuthController::*action)())
+// While the call runs (a frozen engine holds it until the client's time-out) the badge
+// says what is going on and cannot be used.
+void runAuthAction(AppFrame *frame, AccountBadge *badge, cells::Container &container, QString what,
+                   std::function<QString()> busyText, QCoro::Task<> (accounts::AuthController::*action)())
 {
     auto controller = container.notifier(accounts::authStateProvider);
+    QPointer<AccountBadge> busyBadge(badge);
+    QPointer<AppFrame> busyFrame(frame);
+    const auto onBusy = [busyBadge, busyFrame, busyText](bool running) {
+        if (busyBadge)
+            busyBadge->setBusyText(running ? busyText : std::function<QString()>{});
+        if (busyFrame) {
+            if (running)
+                busyFrame->setCursor(Qt::BusyCursor);
+            else
+                busyFrame->unsetCursor();
+        }
+    };
     // The window outlives the frame when the failure also changed the sign-in state.
-    kit::runScreenAction(frame, container, {.what = std::move(what), .snackbarHost = frame->window()},
+    kit::runScreenAction(frame, container,
+                         {.what = std::move(what), .buttons = {badge}, .onBusyChanged = onBusy, .snackbarHost = frame->window()},
                          [controller, action]() { return ((*controller).*action)(); });
 }
 } // namespace
 
-void AppFrame::lock() { runAuthAction(this, container_, QStringLiteral("lock"), &accounts::AuthController::lockProfile); }
-void AppFrame::signOut() { runAuthAction(this, container_, QStringLiteral("sign out"), &accounts::AuthController::logOut); }
+void AppFrame::lock()
+{
+    runAuthAction(this, badge_, container_, QStringLiteral("lock"), [] { return text::tx("Verrouillage…", "Locking…"); },
+                  &accounts::AuthController::lockProfile);
+}
+
+void AppFrame::signOut()
+{
+    runAuthAction(this, badge_, container_, QStringLiteral("sign out"),
+                  [] { return text::tx("Déconnexion…", "Signing out…"); }, &accounts::AuthController::logOut);
+}
 
 void AppFrame::openShortcutsHelp()
 {

@@ -1,6 +1,7 @@
 #include "shell/tray/desktop_notification.h"
 
 #include "kit/navigation/locations.h"
+#include "platform/text/text.h"
 
 #include <boost/json.hpp>
 
@@ -10,7 +11,7 @@ namespace json = boost::json;
 namespace locations = kit::locations;
 
 namespace {
-QString fromJson(const json::string &s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+QString fromJson(const json::string &s) { return text::fromUtf8Text(s); }
 } // namespace
 
 std::optional<QString> routeForNotificationPayload(const json::value &payload)
