@@ -292,6 +292,38 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return f->location().startsWith(kit::locations::patterns::login); }));
     }
 
+    // The profile is never silently left open: a refused lock is told.
+    void refusedLockIsTold()
+    {
+        open();
+        enginedouble::Fault fault;
+        fault.status = 503;
+        fault.code = QStringLiteral("engine_busy");
+        f->server->setFault("POST", QStringLiteral("/api/v1/auth/lock"), fault);
+        QTest::mouseClick(accountTab()->lockButton(), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return snackbar() && snackbar()->kind() == kit::Snackbar::Kind::Error; }));
+        QCOMPARE(snackbar()->text(),
+                 kit::errorText(text::current(), std::make_exception_ptr(engine::ApiException(fault.code, 503))));
+        QVERIFY(accounts::signedIn(f->state()));
+        QCOMPARE(f->location(), kit::locations::settings());
+        QVERIFY(accountTab()->lockButton()->isEnabled());
+    }
+
+    // A refused change leaves the account as it was, and the control shows it again.
+    void refusedAccountChangeShowsTheHeldValue()
+    {
+        open();
+        enginedouble::Fault fault;
+        fault.status = 422;
+        fault.code = QStringLiteral("validation_failed");
+        fault.detail = QStringLiteral("no");
+        f->server->setFault("PATCH", QStringLiteral("/api/v1/auth/me"), fault);
+        QTest::mouseClick(accountTab()->languageChoice()->button(QStringLiteral("en")), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return snackbar() && snackbar()->kind() == kit::Snackbar::Kind::Error; }));
+        QCOMPARE(accountTab()->languageChoice()->value(), QStringLiteral("fr"));
+        QCOMPARE(f->settings().locale, std::optional<QString>(QStringLiteral("fr")));
+    }
+
     // Each row of the delete flow: the typed word, then the password.
     void deleteAccount_data()
     {
