@@ -11,7 +11,7 @@
 #include "kit/settings/settings.h"
 #include "platform/async/async.h"
 #include "platform/text/text.h"
-#include "settings/choice_controls.h"
+#include "kit/widgets/segmented_choice.h"
 #include "settings/choice_lists.h"
 #include "settings/password_confirm_dialog.h"
 #include "settings/setting_row.h"
@@ -63,15 +63,15 @@ AccountSecurityTab::AccountSecurityTab(cells::Container &container, QWidget *par
     Column{profileTitle, profileRow_, modeRow_}.spacing(Gap::section).attachTo(profile);
 
     // Language and appearance.
-    language_ = new SegmentedChoice;
+    using Mode = kit::SegmentedChoice::Mode;
+    language_ = new kit::SegmentedChoice(Mode::alwaysOne);
     language_->setObjectName(QStringLiteral("languageChoice"));
-    language_->addSegment(QStringLiteral("fr"), QStringLiteral("Français"));
-    language_->addSegment(QStringLiteral("en"), QStringLiteral("English"));
-    theme_ = new SegmentedChoice;
+    language_->setOptions({{QStringLiteral("fr"), QStringLiteral("Français")}, {QStringLiteral("en"), QStringLiteral("English")}});
+    theme_ = new kit::SegmentedChoice(Mode::alwaysOne);
     theme_->setObjectName(QStringLiteral("themeChoice"));
-    theme_->addSegment(QStringLiteral("system"), {}, kSystemIcon);
-    theme_->addSegment(QStringLiteral("light"), {}, kLightIcon);
-    theme_->addSegment(QStringLiteral("dark"), {}, kDarkIcon);
+    theme_->setOptions({{QStringLiteral("system"), {}, kSystemIcon},
+                        {QStringLiteral("light"), {}, kLightIcon},
+                        {QStringLiteral("dark"), {}, kDarkIcon}});
     auto *appearanceTitle = kit::styledLabel({}, &kit::TextStyles::titleMedium);
     auto *languageLabel = kit::styledLabel({}, &kit::TextStyles::labelLarge);
     auto *themeLabel = kit::styledLabel({}, &kit::TextStyles::labelLarge);
@@ -115,11 +115,12 @@ AccountSecurityTab::AccountSecurityTab(cells::Container &container, QWidget *par
         appearanceTitle->setText(text::tx("Langue et apparence", "Language & appearance"));
         languageLabel->setText(text::tx("Langue", "Language"));
         themeLabel->setText(text::tx("Thème", "Theme"));
-        theme_->setSegmentLabel(QStringLiteral("system"), text::tx("Système", "System"));
-        theme_->setSegmentLabel(QStringLiteral("light"), text::tx("Clair", "Light"));
-        theme_->setSegmentLabel(QStringLiteral("dark"), text::tx("Sombre", "Dark"));
+        theme_->setLabels({text::tx("Système", "System"), text::tx("Clair", "Light"), text::tx("Sombre", "Dark")});
+        language_->setAccessibleName(languageLabel->text());
+        theme_->setAccessibleName(themeLabel->text());
         securityTitle->setText(text::tx("Sécurité", "Security"));
         autoLockRow->setTitle(text::tx("Verrouillage automatique", "Auto-lock"));
+        autoLock_->setAccessibleName(autoLockRow->title());
         autoLockRow->setText(text::tx("Après cette durée d'inactivité, le profil se verrouille et la clé de chiffrement "
                                       "est effacée de la mémoire.",
                                       "After this long without activity, the profile locks and the encryption key is "
@@ -141,8 +142,8 @@ AccountSecurityTab::AccountSecurityTab(cells::Container &container, QWidget *par
     });
 
     connect(editName_, &QPushButton::clicked, this, &AccountSecurityTab::editDisplayName);
-    connect(language_, &SegmentedChoice::selected, this, &AccountSecurityTab::chooseLanguage);
-    connect(theme_, &SegmentedChoice::selected, this, &AccountSecurityTab::chooseTheme);
+    connect(language_, &kit::SegmentedChoice::valueChanged, this, [this] { chooseLanguage(language_->value().value_or(QString())); });
+    connect(theme_, &kit::SegmentedChoice::valueChanged, this, [this] { chooseTheme(theme_->value().value_or(QString())); });
     connect(autoLock_, &QComboBox::activated, this, &AccountSecurityTab::chooseAutoLock);
     connect(changePassword_, &QPushButton::clicked, this, &AccountSecurityTab::openChangePassword);
     connect(lock_, &QPushButton::clicked, this, &AccountSecurityTab::lock);

@@ -16,9 +16,12 @@
 class QComboBox;
 class QPushButton;
 
+namespace tsy::kit {
+class SegmentedChoice;
+}
+
 namespace tsy::settings {
 
-class SegmentedChoice;
 class SettingRow;
 
 // The auto-lock durations offered, in minutes. A current value outside the usual ones
@@ -36,8 +39,8 @@ public:
     SettingRow *profileRow() const { return profileRow_; }
     QPushButton *editNameButton() const { return editName_; }
     SettingRow *modeRow() const { return modeRow_; }
-    SegmentedChoice *languageChoice() const { return language_; }
-    SegmentedChoice *themeChoice() const { return theme_; }
+    kit::SegmentedChoice *languageChoice() const { return language_; }
+    kit::SegmentedChoice *themeChoice() const { return theme_; }
     QComboBox *autoLockBox() const { return autoLock_; }
     QPushButton *changePasswordButton() const { return changePassword_; }
     QPushButton *lockButton() const { return lock_; }
@@ -61,8 +64,8 @@ private:
     SettingRow *profileRow_;
     QPushButton *editName_;
     SettingRow *modeRow_;
-    SegmentedChoice *language_;
-    SegmentedChoice *theme_;
+    kit::SegmentedChoice *language_;
+    kit::SegmentedChoice *theme_;
     QComboBox *autoLock_;
     QPushButton *changePassword_;
     QPushButton *lock_;

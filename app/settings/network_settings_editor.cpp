@@ -4,7 +4,7 @@
 #include "kit/layout/layout.h"
 #include "kit/pageparts/styled.h"
 #include "platform/text/text.h"
-#include "settings/choice_controls.h"
+#include "kit/widgets/toggle_switch.h"
 #include "settings/setting_row.h"
 
 #include <QLabel>
@@ -32,7 +32,7 @@ NetworkSettingsEditor::NetworkSettingsEditor(NetworkSettings settings, std::func
     proxy_ = new QLineEdit(settings.proxyUrl.value_or(QString()));
     proxy_->setObjectName(QStringLiteral("proxy"));
     proxy_->setPlaceholderText(QStringLiteral("http://proxy.example.org:3128"));
-    dataSaver_ = new ToggleSwitch;
+    dataSaver_ = new kit::ToggleSwitch;
     dataSaver_->setObjectName(QStringLiteral("dataSaver"));
     dataSaver_->setChecked(settings.dataSaver);
     auto *saverRow = new SettingRow({.trailing = dataSaver_});

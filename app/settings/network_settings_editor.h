@@ -14,9 +14,12 @@ class QLineEdit;
 class QPushButton;
 class QSlider;
 
+namespace tsy::kit {
+class ToggleSwitch;
+}
+
 namespace tsy::settings {
 
-class ToggleSwitch;
 
 class NetworkSettingsEditor : public QWidget {
     Q_OBJECT
@@ -25,7 +28,7 @@ public:
                           QWidget *parent = nullptr);
 
     QLineEdit *proxyField() const { return proxy_; }
-    ToggleSwitch *dataSaverSwitch() const { return dataSaver_; }
+    kit::ToggleSwitch *dataSaverSwitch() const { return dataSaver_; }
     QSlider *limitSlider() const { return limit_; }
     QLabel *limitLabel() const { return limitLabel_; }
     QPushButton *saveButton() const { return save_; }
@@ -38,7 +41,7 @@ private:
     double limitMb_;
     std::function<void(NetworkSettings)> onSave_;
     QLineEdit *proxy_;
-    ToggleSwitch *dataSaver_;
+    kit::ToggleSwitch *dataSaver_;
     QSlider *limit_;
     QLabel *limitLabel_;
     QPushButton *save_;

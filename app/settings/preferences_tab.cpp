@@ -2,6 +2,7 @@
 
 #include "engine_connection/engine_client.h"
 #include "kit/dialogs/text_entry_dialog.h"
+#include "kit/format/count_text.h"
 #include "kit/forms/form_parts.h"
 #include "kit/layout/layout.h"
 #include "kit/pageparts/frames.h"
@@ -9,7 +10,7 @@
 #include "platform/async/async.h"
 #include "platform/desktop/startup_entry.h"
 #include "platform/text/text.h"
-#include "settings/choice_controls.h"
+#include "kit/widgets/toggle_switch.h"
 #include "settings/choice_lists.h"
 #include "settings/network_settings_editor.h"
 #include "settings/score_weights_editor.h"
@@ -32,12 +33,12 @@ namespace {
 const std::vector<std::int64_t> kAutoArchiveDays{0, 30, 60, 90, 180, 365};
 
 // A switch in a row; the switch is named for screen readers by the row's title.
-SettingRow *switchRow(ToggleSwitch *control)
+SettingRow *switchRow(kit::ToggleSwitch *control)
 {
     return new SettingRow({.trailing = control});
 }
 
-void setCheckedQuietly(ToggleSwitch *control, bool on)
+void setCheckedQuietly(kit::ToggleSwitch *control, bool on)
 {
     const QSignalBlocker blocker(control);
     control->setChecked(on);
@@ -77,12 +78,7 @@ std::vector<std::int64_t> autoArchiveChoices(std::int64_t current) { return choi
 
 QString autoArchiveLabel(std::int64_t days)
 {
-    if (days == 0)
-        return text::tx("jamais", "never");
-    const QString n = QString::number(days);
-    if (days == 1)
-        return text::tx("après 1 jour", "after 1 day");
-    return text::tx("après %1 jours", "after %1 days").arg(n);
+    return kit::countText(days, {"jamais", "never"}, {"après 1 jour", "after 1 day"}, {"après %1 jours", "after %1 days"});
 }
 
 QStringList reminderDays(const QStringList &offsets)
@@ -111,7 +107,7 @@ PreferencesTab::PreferencesTab(cells::Container &container, QWidget *parent) : Q
     using namespace kit::layout;
 
     // Notifications.
-    closeToTray_ = new ToggleSwitch;
+    closeToTray_ = new kit::ToggleSwitch;
     closeToTray_->setObjectName(QStringLiteral("closeToTray"));
     auto *closeToTrayRow = switchRow(closeToTray_);
     kindRows_ = Column{}.spacing(Gap::section).build();
@@ -126,7 +122,7 @@ PreferencesTab::PreferencesTab(cells::Container &container, QWidget *parent) : Q
     autoArchive_ = new QComboBox;
     autoArchive_->setObjectName(QStringLiteral("autoArchive"));
     auto *archiveRow = new SettingRow({.trailing = autoArchive_});
-    startAtLogin_ = new ToggleSwitch;
+    startAtLogin_ = new kit::ToggleSwitch;
     startAtLogin_->setObjectName(QStringLiteral("startAtLogin"));
     auto *startRow = switchRow(startAtLogin_);
     auto *tracking = new QWidget;
@@ -206,7 +202,7 @@ PreferencesTab::PreferencesTab(cells::Container &container, QWidget *parent) : Q
     });
 }
 
-ToggleSwitch *PreferencesTab::kindSwitch(const QString &kind) const
+kit::ToggleSwitch *PreferencesTab::kindSwitch(const QString &kind) const
 {
     for (const auto &[k, control] : kindSwitches_)
         if (k == kind)
@@ -275,7 +271,7 @@ void PreferencesTab::showKinds()
             delete entry.second->parentWidget();
         kindSwitches_.clear();
         for (const auto &[kind, enabled] : shown) {
-            auto *control = new ToggleSwitch;
+            auto *control = new kit::ToggleSwitch;
             control->setObjectName(QStringLiteral("kind:") + kind);
             auto *row = switchRow(control);
             text::onLanguageChanged(row, [row, control, kind = kind] {
@@ -305,7 +301,7 @@ void PreferencesTab::change(QString what, QWidget *control, const cells::Provide
                          {&refetch}, [c, call]() { return call(engine::requireEngineClientForScreen(*c)); });
 }
 
-void PreferencesTab::setKindEnabled(const QString &kind, bool enabled, ToggleSwitch *control)
+void PreferencesTab::setKindEnabled(const QString &kind, bool enabled, kit::ToggleSwitch *control)
 {
     change(QStringLiteral("switch a notification kind"), control, notificationPreferencesProvider,
            [kind, enabled](api::Client client) { return api::setNotificationKindEnabled(client, kind, enabled); });

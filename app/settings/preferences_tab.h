@@ -22,6 +22,7 @@ class QBoxLayout;
 
 namespace tsy::kit {
 class SectionCard;
+class ToggleSwitch;
 }
 
 namespace tsy::settings {
@@ -29,7 +30,6 @@ namespace tsy::settings {
 class NetworkSettingsEditor;
 class ScoreWeightsEditor;
 class SettingRow;
-class ToggleSwitch;
 
 struct NotificationKindLabel {
     const char *kind;
@@ -57,15 +57,15 @@ class PreferencesTab : public QWidget {
 public:
     explicit PreferencesTab(cells::Container &container, QWidget *parent = nullptr);
 
-    ToggleSwitch *closeToTraySwitch() const { return closeToTray_; }
+    kit::ToggleSwitch *closeToTraySwitch() const { return closeToTray_; }
     // The switch of a shown notification kind, or null.
-    ToggleSwitch *kindSwitch(const QString &kind) const;
+    kit::ToggleSwitch *kindSwitch(const QString &kind) const;
     // The kinds shown, in order.
     QStringList shownKinds() const;
     SettingRow *remindersRow() const { return remindersRow_; }
     QPushButton *editRemindersButton() const { return editReminders_; }
     QComboBox *autoArchiveBox() const { return autoArchive_; }
-    ToggleSwitch *startAtLoginSwitch() const { return startAtLogin_; }
+    kit::ToggleSwitch *startAtLoginSwitch() const { return startAtLogin_; }
     ScoreWeightsEditor *weightsEditor() const { return weightsEditor_; }
     NetworkSettingsEditor *networkEditor() const { return networkEditor_; }
 
@@ -74,7 +74,7 @@ public:
 private:
     void showCurrent();
     void showKinds();
-    void setKindEnabled(const QString &kind, bool enabled, ToggleSwitch *control);
+    void setKindEnabled(const QString &kind, bool enabled, kit::ToggleSwitch *control);
     void chooseAutoArchive(int index);
     void setStartAtLogin(bool enabled);
     void saveWeights(ScoreWeights weights);
@@ -91,13 +91,13 @@ private:
     std::optional<NetworkSettings> network_;
     std::optional<bool> startupEntry_;
 
-    ToggleSwitch *closeToTray_;
+    kit::ToggleSwitch *closeToTray_;
     QBoxLayout *kindRows_;
-    std::vector<std::pair<QString, ToggleSwitch *>> kindSwitches_;
+    std::vector<std::pair<QString, kit::ToggleSwitch *>> kindSwitches_;
     SettingRow *remindersRow_;
     QPushButton *editReminders_;
     QComboBox *autoArchive_;
-    ToggleSwitch *startAtLogin_;
+    kit::ToggleSwitch *startAtLogin_;
     QWidget *weightsHolder_;
     QWidget *networkHolder_;
     kit::SectionCard *weightsSection_;

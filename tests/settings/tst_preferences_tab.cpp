@@ -1,6 +1,6 @@
 // The Preferences tab against the engine double, and start at sign-in through the real
 // autostart file in a temporary folder.
-#include "settings/choice_controls.h"
+#include "kit/widgets/toggle_switch.h"
 #include "settings/network_settings_editor.h"
 #include "settings/preferences_tab.h"
 #include "settings/score_weights_editor.h"
@@ -245,6 +245,27 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return f->count("PUT", "/settings/tracking") == 1; }));
         QCOMPARE(f->bodies("PUT", "/settings/tracking")[0], bj::parse(R"({"auto_archive_days":0})"));
         QVERIFY(waitUntil([&] { return box->count() == 6 && box->currentText() == QStringLiteral("never"); }));
+    }
+
+    void autoArchiveLabels_data()
+    {
+        QTest::addColumn<qint64>("days");
+        QTest::addColumn<QString>("fr");
+        QTest::addColumn<QString>("en");
+        QTest::newRow("never") << qint64(0) << "jamais" << "never";
+        QTest::newRow("one day") << qint64(1) << "après 1 jour" << "after 1 day";
+        QTest::newRow("a year") << qint64(365) << "après 365 jours" << "after 365 days";
+    }
+    void autoArchiveLabels()
+    {
+        QFETCH(qint64, days);
+        QFETCH(QString, fr);
+        QFETCH(QString, en);
+        text::Localization::instance().setLanguage(text::Language::French);
+        QCOMPARE(autoArchiveLabel(days), fr);
+        text::Localization::instance().setLanguage(text::Language::English);
+        QCOMPARE(autoArchiveLabel(days), en);
+        QCOMPARE(autoArchiveChoices(60), (std::vector<std::int64_t>{0, 30, 60, 90, 180, 365}));
     }
 
     // Untouched weights go back exactly, unknown keys too; a moved one takes the slider's value.

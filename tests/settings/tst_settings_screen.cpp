@@ -1,7 +1,7 @@
 // The settings screen and its Account & security tab, against the engine double.
 #include "settings/account_security_tab.h"
-#include "settings/choice_controls.h"
 #include "settings/password_confirm_dialog.h"
+#include "settings/preferences_tab.h"
 #include "settings/setting_row.h"
 #include "settings/settings_screen.h"
 
@@ -12,6 +12,7 @@
 #include "kit/forms/form_field.h"
 #include "kit/navigation/locations.h"
 #include "kit/theme/theme.h"
+#include "kit/widgets/segmented_choice.h"
 #include "shell/root/root_app.h"
 
 #include "settings_fixture.h"
@@ -155,6 +156,24 @@ private Q_SLOTS:
         QCOMPARE(f->count("GET", "/settings/network"), 2);
     }
 
+    // By keyboard: the arrow keys move along the tab row, Space chooses a segment.
+    void keyboardReachesTabsAndChoices()
+    {
+        open();
+        QTabBar *tabs = screen()->tabBar();
+        tabs->setFocus();
+        QTest::keyClick(tabs, Qt::Key_Right);
+        QCOMPARE(screen()->currentTab(), 1);
+        QVERIFY(f->page<PreferencesTab>());
+        QTest::keyClick(tabs, Qt::Key_Left);
+        QCOMPARE(screen()->currentTab(), 0);
+        QAbstractButton *english = accountTab()->languageChoice()->segment(1);
+        english->setFocus();
+        QTest::keyClick(english, Qt::Key_Space);
+        QVERIFY(waitUntil([&] { return f->settings().locale == QStringLiteral("en"); }));
+        QCOMPARE(screen()->tabBar()->tabText(0), QStringLiteral("Account && security"));
+    }
+
     void accountRowsShowTheAccount()
     {
         open();
@@ -162,8 +181,8 @@ private Q_SLOTS:
         QCOMPARE(tab->profileRow()->title(), ScreenFixture::kName);
         QCOMPARE(tab->profileRow()->text(), ScreenFixture::kEmail);
         QCOMPARE(tab->modeRow()->title(), QStringLiteral("Local mode"));
-        QCOMPARE(tab->languageChoice()->value(), QStringLiteral("fr"));
-        QCOMPARE(tab->themeChoice()->value(), QStringLiteral("system"));
+        QCOMPARE(tab->languageChoice()->value(), std::optional<QString>("fr"));
+        QCOMPARE(tab->themeChoice()->value(), std::optional<QString>("system"));
         QCOMPARE(tab->autoLockBox()->currentText(), QStringLiteral("15 min"));
     }
 
@@ -217,23 +236,23 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return f->page<AccountSecurityTab>() != nullptr; }));
         auto *tab = f->page<AccountSecurityTab>();
         f->container->notifier(kit::settingsProvider)->setThemeMode(kit::ThemeMode::light);
-        QCOMPARE(tab->themeChoice()->value(), QStringLiteral("light")); // the account still says "system"
+        QCOMPARE(tab->themeChoice()->value(), std::optional<QString>("light")); // the account still says "system"
         QVERIFY(!kit::ThemeManager::instance().isDark());
 
-        QTest::mouseClick(tab->themeChoice()->button(QStringLiteral("dark")), Qt::LeftButton);
+        QTest::mouseClick(tab->themeChoice()->segment(2), Qt::LeftButton);
         QVERIFY(waitUntil([&] { return kit::ThemeManager::instance().isDark(); }));
         QCOMPARE(patchesOfMe(*f), std::vector<bj::value>{bj::parse(R"({"theme":"dark"})")});
         QCOMPARE(f->settings().themeMode, kit::ThemeMode::dark);
-        QCOMPARE(tab->themeChoice()->value(), QStringLiteral("dark"));
+        QCOMPARE(tab->themeChoice()->value(), std::optional<QString>("dark"));
     }
 
     void languageIsSentAndSwitchesTheInterface()
     {
         open();
-        QTest::mouseClick(accountTab()->languageChoice()->button(QStringLiteral("en")), Qt::LeftButton);
+        QTest::mouseClick(accountTab()->languageChoice()->segment(1), Qt::LeftButton);
         QVERIFY(waitUntil([&] { return f->settings().locale == QStringLiteral("en"); }));
         QCOMPARE(patchesOfMe(*f), std::vector<bj::value>{bj::parse(R"({"preferred_locale":"en"})")});
-        QCOMPARE(accountTab()->languageChoice()->value(), QStringLiteral("en"));
+        QCOMPARE(accountTab()->languageChoice()->value(), std::optional<QString>("en"));
     }
 
     // A value outside the usual durations is shown as itself, not as a neighbour.
@@ -318,9 +337,9 @@ private Q_SLOTS:
         fault.code = QStringLiteral("validation_failed");
         fault.detail = QStringLiteral("no");
         f->server->setFault("PATCH", QStringLiteral("/api/v1/auth/me"), fault);
-        QTest::mouseClick(accountTab()->languageChoice()->button(QStringLiteral("en")), Qt::LeftButton);
+        QTest::mouseClick(accountTab()->languageChoice()->segment(1), Qt::LeftButton);
         QVERIFY(waitUntil([&] { return snackbar() && snackbar()->kind() == kit::Snackbar::Kind::Error; }));
-        QCOMPARE(accountTab()->languageChoice()->value(), QStringLiteral("fr"));
+        QCOMPARE(accountTab()->languageChoice()->value(), std::optional<QString>("fr"));
         QCOMPARE(f->settings().locale, std::optional<QString>(QStringLiteral("fr")));
     }
 

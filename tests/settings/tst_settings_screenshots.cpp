@@ -45,6 +45,7 @@ private Q_SLOTS:
         f.signIn();
         text::Localization::instance().setLanguage(french ? text::Language::French : text::Language::English);
         QVERIFY(f.show(kit::locations::settings(tab), 1280));
+        f.window->resize(1280, tab == 0 ? 1080 : 1560); // the whole tab in one picture
         QWidget *page = tab == 0 ? static_cast<QWidget *>(f.page<AccountSecurityTab>()) : f.page<PreferencesTab>();
         QVERIFY(page);
         if (auto *prefs = f.page<PreferencesTab>())
