@@ -311,6 +311,43 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return f->location().startsWith(kit::locations::patterns::login); }));
     }
 
+    // Neither button is ever disabled; Enter confirms with the text, Escape gives nothing.
+    void passwordConfirmDialog_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<std::optional<QString>>("result");
+        QTest::newRow("enter") << "secret pass " << int(Qt::Key_Return) << std::optional<QString>("secret pass ");
+        QTest::newRow("enter on empty") << "" << int(Qt::Key_Return) << std::optional<QString>("");
+        QTest::newRow("escape") << "secret" << int(Qt::Key_Escape) << std::optional<QString>();
+    }
+    void passwordConfirmDialog()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, key);
+        QFETCH(std::optional<QString>, result);
+        QWidget host;
+        host.show();
+        QPointer<PasswordConfirmDialog> seen;
+        bool focused = false, enabled = false;
+        f->answerNextDialog([&, typed, key](QDialog *d) {
+            seen = qobject_cast<PasswordConfirmDialog *>(d);
+            if (!seen) {
+                d->reject();
+                return;
+            }
+            QLineEdit *field = seen->passwordField()->lineEdit();
+            focused = seen->focusWidget() == field;
+            enabled = seen->confirmButton()->isEnabled() && seen->cancelButton()->isEnabled();
+            QTest::keyClicks(field, typed);
+            QTest::keyClick(field, Qt::Key(key));
+        });
+        QCOMPARE(testing::run(askPasswordConfirmation(&host)), result);
+        QVERIFY(focused);
+        QVERIFY(enabled);
+        QVERIFY(seen.isNull()); // gone with the text it held
+    }
+
     // The profile is never silently left open: a refused lock is told.
     void refusedLockIsTold()
     {
