@@ -44,12 +44,17 @@ void setCheckedQuietly(kit::ToggleSwitch *control, bool on)
     control->setChecked(on);
 }
 
-// Keeps the latest value a cell settled on; a failed or pending read leaves it as it was.
+// Keeps the latest value a cell settled on; a failed read leaves it as it was. False while
+// the cell reads: the controls then stay as they are (the user's change included) until
+// the engine's answer comes.
 template <class T>
-void keepLatest(std::optional<T> &slot, const cells::AsyncValue<T> &value)
+bool keepLatest(std::optional<T> &slot, const cells::AsyncValue<T> &value)
 {
+    if (value.isLoading())
+        return false;
     if (value.hasData())
         slot = value.value();
+    return true;
 }
 
 } // namespace
@@ -181,24 +186,24 @@ PreferencesTab::PreferencesTab(cells::Container &container, QWidget *parent) : Q
 
     cells::watch(this, container_, kit::settingsProvider, [this](const kit::AppSettings &) { showCurrent(); });
     cells::watch(this, container_, notificationPreferencesProvider, [this](const auto &v) {
-        keepLatest(notifications_, v);
-        showCurrent();
+        if (keepLatest(notifications_, v))
+            showCurrent();
     });
     cells::watch(this, container_, trackingSettingsProvider, [this](const auto &v) {
-        keepLatest(tracking_, v);
-        showCurrent();
+        if (keepLatest(tracking_, v))
+            showCurrent();
     });
     cells::watch(this, container_, matchingWeightsProvider, [this](const auto &v) {
-        keepLatest(weights_, v);
-        showCurrent();
+        if (keepLatest(weights_, v))
+            showCurrent();
     });
     cells::watch(this, container_, networkSettingsProvider, [this](const auto &v) {
-        keepLatest(network_, v);
-        showCurrent();
+        if (keepLatest(network_, v))
+            showCurrent();
     });
     cells::watch(this, container_, startupEntryProvider, [this](const auto &v) {
-        keepLatest(startupEntry_, v);
-        showCurrent();
+        if (keepLatest(startupEntry_, v))
+            showCurrent();
     });
 }
 
@@ -291,13 +296,11 @@ void PreferencesTab::showKinds()
 void PreferencesTab::change(QString what, QWidget *control, const cells::ProviderBase &refetch, EngineChange call)
 {
     cells::Container *c = &container_;
-    QPointer<PreferencesTab> self(this);
     std::vector<QAbstractButton *> buttons;
     if (auto *button = qobject_cast<QPushButton *>(control))
         buttons.push_back(button);
-    runPreferencesChange(container_,
-                         {.what = std::move(what), .tab = this, .control = control, .buttons = buttons,
-                          .afterwards = [self] { if (self) self->showCurrent(); }},
+    // The cell read again after the change puts what the engine holds into the control.
+    runPreferencesChange(container_, {.what = std::move(what), .tab = this, .control = control, .buttons = buttons},
                          {&refetch}, [c, call]() { return call(engine::requireEngineClientForScreen(*c)); });
 }
 
@@ -347,10 +350,8 @@ void PreferencesTab::chooseAutoArchive(int index)
 void PreferencesTab::setStartAtLogin(bool enabled)
 {
     const auto entry = container_.read(desktop::startupEntryFactoryProvider)();
-    QPointer<PreferencesTab> self(this);
     runPreferencesChange(container_,
-                         {.what = QStringLiteral("change starting at sign-in"), .tab = this, .control = startAtLogin_,
-                          .afterwards = [self] { if (self) self->showCurrent(); }},
+                         {.what = QStringLiteral("change starting at sign-in"), .tab = this, .control = startAtLogin_},
                          {&startupEntryProvider},
                          [entry, enabled]() { return entry->setStartupEntry(enabled); });
 }

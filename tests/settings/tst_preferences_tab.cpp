@@ -76,6 +76,12 @@ class TestPreferencesTab : public QObject {
         QVERIFY(tab());
         QVERIFY(waitUntil([&] { return tab()->weightsEditor() && tab()->networkEditor(); }));
         QVERIFY(waitUntil([&] { return !tab()->shownKinds().isEmpty(); }));
+        // Rows added after the first showing are laid out on a later turn: clicks wait for it.
+        QVERIFY(waitUntil([&] {
+            const auto *last = tab()->kindSwitch(tab()->shownKinds().last());
+            return last->isVisible() && !last->geometry().isEmpty() && tab()->networkEditor()->isVisible()
+                   && !tab()->networkEditor()->saveButton()->geometry().isEmpty();
+        }));
     }
     void useScriptedEntry()
     {
