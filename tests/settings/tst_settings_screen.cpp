@@ -152,8 +152,9 @@ private Q_SLOTS:
         QVERIFY(accountTab());
         QTest::qWait(20); // the unwatched cells go on the next turn of the event loop
         screen()->selectTab(1);
-        QVERIFY(waitUntil([&] { return f->count("GET", "/notifications/preferences") == 2; }));
-        QCOMPARE(f->count("GET", "/settings/network"), 2);
+        QVERIFY(waitUntil([&] {
+            return f->count("GET", "/notifications/preferences") == 2 && f->count("GET", "/settings/network") == 2;
+        }));
     }
 
     // By keyboard: the arrow keys move along the tab row, Space chooses a segment.
