@@ -205,7 +205,10 @@ private Q_SLOTS:
         open();
         QCOMPARE(tab()->remindersRow()->text(), QStringLiteral("J-14, J-7, J-3, J-1"));
         editReminders(typed);
-        QTest::qWait(50);
+        if (sent.isEmpty())
+            QTest::qWait(100); // time for a request that should not come
+        else
+            QVERIFY(waitUntil([&] { return f->count("PUT", "/notifications/reminder-offsets") == 1; }));
         const auto puts = f->bodies("PUT", "/notifications/reminder-offsets");
         if (sent.isEmpty()) {
             QVERIFY(puts.empty());

@@ -203,12 +203,13 @@ private Q_SLOTS:
         f->answerNextDialog([typed](QDialog *d) { typeAndSave(d, typed); });
         QTest::mouseClick(accountTab()->editNameButton(), Qt::LeftButton);
         QVERIFY(waitUntil([&] { return f->dialogs.pending() == 0; }));
-        QTest::qWait(50);
-        const auto patches = patchesOfMe(*f);
         if (sent.isEmpty()) {
-            QVERIFY(patches.empty());
+            QTest::qWait(100); // time for a request that should not come
+            QVERIFY(patchesOfMe(*f).empty());
             return;
         }
+        QVERIFY(waitUntil([&] { return !patchesOfMe(*f).empty(); }));
+        const auto patches = patchesOfMe(*f);
         QCOMPARE(patches, std::vector<bj::value>{bj::parse(sent.toStdString())});
         QVERIFY(waitUntil([&] { return accountTab()->profileRow()->title() == QStringLiteral("Ana"); }));
         QVERIFY(waitUntil([&] { return snackbar() && snackbar()->text() == QStringLiteral("Changes saved"); }));
@@ -418,7 +419,10 @@ private Q_SLOTS:
             });
         QTest::mouseClick(accountTab()->deleteButton(), Qt::LeftButton);
         QVERIFY(waitUntil([&] { return f->dialogs.pending() == 0; }));
-        QTest::qWait(50);
+        if (sent.isEmpty())
+            QTest::qWait(100); // time for a request that should not come
+        else
+            QVERIFY(waitUntil([&] { return !f->engine().requestsTo(QStringLiteral("/auth/account/delete")).empty(); }));
         const auto requests = f->engine().requestsTo(QStringLiteral("/auth/account/delete"));
         if (sent.isEmpty()) {
             QVERIFY(requests.empty());
