@@ -1,6 +1,7 @@
 #include "engine_connection/engine_launch.h"
 
 #include "platform/process/process.h"
+#include "platform/async/async.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>
@@ -10,7 +11,6 @@
 #include <QNetworkReply>
 #include <QUrl>
 
-#include <qcoro/qcorosignal.h>
 
 #include <boost/json.hpp>
 
@@ -67,8 +67,7 @@ QCoro::Task<bool> waitFor(ReplyRelay *relay, std::function<bool()> done, std::ch
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             co_return false;
-        auto stepped = qCoro(relay, &ReplyRelay::stepped, left);
-        co_await stepped;
+        co_await async::signalOrTimeout(relay, &ReplyRelay::stepped, left);
     }
     co_return true;
 }

@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <numeric>
+#include <tuple>
+#include <utility>
 
 namespace tsy::kit {
 
@@ -84,7 +86,11 @@ void ItemListView::setModel(ItemListModelBase *model, RowFactory factory)
         modelConnections_.push_back(connect(model_, &QAbstractItemModel::dataChanged, this,
                                             [this](const QModelIndex &tl, const QModelIndex &br) { rowsChanged(tl.row(), br.row()); }));
         modelConnections_.push_back(connect(model_, &QAbstractItemModel::modelReset, this, [this] { modelReset(); }));
-        modelConnections_.push_back(connect(model_, &QObject::destroyed, this, [this] { modelReset(); }));
+        // The model is half gone when this comes: it is not asked anything more.
+        modelConnections_.push_back(connect(model_, &QObject::destroyed, this, [this] {
+            model_ = nullptr;
+            modelReset();
+        }));
     }
     modelReset();
 }
@@ -226,7 +232,7 @@ void ItemListView::scheduleLayout()
 
 void ItemListView::layoutNow() { relayout(); }
 
-void ItemListView::relayout()
+void ItemListView::relayout(Extent extent)
 {
     layoutPending_ = false;
     if (inLayout_)
@@ -267,26 +273,37 @@ void ItemListView::relayout()
             break;
         }
 
-    int first = 0;
-    int last = -1;
-    for (int pass = 0; pass < 4; ++pass) {
-        first = n;
-        last = -1;
+    // The rows within `margin` of the view, as [first, last].
+    auto rangeWithin = [&](int margin) {
+        std::pair<int, int> range{n, -1};
         for (int r = 0; r < n; ++r) {
             const int top = tops[std::size_t(r)];
             const int bottom = tops[std::size_t(r + 1)] - spacing_;
-            if (bottom < scroll - kOverscan)
+            if (bottom < scroll - margin)
                 continue;
-            if (top > scroll + viewHeight + kOverscan)
+            if (top > scroll + viewHeight + margin)
                 break;
-            first = std::min(first, r);
-            last = r;
+            range.first = std::min(range.first, r);
+            range.second = r;
         }
+        return range;
+    };
+    int first = 0;
+    int last = -1;
+    bool marginMissing = false;
+    for (int pass = 0; pass < 4; ++pass) {
+        std::tie(first, last) = rangeWithin(kOverscan);
+        const auto [buildFirst, buildLast] = extent == Extent::withMargin ? std::pair{first, last} : rangeWithin(0);
         bool measured = false;
+        marginMissing = false;
         for (int r = first; r <= last; ++r) {
             QWidget *widget = rowWidget(r);
-            if (!widget)
+            if (!widget && r >= buildFirst && r <= buildLast)
                 widget = build(r);
+            if (!widget) {
+                marginMissing = true;
+                continue;
+            }
             if (heights_[std::size_t(r)] < 0) {
                 heights_[std::size_t(r)] = measure(widget);
                 measured = true;
@@ -327,6 +344,9 @@ void ItemListView::relayout()
     }
     chainTabOrder();
     inLayout_ = false;
+    // The rows around the view come on the next turn, once this frame is drawn.
+    if (marginMissing)
+        scheduleLayout();
 }
 
 namespace {
@@ -381,6 +401,8 @@ void ItemListView::focusMoved(QWidget *now)
         bar->setValue(bar->value() + top);
     else if (bottom > viewport()->height())
         bar->setValue(bar->value() + std::min(top, bottom - viewport()->height()));
+    // The next row is there for the next Tab.
+    relayout();
 }
 
 void ItemListView::rowsInserted(int first, int last)
@@ -391,7 +413,7 @@ void ItemListView::rowsInserted(int first, int last)
     for (const auto &[row, widget] : built_)
         shifted[row >= first ? row + count : row] = widget;
     built_ = std::move(shifted);
-    relayout();
+    relayout(Extent::inSight);
 }
 
 void ItemListView::rowsRemoved(int first, int last)
@@ -405,7 +427,7 @@ void ItemListView::rowsRemoved(int first, int last)
     for (const auto &[row, widget] : built_)
         shifted[row > last ? row - count : row] = widget;
     built_ = std::move(shifted);
-    relayout();
+    relayout(Extent::inSight);
 }
 
 void ItemListView::rowsChanged(int first, int last)
@@ -420,7 +442,7 @@ void ItemListView::rowsChanged(int first, int last)
         heights_[std::size_t(r)] = -1;
     }
     if (any)
-        relayout();
+        relayout(Extent::inSight);
 }
 
 void ItemListView::modelReset()
@@ -429,13 +451,13 @@ void ItemListView::modelReset()
         discard(row);
     heights_.assign(std::size_t(model_ ? model_->rowCount() : 0), -1);
     verticalScrollBar()->setValue(0);
-    relayout();
+    relayout(Extent::inSight);
 }
 
 void ItemListView::resizeEvent(QResizeEvent *event)
 {
     QAbstractScrollArea::resizeEvent(event);
-    relayout();
+    relayout(Extent::inSight);
 }
 
 bool ItemListView::viewportEvent(QEvent *event)
@@ -448,7 +470,7 @@ bool ItemListView::viewportEvent(QEvent *event)
 void ItemListView::scrollContentsBy(int, int)
 {
     // Moved by the scroll bar: the rows in sight are placed (and built) at once.
-    relayout();
+    relayout(Extent::inSight);
 }
 
 bool ItemListView::eventFilter(QObject *watched, QEvent *event)

@@ -1,7 +1,7 @@
 #include "platform/process/process.h"
 
-#include <qcoro/qcoroprocess.h>
-#include <qcoro/qcorosignal.h>
+#include "platform/async/async.h"
+
 
 namespace tsy::process {
 
@@ -26,6 +26,15 @@ std::string describe(const QString &program, const QStringList &arguments, const
         .toStdString();
 }
 
+// True once the process has ended, false when the time ran out first.
+QCoro::Task<bool> awaitFinished(QProcess *process, std::chrono::milliseconds timeout)
+{
+    if (process->state() == QProcess::NotRunning)
+        co_return true;
+    const bool finished = co_await async::signalOrTimeout(process, &QProcess::finished, timeout);
+    co_return finished;
+}
+
 } // namespace
 
 QCoro::Task<bool> awaitStarted(QProcess *process, std::chrono::milliseconds timeout)
@@ -37,8 +46,7 @@ QCoro::Task<bool> awaitStarted(QProcess *process, std::chrono::milliseconds time
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             break;
-        auto changed = qCoro(&relay, &StateRelay::changed, left);
-        co_await changed;
+        co_await async::signalOrTimeout(&relay, &StateRelay::changed, left);
     }
     co_return process->state() == QProcess::Running;
 }
@@ -62,10 +70,10 @@ QCoro::Task<ProcessResult> runProcess(QString program, QStringList arguments, st
         throw ProcessError(program, arguments, reason);
     }
     process.closeWriteChannel();
-    const bool finished = co_await qCoro(process).waitForFinished(timeout);
+    const bool finished = co_await awaitFinished(&process, timeout);
     if (!finished) {
         process.kill();
-        const bool reaped = co_await qCoro(process).waitForFinished(std::chrono::seconds(2));
+        const bool reaped = co_await awaitFinished(&process, std::chrono::seconds(2));
         Q_UNUSED(reaped);
         throw ProcessError(program, arguments, QStringLiteral("did not finish in time"));
     }
