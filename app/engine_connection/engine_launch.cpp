@@ -1,6 +1,7 @@
 #include "engine_connection/engine_launch.h"
 #include "platform/text/text.h"
 
+#include "platform/process/process.h"
 #include "platform/async/async.h"
 
 #include <QCoreApplication>
@@ -24,19 +25,6 @@ namespace {
 constexpr std::chrono::milliseconds kConnectTimeout{1000};
 constexpr std::chrono::milliseconds kReceiveTimeout{2000};
 constexpr std::chrono::milliseconds kStartTimeout{5000};
-
-// QProcess's state signal is private (it carries a QPrivateSignal), which
-// QCoro's signal awaiter cannot bind: relay it through a plain signal.
-class StateRelay : public QObject {
-    Q_OBJECT
-public:
-    explicit StateRelay(QProcess *process)
-    {
-        connect(process, &QProcess::stateChanged, this, [this](QProcess::ProcessState) { emit changed(); });
-    }
-signals:
-    void changed();
-};
 
 struct HttpAnswer {
     int status = 0;
@@ -141,17 +129,8 @@ QCoro::Task<std::unique_ptr<QProcess>> spawnEngine(EngineCommand command)
         process->setWorkingDirectory(*command.workingDirectory);
     process->setProcessChannelMode(QProcess::SeparateChannels);
     process->start(QIODevice::ReadWrite);
-    // The outcome of the exec arrives as a state change: Running, or NotRunning
-    // with the platform's error.
-    const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
-    StateRelay relay(process.get());
-    while (process->state() == QProcess::Starting) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
-            break;
-        co_await async::signalOrTimeout(&relay, &StateRelay::changed, left);
-    }
-    if (process->state() != QProcess::Running) {
+    const bool started = co_await tsy::process::awaitStarted(process.get(), kStartTimeout);
+    if (!started) {
         const QString message = process->state() == QProcess::Starting ? QStringLiteral("the engine did not start within 5s")
                                                                         : process->errorString();
         process->kill();

@@ -1,6 +1,7 @@
 // The engine double's own server: routes with parameters, answers given later,
 // the token check, the control path and the WebSocket upgrade on the same port.
 #include "engine_double.h"
+#include "settings_store.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -249,6 +250,51 @@ private slots:
         QCOMPARE(headers.contains(QStringLiteral("authorization")), !bearer.isEmpty());
         if (!bearer.isEmpty())
             QCOMPARE(headers.value(QStringLiteral("authorization")).toString(), QStringLiteral("present"));
+    }
+
+    // Each profile has its settings; a write the engine would refuse changes nothing.
+    void settingsArePerProfileAndChecked_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<int>("status");
+        QTest::newRow("weights with an unknown key") << "weights" << R"({"skills":0.4,"extra":0.9})" << 200;
+        QTest::newRow("weight not a number") << "weights" << R"({"skills":"high"})" << 422;
+        QTest::newRow("whole limit") << "network" << R"({"proxy_url":null,"data_saver":true,"max_mb_per_search":80})" << 200;
+        QTest::newRow("fractional limit") << "network" << R"({"proxy_url":null,"data_saver":true,"max_mb_per_search":80.5})" << 422;
+        QTest::newRow("offsets") << "offsets" << R"({"offsets":[3,1]})" << 200;
+        QTest::newRow("zero offset") << "offsets" << R"({"offsets":[3,0]})" << 422;
+        QTest::newRow("archive days") << "tracking" << R"({"auto_archive_days":0})" << 200;
+        QTest::newRow("negative archive days") << "tracking" << R"({"auto_archive_days":-1})" << 422;
+    }
+    void settingsArePerProfileAndChecked()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, body);
+        QFETCH(int, status);
+        tsy::enginedouble::SettingsDouble store;
+        const auto read = [&](const QString &profile) {
+            if (path == "weights")
+                return store.weights(profile).json;
+            if (path == "network")
+                return store.network(profile).json;
+            if (path == "tracking")
+                return store.tracking(profile).json;
+            return store.notificationPreferences(profile).json;
+        };
+        const auto before = read("a");
+        const auto json = boost::json::parse(body.toStdString());
+        const auto answer = path == "weights"   ? store.setWeights("a", json)
+                            : path == "network" ? store.setNetwork("a", json)
+                            : path == "tracking" ? store.setTracking("a", json)
+                                                 : store.setReminderOffsets("a", json);
+        QCOMPARE(answer.status, status);
+        QCOMPARE(read("b"), before); // another profile keeps its own
+        if (status != 200) {
+            QCOMPARE(read("a"), before);
+        } else if (path == "weights" || path == "network") {
+            QCOMPARE(read("a"), json); // stored whole, unknown keys too
+        }
     }
 
     void webSocketOnTheSamePort()

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include <ctime>
+#include <limits>
 
 using namespace tsy;
 using namespace tsy::kit;
@@ -223,6 +224,29 @@ private Q_SLOTS:
         QCOMPARE(formatNumber(kEn, bj::value(1.23456)), QStringLiteral("1.235"));
         QCOMPARE(formatNumber(kEn, bj::value("12 jobs")), QStringLiteral("12 jobs"));
         QCOMPARE(formatNumber(kEn, bj::value(nullptr)), QStringLiteral("\u2014"));
+    }
+
+    // Both languages give the same text: no locale is consulted.
+    void byteSizes_data()
+    {
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("zero") << qint64(0) << "0 o";
+        QTest::newRow("last byte count") << qint64(1023) << "1023 o";
+        QTest::newRow("first kilo") << qint64(1024) << "1.0 Ko";
+        QTest::newRow("exact half rounds up") << qint64(1280) << "1.3 Ko";
+        QTest::newRow("half kilo") << qint64(1536) << "1.5 Ko";
+        QTest::newRow("below a mega stays kilo") << qint64(1048575) << "1024.0 Ko";
+        QTest::newRow("first mega") << qint64(1048576) << "1.0 Mo";
+        QTest::newRow("no unit above mega") << qint64(1073741824) << "1024.0 Mo";
+        QTest::newRow("negative, ASCII minus") << qint64(-5) << "-5 o";
+        QTest::newRow("largest count") << std::numeric_limits<qint64>::max() << "8796093022208.0 Mo";
+    }
+    void byteSizes()
+    {
+        QFETCH(qint64, bytes);
+        QFETCH(QString, expected);
+        QCOMPARE(formatByteSize(bytes), expected);
     }
 
     void categories_data()

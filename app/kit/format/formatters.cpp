@@ -114,6 +114,22 @@ QString formatNumber(const text::AppLocalizations &l, const boost::json::value &
     return jsonTextForm(value);
 }
 
+QString formatByteSize(std::int64_t bytes)
+{
+    constexpr std::int64_t kilo = 1024;
+    constexpr std::int64_t mega = kilo * kilo;
+    if (bytes < kilo)
+        return QString::number(bytes) + QStringLiteral(" o");
+    const std::int64_t unit = bytes < mega ? kilo : mega;
+    // Whole tenths in integers, so that an exact half (1280 bytes: 1.25 Ko) rounds up
+    // instead of meeting the binary error of a double.
+    const std::int64_t tenths = bytes / unit * 10 + (bytes % unit * 10 + unit / 2) / unit;
+    return QStringLiteral("%1.%2 %3")
+        .arg(tenths / 10)
+        .arg(tenths % 10)
+        .arg(unit == kilo ? QStringLiteral("Ko") : QStringLiteral("Mo"));
+}
+
 QString categoryLabel(const text::AppLocalizations &l, const std::optional<QString> &code)
 {
     if (!code)

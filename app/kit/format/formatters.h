@@ -31,6 +31,11 @@ QString formatAmountRange(const text::AppLocalizations &l, std::optional<std::in
 QString formatNumber(const text::AppLocalizations &l, const boost::json::value &value);
 QString formatNumber(const text::AppLocalizations &l, double value);
 
+// A byte count in "o", "Ko" or "Mo" (French units and "." in both languages): the whole
+// number below 1024, then one decimal rounded half up ("1.3 Ko" for 1280 bytes); a
+// negative count stays in bytes. There is no unit above "Mo".
+QString formatByteSize(std::int64_t bytes);
+
 // The label of an opportunity category, matched on the part before the first ".".
 QString categoryLabel(const text::AppLocalizations &l, const std::optional<QString> &code);
 

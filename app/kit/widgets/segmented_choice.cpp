@@ -33,6 +33,12 @@ public:
         update();
     }
     QString label() const { return label_; }
+    void setIcon(std::optional<Icon> icon)
+    {
+        icon_ = icon;
+        updateGeometry();
+        update();
+    }
     int index() const { return index_; }
     bool first() const { return index_ == 0; }
     bool last() const { return index_ == owner_->count() - 1; }
@@ -40,7 +46,8 @@ public:
     QSize sizeHint() const override
     {
         const QFontMetrics metrics(currentTheme().text.labelLarge);
-        return QSize(metrics.horizontalAdvance(label_) + 2 * 16, 40);
+        const int icon = icon_ ? kIconSize + kIconGap : 0;
+        return QSize(metrics.horizontalAdvance(label_) + icon + 2 * 16, 40);
     }
     QSize minimumSizeHint() const override { return QSize(40, 40); }
 
@@ -106,16 +113,31 @@ protected:
         if (!isEnabled())
             fg.setAlphaF(0.38f);
         p.setPen(fg);
+        QRect textRect = rect().adjusted(12, 0, -12, 0);
+        const QFontMetrics metrics(theme.text.labelLarge);
+        Qt::Alignment alignment = Qt::AlignCenter;
+        if (icon_) {
+            // The icon and the label, centred together; the label may use all the room after the icon.
+            const int wanted = kIconSize + kIconGap + metrics.horizontalAdvance(label_);
+            const int start = textRect.left() + std::max(0, (textRect.width() - wanted) / 2);
+            QFont glyphs(iconFontFamily());
+            glyphs.setPixelSize(kIconSize);
+            p.setFont(glyphs);
+            p.drawText(QRect(start, 0, kIconSize, height()), Qt::AlignCenter, icon_->glyph());
+            textRect.setLeft(start + kIconSize + kIconGap);
+            alignment = Qt::AlignLeft | Qt::AlignVCenter;
+        }
         p.setFont(theme.text.labelLarge);
-        const QRect textRect = rect().adjusted(12, 0, -12, 0);
-        p.drawText(textRect, Qt::AlignCenter | Qt::TextSingleLine,
-                   QFontMetrics(theme.text.labelLarge).elidedText(label_, Qt::ElideRight, textRect.width()));
+        p.drawText(textRect, alignment | Qt::TextSingleLine, metrics.elidedText(label_, Qt::ElideRight, textRect.width()));
     }
 
 private:
+    static constexpr int kIconSize = 18;
+    static constexpr int kIconGap = 8;
     SegmentedChoice *owner_;
     int index_;
     QString label_;
+    std::optional<Icon> icon_;
 };
 
 namespace {
@@ -191,6 +213,7 @@ void SegmentedChoice::setOptions(const QList<Option> &options)
     for (int i = 0; i < options_.size(); ++i) {
         auto *segment = new SegmentButton(this, i);
         segment->setLabel(options_.at(i).label);
+        segment->setIcon(options_.at(i).icon);
         connect(segment, &QAbstractButton::clicked, this, [this, i] { pressed(i); });
         layout()->addWidget(segment);
         segments_.append(segment);

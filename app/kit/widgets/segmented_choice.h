@@ -7,6 +7,8 @@
 // through the keyboard never changes a value by itself.
 #pragma once
 
+#include "kit/pageparts/icons.h"
+
 #include <QAbstractButton>
 #include <QList>
 #include <QString>
@@ -25,6 +27,7 @@ public:
     struct Option {
         QString value;
         QString label; // shown as plain text
+        std::optional<Icon> icon = std::nullopt; // drawn before the label
     };
 
     explicit SegmentedChoice(Mode mode, QWidget *parent = nullptr);

@@ -9,6 +9,7 @@
 #include "kit/actions/screen_action.h"
 #include "kit/navigation/locations.h"
 #include "profile/profile_routes.h"
+#include "settings/settings_routes.h"
 #include "platform/text/text.h"
 #include "shell/frame/app_frame.h"
 #include "kit/legal/legal.h"
@@ -240,6 +241,7 @@ void installRoutes()
     accounts::registerAccountsRoutes();
     connection::registerConnectionRoutes();
     profile::registerProfileRoutes();
+    settings::registerSettingsRoutes();
 }
 
 } // namespace tsy::shell

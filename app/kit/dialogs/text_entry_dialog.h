@@ -1,0 +1,51 @@
+// A dialog that asks for one line of text: a title, the field (prefilled and focused),
+// an optional help line, Cancel and Save. The caller gets the text, or nothing when the
+// user cancelled; the dialog and the text it held are gone by then.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace tsy::kit {
+
+struct TextEntryOptions {
+    QString title;
+    QString initialText = {};
+    QString helpText = {};
+    // Whether Enter in the field saves (it never saves through a default button otherwise).
+    bool enterSaves = true;
+    // Checked on Save: an error text keeps the dialog open and shows it under the field.
+    std::function<std::optional<QString>(const QString &)> validate = {};
+};
+
+class TextEntryDialog : public QDialog {
+    Q_OBJECT
+public:
+    TextEntryDialog(TextEntryOptions options, QWidget *parent = nullptr);
+    QLineEdit *field() const { return field_; }
+    QPushButton *saveButton() const { return save_; }
+    QPushButton *cancelButton() const { return cancel_; }
+    QLabel *errorLabel() const { return error_; }
+    // Accepts unless the text is refused.
+    void save();
+
+private:
+    TextEntryOptions options_;
+    QLineEdit *field_;
+    QLabel *error_;
+    QPushButton *cancel_;
+    QPushButton *save_;
+};
+
+QCoro::Task<std::optional<QString>> askText(QWidget *parent, TextEntryOptions options);
+
+} // namespace tsy::kit

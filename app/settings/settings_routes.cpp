@@ -1,0 +1,16 @@
+#include "settings/settings_routes.h"
+
+#include "kit/navigation/locations.h"
+#include "kit/navigation/navigation.h"
+#include "settings/settings_screen.h"
+
+namespace tsy::settings {
+
+void registerSettingsRoutes()
+{
+    kit::registerScreen(kit::locations::patterns::settings, [](const kit::ScreenArgs &a) -> QWidget * {
+        return new SettingsScreen(*a.container, a.tab);
+    });
+}
+
+} // namespace tsy::settings

@@ -1,0 +1,50 @@
+// The settings screen: eight tabs in a row that scrolls sideways, the shown tab's page
+// under it. Only the shown tab exists: leaving a tab destroys its page, so that showing
+// it again builds it anew and its data is read again.
+#pragma once
+
+#include "platform/cells/cells.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class QTabBar;
+class QVBoxLayout;
+
+namespace tsy::settings {
+
+enum class SettingsTab { account, preferences, privacy, ai, sync, backups, maintenance, about };
+inline constexpr int kSettingsTabCount = 8;
+
+// Builds a tab's page. Features whose tab lives in their own folder (AI, sync) give
+// it here once at start; a tab without one shows a page naming it.
+using SettingsTabFactory = std::function<QWidget *(cells::Container &container)>;
+void registerSettingsTab(SettingsTab tab, SettingsTabFactory factory);
+
+// The tab's label in the active language.
+QString settingsTabLabel(SettingsTab tab);
+
+class SettingsScreen : public QWidget {
+    Q_OBJECT
+public:
+    // initialTab is clamped into the eight tabs.
+    SettingsScreen(cells::Container &container, int initialTab, QWidget *parent = nullptr);
+
+    int currentTab() const;
+    void selectTab(int index);
+    QTabBar *tabBar() const { return tabs_; }
+    // The page of the shown tab.
+    QWidget *currentPage() const { return page_; }
+
+private:
+    void showTab(int index);
+
+    cells::Container &container_;
+    QTabBar *tabs_;
+    QVBoxLayout *pageSlot_;
+    QPointer<QWidget> page_;
+};
+
+} // namespace tsy::settings

@@ -1,0 +1,40 @@
+#include "settings/settings_tab_layout.h"
+
+#include "kit/layout/layout.h"
+
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace tsy::settings {
+
+QWidget *settingsTabLayout(const QList<QWidget *> &sections, QWidget *parent)
+{
+    auto *list = new QWidget;
+    list->setObjectName(QStringLiteral("settingsTabList"));
+    list->setMaximumWidth(kSettingsTabMaxWidth);
+    auto *column = new QVBoxLayout(list);
+    // The gap below the last section joins the bottom padding; a hidden section (one
+    // whose data has not come) takes no gap at all.
+    column->setContentsMargins(kSettingsTabPadding + QMargins(0, 0, 0, kSettingsSectionGap));
+    column->setSpacing(kSettingsSectionGap);
+    for (QWidget *section : sections)
+        column->addWidget(section);
+    column->addStretch(1);
+
+    // The list takes all the width up to its maximum; only what is left goes to the
+    // two sides, equally, which centres it.
+    auto *content = new QWidget;
+    kit::layout::Row{kit::layout::Stretch{1}, kit::layout::Grow{list, 1000}, kit::layout::Stretch{1}}.attachTo(content);
+
+    auto *area = new QScrollArea(parent);
+    area->setObjectName(QStringLiteral("settingsTabScroll"));
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setWidget(content);
+    area->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    return area;
+}
+
+} // namespace tsy::settings

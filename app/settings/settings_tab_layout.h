@@ -1,0 +1,19 @@
+// The body the settings tabs share: their sections one under another in a list that
+// scrolls vertically, at most 900 wide, at the top centre of the tab.
+#pragma once
+
+#include <QList>
+#include <QMargins>
+#include <QWidget>
+
+namespace tsy::settings {
+
+inline constexpr int kSettingsTabMaxWidth = 900;
+// Room around the list and below each section.
+inline constexpr QMargins kSettingsTabPadding{32, 32, 32, 32};
+inline constexpr int kSettingsSectionGap = 24;
+
+// Takes the sections (as a rule kit::SectionCard) over.
+QWidget *settingsTabLayout(const QList<QWidget *> &sections, QWidget *parent = nullptr);
+
+} // namespace tsy::settings
