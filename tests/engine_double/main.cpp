@@ -2,9 +2,11 @@
 // serves the API through EngineDouble. Its options play every fault the
 // supervisor must survive; see README.md.
 #include "engine_double.h"
+#include "search_store.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QFile>
 #include <QProcessEnvironment>
 #include <QTimer>
@@ -82,7 +84,9 @@ void writeLaunchReport(const QString &path, const QList<QByteArray> &lines)
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    // A GUI application for the PDF exports, on a platform that needs no display.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Stand-in for the Tessaryn engine"));
     parser.addHelpOption();
@@ -105,10 +109,11 @@ int main(int argc, char *argv[])
     const QCommandLineOption ignoreShutdown(QStringLiteral("ignore-shutdown"), QStringLiteral("Answer the shutdown call but keep running."));
     const QCommandLineOption ignoreTerm(QStringLiteral("ignore-term"), QStringLiteral("Ignore the normal termination signal."));
     const QCommandLineOption requestLog(QStringLiteral("request-log"), QStringLiteral("Append each request as a JSON line to this file."), QStringLiteral("file"));
+    const QCommandLineOption searchStep(QStringLiteral("search-step-ms"), QStringLiteral("Milliseconds between the steps of a search run (0: only the step control)."), QStringLiteral("ms"), QStringLiteral("700"));
     const QCommandLineOption launchReport(QStringLiteral("launch-report"), QStringLiteral("Write what the launch looked like to this file."), QStringLiteral("file"));
     parser.addOptions({parentPid, exitCode, exitAfter, alreadyRunning, noPort, portDelay, portLine, portLineAfter, noHealth, healthStatus,
                        healthBody, healthChunked, instanceId, engineVersion, stageInterval, stageName, ignoreShutdown, ignoreTerm,
-                       requestLog, launchReport});
+                       requestLog, searchStep, launchReport});
     parser.process(app);
 
     if (parser.isSet(alreadyRunning))
@@ -160,6 +165,7 @@ int main(int argc, char *argv[])
             health.version = parser.value(engineVersion);
         if (parser.isSet(requestLog))
             engine->setRequestLog(parser.value(requestLog));
+        engine->data<SearchDouble>().setAutoStepMs(parser.value(searchStep).toInt());
         QObject::connect(engine, &EngineDouble::shutdownRequested, &app, [&app] {
             QTimer::singleShot(50, &app, [] { QCoreApplication::exit(0); }); // let the answer go out first
         });

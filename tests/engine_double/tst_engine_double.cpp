@@ -1,6 +1,7 @@
 // The engine double's own server: routes with parameters, answers given later,
 // the token check, the control path and the WebSocket upgrade on the same port.
 #include "engine_double.h"
+#include "loopback_call.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -15,25 +16,12 @@ using namespace tsy::enginedouble;
 
 namespace {
 
-struct Reply {
-    int status = 0;
-    QByteArray body;
-};
+using Reply = LoopbackReply;
 
 Reply call(QNetworkAccessManager &manager, const QByteArray &verb, const QString &url, const QByteArray &token,
            const QByteArray &body = {})
 {
-    QNetworkRequest request{QUrl(url)};
-    if (!token.isEmpty())
-        request.setRawHeader("X-Engine-Token", token);
-    if (!body.isEmpty())
-        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-    QNetworkReply *reply = manager.sendCustomRequest(request, verb, body);
-    if (!QTest::qWaitFor([reply] { return reply->isFinished(); }, 5000))
-        return {};
-    Reply out{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll()};
-    reply->deleteLater();
-    return out;
+    return loopbackCall(manager, verb, url, token, body);
 }
 
 } // namespace
