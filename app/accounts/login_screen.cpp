@@ -4,6 +4,7 @@
 #include "kit/navigation/locations.h"
 #include "kit/navigation/navigation.h"
 #include "kit/forms/form_field.h"
+#include "kit/pageparts/icons.h"
 #include "kit/actions/screen_action.h"
 #include "kit/forms/form_parts.h"
 #include "platform/async/async.h"
@@ -25,6 +26,7 @@ LoginScreen::LoginScreen(cells::Container &container, std::optional<QString> pro
     auto *form = new QWidget;
     email_ = new kit::TextField([] { return text::tx("Adresse électronique", "E-mail address"); });
     email_->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
+    email_->setLeadingIcon(kit::icons::mail);
     email_->setValidator(kit::rules::looseEmail);
     password_ = new kit::PasswordField([] { return text::tx("Mot de passe", "Password"); });
     password_->setValidator(kit::rules::requiredAsTyped);

@@ -94,6 +94,7 @@ RecoverScreen::RecoverScreen(cells::Container &container, QWidget *parent) : QWi
     setObjectName(QStringLiteral("RecoverScreen"));
     email_ = new kit::TextField([] { return text::tx("Adresse électronique", "E-mail address"); });
     email_->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
+    email_->setLeadingIcon(kit::icons::mail);
     email_->setValidator(kit::rules::looseEmail);
     phrase_ = new kit::MultiLineField([] { return text::tx("Phrase de récupération (12 mots)", "Recovery phrase (12 words)"); }, 2, 3);
     phrase_->setValidator(recoveryPhraseError);

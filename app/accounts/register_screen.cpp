@@ -26,6 +26,8 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QStackedLayout>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTimer>
 
 namespace tsy::accounts {
@@ -140,6 +142,24 @@ QStringList RecoveryPhraseView::chipTexts() const
     return out;
 }
 
+namespace {
+
+// How far to indent a text button so that its label starts where the check box's label
+// does: the button sits under the box as a link belonging to its sentence.
+int indentUnderLabel(QCheckBox *box, QPushButton *button)
+{
+    box->ensurePolished();
+    button->ensurePolished();
+    QStyleOptionButton option;
+    option.initFrom(box);
+    option.text = box->text();
+    const int labelStart = box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box).left();
+    const int textInset = (button->sizeHint().width() - button->fontMetrics().horizontalAdvance(button->text())) / 2;
+    return std::max(0, labelStart - textInset);
+}
+
+} // namespace
+
 // ---------------------------------------------------------------------------
 RegisterScreen::RegisterScreen(cells::Container &container, QWidget *parent) : QWidget(parent), container_(container)
 {
@@ -150,8 +170,10 @@ RegisterScreen::RegisterScreen(cells::Container &container, QWidget *parent) : Q
     column->setSpacing(kit::Spacing::field);
     name_ = new kit::TextField([] { return text::tx("Nom affiché", "Display name"); });
     name_->setValidator(kit::rules::required);
+    name_->setLeadingIcon(kit::icons::person);
     email_ = new kit::TextField([] { return text::tx("Adresse électronique", "E-mail address"); });
     email_->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
+    email_->setLeadingIcon(kit::icons::mail);
     email_->setValidator(kit::rules::strictEmail);
     password_ = new kit::PasswordField([] { return text::tx("Mot de passe", "Password"); });
     password_->setValidator(kit::rules::newPassword);
@@ -175,7 +197,11 @@ RegisterScreen::RegisterScreen(cells::Container &container, QWidget *parent) : Q
     column->addWidget(meter_);
     column->addWidget(confirm_);
     column->addWidget(terms_);
-    column->addWidget(readTerms_, 0, Qt::AlignLeft);
+    auto *termsLink = new QWidget;
+    auto *termsLinkRow = new QHBoxLayout(termsLink);
+    termsLinkRow->setContentsMargins(0, 0, 0, 0);
+    termsLinkRow->addWidget(readTerms_, 0, Qt::AlignLeft);
+    column->addWidget(termsLink);
     column->addWidget(error_);
     column->addWidget(submit_);
     column->addWidget(haveProfile_);
@@ -196,7 +222,7 @@ RegisterScreen::RegisterScreen(cells::Container &container, QWidget *parent) : Q
             co_await shown;
         });
     });
-    text::onLanguageChanged(this, [this] {
+    text::onLanguageChanged(this, [this, termsLinkRow] {
         formPage_->setTitle(text::tx("Créer votre profil local", "Create your local profile"));
         formPage_->setSubtitle(text::tx("Un profil est chiffré avec votre mot de passe. Personne d'autre, pas même Brenlow Labs, ne peut le lire.",
                                         "A profile is encrypted with your password. Nobody else, not even Brenlow Labs, can read it."));
@@ -205,6 +231,7 @@ RegisterScreen::RegisterScreen(cells::Container &container, QWidget *parent) : Q
         readTerms_->setText(text::tx("Lire les conditions", "Read the terms"));
         submit_->setLabel(text::tx("Créer un compte", "Create an account"));
         haveProfile_->setText(text::tx("J'ai déjà un profil", "I already have a profile"));
+        termsLinkRow->setContentsMargins(indentUnderLabel(terms_, readTerms_), 0, 0, 0);
         if (phrasePage_) {
             phrasePage_->setTitle(phraseTitle());
             phrasePage_->setSubtitle(phraseSubtitle());

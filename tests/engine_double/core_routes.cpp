@@ -2,6 +2,8 @@
 // that change how a running double answers.
 #include "engine_double.h"
 
+#include <algorithm>
+
 namespace tsy::enginedouble {
 
 namespace {
@@ -41,6 +43,40 @@ const RouteSet core{"core", [](EngineDouble &d) {
             return Response::error(400, QStringLiteral("expected {method, path, ms}"));
         const auto ms = object->at("ms").to_number<std::int64_t>();
         d.setDelay(textField(*object, "method").toUtf8(), textField(*object, "path"), std::chrono::milliseconds(ms));
+        return Response::noContent();
+    });
+
+    // {"method": "GET", "path": "/api/v1/search/runs/{id}", "status": 500, "code": "internal_error",
+    //  "detail": "…", "extra": {…}, "count": 3}; the route's next `count` answers (1 when left out)
+    // are that error; count 0 removes it.
+    d.control(QStringLiteral("fault"), [&d](const Request &request) {
+        const auto body = request.json();
+        const auto *object = body.if_object();
+        if (!object)
+            return Response::error(400, QStringLiteral("expected an object"));
+        const QString method = textField(*object, "method");
+        const QString path = textField(*object, "path");
+        if (method.isEmpty() || !path.startsWith(QLatin1Char('/')))
+            return Response::error(400, QStringLiteral("expected a method and a path"));
+        Fault fault;
+        if (const auto *status = object->if_contains("status")) {
+            if (!status->is_int64() || status->get_int64() < 400 || status->get_int64() > 599)
+                return Response::error(400, QStringLiteral("status: an integer from 400 to 599"));
+            fault.status = int(status->get_int64());
+        }
+        if (const auto *count = object->if_contains("count")) {
+            if (!count->is_int64() || count->get_int64() < 0)
+                return Response::error(400, QStringLiteral("count: an integer from 0"));
+            fault.count = int(std::min<std::int64_t>(count->get_int64(), 1'000'000));
+        }
+        if (const auto *extra = object->if_contains("extra")) {
+            if (!extra->is_object())
+                return Response::error(400, QStringLiteral("extra: an object"));
+            fault.extra = extra->get_object();
+        }
+        fault.code = textField(*object, "code");
+        fault.detail = textField(*object, "detail");
+        d.setFault(method.toUtf8(), path, std::move(fault));
         return Response::noContent();
     });
 

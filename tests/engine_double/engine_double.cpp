@@ -1,5 +1,7 @@
 #include "engine_double.h"
 
+#include <algorithm>
+
 #include <QDateTime>
 #include <QFile>
 #include <QHostAddress>
@@ -253,6 +255,43 @@ void EngineDouble::setDelay(const QByteArray &method, const QString &pattern, st
         delays_.push_back(Delay{method, segments, delay});
 }
 
+void EngineDouble::setFault(const QByteArray &method, const QString &pattern, Fault fault)
+{
+    const QStringList segments = segmentsOf(pattern);
+    std::erase_if(faults_, [&](const PendingFault &f) { return f.method == method && f.segments == segments; });
+    if (fault.count > 0)
+        faults_.push_back(PendingFault{method, segments, std::move(fault)});
+}
+
+std::chrono::milliseconds EngineDouble::delayFor(const Request &request) const
+{
+    std::chrono::milliseconds delay{0};
+    for (const Delay &d : delays_)
+        if (d.method == request.method && match(d.segments, request.path))
+            delay = d.delay;
+    return delay;
+}
+
+std::optional<Response> EngineDouble::takeFault(const Request &request)
+{
+    const auto it = std::find_if(faults_.begin(), faults_.end(), [&](const PendingFault &f) {
+        return f.method == request.method && match(f.segments, request.path);
+    });
+    if (it == faults_.end())
+        return std::nullopt;
+    boost::json::object body;
+    if (!it->fault.code.isEmpty())
+        body["code"] = it->fault.code.toStdString();
+    if (!it->fault.detail.isEmpty())
+        body["detail"] = it->fault.detail.toStdString();
+    for (const auto &entry : it->fault.extra)
+        body.emplace(entry.key(), entry.value());
+    Response answer = Response::json(body, it->fault.status);
+    if (--it->fault.count <= 0)
+        faults_.erase(it);
+    return answer;
+}
+
 void EngineDouble::setRequestLog(const QString &file) { requestLog_ = file; }
 
 std::optional<QHash<QString, QString>> EngineDouble::match(const QStringList &segments, const QString &path)
@@ -322,6 +361,16 @@ void EngineDouble::dispatch(Request request, Responder responder)
         responder.send(it->second(request));
         return;
     }
+    if (isApi) {
+        if (auto fault = takeFault(request)) {
+            const auto delay = delayFor(request);
+            if (delay.count() > 0)
+                QTimer::singleShot(delay, this, [answer = *fault, responder] { responder.send(answer); });
+            else
+                responder.send(*fault);
+            return;
+        }
+    }
     bool pathKnown = false;
     for (const Route &route : routes_) {
         auto params = match(route.segments, request.path);
@@ -331,10 +380,7 @@ void EngineDouble::dispatch(Request request, Responder responder)
         if (route.method != request.method)
             continue;
         request.params = std::move(*params);
-        std::chrono::milliseconds delay{0};
-        for (const Delay &d : delays_)
-            if (d.method == request.method && match(d.segments, request.path))
-                delay = d.delay;
+        const auto delay = delayFor(request);
         if (delay.count() > 0) {
             QTimer::singleShot(delay, this, [handler = route.handler, request, responder] { handler(request, responder); });
         } else {

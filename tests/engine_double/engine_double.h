@@ -91,6 +91,17 @@ using LaterHandler = std::function<void(const Request &, Responder)>;
 // The socket is owned by the double; the handler keeps the pointer as long as it wants.
 using SocketHandler = std::function<void(QWebSocket *, const Request &)>;
 
+// The error a route answers instead of its own answer, for its next `count` requests.
+// The body is {"code": …, "detail": …} (each only when given) followed by the keys of
+// `extra`, which is where the engine puts an error's further fields.
+struct Fault {
+    int status = 500;
+    QString code;
+    QString detail;
+    boost::json::object extra;
+    int count = 1;
+};
+
 class EngineDouble;
 
 // A group of routes, installed into every EngineDouble created after its registration.
@@ -122,6 +133,10 @@ public:
 
     // Answers to METHOD path (a pattern, as in route) wait this long; 0 removes the delay.
     void setDelay(const QByteArray &method, const QString &pattern, std::chrono::milliseconds delay);
+    // The next fault.count requests of METHOD path (a pattern, as in route) answer the fault's error,
+    // whether or not a route serves them, after the route's delay if it has one; count 0 removes it.
+    // A later fault for the same method and pattern replaces the earlier one.
+    void setFault(const QByteArray &method, const QString &pattern, Fault fault);
     // Every request (method, path, headers) as one JSON line in this file;
     // X-Engine-Token is written as "valid" or "invalid" and a sent Authorization as "present",
     // never their values; the line's own "authorization" says "present" or "absent".
@@ -165,6 +180,14 @@ private:
         QStringList segments;
         std::chrono::milliseconds delay;
     };
+    struct PendingFault {
+        QByteArray method;
+        QStringList segments;
+        Fault fault;
+    };
+    std::chrono::milliseconds delayFor(const Request &request) const;
+    // The error answer of a pending fault for this request, counting it down; nothing when none is pending.
+    std::optional<Response> takeFault(const Request &request);
     static std::optional<QHash<QString, QString>> match(const QStringList &segments, const QString &path);
     void logRequest(const Request &request);
     void acceptWebSockets();
@@ -177,6 +200,7 @@ private:
     std::vector<SocketRoute> socketRoutes_;
     std::map<QString, Handler> controls_;
     std::vector<Delay> delays_;
+    std::vector<PendingFault> faults_;
     QString requestLog_;
     QList<Request> received_;
     std::map<std::type_index, std::any> data_;

@@ -97,6 +97,106 @@ private slots:
         QVERIFY(timer.elapsed() >= 380);
     }
 
+    // A fault answers a route's next N requests with the error it was given, then the route answers again.
+    void faultAnswersTheNextRequests_data()
+    {
+        QTest::addColumn<QByteArray>("control");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QList<int>>("statuses");
+        QTest::addColumn<QByteArray>("errorBody");
+        QTest::newRow("code, detail and extra, twice")
+            << QByteArray(R"({"method":"GET","path":"/api/v1/things/{id}","status":409,"code":"ai_consent_required",)"
+                          R"("detail":"Consent needed","extra":{"purposes":["search"],"provider_id":"p1"},"count":2})")
+            << "/api/v1/things/x" << QList<int>{409, 409, 200}
+            << QByteArray(R"({"code":"ai_consent_required","detail":"Consent needed","purposes":["search"],"provider_id":"p1"})");
+        QTest::newRow("once by default, 500 without a code")
+            << QByteArray(R"({"method":"GET","path":"/api/v1/things/x"})") << "/api/v1/things/x" << QList<int>{500, 200}
+            << QByteArray("{}");
+        QTest::newRow("another path of the pattern is left alone")
+            << QByteArray(R"({"method":"GET","path":"/api/v1/things/y","status":404,"code":"not_found"})")
+            << "/api/v1/things/x" << QList<int>{200, 200} << QByteArray();
+        QTest::newRow("another method is left alone")
+            << QByteArray(R"({"method":"POST","path":"/api/v1/things/x","status":500})") << "/api/v1/things/x"
+            << QList<int>{200} << QByteArray();
+        QTest::newRow("a path no route serves")
+            << QByteArray(R"({"method":"GET","path":"/api/v1/nothing","status":503,"code":"engine_busy"})")
+            << "/api/v1/nothing" << QList<int>{503, 404} << QByteArray(R"({"code":"engine_busy"})");
+    }
+
+    void faultAnswersTheNextRequests()
+    {
+        QFETCH(QByteArray, control);
+        QFETCH(QString, path);
+        QFETCH(QList<int>, statuses);
+        QFETCH(QByteArray, errorBody);
+        EngineDouble engine(QStringLiteral("tok"));
+        engine.route("GET", QStringLiteral("/api/v1/things/{id}"), [](const Request &r) {
+            return Response::json({{"id", r.param(QStringLiteral("id")).toStdString()}});
+        });
+        QVERIFY(engine.listen());
+        QNetworkAccessManager manager;
+        const QString origin = QStringLiteral("http://127.0.0.1:%1").arg(engine.port());
+        QCOMPARE(call(manager, "POST", origin + QStringLiteral("/__control/fault"), "tok", control).status, 204);
+        for (qsizetype i = 0; i < statuses.size(); ++i) {
+            const Reply reply = call(manager, "GET", origin + path, "tok");
+            QCOMPARE(reply.status, statuses.at(i));
+            if (statuses.at(i) >= 400 && statuses.at(i) != 404)
+                QCOMPARE(reply.body, errorBody);
+        }
+    }
+
+    void faultControlRefusesWhatItCannotUse_data()
+    {
+        QTest::addColumn<QByteArray>("control");
+        QTest::newRow("not an object") << QByteArray("[1]");
+        QTest::newRow("no method") << QByteArray(R"({"path":"/api/v1/things/x"})");
+        QTest::newRow("no path") << QByteArray(R"({"method":"GET"})");
+        QTest::newRow("status not an error") << QByteArray(R"({"method":"GET","path":"/api/v1/things/x","status":200})");
+        QTest::newRow("status a text") << QByteArray(R"({"method":"GET","path":"/api/v1/things/x","status":"500"})");
+        QTest::newRow("negative count") << QByteArray(R"({"method":"GET","path":"/api/v1/things/x","count":-1})");
+        QTest::newRow("extra not an object") << QByteArray(R"({"method":"GET","path":"/api/v1/things/x","extra":[1]})");
+    }
+
+    void faultControlRefusesWhatItCannotUse()
+    {
+        QFETCH(QByteArray, control);
+        EngineDouble engine(QStringLiteral("tok"));
+        engine.route("GET", QStringLiteral("/api/v1/things/x"), [](const Request &) { return Response::json({{"ok", true}}); });
+        QVERIFY(engine.listen());
+        QNetworkAccessManager manager;
+        const QString origin = QStringLiteral("http://127.0.0.1:%1").arg(engine.port());
+        QCOMPARE(call(manager, "POST", origin + QStringLiteral("/__control/fault"), "tok", control).status, 400);
+        QCOMPARE(call(manager, "GET", origin + QStringLiteral("/api/v1/things/x"), "tok").status, 200);
+    }
+
+    // Count 0 takes a pending fault back; a delayed route answers its fault late, so a test can
+    // script a late failure.
+    void faultRemovedOrAnsweredLate()
+    {
+        EngineDouble engine(QStringLiteral("tok"));
+        engine.route("GET", QStringLiteral("/api/v1/things/x"), [](const Request &) { return Response::json({{"ok", true}}); });
+        QVERIFY(engine.listen());
+        QNetworkAccessManager manager;
+        const QString origin = QStringLiteral("http://127.0.0.1:%1").arg(engine.port());
+        const QString thing = origin + QStringLiteral("/api/v1/things/x");
+        QCOMPARE(call(manager, "POST", origin + QStringLiteral("/__control/fault"), "tok",
+                      R"({"method":"GET","path":"/api/v1/things/x","count":5})").status, 204);
+        QCOMPARE(call(manager, "POST", origin + QStringLiteral("/__control/fault"), "tok",
+                      R"({"method":"GET","path":"/api/v1/things/x","count":0})").status, 204);
+        QCOMPARE(call(manager, "GET", thing, "tok").status, 200);
+
+        engine.setDelay("GET", QStringLiteral("/api/v1/things/x"), std::chrono::milliseconds(300));
+        Fault fault;
+        fault.code = QStringLiteral("boom");
+        engine.setFault("GET", QStringLiteral("/api/v1/things/x"), fault);
+        QElapsedTimer timer;
+        timer.start();
+        const Reply late = call(manager, "GET", thing, "tok");
+        QCOMPARE(late.status, 500);
+        QCOMPARE(late.body, QByteArray(R"({"code":"boom"})"));
+        QVERIFY(timer.elapsed() >= 280);
+    }
+
     // The request log holds no secret: the engine token and the session token are
     // written as what they are, never as sent.
     void requestLogWritesNoToken_data()

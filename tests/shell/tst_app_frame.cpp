@@ -60,6 +60,31 @@ private Q_SLOTS:
         QVERIFY(!f.settings().sidebarCollapsed); // the preference never changed
     }
 
+    // The collapse chevron stands on the destinations' icon column in both widths.
+    void chevronOnTheIconColumn_data()
+    {
+        QTest::addColumn<bool>("collapsed");
+        QTest::newRow("expanded") << false;
+        QTest::newRow("collapsed") << true;
+    }
+    void chevronOnTheIconColumn()
+    {
+        QFETCH(bool, collapsed);
+        FrameFixture f;
+        f.signInAndShow(QStringLiteral("/dashboard"));
+        auto *frame = f.frame();
+        if (collapsed)
+            f.container->notifier(kit::settingsProvider)->toggleSidebarCollapsed();
+        QTRY_COMPARE(frame->sidebarWidth(), collapsed ? 72 : 248);
+        QTest::qWait(50);
+        auto *item = frame->items().front();
+        QVERIFY(item);
+        const int iconCentre = item->mapTo(frame, QPoint(collapsed ? item->width() / 2 : shell::SidebarItem::kExpandedIconCentre, 0)).x();
+        QToolButton *chevron = frame->collapseButton();
+        const int chevronCentre = chevron->mapTo(frame, chevron->rect().center()).x();
+        QVERIFY2(std::abs(iconCentre - chevronCentre) <= 1, qPrintable(QStringLiteral("%1 vs %2").arg(iconCentre).arg(chevronCentre)));
+    }
+
     void toggleAnimatesAndPersists()
     {
         QString prefsFile;

@@ -30,10 +30,6 @@ private Q_SLOTS:
     }
     void pictures()
     {
-        QTemporaryDir scratch;
-        QString out = qEnvironmentVariable("TSY_SCREENSHOT_DIR");
-        if (out.isEmpty())
-            out = scratch.path();
         QFETCH(bool, dark);
         QFETCH(bool, collapsed);
         QFETCH(bool, palette);
@@ -55,10 +51,8 @@ private Q_SLOTS:
         QCOMPARE(f.frame()->sidebarWidth(), collapsed ? 72 : 248);
         auto *shownPalette = f.window->findChild<shell::CommandPalette *>();
         QCOMPARE(shownPalette != nullptr && shownPalette->isVisible(), palette);
-        QDir().mkpath(out);
-        const QString file = QDir(out).filePath(QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral(".png"));
-        const QPixmap picture = f.window->grab();
-        QVERIFY(picture.save(file));
+        const QString file = savePicture(f.window, QString::fromLatin1(QTest::currentDataTag()));
+        QVERIFY(!file.isEmpty());
         const QImage saved(file);
         QCOMPARE(saved.size(), f.window->size() * f.window->devicePixelRatioF());
         // The page is drawn in the theme's colours (the palette's barrier dims it).

@@ -31,4 +31,15 @@ inline void doubleControl(enginedouble::EngineDouble &server, const QString &act
     run(doubleControlTask(server.port(), server.token(), action, QByteArray(body)));
 }
 
+// The double's next `count` answers to METHOD path (a route pattern) are this error, through the
+// `fault` control; `extra` is a JSON object whose keys join the error body.
+inline void failNext(enginedouble::EngineDouble &server, const QString &method, const QString &path, int status,
+                     const QString &code, int count = 1, const char *extra = "{}")
+{
+    boost::json::object body{{"method", method.toStdString()}, {"path", path.toStdString()}, {"status", status},
+                             {"code", code.toStdString()}, {"count", count}, {"extra", boost::json::parse(extra)}};
+    const std::string text = boost::json::serialize(body);
+    run(doubleControlTask(server.port(), server.token(), QStringLiteral("fault"), QByteArray::fromStdString(text)));
+}
+
 } // namespace tsy::testing

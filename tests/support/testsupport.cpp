@@ -1,6 +1,11 @@
 #include "testsupport.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QPixmap>
+#include <QTemporaryDir>
+#include <QWidget>
 #include <QElapsedTimer>
 #include <QTest>
 #include <QtGlobal>
@@ -24,6 +29,19 @@ QStringList LogCapture::messages(const QString &needle) const
 }
 
 QString engineDoublePath() { return qEnvironmentVariable("TSY_ENGINE_DOUBLE"); }
+
+QString savePicture(QWidget *widget, const QString &name)
+{
+    static QTemporaryDir scratch;
+    QString out = qEnvironmentVariable("TSY_SCREENSHOT_DIR");
+    if (out.isEmpty())
+        out = scratch.path();
+    QDir().mkpath(out);
+    const QString file = QDir(out).filePath(name + QStringLiteral(".png"));
+    if (!widget->grab().save(file) || QImage(file).isNull())
+        return {};
+    return file;
+}
 
 bool waitUntil(const std::function<bool()> &done, int timeoutMs)
 {

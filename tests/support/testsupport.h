@@ -9,6 +9,8 @@
 #include <functional>
 #include <vector>
 
+class QWidget;
+
 namespace tsy::testing {
 
 // Collects every log record while it lives, and restores the previous listener.
@@ -26,6 +28,11 @@ private:
 
 // The path of the engine double program built next to the tests.
 QString engineDoublePath();
+
+// Saves a picture of `widget` as <name>.png into TSY_SCREENSHOT_DIR when it is set (for
+// the documentation, under Xvfb for real fonts), else into a temporary folder, and reads
+// it back; the path written, or nothing when saving failed.
+QString savePicture(QWidget *widget, const QString &name);
 
 // Runs the event loop until `done` holds or `timeoutMs` passed; true when it holds.
 bool waitUntil(const std::function<bool()> &done, int timeoutMs = 5000);

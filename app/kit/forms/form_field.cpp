@@ -6,6 +6,7 @@
 #include "kit/theme/spacing.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTextBlock>
@@ -74,7 +75,11 @@ FieldFrame::FieldFrame(std::function<QString()> label, QWidget *input, QWidget *
     error_->setWordWrap(true);
     error_->setVisible(false);
     QFont small = error_->font();
-    small.setPointSizeF(small.pointSizeF() * 0.9);
+    // The theme may size fonts in pixels, when the point size reads -1.
+    if (small.pointSizeF() > 0)
+        small.setPointSizeF(small.pointSizeF() * 0.9);
+    else
+        small.setPixelSize(std::max(1, int(small.pixelSize() * 0.9)));
     error_->setFont(small);
     layout->addWidget(label_);
     layout->addWidget(input);
@@ -116,9 +121,45 @@ TextField::TextField(std::function<QString()> label, QLineEdit *edit, QWidget *p
     edit_->setMinimumHeight(40);
 }
 
+namespace {
+constexpr int leadingIconSize = 20;
+constexpr int leadingIconInset = 10;
+} // namespace
+
+void TextField::setLeadingIcon(Icon icon)
+{
+    if (leading_) {
+        leading_->setIcon(icon);
+        return;
+    }
+    // A glyph over the input rather than a QLineEdit action: an action becomes an unnamed
+    // button in the accessible tree, and the icon only decorates the field.
+    leading_ = new IconGlyph(icon, leadingIconSize, &ColorScheme::onSurfaceVariant, edit_);
+    leading_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    QMargins margins = edit_->textMargins();
+    margins.setLeft(leadingIconSize + leadingIconInset);
+    edit_->setTextMargins(margins);
+    edit_->installEventFilter(this);
+    placeLeadingIcon();
+}
+
+void TextField::placeLeadingIcon()
+{
+    if (leading_)
+        leading_->move(leadingIconInset - 2, (edit_->height() - leadingIconSize) / 2);
+}
+
+bool TextField::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == edit_ && event->type() == QEvent::Resize)
+        placeLeadingIcon();
+    return FieldFrame::eventFilter(watched, event);
+}
+
 PasswordField::PasswordField(std::function<QString()> label, QWidget *parent) : TextField(std::move(label), parent)
 {
     edit_->setEchoMode(QLineEdit::Password);
+    setLeadingIcon(icons::lock);
     edit_->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase | Qt::ImhSensitiveData);
     toggle_ = new QToolButton(edit_);
     toggle_->setCursor(Qt::ArrowCursor);

@@ -16,6 +16,9 @@ class QToolButton;
 
 namespace tsy::kit {
 
+struct Icon;
+class IconGlyph;
+
 // Text → error text, or nothing when the text is acceptable.
 using Validator = std::function<std::optional<QString>(const QString &)>;
 
@@ -67,13 +70,19 @@ public:
     TextField(std::function<QString()> label, QWidget *parent = nullptr);
     QLineEdit *lineEdit() const { return edit_; }
     QString text() const { return edit_->text(); }
+    // The glyph drawn at the start of the input, inside its frame.
+    void setLeadingIcon(Icon icon);
+    IconGlyph *leadingIcon() const { return leading_; }
 
 protected:
     QString currentText() const override { return edit_->text(); }
+    bool eventFilter(QObject *watched, QEvent *event) override;
     QLineEdit *edit_;
 
 private:
     TextField(std::function<QString()> label, QLineEdit *edit, QWidget *parent);
+    void placeLeadingIcon();
+    IconGlyph *leading_ = nullptr;
 };
 
 // A password field with its Show/Hide toggle; it starts hidden.

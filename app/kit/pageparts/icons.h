@@ -39,6 +39,8 @@ inline constexpr Icon description{0xe873};
 inline constexpr Icon shield{0xe9e0};
 inline constexpr Icon barChart{0xe26b};
 inline constexpr Icon search{0xe8b6};
+inline constexpr Icon person{0xe7fd};
+inline constexpr Icon mail{0xe0be};
 } // namespace icons
 
 // The icon drawn into a QIcon, for buttons and menus.

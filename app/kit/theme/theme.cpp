@@ -263,6 +263,11 @@ QString styleSheetFor(const Theme &theme)
     s += QStringLiteral("QPushButton[tsyVariant=\"text\"]:hover, QPushButton[tsyVariant=\"text\"]:focus,"
                         " QToolButton[tsyVariant=\"text\"]:hover { background: %1; }\n")
              .arg(rgba(c.primary, 0.12));
+    // Icon-only buttons: the glyph alone, sized by the widget, so it can sit on an icon column.
+    s += QStringLiteral("QToolButton[tsyVariant=\"icon\"] { border: none; background: transparent; min-width: 0; min-height: 0;"
+                        " padding: 0; border-radius: 10px; }\n"
+                        "QToolButton[tsyVariant=\"icon\"]:hover, QToolButton[tsyVariant=\"icon\"]:focus { background: %1; }\n")
+             .arg(rgba(c.onSurface, 0.08));
     disabledFill.setAlphaF(0.12f);
     s += QStringLiteral("QPushButton:disabled, QPushButton[tsyVariant=\"filled\"]:disabled, QPushButton[tsyVariant=\"danger\"]:disabled"
                         " { background: %1; color: %2; border: none; }\n")

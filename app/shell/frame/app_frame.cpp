@@ -144,14 +144,13 @@ AppFrame::AppFrame(cells::Container &container, QWidget *parent)
 
     collapseButton_ = new QToolButton(sidebar_);
     collapseButton_->setObjectName(QStringLiteral("collapseButton"));
-    collapseButton_->setProperty(kit::kVariant, "text");
+    collapseButton_->setProperty(kit::kVariant, "icon");
     collapseButton_->setAutoRaise(true);
     collapseButton_->setCursor(Qt::PointingHandCursor);
     collapseButton_->setIconSize(QSize(22, 22));
     connect(collapseButton_, &QToolButton::clicked, this,
             [this] { container_.notifier(kit::settingsProvider)->toggleSidebarCollapsed(); });
     column->addWidget(collapseButton_, 0, Qt::AlignLeft);
-    collapseButton_->setFixedSize(40, 40);
     column->addSpacing(kit::Spacing::item);
 
     row->addWidget(sidebar_);
@@ -251,6 +250,9 @@ void AppFrame::rebuild()
     collapseButton_->setAccessibleName(collapseButton_->toolTip());
     collapseButton_->setIcon(kit::glyphIcon(collapsed_ ? kit::Icon{0xe5cc} /* chevron_right */ : kit::Icon{0xe5cb} /* chevron_left */,
                                        22, kit::currentTheme().scheme.onSurfaceVariant));
+    // The chevron sits on the destinations' icon column: centred when collapsed, and as
+    // far in as an expanded item's icon otherwise.
+    collapseButton_->setFixedSize(collapsed_ ? 40 : 2 * SidebarItem::kExpandedIconCentre, 40);
     if (auto *column = static_cast<QVBoxLayout *>(sidebar_->layout()))
         column->setAlignment(collapseButton_, collapsed_ ? Qt::AlignHCenter : Qt::AlignLeft);
     updateWidth(wasCollapsed != collapsed_);

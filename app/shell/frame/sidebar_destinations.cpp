@@ -8,23 +8,23 @@ namespace loc = kit::locations;
 
 std::vector<SidebarDestination> sidebarDestinations(const text::AppLocalizations &l10n)
 {
-    auto d = [&](const QString &route, const char *fr, const char *en, char16_t icon, char16_t selectedIcon) {
-        return SidebarDestination{route, l10n.pick(fr, en), kit::Icon{icon}, kit::Icon{selectedIcon}};
+    auto d = [&](const QString &route, const char *fr, const char *en, char16_t icon) {
+        return SidebarDestination{route, l10n.pick(fr, en), kit::Icon{icon}};
     };
     return {
-        d(loc::dashboard(), "Tableau de bord", "Dashboard", 0xe66b, 0xe871),
-        d(loc::search(), "Recherche", "Search", 0xe8b6, 0xea11),
-        d(loc::cvDocuments(), "Mon CV", "My CV", 0xe873, 0xef42),
-        d(loc::saved(), "Sauvegardées", "Saved", 0xe867, 0xe866),
-        d(loc::automation(), "Candidatures auto", "Auto applications", 0xe163, 0xf187),
-        d(loc::monitors(), "Veilles", "Monitors", 0xe7f5, 0xe7f7),
-        d(loc::workspaces(), "Espaces", "Workspaces", 0xea0f, 0xe1a0),
-        d(loc::sources(), "Sources", "Sources", 0xf1c4, 0xf1c4),
-        d(loc::organisations(), "Organisations", "Organisations", 0xf1d0, 0xe7ee),
-        d(loc::profile(), "Mon profil", "My profile", 0xe7ff, 0xe7fd),
-        d(loc::localAi(), "IA locale", "Local AI", 0xe322, 0xea4a),
-        d(loc::help(), "Aide & services", "Help & services", 0xe8fd, 0xe887),
-        d(loc::settings(), "Paramètres", "Settings", 0xe8b8, 0xe8b9),
+        d(loc::dashboard(), "Tableau de bord", "Dashboard", 0xe871),
+        d(loc::search(), "Recherche", "Search", 0xe8b6),
+        d(loc::cvDocuments(), "Mon CV", "My CV", 0xe873),
+        d(loc::saved(), "Sauvegardées", "Saved", 0xe866),
+        d(loc::automation(), "Candidatures auto", "Auto applications", 0xe163),
+        d(loc::monitors(), "Veilles", "Monitors", 0xe7f4),
+        d(loc::workspaces(), "Espaces", "Workspaces", 0xe1a0),
+        d(loc::sources(), "Sources", "Sources", 0xf1c4),
+        d(loc::organisations(), "Organisations", "Organisations", 0xe7ee),
+        d(loc::profile(), "Mon profil", "My profile", 0xe7fd),
+        d(loc::localAi(), "IA locale", "Local AI", 0xe322),
+        d(loc::help(), "Aide & services", "Help & services", 0xe887),
+        d(loc::settings(), "Paramètres", "Settings", 0xe8b8),
     };
 }
 

@@ -18,8 +18,9 @@ namespace tsy::shell {
 struct SidebarDestination {
     QString route;
     QString label;
+    // One filled glyph for both states: the icon font here has a single style, and mixing
+    // filled and outlined glyphs looks unfinished. The highlight marks the selection.
     kit::Icon icon;
-    kit::Icon selectedIcon;
 };
 
 // The 13 destinations in sidebar order.

@@ -112,9 +112,9 @@ void SidebarItem::paintEvent(QPaintEvent *)
         painter.drawRoundedRect(box, 10, 10);
     }
     const QColor fg = mix(c.onSurfaceVariant, c.onPrimaryContainer, highlight_);
-    const kit::Icon icon = selected_ ? destination_.selectedIcon : destination_.icon;
+    const kit::Icon icon = destination_.icon;
     const int iconBox = 24;
-    const int iconX = collapsed_ ? (width() - iconBox) / 2 : 14;
+    const int iconX = collapsed_ ? (width() - iconBox) / 2 : kExpandedIconCentre - iconBox / 2;
     drawGlyph(painter, QRect(iconX, (height() - iconBox) / 2, iconBox, iconBox), icon, 22, fg);
     if (!collapsed_) {
         QFont font = theme.text.labelLarge;

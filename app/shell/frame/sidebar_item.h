@@ -13,6 +13,8 @@ namespace tsy::shell {
 class SidebarItem : public QAbstractButton {
     Q_OBJECT
 public:
+    // Where an expanded item's icon is centred, from the item's left edge.
+    static constexpr int kExpandedIconCentre = 26;
     SidebarItem(SidebarDestination destination, QWidget *parent = nullptr);
     void setDestination(SidebarDestination destination);
     void setSelected(bool selected);
