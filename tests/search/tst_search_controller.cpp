@@ -364,18 +364,17 @@ private slots:
     {
         SearchFixture f;
         const QString id = f.startRun();
-        // Three failures of the run's reads, then answers again.
-        int failures = 0;
-        auto &store = f.store();
-        f.server->route("GET", QStringLiteral("/api/v1/search/runs/{id}"), [&](const enginedouble::Request &r) {
-            if (failures < 3) {
-                ++failures;
-                return enginedouble::Response::json(json::object{{"code", "engine_busy"}, {"detail", "busy"}}, 500);
-            }
-            const auto a = store.run(r.param(QStringLiteral("id")));
-            return enginedouble::Response::json(a.json, a.status);
-        });
-        QVERIFY(waitUntil([&] { return failures == 3; }));
+        // Two failures, then an answer: the poll goes on, counting again from nothing.
+        int before = f.runReads(id);
+        testing::failNext(*f.server, QStringLiteral("GET"), QStringLiteral("/api/v1/search/runs/{id}"), 500,
+                          QStringLiteral("engine_busy"), 2);
+        QVERIFY(waitUntil([&] { return f.runReads(id) >= before + 4; }));
+        QVERIFY(f.controller()->polling());
+        // Three failed reads in a row; the route would answer again after them.
+        before = f.runReads(id);
+        testing::failNext(*f.server, QStringLiteral("GET"), QStringLiteral("/api/v1/search/runs/{id}"), 500,
+                          QStringLiteral("engine_busy"), 3);
+        QVERIFY(waitUntil([&] { return f.runReads(id) >= before + 3; }));
         QVERIFY(waitUntil([&] { return !f.controller()->polling(); }));
         QCOMPARE(searchErrorCode(f.searchState()), QStringLiteral("engine_busy"));
         const int reads = f.runReads(id);
