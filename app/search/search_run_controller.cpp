@@ -106,6 +106,9 @@ bool SearchRunController::polling() const { return poll_ && poll_->isActive(); }
 
 std::shared_ptr<SearchRepository> SearchRunController::repository() const
 {
+    // Once the container is going, so is every engine it could reach.
+    if (disposed_)
+        throw engine::ApiException(QStringLiteral("engine_unreachable"));
     return container_->read(searchRepositoryProvider);
 }
 
