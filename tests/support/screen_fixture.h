@@ -14,6 +14,7 @@
 #include "accounts/auth_controller.h"
 #include "engine_connection/engine_client.h"
 #include "kit/dialogs/file_dialog.h"
+#include "kit/dialogs/pickers.h"
 #include "kit/navigation/navigation.h"
 #include "kit/settings/settings.h"
 #include "platform/cells/cells.h"
@@ -137,6 +138,10 @@ public:
     void answerNextDialog(DialogAnswers::Answer answer) { dialogs.push(std::move(answer)); }
     // The next file dialog gives `path`; nothing means it was cancelled.
     void chooseNextFile(std::optional<QString> path) { nextFiles_.push_back(std::move(path)); }
+    // The next date picker is answered with `day` (chosen, then OK) or, with nothing, dismissed;
+    // a day outside the picker's bounds gives the nearest bound. The same for the time picker.
+    void answerNextDate(std::optional<QDate> day);
+    void answerNextTime(std::optional<QTime> time);
     // What the screens asked the file dialog, in order.
     const std::vector<kit::FileDialogRequest> &fileRequests() const { return fileRequests_; }
 
@@ -295,6 +300,38 @@ inline bool ScreenFixture::show(const QString &location, int width)
 inline void ScreenFixture::answerNextDialog(int result)
 {
     answerNextDialog([result](QDialog *dialog) { dialog->done(result); });
+}
+
+inline void ScreenFixture::answerNextDate(std::optional<QDate> day)
+{
+    answerNextDialog([day](QDialog *dialog) {
+        auto *picker = qobject_cast<kit::DatePickerDialog *>(dialog);
+        if (!picker) {
+            qWarning("a date was given for a dialog that is no date picker");
+            dialog->reject();
+            return;
+        }
+        if (!day)
+            return picker->reject();
+        picker->calendar()->setSelectedDate(*day);
+        picker->okButton()->click();
+    });
+}
+
+inline void ScreenFixture::answerNextTime(std::optional<QTime> time)
+{
+    answerNextDialog([time](QDialog *dialog) {
+        auto *picker = qobject_cast<kit::TimePickerDialog *>(dialog);
+        if (!picker) {
+            qWarning("a time was given for a dialog that is no time picker");
+            dialog->reject();
+            return;
+        }
+        if (!time)
+            return picker->reject();
+        picker->timeEdit()->setTime(*time);
+        picker->okButton()->click();
+    });
 }
 
 } // namespace tsy::testing

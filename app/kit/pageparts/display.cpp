@@ -99,7 +99,37 @@ InfoBanner::InfoBanner(Icon icon, const QString &text, SchemeRole iconRole, QWid
     row->addWidget(label_, 1, Qt::AlignTop);
 }
 
+InfoBanner::InfoBanner(InfoTone, const QString &text, QWidget *parent) : QFrame(parent)
+{
+    setObjectName(QStringLiteral("infoBanner"));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(Padding::tile);
+    row->setSpacing(Spacing::field);
+    row->addWidget(new IconGlyph(icons::info, 22, [] { return statusColorsOf().info.foreground; }, this), 0, Qt::AlignTop);
+    label_ = text::plainLabel(text, this);
+    label_->setWordWrap(true);
+    row->addWidget(label_, 1, Qt::AlignTop);
+    onThemeChanged(this, [this] {
+        const Theme &t = currentTheme();
+        setStyleSheet(tintedBox(QStringLiteral("infoBanner"), t.status.info.background));
+        label_->setFont(t.text.bodyMedium);
+        label_->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;").arg(t.status.info.foreground.name()));
+    });
+}
+
 void InfoBanner::setText(const QString &text) { label_->setText(text); }
+
+QString InfoBanner::text() const { return label_->text(); }
+
+QPushButton *InfoBanner::addButton()
+{
+    if (!button_) {
+        button_ = new QPushButton(this);
+        button_->setProperty(kVariant, "text");
+        static_cast<QHBoxLayout *>(layout())->addWidget(button_, 0, Qt::AlignVCenter);
+    }
+    return button_;
+}
 
 // ---------------------------------------------------------------------------
 WarningNotice::WarningNotice(const QString &text, QWidget *parent) : QFrame(parent)

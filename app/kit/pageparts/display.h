@@ -44,15 +44,24 @@ private:
     QLabel *label_;
 };
 
-// A rounded box on a tinted surface: an icon (primary by default) and a text.
+// A rounded box on a tinted surface: an icon (primary by default) and a text; or, in the
+// info tone, the info colours of the status palette with the info icon. A button can be
+// added at its end (e.g. "Retry").
 class InfoBanner : public QFrame {
     Q_OBJECT
 public:
+    struct InfoTone {};
     InfoBanner(Icon icon, const QString &text, SchemeRole iconRole = &ColorScheme::primary, QWidget *parent = nullptr);
+    InfoBanner(InfoTone, const QString &text, QWidget *parent = nullptr);
     void setText(const QString &text);
+    QString text() const;
+    // A text button at the end of the banner; the caller sets its label and what it does.
+    QPushButton *addButton();
+    QPushButton *button() const { return button_; }
 
 private:
     QLabel *label_;
+    QPushButton *button_ = nullptr;
 };
 
 // A rounded box in the error-container colour with the error icon and a text,

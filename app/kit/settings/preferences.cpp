@@ -1,12 +1,13 @@
 #include "kit/settings/preferences.h"
 
+#include "kit/dialogs/save_file.h"
+
 #include "platform/logging/logging.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 namespace tsy::kit {
 namespace {
@@ -94,22 +95,8 @@ bool PreferencesStore::fail(const QString &reason)
 
 bool PreferencesStore::save()
 {
-    if (QFileInfo(filePath_).isDir())
-        return fail(filePath_ + QStringLiteral(" is a folder"));
-    QDir().mkpath(QFileInfo(filePath_).absolutePath());
-    QSaveFile file(filePath_);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(file.errorString());
-    // Every byte must reach the temporary file before it replaces the real one: a
-    // short write (a full disk) would otherwise commit a truncated file.
-    const QByteArray bytes = QJsonDocument(values_).toJson(QJsonDocument::Indented);
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return fail(reason);
-    }
-    if (!file.commit())
-        return fail(file.errorString());
+    if (const auto failure = writeFileAtomically(filePath_, QJsonDocument(values_).toJson(QJsonDocument::Indented)))
+        return fail(*failure);
     return true;
 }
 

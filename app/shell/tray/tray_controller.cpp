@@ -5,6 +5,7 @@
 #include "platform/plugins/plugins_provider.h"
 #include "shell/root/quit.h"
 #include "shell/router/routes.h"
+#include "kit/dialogs/save_file.h"
 #include "kit/settings/settings.h"
 #include "shell/tray/desktop_notification.h"
 #include "kit/notifications/notifications_refresh.h"
@@ -13,7 +14,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <stdexcept>
@@ -65,10 +65,8 @@ QString TrayController::trayIconPath()
     if (existing.open(QIODevice::ReadOnly) && existing.readAll() == icon)
         return copy;
     existing.close();
-    QDir().mkpath(folder);
-    QSaveFile out(copy);
-    if (!out.open(QIODevice::WriteOnly) || out.write(icon) != icon.size() || !out.commit())
-        desktopLog.warning(QStringLiteral("the tray icon could not be written to ") + copy);
+    if (const auto failure = kit::writeFileAtomically(copy, icon))
+        desktopLog.warning(QStringLiteral("the tray icon could not be written to ") + copy + QStringLiteral(": ") + *failure);
     return copy;
 }
 

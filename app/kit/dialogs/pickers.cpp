@@ -1,0 +1,125 @@
+#include "kit/dialogs/pickers.h"
+
+#include "kit/layout/layout.h"
+#include "kit/pageparts/styled.h"
+#include "kit/theme/spacing.h"
+#include "platform/async/async.h"
+#include "platform/text/text.h"
+
+#include <QCalendarWidget>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+namespace tsy::kit {
+
+namespace {
+
+// Cancel and OK at the bottom right, OK the default.
+QHBoxLayout *dialogButtons(QDialog *dialog, QPushButton *&ok, QPushButton *&cancel)
+{
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    cancel = new QPushButton(dialog);
+    cancel->setProperty(kVariant, "text");
+    ok = new QPushButton(dialog);
+    ok->setProperty(kVariant, "filled");
+    ok->setDefault(true);
+    row->addWidget(cancel);
+    row->addWidget(ok);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+    text::onLanguageChanged(ok, [ok, cancel] {
+        cancel->setText(text::tx("Annuler", "Cancel"));
+        ok->setText(text::tx("OK", "OK"));
+    });
+    return row;
+}
+
+} // namespace
+
+DatePickerDialog::DatePickerDialog(const DatePickRequest &request, QWidget *parent) : QDialog(parent)
+{
+    setModal(true);
+    auto *column = new QVBoxLayout(this);
+    layout::forDialog(column, layout::Gap::section);
+    if (!request.helpText.isEmpty()) {
+        help_ = styledLabel(request.helpText, &TextStyles::labelLarge, &ColorScheme::onSurfaceVariant, this);
+        help_->setWordWrap(true);
+        column->addWidget(help_);
+    }
+    calendar_ = new QCalendarWidget(this);
+    calendar_->setGridVisible(false);
+    calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    if (request.first.isValid())
+        calendar_->setMinimumDate(request.first);
+    if (request.last.isValid())
+        calendar_->setMaximumDate(request.last);
+    // The calendar keeps the selection within its bounds.
+    calendar_->setSelectedDate(request.initial.isValid() ? request.initial : QDate::currentDate());
+    column->addWidget(calendar_);
+    column->addLayout(dialogButtons(this, ok_, cancel_));
+    // A double click or Enter on a day chooses it.
+    connect(calendar_, &QCalendarWidget::activated, this, &QDialog::accept);
+    text::onLanguageChanged(this, [this, help = request.helpText] {
+        setWindowTitle(help.isEmpty() ? text::tx("Choisir une date", "Choose a date") : help);
+        calendar_->setAccessibleName(text::tx("Calendrier", "Calendar"));
+        calendar_->setLocale(QLocale(text::current().isEnglish() ? QLocale::English : QLocale::French));
+    });
+}
+
+QDate DatePickerDialog::selectedDate() const { return calendar_->selectedDate(); }
+
+TimePickerDialog::TimePickerDialog(QTime initial, QWidget *parent) : QDialog(parent)
+{
+    setModal(true);
+    auto *column = new QVBoxLayout(this);
+    layout::forDialog(column, layout::Gap::section);
+    edit_ = new QTimeEdit(initial.isValid() ? QTime(initial.hour(), initial.minute()) : QTime(9, 0), this);
+    edit_->setDisplayFormat(QStringLiteral("HH:mm"));
+    column->addWidget(edit_);
+    column->addLayout(dialogButtons(this, ok_, cancel_));
+    text::onLanguageChanged(this, [this] {
+        setWindowTitle(text::tx("Choisir une heure", "Choose a time"));
+        edit_->setAccessibleName(text::tx("Heure", "Time"));
+    });
+    setMinimumWidth(280);
+}
+
+QTime TimePickerDialog::selectedTime() const
+{
+    const QTime t = edit_->time();
+    return QTime(t.hour(), t.minute());
+}
+
+namespace {
+// Opens the dialog, waits for its end and reads what it holds when it was accepted.
+template <class Value, class Dialog, class Read>
+QCoro::Task<std::optional<Value>> awaitChoice(QPointer<Dialog> dialog, Read read)
+{
+    const int result = co_await async::openAndWait(dialog.data());
+    if (!dialog)
+        co_return std::nullopt;
+    dialog->deleteLater();
+    if (result != QDialog::Accepted)
+        co_return std::nullopt;
+    co_return read(*dialog);
+}
+} // namespace
+
+QCoro::Task<std::optional<QDate>> pickDate(QWidget *parent, DatePickRequest request)
+{
+    return awaitChoice<QDate>(QPointer<DatePickerDialog>(new DatePickerDialog(request, parent)),
+                              [](const DatePickerDialog &d) { return d.selectedDate(); });
+}
+
+QCoro::Task<std::optional<QTime>> pickTime(QWidget *parent, QTime initial)
+{
+    return awaitChoice<QTime>(QPointer<TimePickerDialog>(new TimePickerDialog(initial, parent)),
+                              [](const TimePickerDialog &d) { return d.selectedTime(); });
+}
+
+} // namespace tsy::kit

@@ -1,0 +1,38 @@
+#include "kit/dialogs/save_file.h"
+
+#include "platform/text/text.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace tsy::kit {
+
+std::optional<QString> writeFileAtomically(const QString &path, const QByteArray &bytes)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty())
+        return QStringLiteral("no file name");
+    if (info.isDir())
+        return path + QStringLiteral(" is a folder");
+    QDir().mkpath(info.absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return file.errorString();
+    // A short write (a full disk) must not commit a truncated file.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return reason;
+    }
+    if (!file.commit())
+        return file.errorString();
+    return std::nullopt;
+}
+
+QString fileWriteFailedText(const QString &reason)
+{
+    return text::tx("Le fichier n’a pas pu être écrit : ", "The file could not be written: ") + reason;
+}
+
+} // namespace tsy::kit

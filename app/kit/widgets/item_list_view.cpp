@@ -1,0 +1,473 @@
+#include "kit/widgets/item_list_view.h"
+
+#include "kit/pageparts/icons.h"
+#include "kit/pageparts/styled.h"
+#include "kit/theme/spacing.h"
+#include "kit/widgets/item_list_model.h"
+#include "platform/logging/logging.h"
+#include "platform/text/text.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QScrollBar>
+#include <QTimer>
+
+#include <algorithm>
+#include <numeric>
+
+namespace tsy::kit {
+
+namespace {
+
+const log::Logger logger(QStringLiteral("ItemListView"));
+
+// Rows built beyond the visible part, above and below, so that the next row is there
+// before it scrolls in and the keyboard can move to it.
+constexpr int kOverscan = 240;
+constexpr int kDefaultEstimate = 140;
+
+// What a row that could not be read shows in place of its card.
+class ItemErrorRow : public QFrame {
+public:
+    ItemErrorRow()
+    {
+        setProperty(kVariant, "card");
+        setFocusPolicy(Qt::NoFocus);
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(Padding::tile);
+        row->setSpacing(Spacing::item);
+        row->addWidget(new IconGlyph(icons::errorOutline, 20, &ColorScheme::error, this), 0, Qt::AlignVCenter);
+        auto *label = styledLabel({}, &TextStyles::bodyMedium, &ColorScheme::onSurfaceVariant, this);
+        row->addWidget(label, 1);
+        text::onLanguageChanged(this, [this, label] {
+            label->setText(text::tx("Cet élément n’a pas pu être lu.", "This item could not be read."));
+            setAccessibleName(label->text());
+        });
+    }
+};
+
+} // namespace
+
+ItemListView::ItemListView(QWidget *parent) : QAbstractScrollArea(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    viewport()->setAutoFillBackground(false);
+    setAutoFillBackground(false);
+    setObjectName(QStringLiteral("itemListView"));
+    setStyleSheet(QStringLiteral("#itemListView, #itemListView > QWidget#qt_scrollarea_viewport { background: transparent; }"));
+    spacing_ = Spacing::field;
+    verticalScrollBar()->setSingleStep(48);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { focusMoved(now); });
+}
+
+ItemListView::~ItemListView()
+{
+    for (const auto &c : modelConnections_)
+        disconnect(c);
+}
+
+void ItemListView::setModel(ItemListModelBase *model, RowFactory factory)
+{
+    for (const auto &c : modelConnections_)
+        disconnect(c);
+    modelConnections_.clear();
+    model_ = model;
+    factory_ = std::move(factory);
+    if (model_) {
+        modelConnections_.push_back(connect(model_, &QAbstractItemModel::rowsInserted, this,
+                                            [this](const QModelIndex &, int first, int last) { rowsInserted(first, last); }));
+        modelConnections_.push_back(connect(model_, &QAbstractItemModel::rowsRemoved, this,
+                                            [this](const QModelIndex &, int first, int last) { rowsRemoved(first, last); }));
+        modelConnections_.push_back(connect(model_, &QAbstractItemModel::dataChanged, this,
+                                            [this](const QModelIndex &tl, const QModelIndex &br) { rowsChanged(tl.row(), br.row()); }));
+        modelConnections_.push_back(connect(model_, &QAbstractItemModel::modelReset, this, [this] { modelReset(); }));
+        modelConnections_.push_back(connect(model_, &QObject::destroyed, this, [this] { modelReset(); }));
+    }
+    modelReset();
+}
+
+void ItemListView::setSpacing(int spacing)
+{
+    spacing_ = spacing;
+    scheduleLayout();
+}
+
+void ItemListView::setContentMargins(const QMargins &margins)
+{
+    margins_ = margins;
+    measuredWidth_ = -1;
+    scheduleLayout();
+}
+
+void ItemListView::setFooter(QWidget *footer)
+{
+    if (footer_ == footer)
+        return;
+    if (footer_)
+        footer_->deleteLater();
+    footer_ = footer;
+    if (footer_) {
+        footer_->setParent(viewport());
+        footer_->installEventFilter(this);
+        footer_->show();
+    }
+    relayout();
+}
+
+QWidget *ItemListView::rowWidget(int row) const
+{
+    const auto it = built_.find(row);
+    return it == built_.end() ? nullptr : it->second;
+}
+
+std::vector<int> ItemListView::builtRows() const
+{
+    std::vector<int> rows;
+    rows.reserve(built_.size());
+    for (const auto &[row, widget] : built_)
+        rows.push_back(row);
+    return rows;
+}
+
+int ItemListView::estimatedHeight() const
+{
+    long long sum = 0;
+    int known = 0;
+    for (const int h : heights_)
+        if (h >= 0) {
+            sum += h;
+            ++known;
+        }
+    return known > 0 ? int(sum / known) : kDefaultEstimate;
+}
+
+int ItemListView::heightOf(int row) const
+{
+    const int h = heights_[std::size_t(row)];
+    return h >= 0 ? h : estimatedHeight();
+}
+
+int ItemListView::measure(QWidget *widget) const
+{
+    const int width = std::max(1, measuredWidth_);
+    const int h = widget->hasHeightForWidth() ? widget->heightForWidth(width) : widget->sizeHint().height();
+    return std::max({h, widget->minimumHeight(), 1});
+}
+
+int ItemListView::contentHeight() const
+{
+    const int n = int(heights_.size());
+    const int estimate = estimatedHeight();
+    int total = margins_.top() + margins_.bottom();
+    for (int r = 0; r < n; ++r)
+        total += (heights_[std::size_t(r)] >= 0 ? heights_[std::size_t(r)] : estimate) + (r > 0 ? spacing_ : 0);
+    if (footer_ && !footer_->isHidden())
+        total += measure(footer_) + (n > 0 ? spacing_ : 0);
+    return total;
+}
+
+QWidget *ItemListView::build(int row)
+{
+    QWidget *widget = nullptr;
+    if (model_->failed(row)) {
+        logger.warning(QStringLiteral("row %1 could not be read: %2")
+                           .arg(row)
+                           .arg(model_->data(model_->index(row), ItemListModelBase::readFailureRole).toString()));
+        widget = new ItemErrorRow;
+    } else {
+        widget = factory_ ? factory_(row) : nullptr;
+        if (!widget)
+            widget = new QWidget;
+    }
+    widget->setParent(viewport());
+    widget->installEventFilter(this);
+    built_[row] = widget;
+    return widget;
+}
+
+void ItemListView::discard(int row)
+{
+    const auto it = built_.find(row);
+    if (it == built_.end())
+        return;
+    QWidget *widget = it->second;
+    built_.erase(it);
+    widget->removeEventFilter(this);
+    widget->hide();
+    // Later: the row may be discarded from inside one of its own signals (a press that changes the item).
+    widget->deleteLater();
+}
+
+int ItemListView::rowOfWidget(const QWidget *widget) const
+{
+    while (widget && widget->parentWidget() != viewport())
+        widget = widget->parentWidget();
+    if (!widget)
+        return -1;
+    for (const auto &[row, w] : built_)
+        if (w == widget)
+            return row;
+    return -1;
+}
+
+void ItemListView::scheduleLayout()
+{
+    if (layoutPending_)
+        return;
+    layoutPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        if (layoutPending_)
+            relayout();
+    });
+}
+
+void ItemListView::layoutNow() { relayout(); }
+
+void ItemListView::relayout()
+{
+    layoutPending_ = false;
+    if (inLayout_)
+        return;
+    inLayout_ = true;
+    const int n = model_ ? model_->rowCount() : 0;
+    if (int(heights_.size()) != n)
+        heights_.resize(std::size_t(n), -1);
+    const int width = std::max(0, viewport()->width() - margins_.left() - margins_.right());
+    if (width != measuredWidth_) {
+        // Heights follow the width: measured again as rows are built or laid out.
+        measuredWidth_ = width;
+        std::fill(heights_.begin(), heights_.end(), -1);
+        for (const auto &[row, widget] : built_)
+            heights_[std::size_t(row)] = measure(widget);
+    }
+    const int viewHeight = viewport()->height();
+    std::vector<int> tops(std::size_t(n) + 1);
+    auto computeTops = [&] {
+        const int estimate = estimatedHeight();
+        int y = margins_.top();
+        for (int r = 0; r < n; ++r) {
+            tops[std::size_t(r)] = y;
+            y += (heights_[std::size_t(r)] >= 0 ? heights_[std::size_t(r)] : estimate) + spacing_;
+        }
+        tops[std::size_t(n)] = y;
+    };
+    computeTops();
+
+    // The row at the top of the view stays where it is while heights become known.
+    int scroll = verticalScrollBar()->value();
+    int anchor = -1;
+    int anchorShift = 0;
+    for (int r = 0; r < n; ++r)
+        if (tops[std::size_t(r + 1)] > scroll) {
+            anchor = r;
+            anchorShift = scroll - tops[std::size_t(r)];
+            break;
+        }
+
+    int first = 0;
+    int last = -1;
+    for (int pass = 0; pass < 4; ++pass) {
+        first = n;
+        last = -1;
+        for (int r = 0; r < n; ++r) {
+            const int top = tops[std::size_t(r)];
+            const int bottom = tops[std::size_t(r + 1)] - spacing_;
+            if (bottom < scroll - kOverscan)
+                continue;
+            if (top > scroll + viewHeight + kOverscan)
+                break;
+            first = std::min(first, r);
+            last = r;
+        }
+        bool measured = false;
+        for (int r = first; r <= last; ++r) {
+            QWidget *widget = rowWidget(r);
+            if (!widget)
+                widget = build(r);
+            if (heights_[std::size_t(r)] < 0) {
+                heights_[std::size_t(r)] = measure(widget);
+                measured = true;
+            }
+        }
+        if (!measured)
+            break;
+        computeTops();
+        if (anchor >= 0)
+            scroll = tops[std::size_t(anchor)] + anchorShift;
+    }
+
+    // Rows out of range go, except the one holding the keyboard focus.
+    const int focusRow = rowOfWidget(QApplication::focusWidget());
+    for (const int row : builtRows())
+        if ((row < first || row > last) && row != focusRow)
+            discard(row);
+
+    const bool footerShown = footer_ && !footer_->isHidden();
+    const int footerHeight = footerShown ? measure(footer_) : 0;
+    const int rowsEnd = tops[std::size_t(n)] - (n > 0 ? spacing_ : 0);
+    const int total = (footerShown ? tops[std::size_t(n)] + footerHeight : rowsEnd) + margins_.bottom();
+    const int maximum = std::max(0, total - viewHeight);
+    scroll = std::clamp(scroll, 0, maximum);
+    QScrollBar *bar = verticalScrollBar();
+    bar->setRange(0, maximum);
+    bar->setPageStep(std::max(1, viewHeight));
+    bar->setValue(scroll);
+
+    for (const auto &[row, widget] : built_) {
+        widget->setGeometry(margins_.left(), tops[std::size_t(row)] - scroll, width, heights_[std::size_t(row)]);
+        if (widget->isHidden())
+            widget->show();
+    }
+    if (footer_ && !footer_->isHidden()) {
+        // Below the last row and its gap.
+        footer_->setGeometry(margins_.left(), tops[std::size_t(n)] - scroll, width, footerHeight);
+    }
+    chainTabOrder();
+    inLayout_ = false;
+}
+
+namespace {
+// The last widget of `w`'s own part of the focus chain (itself or one of its children), after
+// which the next row's part goes: setTabOrder moves the second widget with its children, but
+// puts it right after the first one itself.
+QWidget *lastOfChain(QWidget *w)
+{
+    QWidget *last = w;
+    for (QWidget *i = w->nextInFocusChain(); i != w && w->isAncestorOf(i); i = i->nextInFocusChain())
+        last = i;
+    return last;
+}
+} // namespace
+
+void ItemListView::chainTabOrder()
+{
+    QWidget *previous = nullptr;
+    for (const auto &[row, widget] : built_) {
+        if (previous)
+            QWidget::setTabOrder(lastOfChain(previous), widget);
+        previous = widget;
+    }
+    if (previous && footer_)
+        QWidget::setTabOrder(lastOfChain(previous), footer_);
+}
+
+void ItemListView::scrollToRow(int row)
+{
+    if (!model_ || row < 0 || row >= model_->rowCount())
+        return;
+    relayout();
+    int y = margins_.top();
+    for (int r = 0; r < row; ++r)
+        y += heightOf(r) + spacing_;
+    verticalScrollBar()->setValue(y);
+    relayout();
+}
+
+void ItemListView::focusMoved(QWidget *now)
+{
+    const int row = rowOfWidget(now);
+    QWidget *widget = row >= 0 ? rowWidget(row) : nullptr;
+    if (!widget && footer_ && now && (now == footer_ || footer_->isAncestorOf(now)))
+        widget = footer_;
+    if (!widget)
+        return;
+    const int top = widget->y();
+    const int bottom = top + widget->height();
+    QScrollBar *bar = verticalScrollBar();
+    if (top < 0)
+        bar->setValue(bar->value() + top);
+    else if (bottom > viewport()->height())
+        bar->setValue(bar->value() + std::min(top, bottom - viewport()->height()));
+}
+
+void ItemListView::rowsInserted(int first, int last)
+{
+    const int count = last - first + 1;
+    heights_.insert(heights_.begin() + std::min<qsizetype>(first, qsizetype(heights_.size())), std::size_t(count), -1);
+    std::map<int, QWidget *> shifted;
+    for (const auto &[row, widget] : built_)
+        shifted[row >= first ? row + count : row] = widget;
+    built_ = std::move(shifted);
+    relayout();
+}
+
+void ItemListView::rowsRemoved(int first, int last)
+{
+    const int count = last - first + 1;
+    for (int r = first; r <= last; ++r)
+        discard(r);
+    if (first < int(heights_.size()))
+        heights_.erase(heights_.begin() + first, heights_.begin() + std::min<qsizetype>(last + 1, qsizetype(heights_.size())));
+    std::map<int, QWidget *> shifted;
+    for (const auto &[row, widget] : built_)
+        shifted[row > last ? row - count : row] = widget;
+    built_ = std::move(shifted);
+    relayout();
+}
+
+void ItemListView::rowsChanged(int first, int last)
+{
+    // A changed item is built again from its new record; its height is measured anew.
+    bool any = false;
+    for (int r = first; r <= last && r < int(heights_.size()); ++r) {
+        if (built_.count(r)) {
+            discard(r);
+            any = true;
+        }
+        heights_[std::size_t(r)] = -1;
+    }
+    if (any)
+        relayout();
+}
+
+void ItemListView::modelReset()
+{
+    for (const int row : builtRows())
+        discard(row);
+    heights_.assign(std::size_t(model_ ? model_->rowCount() : 0), -1);
+    verticalScrollBar()->setValue(0);
+    relayout();
+}
+
+void ItemListView::resizeEvent(QResizeEvent *event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    relayout();
+}
+
+bool ItemListView::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::Resize)
+        scheduleLayout();
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+void ItemListView::scrollContentsBy(int, int)
+{
+    // Moved by the scroll bar: the rows in sight are placed (and built) at once.
+    relayout();
+}
+
+bool ItemListView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::LayoutRequest && !inLayout_) {
+        auto *widget = static_cast<QWidget *>(watched);
+        if (widget == footer_) {
+            scheduleLayout();
+        } else if (const int row = rowOfWidget(widget); row >= 0 && row < int(heights_.size())) {
+            // A row whose content changed (a text, the language, a list that loaded) may change height.
+            if (measure(widget) != heights_[std::size_t(row)]) {
+                heights_[std::size_t(row)] = -1;
+                scheduleLayout();
+            }
+        }
+    }
+    return QAbstractScrollArea::eventFilter(watched, event);
+}
+
+QSize ItemListView::sizeHint() const { return QSize(480, 600); }
+
+} // namespace tsy::kit

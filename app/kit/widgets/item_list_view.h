@@ -1,0 +1,93 @@
+// A scrolling column of row widgets (cards) over an ItemListModel that builds widgets
+// only for the rows in sight, plus a margin above and below, and deletes those that
+// scroll far away. Rows not yet built count with the average height of the built ones,
+// and the first row in sight stays in place while heights become known, so the list
+// does not jump. A row that failed to read shows a short error row instead of its card.
+//
+//   auto *view = new kit::ItemListView;
+//   view->setModel(&model, [&model](int row) { return new OpportunityCard(*model.item(row)); });
+//   view->setFooter(showMoreButton);   // scrolled with the rows, after the last one
+//
+// The keyboard reaches the rows in order with Tab; a row that takes the focus is
+// scrolled into sight (and the rows after it are built), and the focused row is kept
+// while it is out of sight.
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QMargins>
+#include <QPointer>
+
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace tsy::kit {
+
+class ItemListModelBase;
+
+class ItemListView : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    // Builds the widget of a row that was read (the view owns it).
+    using RowFactory = std::function<QWidget *(int row)>;
+
+    explicit ItemListView(QWidget *parent = nullptr);
+    ~ItemListView() override;
+
+    void setModel(ItemListModelBase *model, RowFactory factory);
+    void setSpacing(int spacing);
+    void setContentMargins(const QMargins &margins);
+    // A widget shown after the last row; the view takes it. Null removes it.
+    void setFooter(QWidget *footer);
+    QWidget *footer() const { return footer_; }
+
+    // The built widget of a row, or null when it is not built.
+    QWidget *rowWidget(int row) const;
+    // The rows that have a widget now, in order.
+    std::vector<int> builtRows() const;
+    void scrollToRow(int row);
+    // The height of everything: rows (built ones measured, the others estimated), gaps and footer.
+    int contentHeight() const;
+
+    // Lays the rows out now rather than on the next turn of the event loop (for tests and benches).
+    void layoutNow();
+
+    QSize sizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+
+private:
+    void scheduleLayout();
+    void relayout();
+    int estimatedHeight() const;
+    int heightOf(int row) const;
+    int measure(QWidget *widget) const;
+    QWidget *build(int row);
+    void discard(int row);
+    int rowOfWidget(const QWidget *widget) const;
+    void chainTabOrder();
+    void focusMoved(QWidget *now);
+
+    void rowsInserted(int first, int last);
+    void rowsRemoved(int first, int last);
+    void rowsChanged(int first, int last);
+    void modelReset();
+
+    QPointer<ItemListModelBase> model_;
+    RowFactory factory_;
+    std::vector<int> heights_;        // measured height of each row, or -1 when not known
+    std::map<int, QWidget *> built_;  // row → widget
+    QPointer<QWidget> footer_;
+    int spacing_ = 12;
+    QMargins margins_{0, 0, 0, 0};
+    int measuredWidth_ = -1;
+    bool layoutPending_ = false;
+    bool inLayout_ = false;
+    std::vector<QMetaObject::Connection> modelConnections_;
+};
+
+} // namespace tsy::kit

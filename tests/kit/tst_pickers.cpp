@@ -1,0 +1,233 @@
+// The date and time pickers answered as a user would, the atomic file write, and the
+// info banner with its button.
+#include "kit/dialogs/pickers.h"
+#include "kit/dialogs/save_file.h"
+#include "kit/pageparts/display.h"
+#include "kit/theme/theme.h"
+#include "platform/text/text.h"
+
+#include "screen_fixture.h"
+
+#include <QCalendarWidget>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimeEdit>
+
+using namespace tsy;
+using namespace tsy::kit;
+using testing::DialogAnswers;
+
+namespace {
+
+// Runs the task while the answers given to `answers` close its dialog.
+template <class T>
+std::optional<T> settle(QCoro::Task<std::optional<T>> task)
+{
+    return testing::run(std::move(task));
+}
+
+} // namespace
+
+class TestPickers : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        ThemeManager::instance().apply(false);
+        text::Localization::instance().setLanguage(text::Language::English);
+    }
+
+    // (bounds, initial, the day clicked or none) → what pickDate gives.
+    void pickDate_data()
+    {
+        QTest::addColumn<QDate>("first");
+        QTest::addColumn<QDate>("last");
+        QTest::addColumn<QDate>("initial");
+        QTest::addColumn<QDate>("clicked"); // invalid: dismissed
+        QTest::addColumn<QDate>("expected"); // invalid: nothing
+        const QDate d(2026, 12, 16);
+        QTest::newRow("a day within the bounds") << d << d.addDays(1095) << d << d.addDays(10) << d.addDays(10);
+        QTest::newRow("the last day") << d << d.addDays(1095) << d << d.addDays(1095) << d.addDays(1095);
+        QTest::newRow("a day after the last gives the last") << d << d.addDays(30) << d.addDays(3) << d.addDays(31) << d.addDays(30);
+        QTest::newRow("an initial day before the first starts on the first") << d << d.addDays(30) << d.addDays(-5) << QDate() << QDate();
+        QTest::newRow("dismissed") << d << d.addDays(30) << d << QDate() << QDate();
+        QTest::newRow("no bounds") << QDate() << QDate() << d << QDate(1990, 1, 2) << QDate(1990, 1, 2);
+    }
+
+    void pickDate()
+    {
+        QFETCH(QDate, first);
+        QFETCH(QDate, last);
+        QFETCH(QDate, initial);
+        QFETCH(QDate, clicked);
+        QFETCH(QDate, expected);
+        QWidget window;
+        window.show();
+        DialogAnswers answers;
+        QDate shownInitial;
+        QString title;
+        answers.push([&](QDialog *dialog) {
+            auto *picker = qobject_cast<DatePickerDialog *>(dialog);
+            QVERIFY(picker);
+            QVERIFY(picker->isModal());
+            shownInitial = picker->selectedDate();
+            title = picker->windowTitle();
+            if (!clicked.isValid())
+                return picker->reject();
+            picker->calendar()->setSelectedDate(clicked);
+            picker->okButton()->click();
+        });
+        const auto day = settle(kit::pickDate(&window, {.first = first, .last = last, .initial = initial}));
+        QCOMPARE(answers.pending(), 0);
+        QCOMPARE(day.value_or(QDate()), expected);
+        QCOMPARE(shownInitial, first.isValid() && initial < first ? first : initial);
+        QCOMPARE(title, QStringLiteral("Choose a date"));
+    }
+
+    void pickDateShowsItsHelpText()
+    {
+        QWidget window;
+        window.show();
+        DialogAnswers answers;
+        QStringList texts;
+        answers.push([&](QDialog *dialog) {
+            for (auto *label : dialog->findChildren<QLabel *>())
+                texts << label->text();
+            dialog->reject();
+        });
+        QVERIFY(!settle(kit::pickDate(&window, {.initial = QDate(2026, 1, 1), .helpText = QStringLiteral("Interview day")})));
+        QVERIFY(texts.contains(QStringLiteral("Interview day")));
+    }
+
+    void pickTime_data()
+    {
+        QTest::addColumn<QTime>("initial");
+        QTest::addColumn<QTime>("typed"); // invalid: dismissed
+        QTest::addColumn<QTime>("expected");
+        QTest::newRow("a time, seconds dropped") << QTime(9, 30) << QTime(14, 35, 50) << QTime(14, 35);
+        QTest::newRow("the initial time kept") << QTime(9, 30) << QTime(9, 30) << QTime(9, 30);
+        QTest::newRow("dismissed") << QTime(9, 30) << QTime() << QTime();
+    }
+
+    void pickTime()
+    {
+        QFETCH(QTime, initial);
+        QFETCH(QTime, typed);
+        QFETCH(QTime, expected);
+        QWidget window;
+        window.show();
+        DialogAnswers answers;
+        QTime shown;
+        answers.push([&](QDialog *dialog) {
+            auto *picker = qobject_cast<TimePickerDialog *>(dialog);
+            QVERIFY(picker);
+            shown = picker->timeEdit()->time();
+            if (!typed.isValid())
+                return picker->reject();
+            picker->timeEdit()->setTime(typed);
+            picker->okButton()->click();
+        });
+        const auto time = settle(kit::pickTime(&window, initial));
+        QCOMPARE(shown, initial);
+        QCOMPARE(time.value_or(QTime()), expected);
+    }
+
+    // The window that opened a picker closes while it is open: the task ends with nothing.
+    void pickerOfAClosedWindowGivesNothing()
+    {
+        auto *window = new QWidget;
+        window->show();
+        DialogAnswers answers;
+        answers.push([window](QDialog *) { delete window; });
+        QVERIFY(!settle(kit::pickDate(window, {.initial = QDate(2026, 1, 1)})));
+    }
+
+    // The fixture's helpers answer the real pickers.
+    void fixtureAnswersPickers()
+    {
+        testing::ScreenFixture f;
+        QWidget window;
+        window.show();
+        f.answerNextDate(QDate(2027, 3, 4));
+        f.answerNextTime(QTime(8, 15));
+        f.answerNextDate(std::nullopt);
+        QCOMPARE(settle(kit::pickDate(&window, {.first = QDate(2027, 1, 1), .initial = QDate(2027, 1, 1)})),
+                 std::optional<QDate>(QDate(2027, 3, 4)));
+        QCOMPARE(settle(kit::pickTime(&window, QTime(9, 0))), std::optional<QTime>(QTime(8, 15)));
+        QCOMPARE(settle(kit::pickDate(&window, {})), std::optional<QDate>());
+    }
+
+    void writeFileAtomically_data()
+    {
+        QTest::addColumn<QString>("relative"); // inside the temporary folder
+        QTest::addColumn<bool>("written");
+        QTest::newRow("a new file") << "export.csv" << true;
+        QTest::newRow("in a folder not made yet") << "exports/2026/export.csv" << true;
+        QTest::newRow("over an older file") << "old.csv" << true;
+        QTest::newRow("a folder") << "folder" << false;
+        QTest::newRow("below a file") << "old.csv/export.csv" << false;
+        QTest::newRow("no name") << "" << false;
+    }
+
+    void writeFileAtomically()
+    {
+        QFETCH(QString, relative);
+        QFETCH(bool, written);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder")));
+        {
+            QFile old(dir.filePath(QStringLiteral("old.csv")));
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("older content that is longer than the new one\n");
+        }
+        QByteArray bytes("id;title\n1;\xc3\xa9t\xc3\xa9\n");
+        bytes.append('\0');
+        bytes.append("end");
+        const QString path = relative.isEmpty() ? QString() : dir.filePath(relative);
+        const auto failure = kit::writeFileAtomically(path, bytes);
+        QCOMPARE(!failure.has_value(), written);
+        if (written) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), bytes);
+        } else {
+            QVERIFY(!failure->isEmpty());
+            QVERIFY(kit::fileWriteFailedText(*failure).startsWith(QStringLiteral("The file could not be written: ")));
+            QFile old(dir.filePath(QStringLiteral("old.csv")));
+            QVERIFY(old.open(QIODevice::ReadOnly));
+            QCOMPARE(old.readAll(), QByteArray("older content that is longer than the new one\n"));
+        }
+        // No temporary file is left beside it.
+        QStringList names = QDir(dir.path()).entryList(QDir::Files);
+        names.removeAll(QStringLiteral("old.csv"));
+        names.removeAll(QStringLiteral("export.csv"));
+        QVERIFY2(names.isEmpty(), qPrintable(names.join(QLatin1Char(' '))));
+    }
+
+    void infoBannerWithButton()
+    {
+        InfoBanner banner(InfoBanner::InfoTone{}, QStringLiteral("<b>Stored results</b> from an earlier run"));
+        QPushButton *retry = banner.addButton();
+        QCOMPARE(banner.addButton(), retry);
+        retry->setText(QStringLiteral("Retry"));
+        int pressed = 0;
+        QObject::connect(retry, &QPushButton::clicked, [&pressed] { ++pressed; });
+        banner.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&banner));
+        QTest::mouseClick(retry, Qt::LeftButton);
+        QCOMPARE(pressed, 1);
+        auto *label = banner.findChild<QLabel *>(QString(), Qt::FindDirectChildrenOnly);
+        QVERIFY(label);
+        QCOMPARE(banner.text(), QStringLiteral("<b>Stored results</b> from an earlier run"));
+        const auto labels = banner.findChildren<QLabel *>();
+        QVERIFY(std::all_of(labels.begin(), labels.end(), [](QLabel *l) { return l->textFormat() == Qt::PlainText; }));
+        QVERIFY(banner.styleSheet().contains(statusColorsOf().info.background.name()));
+    }
+};
+
+QTEST_MAIN(TestPickers)
+#include "tst_pickers.moc"

@@ -1,0 +1,346 @@
+// The shared widgets of the kit, as the user meets them: wrapping rows, chips, segmented
+// choices, switches, folding sections, and the texts that name a count.
+#include "kit/format/count_text.h"
+#include "kit/theme/theme.h"
+#include "kit/widgets/chip.h"
+#include "kit/widgets/collapsible_section.h"
+#include "kit/widgets/flow_layout.h"
+#include "kit/widgets/segmented_choice.h"
+#include "kit/widgets/toggle_switch.h"
+#include "platform/text/text.h"
+
+#include <QAccessible>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace tsy;
+using namespace tsy::kit;
+
+namespace {
+
+QWidget *fixedBox(int w, int h)
+{
+    auto *box = new QWidget;
+    box->setFixedSize(w, h);
+    return box;
+}
+
+QAccessibleInterface *accessibleOf(QObject *object) { return QAccessible::queryAccessibleInterface(object); }
+
+SegmentedChoice *threeSegments(SegmentedChoice::Mode mode, QWidget *parent)
+{
+    auto *choice = new SegmentedChoice(mode, parent);
+    choice->setOptions({{QStringLiteral("remote"), QStringLiteral("Remote")},
+                        {QStringLiteral("hybrid"), QStringLiteral("Hybrid")},
+                        {QStringLiteral("onsite"), QStringLiteral("On site")}});
+    choice->setAccessibleName(QStringLiteral("Work mode"));
+    return choice;
+}
+
+} // namespace
+
+class TestWidgets : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        ThemeManager::instance().apply(false);
+        text::Localization::instance().setLanguage(text::Language::English);
+    }
+
+    // Five boxes 100 wide with 8 between them: as many per line as fit, lines 8 apart.
+    void flowLayoutWraps_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<QPoint>("lastTopLeft");
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::newRow("all on one line") << 600 << 30 << QPoint(432, 0) << Qt::LeftToRight;
+        QTest::newRow("two per line") << 250 << 106 << QPoint(0, 76) << Qt::LeftToRight;
+        QTest::newRow("exactly four fit") << 424 << 68 << QPoint(0, 38) << Qt::LeftToRight;
+        QTest::newRow("one per line, narrower than a box") << 60 << 182 << QPoint(0, 152) << Qt::LeftToRight;
+        QTest::newRow("right to left, two per line") << 250 << 106 << QPoint(150, 76) << Qt::RightToLeft;
+    }
+
+    void flowLayoutWraps()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(QPoint, lastTopLeft);
+        QFETCH(Qt::LayoutDirection, direction);
+        QWidget host;
+        host.setLayoutDirection(direction);
+        auto *flow = new FlowLayout(&host, 8, 8);
+        QWidget *last = nullptr;
+        for (int i = 0; i < 5; ++i)
+            flow->addWidget(last = fixedBox(100, 30));
+        QCOMPARE(flow->heightForWidth(width), height);
+        flow->setGeometry(QRect(0, 0, width, height));
+        QCOMPARE(last->geometry().topLeft(), lastTopLeft);
+    }
+
+    // A hidden item takes no room; clear() deletes the widgets.
+    void flowLayoutSkipsHiddenAndClears()
+    {
+        QWidget host;
+        auto *flow = new FlowLayout(&host, 8, 8);
+        QPointer<QWidget> a = fixedBox(100, 30);
+        auto *b = fixedBox(100, 30);
+        flow->addWidget(a);
+        flow->addWidget(b);
+        host.show();
+        a->hide();
+        flow->setGeometry(QRect(0, 0, 150, 100));
+        QCOMPARE(b->pos(), QPoint(0, 0));
+        QCOMPARE(flow->heightForWidth(150), 30);
+        flow->clear();
+        QCOMPARE(flow->count(), 0);
+        QVERIFY(a.isNull());
+    }
+
+    void chipKinds()
+    {
+        QWidget host;
+        auto *row = new QVBoxLayout(&host);
+        auto *action = new Chip(Chip::Kind::action, QStringLiteral("Add a keyword"));
+        auto *filter = new Chip(Chip::Kind::filter, QStringLiteral("Remote"));
+        auto *removable = new Chip(Chip::Kind::removable, QStringLiteral("python"));
+        row->addWidget(action);
+        row->addWidget(filter);
+        row->addWidget(removable);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+
+        QSignalSpy actionClicks(action, &Chip::clicked);
+        QTest::mouseClick(action, Qt::LeftButton);
+        action->setFocus();
+        QTest::keyClick(action, Qt::Key_Space);
+        QCOMPARE(actionClicks.size(), 2);
+        QVERIFY(!action->isCheckable());
+
+        // A filter chip toggles, by mouse and by keyboard, and keeps its width.
+        const int width = filter->sizeHint().width();
+        QTest::mouseClick(filter, Qt::LeftButton);
+        QVERIFY(filter->isChecked());
+        QCOMPARE(filter->sizeHint().width(), width);
+        filter->setFocus();
+        QTest::keyClick(filter, Qt::Key_Space);
+        QVERIFY(!filter->isChecked());
+        QCOMPARE(accessibleOf(filter)->role(), QAccessible::CheckBox);
+
+        // A removable chip is not pressed itself; its remove button asks for removal and
+        // is named after the value.
+        QSignalSpy removeAsked(removable, &Chip::removeRequested);
+        QSignalSpy removableClicks(removable, &Chip::clicked);
+        QTest::mouseClick(removable, Qt::LeftButton, {}, QPoint(8, removable->height() / 2));
+        QCOMPARE(removableClicks.size(), 0);
+        QVERIFY(removable->removeButton());
+        QVERIFY(removable->removeButton()->geometry().right() < removable->width());
+        QCOMPARE(removable->removeButton()->accessibleName(), QStringLiteral("Remove python"));
+        QTest::mouseClick(removable->removeButton(), Qt::LeftButton);
+        removable->removeButton()->setFocus();
+        QTest::keyClick(removable->removeButton(), Qt::Key_Space);
+        QCOMPARE(removeAsked.size(), 2);
+
+        text::Localization::instance().setLanguage(text::Language::French);
+        QCOMPARE(removable->removeButton()->accessibleName(), QStringLiteral("Retirer python"));
+        text::Localization::instance().setLanguage(text::Language::English);
+    }
+
+    // An engine label with "&" is shown and announced as it is, and makes no shortcut.
+    void chipLabelIsPlainText()
+    {
+        QWidget host;
+        auto *layout = new QVBoxLayout(&host);
+        auto *chip = new Chip(Chip::Kind::action, QStringLiteral("R&D"));
+        layout->addWidget(chip);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QSignalSpy clicks(chip, &Chip::clicked);
+        QTest::keyClick(&host, Qt::Key_D, Qt::AltModifier);
+        QCOMPARE(clicks.size(), 0);
+        QCOMPARE(accessibleOf(chip)->text(QAccessible::Name), QStringLiteral("R&D"));
+        QCOMPARE(chip->label(), QStringLiteral("R&D"));
+    }
+
+    // Presses on segments: (mode, start value, segments pressed) → value and signals.
+    void segmentedChoicePresses_data()
+    {
+        QTest::addColumn<SegmentedChoice::Mode>("mode");
+        QTest::addColumn<QString>("start"); // "" for none
+        QTest::addColumn<QList<int>>("presses");
+        QTest::addColumn<QString>("value"); // "" for none
+        QTest::addColumn<int>("emitted");
+        using M = SegmentedChoice::Mode;
+        QTest::newRow("always one starts on the first") << M::alwaysOne << "" << QList<int>{} << "remote" << 0;
+        QTest::newRow("always one: another") << M::alwaysOne << "remote" << QList<int>{2} << "onsite" << 1;
+        QTest::newRow("always one: pressing the chosen keeps it") << M::alwaysOne << "hybrid" << QList<int>{1} << "hybrid" << 0;
+        QTest::newRow("emptiable starts empty") << M::emptiable << "" << QList<int>{} << "" << 0;
+        QTest::newRow("emptiable: choose then clear") << M::emptiable << "" << QList<int>{0, 0} << "" << 2;
+        QTest::newRow("emptiable: move along") << M::emptiable << "remote" << QList<int>{1, 2} << "onsite" << 2;
+        QTest::newRow("emptiable: unknown value is none") << M::emptiable << "moon" << QList<int>{} << "" << 0;
+    }
+
+    void segmentedChoicePresses()
+    {
+        QFETCH(SegmentedChoice::Mode, mode);
+        QFETCH(QString, start);
+        QFETCH(QList<int>, presses);
+        QFETCH(QString, value);
+        QFETCH(int, emitted);
+        QWidget host;
+        auto *choice = threeSegments(mode, &host);
+        choice->setValue(start.isEmpty() ? std::nullopt : std::optional<QString>(start));
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QSignalSpy changed(choice, &SegmentedChoice::valueChanged);
+        for (int index : presses)
+            QTest::mouseClick(choice->segment(index), Qt::LeftButton);
+        QCOMPARE(choice->value().value_or(QString()), value);
+        QCOMPARE(changed.size(), emitted);
+        for (int i = 0; i < choice->count(); ++i)
+            QCOMPARE(choice->segment(i)->isChecked(), choice->options().at(i).value == value);
+    }
+
+    // The arrows move the focus without choosing; Space and Enter choose. One Tab stop.
+    void segmentedChoiceKeyboard()
+    {
+        QWidget host;
+        auto *layout = new QVBoxLayout(&host);
+        auto *before = new QToolButton(&host);
+        auto *choice = threeSegments(SegmentedChoice::Mode::emptiable, &host);
+        auto *after = new QToolButton(&host);
+        before->setFocusPolicy(Qt::StrongFocus);
+        after->setFocusPolicy(Qt::StrongFocus);
+        layout->addWidget(before);
+        layout->addWidget(choice);
+        layout->addWidget(after);
+        choice->setValue(QStringLiteral("hybrid"));
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QSignalSpy changed(choice, &SegmentedChoice::valueChanged);
+
+        before->setFocus();
+        QTest::keyClick(before, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), choice->segment(1));
+        QTest::keyClick(choice->segment(1), Qt::Key_Right);
+        QCOMPARE(QApplication::focusWidget(), choice->segment(2));
+        QCOMPARE(choice->value(), std::optional<QString>(QStringLiteral("hybrid")));
+        QTest::keyClick(choice->segment(2), Qt::Key_Right); // the last stays
+        QCOMPARE(QApplication::focusWidget(), choice->segment(2));
+        QTest::keyClick(choice->segment(2), Qt::Key_Space);
+        QCOMPARE(choice->value(), std::optional<QString>(QStringLiteral("onsite")));
+        QTest::keyClick(choice->segment(2), Qt::Key_Left);
+        QTest::keyClick(choice->segment(1), Qt::Key_Left);
+        QTest::keyClick(choice->segment(0), Qt::Key_Return);
+        QCOMPARE(choice->value(), std::optional<QString>(QStringLiteral("remote")));
+        QCOMPARE(changed.size(), 2);
+        QTest::keyClick(choice->segment(0), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), after);
+    }
+
+    void segmentedChoiceAccessibility()
+    {
+        QWidget host;
+        auto *choice = threeSegments(SegmentedChoice::Mode::alwaysOne, &host);
+        choice->setValue(QStringLiteral("onsite"));
+        QAccessibleInterface *group = accessibleOf(choice);
+        QCOMPARE(group->role(), QAccessible::Grouping);
+        QCOMPARE(group->text(QAccessible::Name), QStringLiteral("Work mode"));
+        QAccessibleInterface *segment = accessibleOf(choice->segment(2));
+        QCOMPARE(segment->role(), QAccessible::RadioButton);
+        QCOMPARE(segment->text(QAccessible::Name), QStringLiteral("On site"));
+        QVERIFY(segment->state().checked);
+        QVERIFY(!accessibleOf(choice->segment(0))->state().checked);
+        // A screen reader's press chooses.
+        accessibleOf(choice->segment(0))->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(choice->value(), std::optional<QString>(QStringLiteral("remote")));
+        // New labels after a change of language keep the choice.
+        choice->setLabels({QStringLiteral("À distance"), QStringLiteral("Hybride"), QStringLiteral("Sur site")});
+        QCOMPARE(choice->value(), std::optional<QString>(QStringLiteral("remote")));
+        QCOMPARE(accessibleOf(choice->segment(0))->text(QAccessible::Name), QStringLiteral("À distance"));
+    }
+
+    void toggleSwitch()
+    {
+        QWidget host;
+        auto *layout = new QVBoxLayout(&host);
+        auto *toggle = new ToggleSwitch(QStringLiteral("Start at login"));
+        layout->addWidget(toggle);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QSignalSpy toggled(toggle, &ToggleSwitch::toggled);
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        QVERIFY(toggle->isChecked());
+        toggle->setFocus();
+        QTest::keyClick(toggle, Qt::Key_Space);
+        QVERIFY(!toggle->isChecked());
+        QCOMPARE(toggled.size(), 2);
+        QAccessibleInterface *a = accessibleOf(toggle);
+        QCOMPARE(a->role(), QAccessible::CheckBox);
+        QCOMPARE(a->text(QAccessible::Name), QStringLiteral("Start at login"));
+        toggle->setChecked(true);
+        QVERIFY(a->state().checked);
+        toggle->setEnabled(false);
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        QVERIFY(toggle->isChecked());
+    }
+
+    void collapsibleSection()
+    {
+        QWidget host;
+        auto *layout = new QVBoxLayout(&host);
+        auto *section = new CollapsibleSection(QStringLiteral("More criteria"));
+        auto *content = new QLabel(QStringLiteral("inside"));
+        section->setContent(content);
+        layout->addWidget(section);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QVERIFY(!content->isVisible());
+        QSignalSpy changed(section, &CollapsibleSection::expandedChanged);
+        QTest::mouseClick(section->header(), Qt::LeftButton);
+        QVERIFY(section->isExpanded());
+        QVERIFY(content->isVisible());
+        section->header()->setFocus();
+        QTest::keyClick(section->header(), Qt::Key_Space);
+        QVERIFY(!content->isVisible());
+        QCOMPARE(changed.size(), 2);
+        section->setTitle(QStringLiteral("Salary & benefits"));
+        QCOMPARE(section->title(), QStringLiteral("Salary & benefits"));
+        QCOMPARE(section->header()->text(), QStringLiteral("Salary && benefits"));
+    }
+
+    void countTexts_data()
+    {
+        QTest::addColumn<bool>("english");
+        QTest::addColumn<qint64>("count");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("fr 0") << false << qint64(0) << "Aucun résultat";
+        QTest::newRow("fr 1") << false << qint64(1) << "1 résultat";
+        QTest::newRow("fr 2") << false << qint64(2) << "2 résultats";
+        QTest::newRow("en 0") << true << qint64(0) << "No results";
+        QTest::newRow("en 1") << true << qint64(1) << "1 result";
+        QTest::newRow("en 2") << true << qint64(2) << "2 results";
+        QTest::newRow("en 1234 grouped") << true << qint64(1234) << "1,234 results";
+        QTest::newRow("fr 1234 grouped") << false << qint64(1234) << QStringLiteral("1\u202f234 résultats");
+        QTest::newRow("en -1 is many") << true << qint64(-1) << "-1 results";
+    }
+
+    void countTexts()
+    {
+        QFETCH(bool, english);
+        QFETCH(qint64, count);
+        QFETCH(QString, expected);
+        const text::AppLocalizations l{english ? text::Language::English : text::Language::French};
+        QCOMPARE(countText(l, count, {"Aucun résultat", "No results"}, {"1 résultat", "1 result"},
+                           {"%1 résultats", "%1 results"}),
+                 expected);
+    }
+};
+
+QTEST_MAIN(TestWidgets)
+#include "tst_widgets.moc"
