@@ -288,7 +288,7 @@ SearchAnswer SearchDouble::interpret(const json::object &body)
     };
     static const std::vector<Rule> rules{
         {{QStringLiteral("stage"), QStringLiteral("stages"), QStringLiteral("internship"), QStringLiteral("internships")},
-         "internship", "internship"},
+         "internship", nullptr},
         {{QStringLiteral("alternance"), QStringLiteral("apprenticeship")}, "internship", "apprenticeship"},
         {{QStringLiteral("emploi"), QStringLiteral("emplois"), QStringLiteral("job"), QStringLiteral("jobs"),
           QStringLiteral("poste")},
@@ -305,7 +305,7 @@ SearchAnswer SearchDouble::interpret(const json::object &body)
          "competition", nullptr},
         {{QStringLiteral("volontariat"), QStringLiteral("benevolat"), QStringLiteral("volunteer"),
           QStringLiteral("volunteering")},
-         "volunteering", "volunteer"},
+         "volunteering", nullptr},
         {{QStringLiteral("cdi")}, nullptr, "permanent"},
         {{QStringLiteral("cdd")}, nullptr, "fixed_term"},
         {{QStringLiteral("freelance")}, nullptr, "freelance"},
