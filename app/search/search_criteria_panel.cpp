@@ -3,6 +3,7 @@
 #include "search/keyword_chips_editor.h"
 #include "search/search_criteria.h"
 
+#include "kit/actions/action_text.h"
 #include "kit/dialogs/pickers.h"
 #include "kit/format/countries.h"
 #include "kit/format/formatters.h"
@@ -248,8 +249,9 @@ void SearchCriteriaPanel::refresh()
     ChipListField::Entries chips, options;
     for (const QString &code : filterTexts(filters_, "categories"))
         chips.append({code, categoryChipLabel(l, categories, code)});
+    // Menu entries read "&" as a shortcut mark: the engine's names go in as they are written.
     for (const auto &entry : categories)
-        options.append({entry.code, entry.name(l)});
+        options.append({entry.code, kit::actionText(entry.name(l))});
     categories_->show(chips, options);
 
     chips.clear();
@@ -261,7 +263,7 @@ void SearchCriteriaPanel::refresh()
             if (element.is_object()) {
                 const auto code = textAt(element.get_object(), "code");
                 if (code)
-                    options.append({*code, kit::countryName(countriesValue, l, *code)});
+                    options.append({*code, kit::actionText(kit::countryName(countriesValue, l, *code))});
             }
     countries_->show(chips, options);
 

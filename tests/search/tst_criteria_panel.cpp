@@ -121,6 +121,8 @@ private slots:
             offered << a->text();
         QVERIFY(offered.contains(QStringLiteral("Employment")));
         QVERIFY(!offered.contains(QStringLiteral("Master's scholarships")));
+        // "&" of an engine name is a character of the entry, not a shortcut mark.
+        QVERIFY(offered.contains(QStringLiteral("Grants && funding")));
         QAction *employment = nullptr;
         for (QAction *a : menu->actions())
             if (a->text() == QLatin1String("Employment"))
