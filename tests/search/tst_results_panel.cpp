@@ -151,6 +151,17 @@ private slots:
                      .hasQueryItem(QStringLiteral("min_score")));
         QCOMPARE(box->currentIndex(), -1); // the placeholder again
         QCOMPARE(host.panel->sortBox()->currentText(), QStringLiteral("Relevance"));
+
+        // The flag filter: its placeholder while none, the chosen flag sent as "badge".
+        auto *flag = host.panel->flagBox();
+        QCOMPARE(flag->currentIndex(), -1);
+        QCOMPARE(flag->placeholderText(), QStringLiteral("Flag"));
+        choose(flag, 2);
+        QVERIFY(waitUntil([&] { return f.resultReads(id) == 4 && f.searchState().badge == QStringLiteral("verified"); }));
+        QCOMPARE(flag->currentText(), QStringLiteral("Verified"));
+        QCOMPARE(f.received("GET", QStringLiteral("/search/runs/") + id + QStringLiteral("/results")).last().query
+                     .queryItemValue(QStringLiteral("badge")),
+                 QStringLiteral("verified"));
     }
 
     void savingChangesTheCardOnly()
