@@ -1,7 +1,5 @@
 #include "kit/widgets/pill.h"
 
-#include <cmath>
-
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
@@ -23,10 +21,7 @@ QFont iconFont(int pixelSize)
 QSize pillSize(const PillLook &look, const std::optional<Icon> &icon, const QString &text, int extraRight)
 {
     const QFontMetrics metrics(look.font);
-    // The text's real width rounded up: painting elides against it, so a width rounded down
-    // would cut the last letter of a label that fits.
-    const int textWidth = int(std::ceil(QFontMetricsF(look.font).horizontalAdvance(text)));
-    int width = look.padding.left() + look.padding.right() + textWidth + extraRight;
+    int width = look.padding.left() + look.padding.right() + metrics.horizontalAdvance(text) + extraRight;
     if (icon)
         width += look.iconSize + (text.isEmpty() ? 0 : look.gap);
     return QSize(width, std::max(look.height, metrics.height() + look.padding.top() + look.padding.bottom()));
