@@ -100,6 +100,8 @@ void LoginScreen::applyState()
     }
     layout_->setTitle(title_);
     layout_->setSubtitle(subtitle_);
+    // The focus lands on the password: the lock reason is said with it.
+    password_->setHint([reason = subtitle_] { return reason; });
     email_->setVisible(!m.known);
     submit_->setLabel(m.locked ? text::tx("Déverrouiller", "Unlock") : text::tx("Se connecter", "Sign in"));
     back_->setText(m.locked ? text::tx("Changer de profil", "Switch profile") : text::tx("Retour", "Back"));

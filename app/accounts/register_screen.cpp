@@ -1,6 +1,7 @@
 #include "accounts/register_screen.h"
 
 #include "accounts/auth_controller.h"
+#include "kit/a11y/accessibility.h"
 #include "kit/navigation/locations.h"
 #include "kit/navigation/navigation.h"
 #include "kit/forms/form_field.h"
@@ -53,6 +54,9 @@ RecoveryPhraseView::RecoveryPhraseView(cells::Container &container, QString phra
     column->setSpacing(kit::Spacing::field);
     auto *box = new QFrame;
     box->setObjectName(QStringLiteral("phraseBox"));
+    // The twelve words in order: a list a reader can walk, one word a row.
+    kit::a11y::setKind(box, kit::a11y::Kind::list);
+    text::onLanguageChanged(box, [box] { box->setAccessibleName(phraseTitle()); });
     auto *grid = new QGridLayout(box);
     grid->setContentsMargins(14, 14, 14, 14);
     grid->setHorizontalSpacing(8);
@@ -76,6 +80,7 @@ RecoveryPhraseView::RecoveryPhraseView(cells::Container &container, QString phra
         chipRow->addStretch();
         chip->setProperty("plain", QStringLiteral("%1. %2").arg(i + 1).arg(words.at(i)));
         chip->setAccessibleName(chip->property("plain").toString());
+        kit::a11y::setKind(chip, kit::a11y::Kind::listItem);
         chips_ << chip;
         grid->addWidget(chip, i / 3, i % 3);
     }
@@ -251,6 +256,8 @@ void RegisterScreen::applyState()
         phrasePage_ = new kit::AuthLayout({phraseTitle(), phraseSubtitle(), phrase_, nullptr});
         stack_->addWidget(phrasePage_);
         stack_->setCurrentWidget(phrasePage_);
+        // A new page for the user, though the route stays.
+        kit::a11y::focusArrivedPage(phrasePage_);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "accounts/welcome_screen.h"
 
 #include "accounts/auth_controller.h"
+#include "kit/a11y/accessibility.h"
 #include "kit/navigation/locations.h"
 #include "kit/navigation/navigation.h"
 #include "kit/forms/form_parts.h"
@@ -44,6 +45,11 @@ ProfileCard::ProfileCard(LocalProfile profile, std::function<void()> activate, Q
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(profile_.displayName);
+    kit::a11y::setKind(this, kit::a11y::Kind::button);
+    kit::a11y::setPressAction(this, [this] {
+        if (activate_)
+            activate_();
+    });
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(kit::Padding::tile);
     row->setSpacing(kit::Spacing::field);
@@ -63,8 +69,9 @@ ProfileCard::ProfileCard(LocalProfile profile, std::function<void()> activate, Q
         const auto &c = kit::currentTheme().scheme;
         avatar->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 20px; font-weight: 600;")
                                   .arg(c.primaryContainer.name(), c.onPrimaryContainer.name()));
-        setStyleSheet(QStringLiteral("QFrame#profileCard:hover, QFrame#profileCard:focus { border-color: %1; }")
-                          .arg(c.primary.name()));
+        setStyleSheet(QStringLiteral("QFrame#profileCard:hover { border-color: %1; }"
+                                     " QFrame#profileCard:focus { border: 2px solid %2; }")
+                          .arg(c.primary.name(), kit::currentTheme().focusRing().name()));
     };
     kit::onThemeChanged(this, recolor);
 }
@@ -148,8 +155,26 @@ void WelcomeScreen::rebuild()
             const QString id = p.id;
             cardsBox_->addWidget(new ProfileCard(p, [this, id] { kit::goTo(container_, kit::locations::login(id)); }));
         }
+        // The profiles come after the page: the focus it got on arrival moves up to the
+        // first of them, unless the user has taken it elsewhere.
+        QWidget *focus = window()->focusWidget();
+        if (!cards().isEmpty() && isVisible() && (!focus || focus == create_))
+            cards().constFirst()->setFocus(Qt::OtherFocusReason);
     }
     otherEmail_->setVisible(!shown_.empty());
+    // Cards are made after the buttons and the language picker; Tab follows the screen
+    // from the top instead.
+    QWidget *previous = nullptr;
+    for (auto *card : cards()) {
+        if (previous)
+            QWidget::setTabOrder(previous, card);
+        previous = card;
+    }
+    if (previous)
+        QWidget::setTabOrder(previous, create_);
+    auto *picker = findChild<kit::LanguagePicker *>();
+    kit::a11y::orderTabs({create_, otherEmail_, import_, picker ? picker->frenchButton() : nullptr,
+                          picker ? picker->englishButton() : nullptr});
     applyTexts();
 }
 

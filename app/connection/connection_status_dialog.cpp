@@ -1,4 +1,5 @@
 #include "connection/connection_status_dialog.h"
+#include "kit/pageparts/styled.h"
 
 #include "connection/dialog_labels.h"
 #include "engine_connection/api_exception.h"
@@ -78,6 +79,7 @@ ConnectionStatusDialog::ConnectionStatusDialog(cells::Container &container, QWid
     auto *titleRow = new QHBoxLayout;
     auto *title = new QLabel(windowTitle(), this);
     title->setFont(kit::textStylesOf().titleLarge);
+    kit::markHeading(title);
     stateLabel_ = new QLabel(this);
     stateLabel_->setFont(kit::textStylesOf().labelLarge);
     titleRow->addWidget(title, 1);
@@ -87,6 +89,7 @@ ConnectionStatusDialog::ConnectionStatusDialog(cells::Container &container, QWid
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setMaximumSize(560, 560);
     scroll->setMinimumWidth(480);
     auto *content = new QWidget;
@@ -105,6 +108,7 @@ ConnectionStatusDialog::ConnectionStatusDialog(cells::Container &container, QWid
     column->addWidget(divider(content));
     auto *heading = new QLabel(l10n.pick("Opérations en attente", "Pending operations"), content);
     heading->setFont(kit::textStylesOf().titleSmall);
+    kit::markHeading(heading);
     column->addWidget(heading);
     operations_ = new QWidget(content);
     new QVBoxLayout(operations_);

@@ -1,5 +1,7 @@
 #include "connection/connectivity_chip.h"
 
+#include "kit/a11y/accessibility.h"
+
 #include "engine_connection/connectivity.h"
 #include "platform/text/text.h"
 #include "kit/pageparts/key_chip.h"
@@ -35,6 +37,9 @@ ConnectionStatusChip::ConnectionStatusChip(cells::Container &container, bool com
     setObjectName(QStringLiteral("connectionChip"));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
+    // A clickable frame: a button for readers, pressed by their action as by a click.
+    kit::a11y::setKind(this, kit::a11y::Kind::button);
+    kit::a11y::setPressAction(this, [this] { Q_EMIT clicked(); });
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(10, 5, 12, 5);
@@ -81,9 +86,9 @@ void ConnectionStatusChip::refresh()
     label_->setVisible(!compact_);
     layout()->setContentsMargins(compact_ ? 6 : 10, 5, compact_ ? 6 : 12, 5);
     label_->setMinimumWidth(compact_ ? 0 : label_->fontMetrics().horizontalAdvance(label));
-    const QString title = l10n.pick("État de la connexion", "Connection status");
-    setToolTip(title);
-    setAccessibleName(title + QStringLiteral(": ") + label);
+    setToolTip(l10n.pick("État de la connexion", "Connection status"));
+    // French puts a space before the colon.
+    setAccessibleName(l10n.pick("État de la connexion : ", "Connection status: ") + label);
 }
 
 void ConnectionStatusChip::paintEvent(QPaintEvent *)
@@ -94,6 +99,8 @@ void ConnectionStatusChip::paintEvent(QPaintEvent *)
     painter.setBrush(background_);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+    if (hasFocus())
+        kit::drawFocusRing(painter, QRectF(rect()), height() / 2.0);
 }
 
 void ConnectionStatusChip::mouseReleaseEvent(QMouseEvent *event)

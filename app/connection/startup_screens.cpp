@@ -1,5 +1,7 @@
 #include "connection/startup_screens.h"
 
+#include "kit/a11y/accessibility.h"
+
 #include "accounts/auth_controller.h"
 #include "platform/async/async.h"
 #include "platform/plugins/plugins.h"
@@ -12,7 +14,6 @@
 #include "kit/theme/theme.h"
 #include "kit/layout/layout.h"
 
-#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -264,6 +265,8 @@ EngineStartupView::EngineStartupView(cells::Container &container, QWidget *paren
     column->addSpacing(kit::Spacing::section);
     status_ = text::plainLabel();
     status_->setAlignment(Qt::AlignCenter);
+    // A status line: read out when it appears and at each change (an engine restart).
+    kit::a11y::setKind(status_, kit::a11y::Kind::notification);
     column->addWidget(status_, 0, Qt::AlignHCenter);
     column->addSpacing(kit::Spacing::item);
     stage_ = text::plainLabel();
@@ -339,8 +342,7 @@ void EngineStartupView::applyTexts()
     if (status_->text() != status) {
         text::setPlainText(status_, status);
         status_->setAccessibleName(status);
-        QAccessibleEvent event(status_, QAccessible::NameChanged);
-        QAccessible::updateAccessibility(&event);
+        kit::a11y::announce(status_);
     }
     const auto stage = startupStageLine(state_, l);
     stage_->setVisible(stage.has_value());

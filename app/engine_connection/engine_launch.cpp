@@ -1,5 +1,7 @@
 #include "engine_connection/engine_launch.h"
 
+#include "platform/async/async.h"
+
 #include <QCoreApplication>
 #include <QRandomGenerator>
 #include <QHostAddress>
@@ -8,7 +10,6 @@
 #include <QNetworkReply>
 #include <QUrl>
 
-#include <qcoro/qcorosignal.h>
 
 #include <boost/json.hpp>
 
@@ -78,8 +79,7 @@ QCoro::Task<bool> waitFor(ReplyRelay *relay, std::function<bool()> done, std::ch
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             co_return false;
-        auto stepped = qCoro(relay, &ReplyRelay::stepped, left);
-        co_await stepped;
+        co_await async::signalOrTimeout(relay, &ReplyRelay::stepped, left);
     }
     co_return true;
 }
@@ -148,8 +148,7 @@ QCoro::Task<std::unique_ptr<QProcess>> spawnEngine(EngineCommand command)
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             break;
-        auto changed = qCoro(&relay, &StateRelay::changed, left);
-        co_await changed;
+        co_await async::signalOrTimeout(&relay, &StateRelay::changed, left);
     }
     if (process->state() != QProcess::Running) {
         const QString message = process->state() == QProcess::Starting ? QStringLiteral("the engine did not start within 5s")

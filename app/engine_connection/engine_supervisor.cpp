@@ -10,7 +10,6 @@
 #include <QObject>
 #include <QTimer>
 
-#include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotimer.h>
 
 namespace tsy::engine {
@@ -80,8 +79,7 @@ QCoro::Task<bool> waitUntil(std::shared_ptr<EngineAttempt> attempt, std::functio
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0)
             co_return false;
-        auto signal = qCoro(attempt.get(), &EngineAttempt::changed, left);
-        co_await signal;
+        co_await async::signalOrTimeout(attempt.get(), &EngineAttempt::changed, left);
     }
     co_return true;
 }

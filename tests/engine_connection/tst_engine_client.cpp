@@ -1,5 +1,6 @@
 // The engine HTTP client against the engine double over loopback HTTP.
 #include "client_fixture.h"
+#include "double_control.h"
 
 #include "engine_connection/engine_client.h"
 #include "engine_connection/path_encoding.h"
@@ -228,6 +229,25 @@ private Q_SLOTS:
         QCOMPARE(calls, hookCalls);
         if (hookCalls)
             QCOMPARE(hookCode, code);
+    }
+
+    // The double's fault control answers as the engine does: what the client reads is the
+    // code, status, detail and further fields that were set, for the next N calls only.
+    void doubleFaultReachesTheClientAsTheEngineWouldSendIt()
+    {
+        canned_->response = ed::Response::json({{"ok", true}});
+        testing::failNext(*fixture_->engineDouble, QStringLiteral("GET"), QStringLiteral("/api/v1/canned"), 409,
+                          QStringLiteral("ai_consent_required"), 2,
+                          R"({"purposes":["search"],"provider_name":"Cloud","provider_id":"p1"})");
+        for (int i = 0; i < 2; ++i) {
+            const ApiException e = expectApiException(callVerb(client_, QStringLiteral("getJson")));
+            QCOMPARE(e.code(), QStringLiteral("ai_consent_required"));
+            QCOMPARE(e.status(), std::optional<int>(409));
+            QCOMPARE(json::serialize(e.extra()),
+                     std::string(R"({"purposes":["search"],"provider_name":"Cloud","provider_id":"p1"})"));
+        }
+        const auto answer = testing::awaitTask(client_->getJson(QStringLiteral("/canned")));
+        QCOMPARE(json::serialize(answer), std::string(R"({"ok":true})"));
     }
 
     void nonObjectAnswersGiveAnEmptyMap_data()

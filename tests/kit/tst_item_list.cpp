@@ -125,7 +125,8 @@ private slots:
         QCOMPARE(row28->pos(), at);
         QCOMPARE(f.view.verticalScrollBar()->value(), scroll);
         QVERIFY(f.view.verticalScrollBar()->maximum() > scroll);
-        QVERIFY(f.view.rowWidget(30)); // the first new row is built: it is just below
+        // The first new row, just below the view, is built on the next turn.
+        QTRY_VERIFY(f.view.rowWidget(30));
         QCOMPARE(f.titleOf(30), QStringLiteral("Item 30"));
         f.model.appendPage({}); // an empty page changes nothing
         QCOMPARE(f.model.rowCount(), 60);
@@ -208,6 +209,25 @@ private slots:
         view.scrollToRow(150);
         QVERIFY(view.rowWidget(150));
         QCOMPARE(view.rowWidget(150)->y(), 0);
+    }
+
+    // The model goes before the view: the view empties itself and asks the model nothing.
+    void modelDeletedBeforeTheView()
+    {
+        auto model = std::make_unique<Model>();
+        model->reset(records(20));
+        ItemListView view;
+        view.setModel(model.get(), [&model](int row) { return rowFor(*model->item(row)); });
+        view.resize(500, 400);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.layoutNow();
+        QVERIFY(!view.builtRows().empty());
+        model.reset();
+        QVERIFY(view.builtRows().empty());
+        QCOMPARE(view.contentHeight(), 0);
+        view.verticalScrollBar()->setValue(100);
+        view.layoutNow();
     }
 
     // A new list: back to the top, new widgets.

@@ -335,6 +335,8 @@ private Q_SLOTS:
         Fixture f(QStringLiteral("de"));
         auto follow = followEffectiveLocale(f.container);
         QCOMPARE(cancel(), QStringLiteral("Annuler"));
+        // The file dialogs too (the deps script installs Qt's translations).
+        QVERIFY(QCoreApplication::translate("QFileDialog", "File &name:") != QLatin1String("File &name:"));
         f.container.notifier(settingsProvider)->setLocale(QStringLiteral("en"));
         QCOMPARE(cancel(), QStringLiteral("Cancel"));
         f.container.notifier(settingsProvider)->setLocale(QStringLiteral("fr"));

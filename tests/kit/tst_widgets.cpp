@@ -309,6 +309,12 @@ private slots:
         QTest::keyClick(section->header(), Qt::Key_Space);
         QVERIFY(!content->isVisible());
         QCOMPARE(changed.size(), 2);
+        QCOMPARE(section->header()->accessibleDescription(), QStringLiteral("Section collapsed"));
+        section->setExpanded(true);
+        QCOMPARE(section->header()->accessibleDescription(), QStringLiteral("Section expanded"));
+        text::Localization::instance().setLanguage(text::Language::French);
+        QCOMPARE(section->header()->accessibleDescription(), QStringLiteral("Section dépliée"));
+        text::Localization::instance().setLanguage(text::Language::English);
         section->setTitle(QStringLiteral("Salary & benefits"));
         QCOMPARE(section->title(), QStringLiteral("Salary & benefits"));
         QCOMPARE(section->header()->text(), QStringLiteral("Salary && benefits"));

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <optional>
 #include <stdexcept>
 
 using namespace tsy;
@@ -29,6 +30,12 @@ public:
 };
 
 } // namespace
+
+class Pinger : public QObject {
+    Q_OBJECT
+signals:
+    void ping();
+};
 
 class TestAsync : public QObject {
     Q_OBJECT
@@ -99,6 +106,41 @@ private Q_SLOTS:
         async::spawn(QStringLiteral("dialog"), [&]() -> QCoro::Task<> { result = co_await async::openAndWait(dialog); });
         delete dialog;
         QTRY_COMPARE(result, int(QDialog::Rejected));
+    }
+
+    // What ends a wait for a signal, and what may still arrive after it ended: a second
+    // emission queued behind the first, the timer, the sender's end. Under the address
+    // sanitizer a late delivery to a freed awaiter fails the test.
+    void signalOrTimeout_data()
+    {
+        QTest::addColumn<int>("emissions");
+        QTest::addColumn<bool>("destroySender");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("one emission") << 1 << false << true;
+        QTest::newRow("two emissions queued at once") << 2 << false << true;
+        QTest::newRow("none: the time-out") << 0 << false << false;
+        QTest::newRow("the sender destroyed") << 0 << true << false;
+        QTest::newRow("emitted, then the sender destroyed") << 1 << true << true;
+    }
+    void signalOrTimeout()
+    {
+        QFETCH(int, emissions);
+        QFETCH(bool, destroySender);
+        QFETCH(bool, expected);
+        auto *sender = new Pinger;
+        std::optional<bool> result;
+        async::spawn(QStringLiteral("wait"), [&]() -> QCoro::Task<> {
+            result = co_await async::signalOrTimeout(sender, &Pinger::ping, std::chrono::milliseconds(30));
+        });
+        for (int i = 0; i < emissions; ++i)
+            emit sender->ping();
+        if (destroySender)
+            delete sender;
+        QTRY_VERIFY(result.has_value());
+        QCOMPARE(*result, expected);
+        QTest::qWait(60); // late deliveries and the timer run against the finished wait
+        if (!destroySender)
+            delete sender;
     }
 };
 

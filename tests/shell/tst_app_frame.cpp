@@ -1,3 +1,4 @@
+#include "kit/a11y/accessibility.h"
 #include "frame_fixture.h"
 
 #include "connection/connectivity_chip.h"
@@ -164,7 +165,7 @@ private Q_SLOTS:
         for (auto *item : f.frame()->items()) {
             if (item->selected())
                 highlighted << item->destination().label;
-            QCOMPARE(item->isChecked(), item->selected()); // what accessibility tools read
+            QCOMPARE(kit::a11y::isSelected(item), item->selected()); // what accessibility tools read
         }
         QCOMPARE(highlighted, selected.isEmpty() ? QStringList{} : QStringList{selected});
     }
@@ -226,10 +227,14 @@ private Q_SLOTS:
         QCOMPARE(badge->toolTip(), text::plainToolTip(QStringLiteral("Ada Lovelace"))); // the name shown as typed
         QCOMPARE(badge->statusLine(), QStringLiteral("Local mode"));
         auto *menu = f.frame()->accountMenu();
-        QStringList labels;
-        for (auto *a : menu->actions())
+        QStringList labels, shortcuts;
+        for (auto *a : menu->actions()) {
             labels << a->text();
-        QCOMPARE(labels, (QStringList{"Settings", "Lock\tCtrl+L", "Keyboard shortcuts\tF1", "Sign out"}));
+            shortcuts << a->shortcut().toString();
+        }
+        // The shortcut is shown beside the item, not part of its name.
+        QCOMPARE(labels, (QStringList{"Settings", "Lock", "Keyboard shortcuts", "Sign out"}));
+        QCOMPARE(shortcuts, (QStringList{"", "Ctrl+L", "F1", ""}));
         f.engine().clearRequests();
         menuAction(menu, QStringLiteral("Lock"))->trigger();
         QVERIFY(waitUntil([&] { return f.location().startsWith(QStringLiteral("/login")); }));

@@ -161,7 +161,7 @@ private Q_SLOTS:
             {"Ctrl+1 … Ctrl+8", "Aller à une section du menu", "Go to a menu section"},
             {"Ctrl+L", "Verrouiller", "Lock"},
             {"F1 · Ctrl+/", "Afficher cette aide", "Show this help"},
-            {"Esc", "Fermer une fenêtre de dialogue", "Close a dialog"},
+            {"Échap", "Fermer une fenêtre de dialogue", "Close a dialog"},
         };
         const auto fr = shortcutHelpRows({Language::French});
         const auto en = shortcutHelpRows({Language::English});
@@ -169,7 +169,8 @@ private Q_SLOTS:
         QCOMPARE(int(en.size()), 6);
         for (std::size_t i = 0; i < fr.size(); ++i) {
             QCOMPARE(fr[i].keys, expected[i][0]);
-            QCOMPARE(en[i].keys, expected[i][0]);
+            // The names of keys follow the language where they differ ("Échap" / "Esc").
+            QCOMPARE(en[i].keys, i == 5 ? QStringLiteral("Esc") : expected[i][0]);
             QCOMPARE(fr[i].description, expected[i][1]);
             QCOMPARE(en[i].description, expected[i][2]);
         }
@@ -237,6 +238,43 @@ private Q_SLOTS:
         QFETCH(int, kind);
         QFETCH(int, destination);
         const auto got = frameShortcutFor(key, Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(got ? int(got->kind) : -1, kind);
+        if (got && got->kind == FrameShortcut::goToDestination)
+            QCOMPARE(got->destination, destination);
+    }
+
+    // On French AZERTY the digits and "/" take Shift: the keys count by their position.
+    void shortcutsByKeyPosition_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("scanCode");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("destination");
+        const int ctrl = int(Qt::ControlModifier);
+        const int one = int(digitRowScanCode(1));
+        QTest::newRow("azerty ctrl+& is ctrl+1") << int(Qt::Key_Ampersand) << ctrl << one << int(FrameShortcut::goToDestination) << 0;
+        QTest::newRow("azerty ctrl+é is ctrl+2") << int(Qt::Key_Eacute) << ctrl << int(digitRowScanCode(2))
+                                                 << int(FrameShortcut::goToDestination) << 1;
+        QTest::newRow("azerty ctrl+ç is ctrl+9") << int(Qt::Key_Ccedilla) << ctrl << int(digitRowScanCode(9))
+                                                 << int(FrameShortcut::goToDestination) << 8;
+        QTest::newRow("azerty ctrl+shift+: is ctrl+/") << int(Qt::Key_Slash) << int(Qt::ControlModifier | Qt::ShiftModifier)
+                                                      << int(slashScanCode()) - 1 << int(FrameShortcut::help) << -1;
+        QTest::newRow("azerty ctrl+! in the / place") << int(Qt::Key_Exclam) << ctrl << int(slashScanCode())
+                                                      << int(FrameShortcut::help) << -1;
+        QTest::newRow("qwerty ctrl+1") << int(Qt::Key_1) << ctrl << one << int(FrameShortcut::goToDestination) << 0;
+        QTest::newRow("ctrl+alt+& stays out") << int(Qt::Key_Ampersand) << int(Qt::ControlModifier | Qt::AltModifier) << one << -1 << -1;
+        QTest::newRow("& alone stays out") << int(Qt::Key_Ampersand) << 0 << one << -1 << -1;
+        QTest::newRow("ctrl+0 place stays out") << int(Qt::Key_Agrave) << ctrl << int(digitRowScanCode(9)) + 1 << -1 << -1;
+    }
+    void shortcutsByKeyPosition()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, scanCode);
+        QFETCH(int, kind);
+        QFETCH(int, destination);
+        const auto got = frameShortcutFor(key, Qt::KeyboardModifiers(modifiers), quint32(scanCode));
         QCOMPARE(got ? int(got->kind) : -1, kind);
         if (got && got->kind == FrameShortcut::goToDestination)
             QCOMPARE(got->destination, destination);

@@ -1,5 +1,6 @@
 #include "kit/dialogs/dialogs.h"
 #include "kit/layout/layout.h"
+#include "kit/a11y/accessibility.h"
 
 #include "platform/async/async.h"
 #include "platform/logging/logging.h"
@@ -58,7 +59,9 @@ ConfirmDialog::ConfirmDialog(const QString &title, const QString &message, const
     text::onLanguageChanged(cancel_, [this] { cancel_->setText(text::tx("Annuler", "Cancel")); });
     confirm_ = new QPushButton(confirmLabel, this);
     confirm_->setProperty(kVariant, options.destructive ? "danger" : "filled");
-    confirm_->setDefault(!options.requiredWord);
+    // The default even with a typed word: Enter in the word's field confirms once the
+    // word matches (the button stays disabled until then), and never presses Cancel.
+    confirm_->setDefault(true);
     buttons->addWidget(cancel_);
     buttons->addWidget(confirm_);
     column->addLayout(buttons);
@@ -115,6 +118,9 @@ Snackbar::Snackbar(QWidget *window, Kind kind, const QString &text) : QFrame(win
             .arg(bg.name(), fg.name());
     });
     label_->setFont(textStylesOf().bodyMedium);
+    // A notification: readers say its text as it appears, wherever the focus is.
+    a11y::setKind(this, kind == Kind::Error ? a11y::Kind::alert : a11y::Kind::notification);
+    setAccessibleName(text);
     window->installEventFilter(this);
     QTimer::singleShot(gSnackbarDuration, this, &QObject::deleteLater);
     place();

@@ -1,6 +1,7 @@
 #include "kit/forms/form_field.h"
 
 #include "platform/text/text.h"
+#include "kit/a11y/accessibility.h"
 #include "kit/pageparts/icons.h"
 #include "kit/theme/theme.h"
 #include "kit/theme/spacing.h"
@@ -9,6 +10,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QStyle>
 #include <QTextBlock>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -64,7 +66,7 @@ std::optional<QString> newPassword(const QString &text)
 } // namespace rules
 
 FieldFrame::FieldFrame(std::function<QString()> label, QWidget *input, QWidget *parent)
-    : QWidget(parent), labelText_(std::move(label)), label_(new QLabel(this)), error_(new QLabel(this))
+    : QWidget(parent), labelText_(std::move(label)), input_(input), label_(new QLabel(this)), error_(new QLabel(this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -92,26 +94,40 @@ FieldFrame::FieldFrame(std::function<QString()> label, QWidget *input, QWidget *
         if (auto *w = label_->buddy())
             w->setAccessibleName(labelText_());
         // A shown error follows the language too.
-        if (error_->isVisible())
+        if (!error_->isHidden())
             validate();
+        else
+            showError({});
     });
+}
+
+void FieldFrame::setHint(std::function<QString()> hint)
+{
+    hint_ = std::move(hint);
+    showError(errorText());
 }
 
 bool FieldFrame::validate()
 {
     const auto error = validator_ ? validator_(currentText()) : std::nullopt;
-    error_->setText(error.value_or(QString()));
-    error_->setVisible(error.has_value());
+    showError(error.value_or(QString()));
     return !error.has_value();
 }
 
-void FieldFrame::clearError()
+void FieldFrame::clearError() { showError({}); }
+
+void FieldFrame::showError(const QString &error)
 {
-    error_->clear();
-    error_->setVisible(false);
+    error_->setText(error);
+    // isHidden, not isVisible: the state holds while the form itself is not shown.
+    error_->setVisible(!error.isEmpty());
+    input_->setProperty("tsyError", !error.isEmpty());
+    input_->style()->unpolish(input_);
+    input_->style()->polish(input_);
+    a11y::setFieldError(input_, error, hint_ ? hint_() : QString());
 }
 
-QString FieldFrame::errorText() const { return error_->isVisible() ? error_->text() : QString(); }
+QString FieldFrame::errorText() const { return error_->isHidden() ? QString() : error_->text(); }
 
 TextField::TextField(std::function<QString()> label, QWidget *parent) : TextField(std::move(label), new QLineEdit, parent) {}
 
@@ -160,21 +176,29 @@ PasswordField::PasswordField(std::function<QString()> label, QWidget *parent) : 
 {
     edit_->setEchoMode(QLineEdit::Password);
     setLeadingIcon(icons::lock);
+    a11y::setKind(edit_, a11y::Kind::secret);
     edit_->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase | Qt::ImhSensitiveData);
     toggle_ = new QToolButton(edit_);
     toggle_->setCursor(Qt::ArrowCursor);
     toggle_->setAutoRaise(true);
     toggle_->setFocusPolicy(Qt::TabFocus);
+    // Pressed while the password is shown.
+    toggle_->setCheckable(true);
+    a11y::setKind(toggle_, a11y::Kind::toggle);
     auto *action = new QWidgetAction(edit_);
     action->setDefaultWidget(toggle_);
     edit_->addAction(action, QLineEdit::TrailingPosition);
-    connect(toggle_, &QToolButton::clicked, this, [this] { setObscured(!obscured()); });
+    connect(toggle_, &QToolButton::toggled, this, [this](bool shown) { setObscured(!shown); });
     text::onLanguageChanged(this, [this] { refreshToggle(); });
 }
 
 void PasswordField::setObscured(bool obscured)
 {
     edit_->setEchoMode(obscured ? QLineEdit::Password : QLineEdit::Normal);
+    {
+        const QSignalBlocker quiet(toggle_);
+        toggle_->setChecked(!obscured);
+    }
     refreshToggle();
 }
 
@@ -216,10 +240,20 @@ void MultiLineField::fitHeight()
 
 bool validateAll(const std::vector<FieldFrame *> &fields)
 {
-    bool ok = true;
-    for (auto *f : fields)
-        ok = f->validate() && ok;
-    return ok;
+    FieldFrame *firstInvalid = nullptr;
+    for (auto *f : fields) {
+        if (!f->validate() && !firstInvalid)
+            firstInvalid = f;
+    }
+    // Moving the focus is what makes a reader say the error: the field's description.
+    // A field that has it already gets it anew, so it is read again.
+    if (firstInvalid) {
+        QWidget *input = firstInvalid->input();
+        if (input->hasFocus())
+            input->clearFocus();
+        input->setFocus(Qt::OtherFocusReason);
+    }
+    return !firstInvalid;
 }
 
 } // namespace tsy::kit

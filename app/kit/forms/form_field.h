@@ -45,9 +45,13 @@ public:
     FieldFrame(std::function<QString()> label, QWidget *input, QWidget *parent = nullptr);
 
     void setValidator(Validator validator) { validator_ = std::move(validator); }
+    // A standing hint readers give after the field's name (and after its error).
+    void setHint(std::function<QString()> hint);
     // Shows the validator's error (or clears it); true when the text is acceptable.
     bool validate();
     void clearError();
+    // The input that takes the focus and carries the error for readers.
+    QWidget *input() const { return input_; }
     QLabel *label() const { return label_; }
     QLabel *errorLabel() const { return error_; }
     // The error shown now; empty when none.
@@ -57,7 +61,10 @@ protected:
     virtual QString currentText() const = 0;
 
 private:
+    void showError(const QString &error);
     std::function<QString()> labelText_;
+    std::function<QString()> hint_;
+    QWidget *input_;
     QLabel *label_;
     QLabel *error_;
     Validator validator_;
@@ -119,6 +126,7 @@ private:
 };
 
 // Validates every field (all of them, so each shows its error); true when all pass.
+// Otherwise the focus goes to the first invalid field, whose error readers then give.
 bool validateAll(const std::vector<FieldFrame *> &fields);
 
 } // namespace tsy::kit

@@ -5,6 +5,7 @@
 #include "kit/errors/error_message.h"
 #include "kit/pageparts/display.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QTimerEvent>
 #include <QVBoxLayout>
@@ -42,7 +43,21 @@ void BusyButton::setBusy(bool busy)
     if (busy_ == busy)
         return;
     busy_ = busy;
-    setEnabled(!busy);
+    if (busy) {
+        // Disabling hands the focus on; it comes back when the work ends, unless the
+        // user has moved it on since.
+        const bool hadFocus = hasFocus();
+        setEnabled(false);
+        focusTaker_ = hadFocus ? QPointer<QWidget>(QApplication::focusWidget()) : nullptr;
+        refocus_ = hadFocus;
+    } else {
+        setEnabled(true);
+        QWidget *now = QApplication::focusWidget();
+        if (refocus_ && isVisible() && (!now || now == focusTaker_))
+            setFocus(Qt::OtherFocusReason);
+        refocus_ = false;
+        focusTaker_ = nullptr;
+    }
     setText(busy ? QString() : label_);
     if (busy && !timer_)
         timer_ = startTimer(50);

@@ -4,6 +4,7 @@
 
 #include "platform/cells/cells.h"
 
+#include <QPointer>
 #include <QPushButton>
 #include <QString>
 #include <QWidget>
@@ -41,6 +42,8 @@ protected:
 
 private:
     bool busy_ = false;
+    bool refocus_ = false;
+    QPointer<QWidget> focusTaker_;
     QString label_;
     int angle_ = 0;
     int timer_ = 0;

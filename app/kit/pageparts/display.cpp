@@ -1,10 +1,10 @@
 #include "kit/pageparts/display.h"
 
+#include "kit/a11y/accessibility.h"
 #include "platform/text/text.h"
 #include "kit/pageparts/styled.h"
 #include "kit/theme/spacing.h"
 
-#include <QAccessible>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -142,30 +142,22 @@ WarningNotice::WarningNotice(const QString &text, QWidget *parent) : QFrame(pare
     row->addWidget(new IconGlyph(icons::errorOutline, 22, &ColorScheme::onErrorContainer, this), 0, Qt::AlignTop);
     label_ = styledLabel(text, &TextStyles::bodyMedium, &ColorScheme::onErrorContainer, this);
     row->addWidget(label_, 1, Qt::AlignTop);
+    // An alert: read out when it appears (Qt reports the showing) and when its text changes.
+    a11y::setKind(this, a11y::Kind::alert);
     setAccessibleName(text);
 }
 
 void WarningNotice::setText(const QString &text)
 {
+    if (text == label_->text())
+        return;
     label_->setText(text);
     setAccessibleName(text);
-    if (isVisible())
-        announce();
+    if (!text.isEmpty())
+        a11y::announce(this);
 }
 
 QString WarningNotice::text() const { return label_->text(); }
-
-void WarningNotice::showEvent(QShowEvent *event)
-{
-    QFrame::showEvent(event);
-    announce();
-}
-
-void WarningNotice::announce()
-{
-    QAccessibleEvent alert(this, QAccessible::Alert);
-    QAccessible::updateAccessibility(&alert);
-}
 
 // ---------------------------------------------------------------------------
 namespace {

@@ -73,11 +73,7 @@ public:
     void setText(const QString &text);
     QString text() const;
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
-    void announce();
     QLabel *label_;
 };
 

@@ -22,6 +22,8 @@ QScrollArea *scrollArea(QWidget *content, QWidget *parent)
     auto *area = new QScrollArea(parent);
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
+    // A container, not a control: no Tab stop, and never where the focus lands.
+    area->setFocusPolicy(Qt::NoFocus);
     area->setWidget(content);
     area->viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);
@@ -35,6 +37,9 @@ public:
     CentredBox(QWidget *child, int maxWidth, QWidget *parent) : QWidget(parent), child_(child), max_(maxWidth)
     {
         child->setParent(this);
+        // The child is placed by hand, outside any layout: its layout requests (a field
+        // error appearing, a notice shown) must still grow the box.
+        child->installEventFilter(this);
         QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         policy.setHeightForWidth(child->hasHeightForWidth());
         setSizePolicy(policy);
@@ -52,7 +57,17 @@ public:
     }
 
 protected:
-    void resizeEvent(QResizeEvent *) override
+    void resizeEvent(QResizeEvent *) override { placeChild(); }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == child_ && event->type() == QEvent::LayoutRequest) {
+            updateGeometry();
+            placeChild();
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+
+    void placeChild()
     {
         const int w = std::min(width(), max_);
         child_->setGeometry((width() - w) / 2, 0, w, height());

@@ -1,5 +1,8 @@
 #include "kit/pageparts/icons.h"
 
+#include "kit/a11y/accessibility.h"
+
+#include <QHash>
 #include <QPainter>
 #include <QPixmap>
 
@@ -7,6 +10,11 @@ namespace tsy::kit {
 
 QIcon glyphIcon(Icon icon, int pixelSize, const QColor &color)
 {
+    // Drawn once per icon, size and colour: lists of cards ask for the same few icons again and again.
+    static QHash<quint64, QIcon> drawn;
+    const quint64 key = (quint64(icon.codepoint) << 48) | (quint64(quint16(pixelSize)) << 32) | quint64(color.rgba());
+    if (const auto it = drawn.constFind(key); it != drawn.cend())
+        return *it;
     loadEmbeddedFonts();
     QIcon result;
     for (int scale : {1, 2}) {
@@ -22,6 +30,7 @@ QIcon glyphIcon(Icon icon, int pixelSize, const QColor &color)
         pixmap.setDevicePixelRatio(scale);
         result.addPixmap(pixmap);
     }
+    drawn.insert(key, result);
     return result;
 }
 
@@ -41,6 +50,8 @@ IconGlyph::IconGlyph(Icon icon, int pixelSize, std::function<QColor()> color, QW
     setAlignment(Qt::AlignCenter);
     setFixedSize(pixelSize, pixelSize);
     setText(icon.glyph());
+    // A private-use character means nothing read aloud; the text beside it says it all.
+    a11y::setKind(this, a11y::Kind::decoration);
     onThemeChanged(this, [this] { recolor(); });
 }
 

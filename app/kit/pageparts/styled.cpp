@@ -1,8 +1,8 @@
 #include "kit/pageparts/styled.h"
 
+#include "kit/a11y/accessibility.h"
 #include "platform/text/text.h"
 
-#include <QAccessible>
 
 namespace tsy::kit {
 
@@ -25,7 +25,7 @@ void themedStyleSheet(QWidget *widget, std::function<QString(const Theme &)> mak
 
 void markHeading(QLabel *label)
 {
-    label->setAccessibleDescription(QStringLiteral("heading"));
+    a11y::setKind(label, a11y::Kind::heading);
     label->setProperty("tsyHeading", true);
 }
 

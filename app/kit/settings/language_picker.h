@@ -19,6 +19,9 @@ public:
     QPushButton *englishButton() const { return english_; }
     QLabel *label() const { return label_; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void choose(const QString &code);
 

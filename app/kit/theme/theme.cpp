@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QPainter>
 #include <QPalette>
 #include <QProxyStyle>
 #include <QStyleFactory>
@@ -234,6 +235,10 @@ QString styleSheetFor(const Theme &theme)
     s += QStringLiteral("QLineEdit[tsyError=\"true\"], QTextEdit[tsyError=\"true\"], QPlainTextEdit[tsyError=\"true\"],"
                         " QComboBox[tsyError=\"true\"] { border: 1px solid %1; padding: 9px 11px; }\n")
              .arg(hex(c.error));
+    // A field in error that has the focus (where a failed submission puts it) shows both.
+    s += QStringLiteral("QLineEdit[tsyError=\"true\"]:focus, QTextEdit[tsyError=\"true\"]:focus, QPlainTextEdit[tsyError=\"true\"]:focus,"
+                        " QComboBox[tsyError=\"true\"]:focus { border: 2px solid %1; padding: 8px 10px; }\n")
+             .arg(hex(c.error));
     // Cards, chips, dividers.
     s += QStringLiteral("QFrame[tsyVariant=\"card\"] { background: %1; border: 1px solid %2; border-radius: 14px; }\n")
              .arg(hex(c.surface), hex(c.outlineVariant));
@@ -249,15 +254,18 @@ QString styleSheetFor(const Theme &theme)
              .arg(hex(c.primary), hex(c.outline));
     s += QStringLiteral("QPushButton:hover { background: %1; }\n").arg(rgba(c.primary, 0.08));
     s += QStringLiteral("QPushButton:focus { background: %1; }\n").arg(rgba(c.primary, 0.12));
-    s += QStringLiteral("QPushButton[tsyVariant=\"filled\"] { background: %1; color: %2; border: none; }\n")
+    // Filled and text buttons keep a transparent 2 px border, outside their fill, for the focus ring.
+    s += QStringLiteral("QPushButton[tsyVariant=\"filled\"] { background: %1; color: %2; border: 2px solid transparent;"
+                        " background-clip: padding; }\n")
              .arg(hex(c.primary), hex(c.onPrimary));
     s += QStringLiteral("QPushButton[tsyVariant=\"filled\"]:hover, QPushButton[tsyVariant=\"filled\"]:focus { background: %1; }\n")
              .arg(hex(c.primary.darker(c.dark ? 90 : 112)));
-    s += QStringLiteral("QPushButton[tsyVariant=\"danger\"] { background: %1; color: %2; border: none; }\n")
+    s += QStringLiteral("QPushButton[tsyVariant=\"danger\"] { background: %1; color: %2; border: 2px solid transparent;"
+                        " background-clip: padding; }\n")
              .arg(hex(c.error), hex(c.onError));
     s += QStringLiteral("QPushButton[tsyVariant=\"danger\"]:hover, QPushButton[tsyVariant=\"danger\"]:focus { background: %1; }\n")
              .arg(hex(c.error.darker(c.dark ? 90 : 112)));
-    s += QStringLiteral("QPushButton[tsyVariant=\"text\"], QToolButton[tsyVariant=\"text\"] { border: none; background: transparent;"
+    s += QStringLiteral("QPushButton[tsyVariant=\"text\"], QToolButton[tsyVariant=\"text\"] { border: 2px solid transparent; background: transparent;"
                         " min-width: 48px; min-height: 40px; padding: 0 12px; border-radius: 10px; color: %1; font-weight: 600; }\n")
              .arg(hex(c.primary));
     s += QStringLiteral("QPushButton[tsyVariant=\"text\"]:hover, QPushButton[tsyVariant=\"text\"]:focus,"
@@ -273,6 +281,16 @@ QString styleSheetFor(const Theme &theme)
                         " { background: %1; color: %2; border: none; }\n")
              .arg(rgba(c.onSurface, 0.12), rgba(c.onSurface, 0.38));
     s += QStringLiteral("QPushButton[tsyVariant=\"text\"]:disabled { background: transparent; }\n");
+    // The focus ring: 2 px in the ring colour over the outline or the transparent border.
+    // It replaces the style's own dotted focus frame, drawn inside the label's box.
+    s += QStringLiteral("QPushButton:focus, QToolButton:focus { outline: none; }\n");
+    s += QStringLiteral("QPushButton:focus { border: 2px solid %1; padding: 0 17px; }\n"
+                        "QPushButton[tsyVariant=\"filled\"]:focus, QPushButton[tsyVariant=\"danger\"]:focus"
+                        " { border: 2px solid %1; padding: 0 18px; }\n"
+                        "QPushButton[tsyVariant=\"text\"]:focus { border: 2px solid %1; padding: 0 12px; }\n"
+                        "QToolButton:focus, QToolButton[tsyVariant=\"text\"]:focus { border: 2px solid %1; border-radius: 10px; }\n"
+                        "QPushButton[tsyVariant=\"chip\"]:focus { border: 2px solid %1; padding: 3px 11px; }\n")
+             .arg(hex(theme.focusRing()));
     // Checkable outlined buttons (segmented choices) show their choice.
     s += QStringLiteral("QPushButton:checked { background: %1; color: %2; border-color: %3; }\n")
              .arg(hex(c.primaryContainer), hex(c.onPrimaryContainer), hex(c.primary));
@@ -344,6 +362,20 @@ void onThemeChanged(QObject *owner, std::function<void()> apply)
 const StatusColors &statusColorsOf()
 {
     return ThemeManager::instance().theme().status;
+}
+
+} // namespace tsy::kit
+
+namespace tsy::kit {
+
+void drawFocusRing(QPainter &painter, const QRectF &box, qreal radius)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(currentTheme().focusRing(), 2));
+    painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), radius, radius);
+    painter.restore();
 }
 
 } // namespace tsy::kit

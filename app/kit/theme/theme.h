@@ -9,6 +9,8 @@
 
 #include <functional>
 
+class QPainter;
+
 namespace tsy::kit {
 
 // The colour roles of a scheme. Roles the tables fix are set as given; the rest are
@@ -54,7 +56,13 @@ struct Theme {
     StatusColors status;
     TextStyles text;
     QColor pageBackground() const { return scheme.surfaceContainerLow; }
+    // The keyboard focus ring: drawn where the unfocused part shows the background or
+    // its outline, against which it stands out at least 3:1 in both themes.
+    QColor focusRing() const { return scheme.dark ? QColor(Qt::white) : scheme.onSurface; }
 };
+
+// Draws the focus ring, 2 px wide, just inside `box` (a self-painting part's shape).
+void drawFocusRing(QPainter &painter, const QRectF &box, qreal radius);
 
 Theme buildTheme(const ColorScheme &scheme, const StatusColors &status);
 

@@ -3,6 +3,7 @@
 #include "kit/pageparts/icons.h"
 #include "kit/theme/spacing.h"
 #include "kit/theme/theme.h"
+#include "platform/text/text.h"
 
 #include <QAccessible>
 #include <QToolButton>
@@ -34,6 +35,7 @@ CollapsibleSection::CollapsibleSection(const QString &title, bool expanded, QWid
         applyExpanded();
         emit expandedChanged(on);
     });
+    text::onLanguageChanged(this, [this] { applyExpanded(); });
     onThemeChanged(this, [this] {
         const Theme &t = currentTheme();
         header_->setFont(t.text.titleSmall);
@@ -76,6 +78,9 @@ void CollapsibleSection::applyExpanded()
     header_->setIcon(glyphIcon(arrow, 20, currentTheme().scheme.onSurfaceVariant));
     if (content_)
         content_->setVisible(open);
+    // Said after the title, so that a screen reader tells whether the section is open.
+    header_->setAccessibleDescription(open ? text::tx("Section dépliée", "Section expanded")
+                                           : text::tx("Section repliée", "Section collapsed"));
     QAccessible::State changed;
     changed.expanded = true;
     changed.collapsed = true;

@@ -1,5 +1,7 @@
 #include "kit/widgets/item_list_view.h"
 
+#include <QScopedValueRollback>
+
 #include "kit/pageparts/icons.h"
 #include "kit/pageparts/styled.h"
 #include "kit/theme/spacing.h"
@@ -15,6 +17,8 @@
 
 #include <algorithm>
 #include <numeric>
+#include <tuple>
+#include <utility>
 
 namespace tsy::kit {
 
@@ -60,11 +64,14 @@ ItemListView::ItemListView(QWidget *parent) : QAbstractScrollArea(parent)
     setStyleSheet(QStringLiteral("#itemListView, #itemListView > QWidget#qt_scrollarea_viewport { background: transparent; }"));
     spacing_ = Spacing::field;
     verticalScrollBar()->setSingleStep(48);
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { focusMoved(now); });
+    focusConnection_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { focusMoved(now); });
 }
 
 ItemListView::~ItemListView()
 {
+    // QWidget's destructor still hides the view and moves the focus, after this part of
+    // the object is gone: the focus handler must not hear of it.
+    disconnect(focusConnection_);
     for (const auto &c : modelConnections_)
         disconnect(c);
 }
@@ -84,7 +91,11 @@ void ItemListView::setModel(ItemListModelBase *model, RowFactory factory)
         modelConnections_.push_back(connect(model_, &QAbstractItemModel::dataChanged, this,
                                             [this](const QModelIndex &tl, const QModelIndex &br) { rowsChanged(tl.row(), br.row()); }));
         modelConnections_.push_back(connect(model_, &QAbstractItemModel::modelReset, this, [this] { modelReset(); }));
-        modelConnections_.push_back(connect(model_, &QObject::destroyed, this, [this] { modelReset(); }));
+        // The model is half gone when this comes: it is not asked anything more.
+        modelConnections_.push_back(connect(model_, &QObject::destroyed, this, [this] {
+            model_ = nullptr;
+            modelReset();
+        }));
     }
     modelReset();
 }
@@ -226,7 +237,7 @@ void ItemListView::scheduleLayout()
 
 void ItemListView::layoutNow() { relayout(); }
 
-void ItemListView::relayout()
+void ItemListView::relayout(Extent extent)
 {
     layoutPending_ = false;
     if (inLayout_)
@@ -267,26 +278,37 @@ void ItemListView::relayout()
             break;
         }
 
-    int first = 0;
-    int last = -1;
-    for (int pass = 0; pass < 4; ++pass) {
-        first = n;
-        last = -1;
+    // The rows within `margin` of the view, as [first, last].
+    auto rangeWithin = [&](int margin) {
+        std::pair<int, int> range{n, -1};
         for (int r = 0; r < n; ++r) {
             const int top = tops[std::size_t(r)];
             const int bottom = tops[std::size_t(r + 1)] - spacing_;
-            if (bottom < scroll - kOverscan)
+            if (bottom < scroll - margin)
                 continue;
-            if (top > scroll + viewHeight + kOverscan)
+            if (top > scroll + viewHeight + margin)
                 break;
-            first = std::min(first, r);
-            last = r;
+            range.first = std::min(range.first, r);
+            range.second = r;
         }
+        return range;
+    };
+    int first = 0;
+    int last = -1;
+    bool marginMissing = false;
+    for (int pass = 0; pass < 4; ++pass) {
+        std::tie(first, last) = rangeWithin(kOverscan);
+        const auto [buildFirst, buildLast] = extent == Extent::withMargin ? std::pair{first, last} : rangeWithin(0);
         bool measured = false;
+        marginMissing = false;
         for (int r = first; r <= last; ++r) {
             QWidget *widget = rowWidget(r);
-            if (!widget)
+            if (!widget && r >= buildFirst && r <= buildLast)
                 widget = build(r);
+            if (!widget) {
+                marginMissing = true;
+                continue;
+            }
             if (heights_[std::size_t(r)] < 0) {
                 heights_[std::size_t(r)] = measure(widget);
                 measured = true;
@@ -327,6 +349,9 @@ void ItemListView::relayout()
     }
     chainTabOrder();
     inLayout_ = false;
+    // The rows around the view come on the next turn, once this frame is drawn.
+    if (marginMissing)
+        scheduleLayout();
 }
 
 namespace {
@@ -368,6 +393,12 @@ void ItemListView::scrollToRow(int row)
 
 void ItemListView::focusMoved(QWidget *now)
 {
+    // Discarding a focused row moves the focus while the rows are being changed: lay out
+    // once they are consistent again.
+    if (restructuring_) {
+        scheduleLayout();
+        return;
+    }
     const int row = rowOfWidget(now);
     QWidget *widget = row >= 0 ? rowWidget(row) : nullptr;
     if (!widget && footer_ && now && (now == footer_ || footer_->isAncestorOf(now)))
@@ -381,6 +412,8 @@ void ItemListView::focusMoved(QWidget *now)
         bar->setValue(bar->value() + top);
     else if (bottom > viewport()->height())
         bar->setValue(bar->value() + std::min(top, bottom - viewport()->height()));
+    // The next row is there for the next Tab.
+    relayout();
 }
 
 void ItemListView::rowsInserted(int first, int last)
@@ -391,11 +424,12 @@ void ItemListView::rowsInserted(int first, int last)
     for (const auto &[row, widget] : built_)
         shifted[row >= first ? row + count : row] = widget;
     built_ = std::move(shifted);
-    relayout();
+    relayout(Extent::inSight);
 }
 
 void ItemListView::rowsRemoved(int first, int last)
 {
+    const QScopedValueRollback<bool> restructuring(restructuring_, true);
     const int count = last - first + 1;
     for (int r = first; r <= last; ++r)
         discard(r);
@@ -405,11 +439,12 @@ void ItemListView::rowsRemoved(int first, int last)
     for (const auto &[row, widget] : built_)
         shifted[row > last ? row - count : row] = widget;
     built_ = std::move(shifted);
-    relayout();
+    relayout(Extent::inSight);
 }
 
 void ItemListView::rowsChanged(int first, int last)
 {
+    const QScopedValueRollback<bool> restructuring(restructuring_, true);
     // A changed item is built again from its new record; its height is measured anew.
     bool any = false;
     for (int r = first; r <= last && r < int(heights_.size()); ++r) {
@@ -420,22 +455,23 @@ void ItemListView::rowsChanged(int first, int last)
         heights_[std::size_t(r)] = -1;
     }
     if (any)
-        relayout();
+        relayout(Extent::inSight);
 }
 
 void ItemListView::modelReset()
 {
+    const QScopedValueRollback<bool> restructuring(restructuring_, true);
     for (const int row : builtRows())
         discard(row);
     heights_.assign(std::size_t(model_ ? model_->rowCount() : 0), -1);
     verticalScrollBar()->setValue(0);
-    relayout();
+    relayout(Extent::inSight);
 }
 
 void ItemListView::resizeEvent(QResizeEvent *event)
 {
     QAbstractScrollArea::resizeEvent(event);
-    relayout();
+    relayout(Extent::inSight);
 }
 
 bool ItemListView::viewportEvent(QEvent *event)
@@ -448,7 +484,7 @@ bool ItemListView::viewportEvent(QEvent *event)
 void ItemListView::scrollContentsBy(int, int)
 {
     // Moved by the scroll bar: the rows in sight are placed (and built) at once.
-    relayout();
+    relayout(Extent::inSight);
 }
 
 bool ItemListView::eventFilter(QObject *watched, QEvent *event)

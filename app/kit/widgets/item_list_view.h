@@ -61,8 +61,10 @@ protected:
     bool viewportEvent(QEvent *event) override;
 
 private:
+    // inSight: builds only the rows in the view now and the margin around it on the next turn.
+    enum class Extent { inSight, withMargin };
     void scheduleLayout();
-    void relayout();
+    void relayout(Extent extent = Extent::withMargin);
     int estimatedHeight() const;
     int heightOf(int row) const;
     int measure(QWidget *widget) const;
@@ -87,7 +89,9 @@ private:
     int measuredWidth_ = -1;
     bool layoutPending_ = false;
     bool inLayout_ = false;
+    bool restructuring_ = false;
     std::vector<QMetaObject::Connection> modelConnections_;
+    QMetaObject::Connection focusConnection_;
 };
 
 } // namespace tsy::kit

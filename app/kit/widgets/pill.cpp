@@ -21,7 +21,8 @@ QFont iconFont(int pixelSize)
 QSize pillSize(const PillLook &look, const std::optional<Icon> &icon, const QString &text, int extraRight)
 {
     const QFontMetrics metrics(look.font);
-    int width = look.padding.left() + look.padding.right() + metrics.horizontalAdvance(text) + extraRight;
+    // One pixel more than the rounded advance: the text's real advance has fractions.
+    int width = look.padding.left() + look.padding.right() + metrics.horizontalAdvance(text) + 1 + extraRight;
     if (icon)
         width += look.iconSize + (text.isEmpty() ? 0 : look.gap);
     return QSize(width, std::max(look.height, metrics.height() + look.padding.top() + look.padding.bottom()));
@@ -57,7 +58,8 @@ void paintPill(QPainter &painter, const QRect &rect, const PillLook &look, const
     }
     painter.setFont(look.font);
     const QFontMetrics metrics(look.font);
-    const QString shown = metrics.elidedText(text, Qt::ElideRight, content.width());
+    const QString shown = metrics.horizontalAdvance(text) <= content.width() ? text
+                                                                             : metrics.elidedText(text, Qt::ElideRight, content.width());
     painter.drawText(content, Qt::AlignVCenter | (mirrored ? Qt::AlignRight : Qt::AlignLeft) | Qt::TextSingleLine, shown);
     painter.restore();
 }

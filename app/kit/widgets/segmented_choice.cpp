@@ -40,7 +40,7 @@ public:
     QSize sizeHint() const override
     {
         const QFontMetrics metrics(currentTheme().text.labelLarge);
-        return QSize(metrics.horizontalAdvance(label_) + 2 * 16 + (isChecked() ? 0 : 0), 40);
+        return QSize(metrics.horizontalAdvance(label_) + 2 * 16, 40);
     }
     QSize minimumSizeHint() const override { return QSize(40, 40); }
 

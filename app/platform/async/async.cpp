@@ -2,6 +2,7 @@
 
 #include "platform/logging/logging.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QMetaObject>
 
@@ -41,11 +42,18 @@ struct DialogAwaiter {
     {
         auto done = std::make_shared<bool>(false);
         auto connections = std::make_shared<std::pair<QMetaObject::Connection, QMetaObject::Connection>>();
-        auto finish = [done, connections, handle, result = result](int code) {
+        // Where the keyboard focus was: it goes back there when the dialog closes, also
+        // where no window manager reactivates the window underneath.
+        const QPointer<QWidget> focusBefore = QApplication::focusWidget();
+        auto finish = [done, connections, handle, result = result, focusBefore](int code) {
             if (*done)
                 return;
             *done = true;
             *result = code;
+            if (focusBefore && focusBefore->isVisible()) {
+                focusBefore->window()->activateWindow();
+                focusBefore->setFocus(Qt::PopupFocusReason);
+            }
             QObject::disconnect(connections->first);
             QObject::disconnect(connections->second);
             // Resume from the event loop so the coroutine may delete the dialog.

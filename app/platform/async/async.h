@@ -11,6 +11,9 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <QTimer>
+
+#include <chrono>
 #include <coroutine>
 #include <memory>
 #include <type_traits>
@@ -78,6 +81,58 @@ void spawn(const QString &what, F &&function)
     auto task = detail::runCaught(what, std::decay_t<F>(std::forward<F>(function)));
     Q_UNUSED(task); // a QCoro task that is dropped keeps running and frees itself when done
 
+}
+
+// Resumes once `sender` emits `signal` (true), or after `timeout`, or when the sender is
+// destroyed (false); always from the event loop. Unlike QCoro's qCoro(sender, signal,
+// timeout), whose queued slot can run after the time-out freed its awaiter, nothing here
+// can reach the wait once it is over: late emissions and timers find only a dead weak
+// reference.
+template <class Sender, class Signal>
+QCoro::Task<bool> signalOrTimeout(Sender *sender, Signal signal, std::chrono::milliseconds timeout)
+{
+    struct State {
+        std::coroutine_handle<> waiter;
+        bool finished = false;
+        bool signalled = false;
+        QMetaObject::Connection emitted;
+        QMetaObject::Connection destroyed;
+    };
+    struct Awaiter {
+        std::shared_ptr<State> state;
+        Sender *sender;
+        Signal signal;
+        std::chrono::milliseconds timeout;
+
+        bool await_ready() const noexcept { return sender == nullptr; }
+        void await_suspend(std::coroutine_handle<> waiter)
+        {
+            state->waiter = waiter;
+            // The outcome is taken at once (and every connection cut); the waiter resumes on the
+            // next turn of the event loop, so never inside the sender's emission or destructor.
+            auto finish = [weak = std::weak_ptr<State>(state)](bool signalled) {
+                const auto s = weak.lock();
+                if (!s || s->finished)
+                    return;
+                s->finished = true;
+                s->signalled = signalled;
+                QObject::disconnect(s->emitted);
+                QObject::disconnect(s->destroyed);
+                QTimer::singleShot(0, [weak] {
+                    if (const auto alive = weak.lock())
+                        alive->waiter.resume();
+                });
+            };
+            Sender *object = sender;
+            state->emitted = QObject::connect(object, signal, [finish](auto &&...) { finish(true); });
+            state->destroyed = QObject::connect(object, &QObject::destroyed, [finish] { finish(false); });
+            QTimer::singleShot(timeout, [finish] { finish(false); });
+        }
+        bool await_resume() const noexcept { return state->signalled; }
+    };
+    // A named awaiter: GCC 12 can destroy a temporary in a co_await expression twice.
+    Awaiter awaiter{std::make_shared<State>(), sender, signal, timeout};
+    co_return co_await awaiter;
 }
 
 // Opens the dialog with open() and resumes with its result once it finishes.

@@ -49,7 +49,11 @@ AccountBadge::AccountBadge(QWidget *parent) : QAbstractButton(parent)
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(&kit::ThemeManager::instance(), &kit::ThemeManager::themeChanged, this, qOverload<>(&QWidget::update));
-    text::onLanguageChanged(this, [this] { update(); });
+    text::onLanguageChanged(this, [this] {
+        if (!accessibleName().isEmpty())
+            setAccessibleDescription(statusLine());
+        update();
+    });
 }
 
 void AccountBadge::setAccount(const accounts::Account &account)
@@ -57,6 +61,8 @@ void AccountBadge::setAccount(const accounts::Account &account)
     account_ = account;
     setToolTip(text::plainToolTip(account.displayName));
     setAccessibleName(account.displayName);
+    // Said after the name; the tooltip is rich text, which readers would spell out.
+    setAccessibleDescription(statusLine());
     update();
 }
 
@@ -87,6 +93,8 @@ void AccountBadge::paintEvent(QPaintEvent *)
         painter.setBrush(hover);
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
     }
+    if (hasFocus())
+        kit::drawFocusRing(painter, QRectF(rect()), 10);
     const int diameter = 32;
     const int x = collapsed_ ? (width() - diameter) / 2 : 10;
     const QRect avatar(x, (height() - diameter) / 2, diameter, diameter);

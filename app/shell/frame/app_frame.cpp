@@ -6,6 +6,7 @@
 #include "connection/connection_status_dialog.h"
 #include "platform/async/async.h"
 #include "platform/text/text.h"
+#include "kit/a11y/accessibility.h"
 #include "kit/actions/action_text.h"
 #include "kit/actions/screen_action.h"
 #include "kit/dialogs/dialogs.h"
@@ -74,7 +75,9 @@ AppFrame::AppFrame(cells::Container &container, QWidget *parent)
     : router::ShellFrame(parent), container_(container), widthAnimation_(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("appFrame"));
-    setFocusPolicy(Qt::StrongFocus);
+    // A container: it holds the focus while nothing inside has it (its shortcuts then
+    // work at once), but it is no Tab stop.
+    setFocusPolicy(Qt::NoFocus);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(kit::Spacing::none);
@@ -101,6 +104,7 @@ AppFrame::AppFrame(cells::Container &container, QWidget *parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setObjectName(QStringLiteral("sidebarScroll"));
+    scroll->setFocusPolicy(Qt::NoFocus);
     auto *list = new QWidget;
     list->setObjectName(QStringLiteral("sidebarList"));
     itemsLayout_ = new QVBoxLayout(list);
@@ -139,6 +143,9 @@ AppFrame::AppFrame(cells::Container &container, QWidget *parent)
     accountMenu_ = new QMenu(this);
     connect(badge_, &QAbstractButton::clicked, this, [this] {
         accountMenu_->popup(badge_->mapToGlobal(QPoint(badge_->width() / 2, 0)) - QPoint(0, accountMenu_->sizeHint().height()));
+        // Opened from the keyboard or not, the first item has the focus.
+        if (!accountMenu_->actions().isEmpty())
+            accountMenu_->setActiveAction(accountMenu_->actions().constFirst());
     });
     column->addWidget(badge_);
 
@@ -188,10 +195,17 @@ void AppFrame::applyTexts()
     for (std::size_t i = 0; i < items_.size(); ++i)
         items_[i]->setDestination(destinations[i]);
     accountMenu_->clear();
+    // The shortcut beside an item is its action's, not part of its name.
     auto add = [this](const QString &label, const QString &shortcut, std::function<void()> run) {
-        auto *action = accountMenu_->addAction(shortcut.isEmpty() ? label : label + QLatin1Char('\t') + shortcut);
+        auto *action = accountMenu_->addAction(kit::actionText(label));
+        if (!shortcut.isEmpty()) {
+            action->setShortcut(QKeySequence(shortcut));
+            action->setShortcutContext(Qt::WidgetShortcut); // the frame's own filter runs them
+            action->setShortcutVisibleInContextMenu(true);
+        }
         connect(action, &QAction::triggered, this, std::move(run));
     };
+    accountMenu_->setAccessibleName(l10n.pick("Menu du compte", "Account menu"));
     add(l10n.pick("Paramètres", "Settings"), {}, [this] { goTo(kit::locations::settings()); });
     add(l10n.pick("Verrouiller", "Lock"), QStringLiteral("Ctrl+L"), [this] { lock(); });
     add(l10n.pick("Raccourcis clavier", "Keyboard shortcuts"), QStringLiteral("F1"), [this] { openShortcutsHelp(); });
@@ -314,7 +328,7 @@ void AppFrame::paintEvent(QPaintEvent *event)
 
 bool AppFrame::handleShortcut(QKeyEvent *key, bool run)
 {
-    const auto shortcut = frameShortcutFor(key->key(), key->modifiers());
+    const auto shortcut = frameShortcutFor(key->key(), key->modifiers(), key->nativeScanCode());
     if (!shortcut)
         return false;
     if (!run)

@@ -1,4 +1,5 @@
 #include "shell/frame/shortcuts_help_dialog.h"
+#include "kit/pageparts/styled.h"
 
 #include "shell/frame/frame_painting.h"
 #include "shell/frame/sidebar_destinations.h"
@@ -43,6 +44,7 @@ ShortcutsHelpDialog::ShortcutsHelpDialog(QWidget *parent) : QDialog(parent)
     kit::layout::forDialog(layout, kit::layout::Gap::field);
     auto *title = new QLabel(this);
     title->setFont(kit::textStylesOf().titleLarge);
+    kit::markHeading(title);
     layout->addWidget(title);
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(12);

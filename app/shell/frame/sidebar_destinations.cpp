@@ -39,14 +39,42 @@ std::optional<int> selectedDestinationIndex(const QString &location)
     return std::nullopt;
 }
 
-std::optional<FrameShortcut> frameShortcutFor(int key, Qt::KeyboardModifiers modifiers)
+quint32 digitRowScanCode(int digit)
+{
+#ifdef Q_OS_WIN
+    return quint32(0x01 + digit); // set-1 scan codes: "1" is 0x02
+#else
+    return quint32(9 + digit); // X11/XKB key codes (evdev + 8): "1" is 10
+#endif
+}
+
+quint32 slashScanCode()
+{
+#ifdef Q_OS_WIN
+    return 0x35;
+#else
+    return 61;
+#endif
+}
+
+std::optional<FrameShortcut> frameShortcutFor(int key, Qt::KeyboardModifiers modifiers, quint32 nativeScanCode)
 {
     // A digit of the keypad carries the keypad flag; it is the same key for the user.
     const auto mods = modifiers & ~Qt::KeypadModifier;
     if (key == Qt::Key_F1)
         return mods == Qt::NoModifier ? std::optional(FrameShortcut{FrameShortcut::help}) : std::nullopt;
+    if (key == Qt::Key_Slash && mods == (Qt::ControlModifier | Qt::ShiftModifier))
+        return FrameShortcut{FrameShortcut::help}; // "/" is Shift+":" on AZERTY
     if (mods != Qt::ControlModifier)
         return std::nullopt;
+    if (nativeScanCode != 0 && !(modifiers & Qt::KeypadModifier)) {
+        for (int digit = 1; digit <= 9; ++digit) {
+            if (nativeScanCode == digitRowScanCode(digit))
+                return FrameShortcut{FrameShortcut::goToDestination, digit - 1};
+        }
+        if (nativeScanCode == slashScanCode())
+            return FrameShortcut{FrameShortcut::help};
+    }
     switch (key) {
     case Qt::Key_K:
         return FrameShortcut{FrameShortcut::palette};
@@ -75,7 +103,7 @@ std::vector<ShortcutHelpRow> shortcutHelpRows(const text::AppLocalizations &l10n
         row("Ctrl+1 … Ctrl+8", "Aller à une section du menu", "Go to a menu section"),
         row("Ctrl+L", "Verrouiller", "Lock"),
         row("F1 · Ctrl+/", "Afficher cette aide", "Show this help"),
-        row("Esc", "Fermer une fenêtre de dialogue", "Close a dialog"),
+        ShortcutHelpRow{l10n.pick("Échap", "Esc"), l10n.pick("Fermer une fenêtre de dialogue", "Close a dialog")},
     };
 }
 

@@ -46,7 +46,15 @@ struct FrameShortcut {
 };
 
 // Ctrl+K, Ctrl+F, Ctrl+1…Ctrl+9, Ctrl+L, F1, Ctrl+/; Control and no other modifier (F1: none at all).
-std::optional<FrameShortcut> frameShortcutFor(int key, Qt::KeyboardModifiers modifiers);
+// The digits and "/" are also matched by the position of their key (`nativeScanCode`,
+// 0 when unknown), so that they work on layouts where those characters need Shift, such
+// as French AZERTY (Ctrl with the "&" key is Ctrl+1); a "/" that takes Shift to type counts.
+std::optional<FrameShortcut> frameShortcutFor(int key, Qt::KeyboardModifiers modifiers, quint32 nativeScanCode = 0);
+
+// The native scan code of the key in the position of "1" … "9" and of "/" on a US
+// keyboard, on this platform.
+quint32 digitRowScanCode(int digit);
+quint32 slashScanCode();
 
 // The rows of the shortcuts dialog: the keys shown and their description.
 struct ShortcutHelpRow {

@@ -27,6 +27,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include "kit/a11y/accessibility.h"
+
 #include <QTextBoundaryFinder>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -39,8 +41,8 @@ SidebarItem::SidebarItem(SidebarDestination destination, QWidget *parent)
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
-    // Checkable only so that accessibility tools read the selection; a click never toggles it.
-    setCheckable(true);
+    // A button marked selected when its page is shown (not a check box).
+    kit::a11y::setKind(this, kit::a11y::Kind::navigationItem);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     fade_->setDuration(kFrameAnimationMs);
     connect(fade_, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
@@ -86,7 +88,7 @@ void SidebarItem::updateAccessibility()
 {
     setAccessibleName(destination_.label);
     setToolTip(collapsed_ ? destination_.label : QString());
-    setChecked(selected_);
+    kit::a11y::setSelected(this, selected_);
 }
 
 QSize SidebarItem::sizeHint() const { return {collapsed_ ? 48 : 224, 40}; }
@@ -111,6 +113,8 @@ void SidebarItem::paintEvent(QPaintEvent *)
         painter.setBrush(hover);
         painter.drawRoundedRect(box, 10, 10);
     }
+    if (hasFocus())
+        kit::drawFocusRing(painter, box, 10);
     const QColor fg = mix(c.onSurfaceVariant, c.onPrimaryContainer, highlight_);
     const kit::Icon icon = destination_.icon;
     const int iconBox = 24;

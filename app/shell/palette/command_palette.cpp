@@ -1,5 +1,6 @@
 #include "shell/palette/command_palette.h"
 
+#include "kit/a11y/accessibility.h"
 #include "platform/async/async.h"
 #include "platform/text/text.h"
 #include "kit/pageparts/key_chip.h"
@@ -16,6 +17,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace tsy::shell {
@@ -43,11 +45,16 @@ public:
         layout->addWidget(title_, 1);
         if (!command.shortcut.isEmpty())
             layout->addWidget(new kit::KeyChip(command.shortcut, this));
+        // A row of the results list; the shortcut is no part of its name.
+        kit::a11y::setKind(this, kit::a11y::Kind::listItem);
+        kit::a11y::setPressAction(this, onClick_);
         setAccessibleName(command.title);
+        setAccessibleDescription(command.shortcut);
     }
 
     void setHighlighted(bool on)
     {
+        kit::a11y::setSelected(this, on);
         // The selection colours of the theme: a tonal fill would vanish on the panel.
         const auto &c = kit::currentTheme().scheme;
         setStyleSheet(QStringLiteral("QFrame#paletteRow { background: %1; border-radius: 10px; }")
@@ -96,6 +103,11 @@ CommandPalette::CommandPalette(std::vector<PaletteCommand> commands, QWidget *wi
     field_->installEventFilter(this);
     auto *searchAction = new QAction(field_);
     field_->addAction(searchAction, QLineEdit::LeadingPosition);
+    // The search glyph only decorates the field, which has a name of its own.
+    for (auto *button : field_->findChildren<QToolButton *>()) {
+        if (button->defaultAction() == searchAction)
+            kit::a11y::setKind(button, kit::a11y::Kind::decoration);
+    }
     layout->addWidget(field_);
 
     auto *divider = new QFrame(panel_);
@@ -106,8 +118,10 @@ CommandPalette::CommandPalette(std::vector<PaletteCommand> commands, QWidget *wi
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setFocusPolicy(Qt::NoFocus);
     list_ = new QWidget;
     list_->setObjectName(QStringLiteral("paletteList"));
+    kit::a11y::setKind(list_, kit::a11y::Kind::list);
     rows_ = new QVBoxLayout(list_);
     rows_->setContentsMargins(0, 0, 0, 0);
     rows_->setSpacing(kit::Spacing::hairline);
@@ -123,6 +137,8 @@ CommandPalette::CommandPalette(std::vector<PaletteCommand> commands, QWidget *wi
         field_->setPlaceholderText(text::tx("Tapez une commande ou une page…", "Type a command or a page…"));
         empty_->setText(text::tx("Aucune commande ne correspond.", "No matching command."));
         setAccessibleName(text::tx("Palette de commandes", "Command palette"));
+        field_->setAccessibleName(text::tx("Rechercher une commande ou une page", "Search for a command or a page"));
+        list_->setAccessibleName(text::tx("Commandes", "Commands"));
     });
     kit::onThemeChanged(this, [this, searchAction] {
         const auto &t = kit::currentTheme();
@@ -219,6 +235,14 @@ bool CommandPalette::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
+bool CommandPalette::focusNextPrevChild(bool)
+{
+    // Modal: Tab and Shift+Tab stay in the palette, whose only stop is its field
+    // (the rows are chosen with the arrows).
+    field_->setFocus(Qt::TabFocusReason);
+    return true;
+}
+
 void CommandPalette::placePanel()
 {
     const int width = std::min(kMaxWidth, std::max(0, this->width() - 48));
@@ -272,12 +296,23 @@ void CommandPalette::showEvent(QShowEvent *event)
 QCoro::Task<> showCommandPalette(QWidget *context, std::vector<PaletteCommand> commands)
 {
     QWidget *window = context ? context->window() : nullptr;
+    // One palette at a time.
+    if (window) {
+        for (auto *open : window->findChildren<CommandPalette *>(Qt::FindDirectChildrenOnly)) {
+            if (open->isVisible()) {
+                open->field()->setFocus(Qt::OtherFocusReason);
+                co_return;
+            }
+        }
+    }
     QPointer<CommandPalette> palette = new CommandPalette(std::move(commands), window);
     palette->setAttribute(Qt::WA_DeleteOnClose, false);
     const int result = co_await async::openAndWait(palette);
     if (!palette)
         co_return;
     std::optional<PaletteCommand> chosen = result == QDialog::Accepted ? palette->chosen() : std::nullopt;
+    // The focus is back where the user was (openAndWait); a command that opens a page
+    // then moves it on.
     palette->deleteLater();
     if (chosen && chosen->action)
         chosen->action();

@@ -8,7 +8,6 @@
 
 #include <QTimer>
 
-#include <qcoro/qcorosignal.h>
 
 namespace tsy::shell {
 namespace {
@@ -49,8 +48,7 @@ QCoro::Task<> quitApplication(cells::Container &container)
     auto stopping = stopAndSignal(container.notifier(engine::engineSupervisorProvider), done);
     Q_UNUSED(stopping);
     if (!done->finished) {
-        auto waited = qCoro(done.get(), &Done::done, state->engineStopTimeout);
-        co_await waited;
+        co_await async::signalOrTimeout(done.get(), &Done::done, state->engineStopTimeout);
         if (!done->finished)
             logger.warning(QStringLiteral("engine did not stop in time; quitting anyway"));
     }

@@ -1,4 +1,7 @@
 #include "shell/router/routes.h"
+#include "kit/pageparts/styled.h"
+
+#include "kit/a11y/accessibility.h"
 
 #include "accounts/accounts_routes.h"
 #include "connection/connection_required_dialog.h"
@@ -141,6 +144,7 @@ PlaceholderScreen::PlaceholderScreen(QString screenName, kit::ScreenArgs args, Q
     layout->addStretch();
     auto *title = text::plainLabel(screenName_);
     title->setFont(kit::textStylesOf().headlineSmall);
+    kit::markHeading(title);
     layout->addWidget(title, 0, Qt::AlignHCenter);
     layout->addWidget(text::plainLabel(args_.match.location), 0, Qt::AlignHCenter);
     layout->addStretch();
@@ -194,6 +198,9 @@ std::shared_ptr<kit::AppRouter> buildAppRouter(cells::Ref ref)
     auto app = std::make_shared<kit::AppRouter>();
     app->router = std::make_shared<router::Router>(buildConfig(ref.container(), self));
     *self = app->router.get();
+    // Every arrival puts the focus on the new page (the scroll area around it is no stop).
+    router::Router *r = app->router.get();
+    QObject::connect(r, &router::Router::locationChanged, r, [r] { kit::a11y::focusArrivedPage(r->currentPage()); });
     std::weak_ptr<kit::AppRouter> weak = app;
     const auto bump = [weak](const auto &) {
         if (auto a = weak.lock()) {
@@ -211,6 +218,7 @@ std::shared_ptr<kit::AppRouter> buildAppRouter(cells::Ref ref)
 
 void installRouter()
 {
+    kit::a11y::install();
     kit::installRouterBuilder(buildAppRouter);
     kit::registerScreen(kit::locations::patterns::legal, [](const kit::ScreenArgs &a) -> QWidget * {
         auto *page = new kit::TermsPrivacyPage(*a.container);

@@ -1,0 +1,388 @@
+#include "kit/a11y/accessibility.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QApplication>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QWidget>
+
+#include <optional>
+
+namespace tsy::kit::a11y {
+
+namespace {
+
+constexpr const char *kKindProperty = "tsyA11yKind";
+constexpr const char *kSelectedProperty = "tsyA11ySelected";
+constexpr const char *kInvalidProperty = "tsyA11yInvalid";
+constexpr const char *kPressName = "tsyA11yPress";
+
+// Holds the press action of a clickable frame; found as the frame's child.
+class PressAction : public QObject {
+public:
+    PressAction(std::function<void()> press, QObject *parent) : QObject(parent), press_(std::move(press))
+    {
+        setObjectName(QLatin1String(kPressName));
+    }
+    void run() const
+    {
+        if (press_)
+            press_();
+    }
+
+private:
+    std::function<void()> press_;
+};
+
+PressAction *pressActionOf(const QWidget *widget)
+{
+    return widget->findChild<PressAction *>(QLatin1String(kPressName), Qt::FindDirectChildrenOnly);
+}
+
+std::optional<Kind> kindOf(const QObject *object)
+{
+    const QVariant v = object->property(kKindProperty);
+    if (!v.isValid())
+        return std::nullopt;
+    return Kind(v.toInt());
+}
+
+QAccessible::Role roleOf(Kind kind)
+{
+    switch (kind) {
+    case Kind::decoration: return QAccessible::Graphic;
+    case Kind::heading: return QAccessible::Heading;
+    case Kind::alert: return QAccessible::AlertMessage;
+    case Kind::notification: return QAccessible::Notification;
+    case Kind::button: return QAccessible::Button;
+    case Kind::toggle: return QAccessible::Button;
+    case Kind::radioGroup: return QAccessible::Grouping;
+    case Kind::radio: return QAccessible::RadioButton;
+    case Kind::navigationItem: return QAccessible::Button;
+    case Kind::list: return QAccessible::List;
+    case Kind::listItem: return QAccessible::ListItem;
+    case Kind::secret: return QAccessible::EditableText;
+    }
+    return QAccessible::Client;
+}
+
+// A mnemonic "&" is no part of what a button says.
+QString withoutMnemonic(QString text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('&'))
+            text.remove(i, 1); // "&&" keeps its second "&"
+    }
+    return text;
+}
+
+// The interface of every widget given a Kind. It offers no text interface: for a
+// password input that is the point, since Qt's bridge forwards the characters that
+// a line edit's change events carry in clear only for objects with one.
+class KindAccessible : public QAccessibleWidget {
+public:
+    KindAccessible(QWidget *widget, Kind kind) : QAccessibleWidget(widget, roleOf(kind)), kind_(kind) {}
+
+    QAccessible::Role role() const override { return roleOf(kind_); }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (kind_ == Kind::decoration)
+            return {};
+        const QWidget *w = widget();
+        switch (t) {
+        case QAccessible::Name: {
+            if (!w->accessibleName().isEmpty())
+                return w->accessibleName();
+            if (const auto *label = qobject_cast<const QLabel *>(w))
+                return label->text();
+            if (const auto *button = qobject_cast<const QAbstractButton *>(w))
+                return withoutMnemonic(button->text());
+            return {};
+        }
+        case QAccessible::Description:
+            // Never the tooltip: ours are rich text, which readers would spell out.
+            return w->accessibleDescription();
+        case QAccessible::Value:
+            return {}; // a password has none to give
+        default:
+            return QAccessibleWidget::text(t);
+        }
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        const QWidget *w = widget();
+        const auto *button = qobject_cast<const QAbstractButton *>(w);
+        switch (kind_) {
+        case Kind::decoration:
+            s.invisible = true;
+            s.focusable = false;
+            break;
+        case Kind::toggle: {
+            const bool on = button && button->isChecked();
+            s.checkable = true;
+            s.checked = on;
+            s.pressed = on;
+            break;
+        }
+        case Kind::radio:
+            s.checkable = true;
+            s.checked = button && button->isChecked();
+            break;
+        case Kind::navigationItem:
+        case Kind::listItem:
+            s.selectable = true;
+            s.selected = isSelected(w);
+            break;
+        case Kind::secret:
+            s.passwordEdit = true;
+            s.editable = true;
+            s.selectableText = false;
+            break;
+        default:
+            break;
+        }
+        return s;
+    }
+
+    QStringList actionNames() const override
+    {
+        QStringList names = QAccessibleWidget::actionNames();
+        switch (kind_) {
+        case Kind::button:
+        case Kind::navigationItem:
+        case Kind::listItem:
+        case Kind::radio:
+            names.prepend(QAccessibleActionInterface::pressAction());
+            break;
+        case Kind::toggle:
+            names.prepend(QAccessibleActionInterface::toggleAction());
+            names.prepend(QAccessibleActionInterface::pressAction());
+            break;
+        default:
+            break;
+        }
+        return names;
+    }
+
+    void doAction(const QString &action) override
+    {
+        if (action == QAccessibleActionInterface::pressAction() || action == QAccessibleActionInterface::toggleAction()) {
+            if (const auto *press = pressActionOf(widget()))
+                press->run();
+            else if (auto *button = qobject_cast<QAbstractButton *>(widget()))
+                button->click();
+            return;
+        }
+        QAccessibleWidget::doAction(action);
+    }
+
+private:
+    Kind kind_;
+};
+
+QAccessibleInterface *kindFactory(const QString &, QObject *object)
+{
+    if (!object || !object->isWidgetType())
+        return nullptr;
+    const auto kind = kindOf(object);
+    if (!kind)
+        return nullptr;
+    return new KindAccessible(static_cast<QWidget *>(object), *kind);
+}
+
+// Return and Enter press the focused button everywhere, as Space does. Inside dialogs
+// Qt's default-button rule already does it for push buttons.
+class EnterOnButtons : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+            return false;
+        if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (!widget || widget != QApplication::focusWidget() || !widget->isEnabled())
+            return false;
+        if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
+            if (qobject_cast<QCheckBox *>(button) || qobject_cast<QRadioButton *>(button))
+                return false;
+            if (auto *push = qobject_cast<QPushButton *>(button); push && (push->autoDefault() || push->isDefault()))
+                return false;
+            if (!key->isAutoRepeat())
+                button->click();
+            return true;
+        }
+        if (const auto *press = pressActionOf(widget)) {
+            if (!key->isAutoRepeat())
+                press->run();
+            return true;
+        }
+        return false;
+    }
+};
+
+bool takesTabStop(const QWidget *w, const QWidget *window)
+{
+    return w->isEnabled() && w->isVisibleTo(window) && (w->focusPolicy() & Qt::TabFocus)
+           && !qobject_cast<const QScrollArea *>(w);
+}
+
+} // namespace
+
+void install()
+{
+    static bool installed = false;
+    if (installed || !qApp)
+        return;
+    installed = true;
+    // Installed after QApplication's own factory, so it is asked first.
+    QAccessible::installFactory(&kindFactory);
+    qApp->installEventFilter(new EnterOnButtons(qApp));
+}
+
+void setKind(QWidget *widget, Kind kind)
+{
+    install();
+    if (kindOf(widget) == kind)
+        return;
+    widget->setProperty(kKindProperty, int(kind));
+    // Qt makes (and keeps) an interface as soon as a widget reports a change, often in
+    // its constructor: that one is Qt's guess, made before the widget had its part.
+    if (QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(widget); iface && !dynamic_cast<KindAccessible *>(iface))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
+    if (kind == Kind::decoration)
+        widget->setFocusPolicy(Qt::NoFocus);
+}
+
+bool hasKind(const QWidget *widget, Kind kind) { return widget && kindOf(widget) == kind; }
+
+void setPressAction(QWidget *widget, std::function<void()> press)
+{
+    delete pressActionOf(widget);
+    new PressAction(std::move(press), widget);
+}
+
+void setSelected(QWidget *widget, bool selected)
+{
+    if (isSelected(widget) == selected)
+        return;
+    widget->setProperty(kSelectedProperty, selected);
+    QAccessible::State changed;
+    changed.selected = true;
+    QAccessibleStateChangeEvent event(widget, changed);
+    QAccessible::updateAccessibility(&event);
+    if (selected) {
+        QAccessibleEvent selection(widget, QAccessible::Selection);
+        QAccessible::updateAccessibility(&selection);
+    }
+}
+
+bool isSelected(const QWidget *widget) { return widget->property(kSelectedProperty).toBool(); }
+
+void announce(QWidget *region)
+{
+    if (!region || !region->isVisible())
+        return; // it is read out when it appears
+    // Qt's Linux bridge drops Alert: what a reader says is an alert or notification that
+    // shows. Shown again within the same turn, the region neither flickers nor moves
+    // (the layout runs once, afterwards). Alert is kept for the platforms that read it.
+    if (QWidget *focus = QApplication::focusWidget(); focus && (focus == region || region->isAncestorOf(focus))) {
+        QAccessibleEvent shown(region, QAccessible::ObjectShow);
+        QAccessible::updateAccessibility(&shown);
+    } else {
+        region->hide();
+        region->show();
+    }
+    QAccessibleEvent alert(region, QAccessible::Alert);
+    QAccessible::updateAccessibility(&alert);
+}
+
+void setFieldError(QWidget *field, const QString &error, const QString &hint)
+{
+    QString description = error;
+    if (!hint.isEmpty() && hint != error)
+        description = description.isEmpty() ? hint : description + QStringLiteral(" — ") + hint;
+    field->setAccessibleDescription(description);
+    field->setProperty(kInvalidProperty, !error.isEmpty());
+}
+
+bool isInvalid(const QWidget *field) { return field && field->property(kInvalidProperty).toBool(); }
+
+QWidget *arrivalFocusTarget(QWidget *page)
+{
+    if (!page)
+        return nullptr;
+    QWidget *window = page->window();
+    // The first control in reading order: top to bottom, then left to right. (The Tab
+    // chain is circular and begins wherever the window's own place in it happens to be.)
+    QWidget *first = nullptr;
+    QPoint firstAt;
+    for (auto *w : page->findChildren<QWidget *>()) {
+        if (!takesTabStop(w, window))
+            continue;
+        const QPoint at = w->mapTo(window, QPoint(0, 0));
+        if (!first || at.y() < firstAt.y() || (at.y() == firstAt.y() && at.x() < firstAt.x())) {
+            first = w;
+            firstAt = at;
+        }
+    }
+    if (first)
+        return first;
+    // No control: the page's heading.
+    for (auto *label : page->findChildren<QLabel *>()) {
+        if (hasKind(label, Kind::heading) && label->isVisibleTo(window))
+            return label;
+    }
+    return nullptr;
+}
+
+void focusArrivedPage(QWidget *page)
+{
+    if (!page)
+        return;
+    QTimer::singleShot(0, page, [guard = QPointer<QWidget>(page)] {
+        if (!guard || !guard->isVisible())
+            return;
+        // The page's own autofocus (the e-mail field, the password) stays.
+        QWidget *current = guard->window()->focusWidget();
+        if (current && current != guard && guard->isAncestorOf(current) && takesTabStop(current, guard->window()))
+            return;
+        QWidget *target = arrivalFocusTarget(guard);
+        if (!target)
+            return;
+        if (target->focusPolicy() == Qt::NoFocus)
+            target->setFocusPolicy(Qt::ClickFocus); // a heading: reachable by the focus, no Tab stop
+        target->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+void orderTabs(std::initializer_list<QWidget *> widgets)
+{
+    QWidget *previous = nullptr;
+    for (QWidget *w : widgets) {
+        if (!w)
+            continue;
+        if (previous)
+            QWidget::setTabOrder(previous, w);
+        previous = w;
+    }
+}
+
+} // namespace tsy::kit::a11y

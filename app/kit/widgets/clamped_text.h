@@ -1,0 +1,46 @@
+// Plain text wrapped on at most N lines, the last one cut with an ellipsis when the text
+// is longer. Its height follows its width. Painted directly (no rich text, no style
+// sheet), so that lists of cards stay cheap to build; screen readers get the whole text.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QWidget>
+
+#include <functional>
+
+namespace tsy::kit {
+
+class ClampedText : public QWidget {
+    Q_OBJECT
+public:
+    // `color` is asked again when the theme changes.
+    ClampedText(const QString &text, int maxLines, QFont font, std::function<QColor()> color, QWidget *parent = nullptr);
+
+    QString text() const { return text_; }
+    void setText(const QString &text);
+    void setFont(const QFont &font);
+    int maxLines() const { return maxLines_; }
+    // The lines shown at `width`, the last one elided when the text did not fit.
+    QStringList shownLines(int width) const;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString text_;
+    int maxLines_;
+    // The lines of the last width asked: layouts ask the height several times for one width.
+    mutable int cachedWidth_ = -1;
+    mutable QStringList cachedLines_;
+    QFont font_;
+    std::function<QColor()> colorOf_;
+    QColor color_;
+};
+
+} // namespace tsy::kit

@@ -1,0 +1,130 @@
+#include "opportunities/badge_chip.h"
+
+#include "kit/widgets/pill.h"
+
+#include <QPainter>
+
+#include <array>
+
+namespace tsy::opportunities {
+
+namespace {
+
+struct Badge {
+    const char *code;
+    const char *en;
+    const char *fr;
+    BadgeTone tone;
+    kit::Icon icon;
+};
+
+constexpr kit::Icon kGenerated{0xe65f}; // auto_awesome: an AI or the engine wrote it
+constexpr kit::Icon kOtherBadge{0xe892}; // label
+
+constexpr std::array<Badge, 13> kBadges{{
+    {"verified", "Verified", "Vérifiée", BadgeTone::success, {0xe8e8}},
+    {"modified", "Modified", "Modifiée", BadgeTone::warning, {0xe3c9}},
+    {"ai_generated", "AI-generated", "Généré par IA", BadgeTone::accent, kGenerated},
+    {"expired", "Expired", "Expirée", BadgeTone::danger, {0xe614}},
+    {"deadline_soon", "Deadline soon", "Échéance proche", BadgeTone::warning, {0xe855}},
+    {"eligibility_uncertain", "Eligibility uncertain", "Éligibilité incertaine", BadgeTone::info, {0xe8fd}},
+    {"deadline_unknown", "Deadline unknown", "Date limite inconnue", BadgeTone::neutral, {0xe8b5}},
+    {"new", "New", "Nouvelle", BadgeTone::info, {0xe05e}},
+    {"inferred", "Inferred", "Déduit", BadgeTone::neutral, {0xe90f}},
+    {"explicit", "Explicit", "Explicite", BadgeTone::success, {0xe86c}},
+    {"generated", "Generated", "Généré", BadgeTone::accent, kGenerated},
+    {"not_specified", "Not specified", "Non précisé", BadgeTone::neutral, {0xe15d}},
+    {"unverifiable", "Unverifiable", "Non vérifiable", BadgeTone::warning, {0xe8b2}},
+}};
+
+const Badge *findBadge(const QString &code)
+{
+    for (const Badge &badge : kBadges)
+        if (code == QLatin1String(badge.code))
+            return &badge;
+    return nullptr;
+}
+
+kit::PillLook badgeLook(BadgeTone tone, bool compact)
+{
+    const kit::Theme &theme = kit::currentTheme();
+    const kit::StatusPair colors = toneColors(tone);
+    kit::PillLook look;
+    look.background = colors.background;
+    look.foreground = colors.foreground;
+    look.font = theme.text.labelSmall;
+    look.font.setWeight(QFont::DemiBold);
+    look.iconSize = compact ? 14 : 16;
+    look.height = compact ? 22 : 28;
+    look.padding = compact ? QMargins(8, 0, 8, 0) : QMargins(10, 0, 12, 0);
+    look.gap = compact ? 4 : 6;
+    return look;
+}
+
+} // namespace
+
+QString badgeLabel(const text::AppLocalizations &l, const QString &code)
+{
+    if (const Badge *badge = findBadge(code))
+        return l.pick(badge->fr, badge->en);
+    return code;
+}
+
+BadgeTone badgeTone(const QString &code)
+{
+    const Badge *badge = findBadge(code);
+    return badge ? badge->tone : BadgeTone::neutral;
+}
+
+kit::Icon badgeIcon(const QString &code)
+{
+    const Badge *badge = findBadge(code);
+    return badge ? badge->icon : kOtherBadge;
+}
+
+kit::StatusPair toneColors(BadgeTone tone)
+{
+    const kit::StatusColors &s = kit::statusColorsOf();
+    switch (tone) {
+    case BadgeTone::success: return s.success;
+    case BadgeTone::warning: return s.warning;
+    case BadgeTone::danger: return s.danger;
+    case BadgeTone::info: return s.info;
+    case BadgeTone::accent: return s.accent;
+    case BadgeTone::neutral: break;
+    }
+    return s.neutral;
+}
+
+BadgeChip::BadgeChip(const QString &code, bool compact, QWidget *parent) : QWidget(parent), code_(code), compact_(compact)
+{
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    text::onLanguageChanged(this, [this] {
+        label_ = badgeLabel(text::current(), code_);
+        hint_ = {};
+        setAccessibleName(label_);
+        updateGeometry();
+        update();
+    });
+    kit::onThemeChanged(this, [this] {
+        hint_ = {};
+        updateGeometry();
+        update();
+    });
+}
+
+QSize BadgeChip::sizeHint() const
+{
+    if (!hint_.isValid())
+        hint_ = kit::pillSize(badgeLook(tone(), compact_), badgeIcon(code_), label_);
+    return hint_;
+}
+
+void BadgeChip::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    kit::paintPill(painter, rect(), badgeLook(tone(), compact_), badgeIcon(code_), label_, 0,
+                   layoutDirection() == Qt::RightToLeft);
+}
+
+} // namespace tsy::opportunities

@@ -1,0 +1,65 @@
+#include "opportunities/relevance_gauge.h"
+
+#include "kit/theme/theme.h"
+#include "platform/text/text.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tsy::opportunities {
+
+RelevanceGauge::RelevanceGauge(std::optional<std::int64_t> score, qreal size, QWidget *parent)
+    : QWidget(parent), score_(score), size_(size)
+{
+    const int side = int(std::ceil(size));
+    setFixedSize(side, side);
+    text::onLanguageChanged(this, [this] {
+        const QString n = QString::number(score_.value_or(0));
+        setAccessibleName(text::tx("Pertinence ", "Relevance ") + n + text::tx(" sur 100", " out of 100"));
+    });
+    kit::onThemeChanged(this, [this] { update(); });
+}
+
+QColor RelevanceGauge::ringColor(std::optional<std::int64_t> score)
+{
+    if (!score)
+        return kit::currentTheme().scheme.outline;
+    if (*score >= 70)
+        return QColor(0x1E, 0x9E, 0x4A);
+    if (*score >= 45)
+        return QColor(0xF2, 0xA9, 0x00);
+    return kit::currentTheme().scheme.error;
+}
+
+QString RelevanceGauge::centreText() const { return score_ ? QString::number(*score_) : QStringLiteral("—"); }
+
+QSize RelevanceGauge::sizeHint() const { return size(); }
+
+void RelevanceGauge::paintEvent(QPaintEvent *)
+{
+    const kit::Theme &theme = kit::currentTheme();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal stroke = size_ / 9;
+    const QRectF ring = QRectF(0, 0, size_, size_).adjusted(stroke / 2, stroke / 2, -stroke / 2, -stroke / 2);
+    p.setPen(QPen(theme.scheme.surfaceContainerHighest, stroke));
+    p.drawEllipse(ring);
+    if (score_) {
+        // A score outside 0..100 fills the ring no further than its ends.
+        const qreal fraction = std::clamp(qreal(*score_) / 100.0, 0.0, 1.0);
+        QPen pen(ringColor(score_), stroke);
+        pen.setCapStyle(Qt::RoundCap);
+        p.setPen(pen);
+        if (fraction > 0)
+            p.drawArc(ring, 90 * 16, -int(std::round(fraction * 360 * 16)));
+    }
+    QFont font = theme.text.titleSmall;
+    font.setWeight(QFont::Bold);
+    p.setFont(font);
+    p.setPen(theme.scheme.onSurface);
+    p.drawText(QRectF(0, 0, size_, size_), Qt::AlignCenter, centreText());
+}
+
+} // namespace tsy::opportunities

@@ -1,0 +1,164 @@
+// The cost of a page of search results: 30 opportunity cards filled and painted, and at
+// 300 results a page appended or the list scrolled by a screenful, each counted as one
+// frame (goal: under 16 ms). Run on the offscreen platform unless another is set.
+#include "kit/format/countries.h"
+#include "kit/theme/theme.h"
+#include "kit/widgets/item_list_model.h"
+#include "kit/widgets/item_list_view.h"
+#include "opportunities/opportunities_api.h"
+#include "opportunities/opportunity_card.h"
+#include "platform/text/text.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <benchmark/benchmark.h>
+
+using namespace tsy;
+using namespace tsy::opportunities;
+namespace bj = boost::json;
+
+namespace {
+
+using Model = kit::ItemListModel<OpportunitySummary>;
+
+std::vector<Model::Entry> results(int count, int from = 0)
+{
+    static const char *badges[] = {"verified", "deadline_soon", "ai_generated", "modified", "eligibility_uncertain"};
+    bj::array items;
+    for (int i = from; i < from + count; ++i) {
+        bj::object o{{"id", "opp-" + std::to_string(i)},
+                     {"title", "Opportunity number " + std::to_string(i) + " in a field that needs a long enough title to wrap"},
+                     {"organization_name", "Organisation " + std::to_string(i % 17)},
+                     {"category", i % 3 ? "job" : "scholarship"},
+                     {"country_code", i % 2 ? "CM" : "SN"},
+                     {"deadline_on", "2027-01-15"},
+                     {"days_left", i % 40},
+                     {"sources_count", i % 4},
+                     {"score", (i * 37) % 101},
+                     {"is_new", i % 5 == 0},
+                     {"badges", bj::array{badges[i % 5], badges[(i + 2) % 5]}}};
+        if (i % 2)
+            o["summary"] = "A summary of the listing that is long enough to take the two lines the card gives it, "
+                           "and a little more so that it is cut.";
+        if (i % 3 == 0)
+            o["amount"] = bj::object{{"min_minor", 150000}, {"max_minor", 300000}, {"currency", "EUR"}};
+        items.push_back(std::move(o));
+    }
+    return readOpportunitySummaries(kit::MapList(std::move(items)));
+}
+
+// A results list as the search screen shows it, 1000 × 800.
+struct Results {
+    Results()
+    {
+        container.overrideWith(kit::engineGetJsonProvider, [](cells::Ref) {
+            return kit::EngineGetJson([](cells::Ref, QString) -> QCoro::Task<bj::value> {
+                co_return bj::parse(R"({"items":[{"code":"CM","name_en":"Cameroon"},{"code":"SN","name_en":"Senegal"}]})");
+            });
+        });
+        view.setModel(&model, [this](int row) {
+            return new OpportunityCard(container, *model.item(row), CardOptions{.onOpen = [] {}, .onSave = [] {}});
+        });
+        view.resize(1000, 800);
+        view.show();
+        QApplication::processEvents();
+    }
+    // One frame as the event loop makes it: layout requests, the repaint of the window
+    // (into the platform's backing store) and the deletion of the rows that went.
+    void paint()
+    {
+        view.update();
+        settle();
+    }
+    static void settle()
+    {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    cells::Container container;
+    Model model;
+    kit::ItemListView view;
+};
+
+void fillAndPaintThirtyResults(benchmark::State &state)
+{
+    Results r;
+    for (auto _ : state) {
+        r.model.reset(results(30));
+        r.view.layoutNow();
+        r.paint();
+    }
+}
+BENCHMARK(fillAndPaintThirtyResults)->Unit(benchmark::kMillisecond);
+
+// Every one of 30 cards built and painted at once, without the list: the worst case.
+void buildAndPaintThirtyCardsInAColumn(benchmark::State &state)
+{
+    Results r;
+    const auto entries = results(30);
+    QImage frame(QSize(1000, 30 * 170), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        QWidget column;
+        auto *layout = new QVBoxLayout(&column);
+        for (const auto &entry : entries)
+            layout->addWidget(new OpportunityCard(r.container, std::get<OpportunitySummary>(entry)));
+        column.resize(1000, column.heightForWidth(1000) > 0 ? column.heightForWidth(1000) : 30 * 170);
+        column.render(&frame);
+        Results::settle();
+    }
+}
+BENCHMARK(buildAndPaintThirtyCardsInAColumn)->Unit(benchmark::kMillisecond);
+
+// 270 results scrolled to the end; "Show more" appends 30: one frame.
+void appendAPageAtThreeHundred(benchmark::State &state)
+{
+    Results r;
+    for (auto _ : state) {
+        state.PauseTiming();
+        r.model.reset(results(270));
+        r.view.layoutNow();
+        r.view.verticalScrollBar()->setValue(r.view.verticalScrollBar()->maximum());
+        r.paint();
+        state.ResumeTiming();
+        r.model.appendPage(results(30, 270));
+        r.view.layoutNow();
+        r.paint();
+    }
+}
+BENCHMARK(appendAPageAtThreeHundred)->Unit(benchmark::kMillisecond);
+
+// 300 results; each frame scrolls by a whole screen (argument 0: every card in sight is new)
+// or by the argument in pixels (48, a wheel step), top to bottom and again.
+void scrollAtThreeHundred(benchmark::State &state)
+{
+    Results r;
+    r.model.reset(results(300));
+    r.view.layoutNow();
+    QScrollBar *bar = r.view.verticalScrollBar();
+    const int step = state.range(0) > 0 ? int(state.range(0)) : bar->pageStep();
+    for (auto _ : state) {
+        const int next = bar->value() + step;
+        bar->setValue(next > bar->maximum() ? 0 : next);
+        r.paint();
+    }
+}
+BENCHMARK(scrollAtThreeHundred)->Arg(0)->Arg(48)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    text::Localization::instance().setLanguage(text::Language::English);
+    kit::ThemeManager::instance().apply(false);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

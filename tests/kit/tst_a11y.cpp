@@ -1,0 +1,365 @@
+// What the kit's parts give screen readers and keyboard users: the password field, the
+// roles, the announcements, Enter on buttons, the busy button's focus, the focus ring.
+#include "a11y_probe.h"
+
+#include "kit/a11y/accessibility.h"
+#include "kit/dialogs/dialogs.h"
+#include "kit/forms/form_field.h"
+#include "kit/forms/form_parts.h"
+#include "kit/pageparts/display.h"
+#include "kit/pageparts/frames.h"
+#include "kit/pageparts/icons.h"
+#include "kit/theme/contrast.h"
+#include "kit/theme/theme.h"
+#include "platform/text/text.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace tsy;
+using testing::A11yEvents;
+using testing::a11yNode;
+
+namespace {
+// A shown, active window, so that the focus and its events are real.
+bool activate(QWidget &window)
+{
+    window.show();
+    window.activateWindow();
+    return QTest::qWaitForWindowActive(&window);
+}
+} // namespace
+
+class TestA11y : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        kit::a11y::install();
+        text::Localization::instance().setLanguage(text::Language::English);
+        kit::ThemeManager::instance().apply(false);
+    }
+
+    // The value never reaches the bus: Qt's bridge sends text events only for an
+    // object with a text interface, and the password input has none.
+    void passwordFieldKeepsItsTextToItself()
+    {
+        A11yEvents events;
+        QWidget window;
+        auto *field = new kit::PasswordField([] { return QStringLiteral("Password"); });
+        (new QVBoxLayout(&window))->addWidget(field);
+        QVERIFY(activate(window));
+        field->lineEdit()->setFocus();
+        QTest::keyClicks(field->lineEdit(), QStringLiteral("hunter2"));
+        QCOMPARE(field->text(), QStringLiteral("hunter2"));
+        const auto node = a11yNode(field->lineEdit());
+        QCOMPARE(node.role, QAccessible::EditableText);
+        QVERIFY(node.state.passwordEdit);
+        QCOMPARE(node.name, QStringLiteral("Password"));
+        QVERIFY(!node.hasText);
+        auto *iface = QAccessible::queryAccessibleInterface(field->lineEdit());
+        QVERIFY(iface->text(QAccessible::Value).isEmpty());
+        // Even while shown in clear.
+        QTest::mouseClick(field->toggleButton(), Qt::LeftButton);
+        QVERIFY(!field->obscured());
+        QVERIFY(!a11yNode(field->lineEdit()).hasText);
+        // A plain field, for contrast, does carry its text (that is what would leak).
+        auto *plain = new kit::TextField([] { return QStringLiteral("E-mail"); });
+        window.layout()->addWidget(plain);
+        QVERIFY(a11yNode(plain->lineEdit()).hasText);
+    }
+
+    // Show/Hide: a toggle button whose pressed state follows the shown password.
+    void showHideIsAPressedToggle()
+    {
+        A11yEvents events;
+        kit::PasswordField field([] { return QStringLiteral("Password"); });
+        field.show();
+        auto node = a11yNode(field.toggleButton());
+        QCOMPARE(node.role, QAccessible::Button);
+        QVERIFY(node.state.checkable);
+        QVERIFY(!node.state.pressed);
+        QCOMPARE(node.name, QStringLiteral("Show"));
+        QTest::mouseClick(field.toggleButton(), Qt::LeftButton);
+        node = a11yNode(field.toggleButton());
+        QVERIFY(node.state.pressed && node.state.checked);
+        QCOMPARE(node.name, QStringLiteral("Hide"));
+        field.setObscured(true);
+        QVERIFY(!a11yNode(field.toggleButton()).state.pressed);
+        QVERIFY(!field.toggleButton()->isChecked());
+    }
+
+    void rolesOfThePageParts()
+    {
+        A11yEvents events;
+        kit::PageScaffold page({.title = QStringLiteral("Saved"), .body = new kit::SectionCard({.title = QStringLiteral("Lists")})});
+        page.show();
+        QCOMPARE(testing::headings(&page), (QStringList{QStringLiteral("Saved"), QStringLiteral("Lists")}));
+        QVERIFY(a11yNode(page.titleLabel()).description.isEmpty()); // the role says it, in every language
+        // A glyph of the icon font is hidden: no private-use character is ever read.
+        kit::IconGlyph glyph(kit::icons::search, 20);
+        glyph.show();
+        const auto node = a11yNode(&glyph);
+        QVERIFY(node.name.isEmpty());
+        QVERIFY(node.state.invisible);
+        QVERIFY(!node.state.focusable);
+        // Scroll areas around pages are no Tab stop.
+        QVERIFY(testing::unnamedFocusables(&page).isEmpty());
+    }
+
+    // A notice is read out once when it appears and once each time its text changes.
+    void warningNoticeIsAnnouncedOncePerText()
+    {
+        A11yEvents events;
+        QWidget window;
+        auto *slot = new kit::ErrorSlot;
+        (new QVBoxLayout(&window))->addWidget(slot);
+        window.show();
+        events.clear();
+        slot->setError(QStringLiteral("Wrong e-mail or password."));
+        QCOMPARE(events.announcements(), QStringList{QStringLiteral("Wrong e-mail or password.")});
+        slot->setError(QStringLiteral("The engine is not reachable."));
+        QCOMPARE(events.announcements(),
+                 (QStringList{QStringLiteral("Wrong e-mail or password."), QStringLiteral("The engine is not reachable.")}));
+        slot->setError(QStringLiteral("The engine is not reachable."));
+        QCOMPARE(events.announcements().size(), 2);
+        slot->setError({});
+        QCOMPARE(events.announcements().size(), 2);
+    }
+
+    void snackbarIsAnnounced_data()
+    {
+        QTest::addColumn<bool>("error");
+        QTest::addColumn<int>("role");
+        QTest::newRow("message") << false << int(QAccessible::Notification);
+        QTest::newRow("error") << true << int(QAccessible::AlertMessage);
+    }
+    void snackbarIsAnnounced()
+    {
+        QFETCH(bool, error);
+        QFETCH(int, role);
+        A11yEvents events;
+        QWidget window;
+        window.resize(600, 400);
+        window.show();
+        events.clear();
+        const QString text = QStringLiteral("Copied to clipboard");
+        error ? kit::showErrorSnackbar(&window, text) : kit::showMessageSnackbar(&window, text);
+        QCOMPARE(events.announcements(), QStringList{text});
+        QCOMPARE(int(a11yNode(kit::Snackbar::shownIn(&window)).role), role);
+    }
+
+    // An invalid field says its error (and its hint) after its name, and the focus goes
+    // to the first invalid one, which is what makes a reader say it.
+    void invalidFieldsCarryTheirErrorAndTakeTheFocus()
+    {
+        A11yEvents events;
+        QWidget window;
+        auto *name = new kit::TextField([] { return QStringLiteral("Display name"); });
+        name->setValidator(kit::rules::required);
+        auto *password = new kit::PasswordField([] { return QStringLiteral("Password"); });
+        password->setValidator(kit::rules::newPassword);
+        password->setHint([] { return QStringLiteral("Use a phrase."); });
+        auto *column = new QVBoxLayout(&window);
+        column->addWidget(name);
+        column->addWidget(password);
+        QVERIFY(activate(window));
+        QTest::keyClicks(name->lineEdit(), QStringLiteral("Ada"));
+        password->lineEdit()->setFocus();
+        events.clear();
+        QVERIFY(!kit::validateAll({name, password}));
+        QVERIFY(!kit::a11y::isInvalid(name->lineEdit()));
+        QVERIFY(kit::a11y::isInvalid(password->lineEdit()));
+        QCOMPARE(a11yNode(password->lineEdit()).description, kit::rules::newPasswordHint() + QStringLiteral(" — Use a phrase."));
+        // Already focused: reported focused again, so read anew.
+        QCOMPARE(events.announcements().size(), 1);
+        QVERIFY(events.announcements().constFirst().startsWith(kit::rules::newPasswordHint()));
+        // The error line takes room under its field, and goes once the text is valid.
+        QVERIFY(password->errorLabel()->isVisible());
+        QVERIFY(password->errorLabel()->height() >= password->errorLabel()->fontMetrics().height());
+        QTest::keyClicks(password->lineEdit(), QStringLiteral(" long enough now"));
+        QVERIFY(kit::validateAll({name, password}));
+        QVERIFY(!password->errorLabel()->isVisible());
+        QVERIFY(!kit::a11y::isInvalid(password->lineEdit()));
+        QCOMPARE(a11yNode(password->lineEdit()).description, QStringLiteral("Use a phrase."));
+        // With focus elsewhere, the first invalid field takes it.
+        name->lineEdit()->clear();
+        password->lineEdit()->setFocus();
+        events.clear();
+        QVERIFY(!kit::validateAll({name, password}));
+        QVERIFY(name->lineEdit()->hasFocus());
+        QCOMPARE(events.announcements(), QStringList{QStringLiteral("Required")});
+    }
+
+    // A notice or an error line that appears grows the form around it: nothing is
+    // squeezed to nothing or drawn over the fields.
+    void shownErrorsTakeTheirRoom()
+    {
+        auto *form = new QWidget;
+        auto *email = new kit::TextField([] { return QStringLiteral("E-mail address"); });
+        email->setValidator(kit::rules::looseEmail);
+        auto *password = new kit::PasswordField([] { return QStringLiteral("Password"); });
+        auto *slot = new kit::ErrorSlot;
+        auto *column = new QVBoxLayout(form);
+        column->addWidget(email);
+        column->addWidget(password);
+        column->addWidget(slot);
+        kit::AuthLayout page({.title = QStringLiteral("Sign in"), .child = form});
+        page.resize(700, 900);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QVERIFY(!email->validate());
+        slot->setError(QStringLiteral("Wrong e-mail or password. Check both and try again; the profile stays locked meanwhile."));
+        QTRY_VERIFY(slot->height() >= slot->sizeHint().height());
+        QTRY_VERIFY(email->errorLabel()->height() >= email->errorLabel()->fontMetrics().height());
+        QVERIFY(form->height() >= form->sizeHint().height());
+        QVERIFY(password->geometry().bottom() < slot->geometry().top());
+        email->clearError();
+        QVERIFY(email->errorLabel()->isHidden());
+    }
+
+    // Return and Enter press a focused button outside dialogs too, once per press.
+    void enterPressesTheFocusedButton_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("weight");
+        QTest::newRow("Return, filled") << int(Qt::Key_Return) << int(kit::ButtonWeight::primary);
+        QTest::newRow("Enter, outlined") << int(Qt::Key_Enter) << int(kit::ButtonWeight::secondary);
+        QTest::newRow("Return, text") << int(Qt::Key_Return) << int(kit::ButtonWeight::text);
+    }
+    void enterPressesTheFocusedButton()
+    {
+        QFETCH(int, key);
+        QFETCH(int, weight);
+        QWidget window;
+        auto *button = kit::makeButton(kit::ButtonWeight(weight));
+        button->setText(QStringLiteral("Create a profile"));
+        auto *tool = new QToolButton;
+        tool->setText(QStringLiteral("Back"));
+        auto *column = new QVBoxLayout(&window);
+        column->addWidget(button);
+        column->addWidget(tool);
+        QVERIFY(activate(window));
+        QSignalSpy clicked(button, &QPushButton::clicked);
+        QSignalSpy toolClicked(tool, &QToolButton::clicked);
+        button->setFocus();
+        QTest::keyClick(button, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        QCOMPARE(clicked.count(), 1);
+        tool->setFocus();
+        QTest::keyClick(tool, Qt::Key(key));
+        QCOMPARE(toolClicked.count(), 1);
+        QCOMPARE(clicked.count(), 1);
+        // With a modifier it is someone else's shortcut.
+        button->setFocus();
+        QTest::keyClick(button, Qt::Key(key), Qt::ControlModifier);
+        QCOMPARE(clicked.count(), 1);
+    }
+
+    // "Type DELETE": Enter in the word's field confirms once the word matches, never cancels.
+    void enterInTheTypedWordDialogConfirms()
+    {
+        QWidget parent;
+        QVERIFY(activate(parent));
+        kit::ConfirmDialog dialog(QStringLiteral("Delete the profile"), QStringLiteral("This cannot be undone."),
+                                  QStringLiteral("Delete"), {.destructive = true, .requiredWord = QStringLiteral("DELETE")}, &parent);
+        QSignalSpy accepted(&dialog, &QDialog::accepted);
+        QSignalSpy rejected(&dialog, &QDialog::rejected);
+        dialog.open();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        dialog.wordField()->setFocus();
+        QVERIFY(dialog.confirmButton()->isDefault());
+        QTest::keyClicks(dialog.wordField(), QStringLiteral("DELET"));
+        QTest::keyClick(dialog.wordField(), Qt::Key_Return);
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(accepted.count() + rejected.count(), 0);
+        QTest::keyClicks(dialog.wordField(), QStringLiteral("E"));
+        QVERIFY(dialog.confirmButton()->isEnabled());
+        QTest::keyClick(dialog.wordField(), Qt::Key_Return);
+        QCOMPARE(accepted.count(), 1);
+        QCOMPARE(rejected.count(), 0);
+    }
+
+    // The busy button hands the focus back when its work ends, unless the user moved it.
+    void busyButtonTakesItsFocusBack()
+    {
+        QWidget window;
+        auto *button = new kit::BusyButton;
+        button->setLabel(QStringLiteral("Sign in"));
+        auto *next = kit::makeButton(kit::ButtonWeight::text);
+        next->setText(QStringLiteral("Other"));
+        auto *last = kit::makeButton(kit::ButtonWeight::text);
+        last->setText(QStringLiteral("Last"));
+        auto *column = new QVBoxLayout(&window);
+        column->addWidget(button);
+        column->addWidget(next);
+        column->addWidget(last);
+        QVERIFY(activate(window));
+        button->setFocus();
+        button->setBusy(true);
+        QVERIFY(!button->hasFocus());
+        button->setBusy(false);
+        QVERIFY(button->hasFocus());
+        // Moved on meanwhile: left there.
+        button->setBusy(true);
+        last->setFocus();
+        button->setBusy(false);
+        QVERIFY(last->hasFocus());
+    }
+
+    // The focus ring changes the pixels it covers by at least 3:1 against the unfocused
+    // button, on every button kind, in both themes.
+    void focusRingStandsOut_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<int>("weight");
+        for (bool dark : {false, true}) {
+            const char *theme = dark ? "dark" : "light";
+            QTest::addRow("%s filled", theme) << dark << int(kit::ButtonWeight::primary);
+            QTest::addRow("%s outlined", theme) << dark << int(kit::ButtonWeight::secondary);
+            QTest::addRow("%s text", theme) << dark << int(kit::ButtonWeight::text);
+        }
+    }
+    void focusRingStandsOut()
+    {
+        QFETCH(bool, dark);
+        QFETCH(int, weight);
+        kit::ThemeManager::instance().apply(dark);
+        QWidget window;
+        window.setProperty("tsyPage", true);
+        window.setAttribute(Qt::WA_StyledBackground);
+        auto *button = kit::makeButton(kit::ButtonWeight(weight));
+        button->setText(QStringLiteral("Continue"));
+        auto *other = kit::makeButton(kit::ButtonWeight::text);
+        other->setText(QStringLiteral("Other"));
+        auto *column = new QVBoxLayout(&window);
+        column->addWidget(button);
+        column->addWidget(other);
+        window.resize(300, 160);
+        QVERIFY(activate(window));
+        other->setFocus();
+        QTest::qWait(10);
+        const QImage before = window.grab(button->geometry()).toImage();
+        button->setFocus();
+        QTest::qWait(10);
+        const QImage after = window.grab(button->geometry()).toImage();
+        kit::ThemeManager::instance().apply(false);
+        QCOMPARE(before.size(), after.size());
+        // The ring is the two outermost pixels of the left edge, half way down.
+        const int y = before.height() / 2;
+        for (int x : {0, 1}) {
+            const double ratio = kit::contrastRatio(before.pixelColor(x, y), after.pixelColor(x, y));
+            QVERIFY2(ratio >= 3.0, qPrintable(QStringLiteral("x=%1: %2 → %3 is %4:1")
+                                                  .arg(x)
+                                                  .arg(before.pixelColor(x, y).name(), after.pixelColor(x, y).name())
+                                                  .arg(ratio, 0, 'f', 2)));
+        }
+    }
+};
+
+QTEST_MAIN(TestA11y)
+#include "tst_a11y.moc"

@@ -1,0 +1,466 @@
+// The road so far as a screen reader and a keyboard meet it: every focusable element
+// named, the focus where the user arrives, each page's heading, the form errors and
+// snackbars announced, the palette modal with a reported selection, Enter on buttons,
+// and the frame's shortcuts on a French keyboard.
+#include "a11y_probe.h"
+#include "auth_fixture.h"
+#include "frame_fixture.h"
+
+#include "accounts/login_screen.h"
+#include "accounts/register_screen.h"
+#include "accounts/welcome_screen.h"
+#include "connection/connectivity_chip.h"
+#include "kit/a11y/accessibility.h"
+#include "kit/dialogs/dialogs.h"
+#include "kit/forms/form_field.h"
+#include "kit/forms/form_parts.h"
+#include "kit/navigation/locations.h"
+#include "kit/settings/language_picker.h"
+#include "kit/settings/settings.h"
+#include "shell/frame/account_badge.h"
+#include "shell/frame/app_frame.h"
+#include "shell/frame/shortcuts_help_dialog.h"
+#include "shell/frame/sidebar_destinations.h"
+#include "shell/frame/sidebar_item.h"
+#include "shell/palette/command_palette.h"
+#include "platform/text/text.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+
+using namespace tsy;
+using namespace tsy::testing;
+
+namespace {
+
+enum class Stop { welcome, chooseProfile, registration, recoveryPhrase, login, dashboard, accountMenu, palette,
+                  shortcutsDialog, connectionDialog, unlock };
+
+bool activate(QWidget *window)
+{
+    window->activateWindow();
+    return QTest::qWaitForWindowActive(window);
+}
+
+template <class T>
+T *shownTopLevel()
+{
+    T *found = nullptr;
+    waitUntil([&] {
+        for (auto *w : QApplication::topLevelWidgets()) {
+            if (auto *t = qobject_cast<T *>(w); t && t->isVisible())
+                found = t;
+        }
+        return found != nullptr;
+    }, 3000);
+    return found;
+}
+
+shell::CommandPalette *shownPalette(QWidget *window)
+{
+    shell::CommandPalette *found = nullptr;
+    waitUntil([&] {
+        for (auto *p : window->findChildren<shell::CommandPalette *>())
+            if (p->isVisible())
+                found = p;
+        return found != nullptr;
+    }, 3000);
+    return found;
+}
+
+int visiblePalettes(QWidget *window)
+{
+    int n = 0;
+    for (auto *p : window->findChildren<shell::CommandPalette *>())
+        n += p->isVisible() ? 1 : 0;
+    return n;
+}
+
+// The accessible name of what has the focus now (the active item of a menu).
+QString focusName()
+{
+    if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget()))
+        return menu->activeAction() ? menu->activeAction()->text() : QString();
+    QWidget *w = QApplication::focusWidget();
+    return w ? a11yNode(w).name : QString();
+}
+
+void fillRegistration(accounts::RegisterScreen *r, const QString &name, const QString &email, const QString &password)
+{
+    QTest::keyClicks(r->nameField()->lineEdit(), name);
+    QTest::keyClicks(r->emailField()->lineEdit(), email);
+    QTest::keyClicks(r->passwordField()->lineEdit(), password);
+    QTest::keyClicks(r->confirmField()->lineEdit(), password);
+}
+
+QKeyEvent *key(int k, Qt::KeyboardModifiers mods, quint32 scanCode, const QString &text)
+{
+    return new QKeyEvent(QEvent::KeyPress, k, mods, scanCode, 0, 0, text);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Stop)
+
+class TestAccessibility : public QObject {
+    Q_OBJECT
+
+    // Brings the fixture to `stop`; the widget whose tree a reader walks there.
+    QWidget *reach(Stop stop, ScreenFixture &f)
+    {
+        switch (stop) {
+        case Stop::welcome:
+        case Stop::chooseProfile:
+        case Stop::registration:
+        case Stop::login:
+        case Stop::recoveryPhrase: {
+            f.startSettled();
+            const QString where = stop == Stop::login ? kit::locations::login()
+                                  : stop == Stop::registration || stop == Stop::recoveryPhrase ? kit::locations::registration()
+                                                                                               : kit::locations::welcome();
+            if (!f.show(where) || !activate(f.window))
+                return nullptr;
+            if (stop == Stop::recoveryPhrase) {
+                auto *r = f.page<accounts::RegisterScreen>();
+                QTest::qWait(20);
+                fillRegistration(r, QStringLiteral("Grace"), QStringLiteral("grace@example.org"),
+                                 QStringLiteral("a long enough password"));
+                r->termsBox()->setChecked(true);
+                r->submitButton()->setFocus();
+                QTest::keyClick(r->submitButton(), Qt::Key_Return);
+                if (!waitUntil([&] { return r->phraseView() && r->phraseView()->isVisible(); }))
+                    return nullptr;
+            }
+            return f.window;
+        }
+        case Stop::dashboard:
+        case Stop::accountMenu:
+        case Stop::palette:
+        case Stop::shortcutsDialog:
+        case Stop::connectionDialog:
+        case Stop::unlock:
+            break;
+        }
+        auto &ff = static_cast<FrameFixture &>(f);
+        ff.signInAndShow();
+        if (!activate(f.window))
+            return nullptr;
+        auto *frame = ff.frame();
+        switch (stop) {
+        case Stop::accountMenu:
+            frame->accountBadge()->setFocus();
+            QTest::keyClick(frame->accountBadge(), Qt::Key_Return);
+            return waitUntil([] { return QApplication::activePopupWidget() != nullptr; }) ? QApplication::activePopupWidget() : nullptr;
+        case Stop::palette:
+            QTest::qWait(20);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_K, Qt::ControlModifier);
+            return shownPalette(f.window);
+        case Stop::shortcutsDialog:
+            QTest::qWait(20);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+            return shownTopLevel<shell::ShortcutsHelpDialog>();
+        case Stop::connectionDialog:
+            frame->connectionChip()->setFocus();
+            QTest::keyClick(frame->connectionChip(), Qt::Key_Return);
+            return shownTopLevel<QDialog>();
+        case Stop::unlock:
+            QTest::qWait(20);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_L, Qt::ControlModifier);
+            if (!waitUntil([&] { return f.page<accounts::LoginScreen>() != nullptr; }))
+                return nullptr;
+            return f.window;
+        default:
+            return f.window;
+        }
+    }
+
+private Q_SLOTS:
+    void initTestCase() { shell::AppFrame::setAnimationsEnabled(false); }
+
+    // Every stop of the road: nothing that takes the focus is nameless, the focus is
+    // where the user arrives, and the page says its heading.
+    void roadScreens_data()
+    {
+        QTest::addColumn<Stop>("stop");
+        QTest::addColumn<QString>("heading");
+        QTest::addColumn<QString>("firstFocus");
+        QTest::newRow("welcome") << Stop::welcome << "Welcome" << "Create a profile";
+        QTest::newRow("choose your profile") << Stop::chooseProfile << "Choose your profile" << "Ada Lovelace";
+        QTest::newRow("registration") << Stop::registration << "Create your local profile" << "Display name";
+        QTest::newRow("recovery phrase") << Stop::recoveryPhrase << "Your recovery phrase" << "Copy";
+        QTest::newRow("login") << Stop::login << "Sign in" << "E-mail address";
+        QTest::newRow("first page") << Stop::dashboard << "DashboardScreen" << "DashboardScreen";
+        QTest::newRow("account menu") << Stop::accountMenu << "" << "Settings";
+        QTest::newRow("palette") << Stop::palette << "" << "Search for a command or a page";
+        QTest::newRow("shortcuts dialog") << Stop::shortcutsDialog << "Keyboard shortcuts" << "Close";
+        QTest::newRow("connection dialog") << Stop::connectionDialog << "Connection status" << "Close";
+        QTest::newRow("unlock") << Stop::unlock << "Profile locked" << "Password";
+    }
+    void roadScreens()
+    {
+        QFETCH(Stop, stop);
+        QFETCH(QString, heading);
+        QFETCH(QString, firstFocus);
+        A11yEvents events;
+        // Welcome with no profile yet; every other stop has one.
+        std::unique_ptr<ScreenFixture> fixture;
+        if (stop == Stop::welcome)
+            fixture = std::make_unique<AuthFixture>();
+        else
+            fixture = std::make_unique<FrameFixture>();
+        QWidget *root = reach(stop, *fixture);
+        QVERIFY(root);
+        QTRY_COMPARE_WITH_TIMEOUT(focusName(), firstFocus, 3000);
+        const QStringList unnamed = unnamedFocusables(root);
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral(", "))));
+        if (!heading.isEmpty())
+            QVERIFY2(headings(root).contains(heading), qPrintable(headings(root).join(QStringLiteral(" | "))));
+        // Where the road has one, the name of the popup itself.
+        if (stop == Stop::accountMenu)
+            QCOMPARE(a11yNode(root).name, QStringLiteral("Account menu"));
+        if (stop == Stop::palette)
+            QCOMPARE(a11yNode(root).name, QStringLiteral("Command palette"));
+    }
+
+    // Each error of the sign-in and registration forms is said once, and a field in
+    // error is marked so.
+    void formErrorsAreAnnouncedOnce_data()
+    {
+        QTest::addColumn<bool>("registration");
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("terms");
+        QTest::addColumn<QString>("announced");
+        QTest::addColumn<QString>("invalidField"); // the field marked invalid, if any
+        QTest::newRow("login: invalid e-mail") << false << "ada" << "x" << false << "Invalid e-mail address" << "E-mail address";
+        QTest::newRow("login: password required") << false << "ada@example.org" << "" << false << "Required" << "Password";
+        QTest::newRow("login: refused") << false << "ada@example.org" << "wrong-password" << false << "Wrong e-mail or password." << "";
+        QTest::newRow("register: name required") << true << "grace@example.org" << "a long enough password" << true << "Required"
+                                                 << "Display name";
+        QTest::newRow("register: invalid e-mail") << true << "grace@localhost" << "a long enough password" << true
+                                                  << "Invalid e-mail address" << "E-mail address";
+        QTest::newRow("register: terms") << true << "grace@example.org" << "a long enough password" << false
+                                         << "You must accept the terms of use." << "";
+    }
+    void formErrorsAreAnnouncedOnce()
+    {
+        QFETCH(bool, registration);
+        QFETCH(QString, email);
+        QFETCH(QString, password);
+        QFETCH(bool, terms);
+        QFETCH(QString, announced);
+        QFETCH(QString, invalidField);
+        A11yEvents events;
+        FrameFixture f;
+        f.startSettled();
+        QVERIFY(f.show(registration ? kit::locations::registration() : kit::locations::login()));
+        QVERIFY(activate(f.window));
+        QTest::qWait(20);
+        std::vector<kit::FieldFrame *> fields;
+        kit::BusyButton *submit = nullptr;
+        if (registration) {
+            auto *r = f.page<accounts::RegisterScreen>();
+            const bool nameRequired = invalidField == QLatin1String("Display name");
+            fillRegistration(r, nameRequired ? QString() : QStringLiteral("Grace"), email, password);
+            r->termsBox()->setChecked(terms);
+            submit = r->submitButton();
+            fields = {r->nameField(), r->emailField(), r->passwordField(), r->confirmField()};
+        } else {
+            auto *l = f.page<accounts::LoginScreen>();
+            QTest::keyClicks(l->emailField()->lineEdit(), email);
+            QTest::keyClicks(l->passwordField()->lineEdit(), password);
+            submit = l->submitButton();
+            fields = {l->emailField(), l->passwordField()};
+        }
+        submit->setFocus();
+        events.clear();
+        QTest::keyClick(submit, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(events.announcements().join(QLatin1Char('\n')).contains(announced), 3000);
+        QTest::qWait(50);
+        int times = 0;
+        for (const auto &said : events.announcements())
+            times += said.startsWith(announced) ? 1 : 0;
+        QCOMPARE(times, 1);
+        for (auto *field : fields) {
+            const bool marked = kit::a11y::isInvalid(field->input());
+            QCOMPARE(marked, field->label()->text() == invalidField);
+            if (marked) {
+                QVERIFY(a11yNode(field->input()).description.startsWith(announced));
+                QVERIFY(field->input()->hasFocus());
+            }
+        }
+    }
+
+    void snackbarIsAnnounced()
+    {
+        A11yEvents events;
+        FrameFixture f;
+        f.signInAndShow();
+        events.clear();
+        kit::showMessageSnackbar(f.frame(), QStringLiteral("Copied to clipboard"));
+        QCOMPARE(events.announcements(), QStringList{QStringLiteral("Copied to clipboard")});
+    }
+
+    // The palette is modal: Tab stays in it, Ctrl+K opens no second one, Down selects the
+    // next row (the bus test sees the change reported), Escape gives the focus back where it was.
+    void paletteIsModalAndReportsItsSelection()
+    {
+        FrameFixture f;
+        f.signInAndShow();
+        QVERIFY(activate(f.window));
+        auto *item = f.frame()->items().at(2);
+        item->setFocus();
+        QTest::keyClick(item, Qt::Key_K, Qt::ControlModifier);
+        auto *palette = shownPalette(f.window);
+        QVERIFY(palette);
+        QTRY_VERIFY(palette->field()->hasFocus());
+        for (auto tab : {Qt::Key_Tab, Qt::Key_Backtab, Qt::Key_Tab}) {
+            QTest::keyClick(QApplication::focusWidget(), tab, tab == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+            QVERIFY(palette->isAncestorOf(QApplication::focusWidget()));
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_K, Qt::ControlModifier);
+        QTest::qWait(20);
+        QCOMPARE(visiblePalettes(f.window), 1);
+
+        auto *list = palette->rowAt(0)->parentWidget();
+        QCOMPARE(a11yNode(list).role, QAccessible::List);
+        QCOMPARE(a11yNode(palette->rowAt(0)).role, QAccessible::ListItem);
+        QVERIFY(a11yNode(palette->rowAt(0)).state.selected);
+        QTest::keyClick(palette->field(), Qt::Key_Down);
+        QCOMPARE(palette->highlighted(), 1);
+        QVERIFY(a11yNode(palette->rowAt(1)).state.selected);
+        QVERIFY(!a11yNode(palette->rowAt(0)).state.selected);
+
+        QTest::keyClick(palette->field(), Qt::Key_Escape);
+        QTRY_COMPARE(visiblePalettes(f.window), 0);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(item));
+    }
+
+    // Enter presses the focused button: a welcome button, a sidebar item, the account button.
+    void enterPressesTheFocusedButton()
+    {
+        FrameFixture f;
+        f.signInAndShow();
+        QVERIFY(activate(f.window));
+        auto *item = f.frame()->items().at(1);
+        item->setFocus();
+        QTest::keyClick(item, Qt::Key_Return);
+        QTRY_COMPARE(f.location(), shell::sidebarDestinations({}).at(1).route);
+        // Its description is the status line as plain text, not the rich-text tooltip.
+        QCOMPARE(a11yNode(f.frame()->accountBadge()).description, QStringLiteral("Local mode"));
+        f.frame()->accountBadge()->setFocus();
+        QTest::keyClick(f.frame()->accountBadge(), Qt::Key_Enter, Qt::KeypadModifier);
+        QTRY_VERIFY(f.frame()->accountMenu()->isVisible());
+        QCOMPARE(f.frame()->accountMenu()->activeAction(), f.frame()->accountMenu()->actions().constFirst());
+        f.frame()->accountMenu()->close();
+    }
+
+    // After a dialog or a menu, the focus is back where it was.
+    void dialogsAndMenusGiveTheFocusBack()
+    {
+        FrameFixture f;
+        f.signInAndShow();
+        QVERIFY(activate(f.window));
+        auto *item = f.frame()->items().at(3);
+        item->setFocus();
+        QTest::keyClick(item, Qt::Key_F1);
+        auto *help = shownTopLevel<shell::ShortcutsHelpDialog>();
+        QVERIFY(help);
+        QVERIFY(QTest::qWaitForWindowActive(help));
+        QTRY_VERIFY(help->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!help->isVisible());
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(item));
+
+        auto *badge = f.frame()->accountBadge();
+        badge->setFocus();
+        QTest::keyClick(badge, Qt::Key_Return);
+        QTRY_VERIFY(f.frame()->accountMenu()->isVisible());
+        QTest::keyClick(f.frame()->accountMenu(), Qt::Key_Escape);
+        QTRY_VERIFY(!f.frame()->accountMenu()->isVisible());
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(badge));
+    }
+
+    // The language choice is a radio group whose arrows move without switching the
+    // language; a profile card is a button; sidebar items are buttons marked selected.
+    void rolesOnTheRoad()
+    {
+        FrameFixture f;
+        f.startSettled();
+        QVERIFY(f.show(kit::locations::welcome()));
+        QVERIFY(activate(f.window));
+        auto *picker = f.window->findChild<kit::LanguagePicker *>();
+        QVERIFY(picker);
+        QCOMPARE(a11yNode(picker).role, QAccessible::Grouping);
+        QCOMPARE(a11yNode(picker).name, QStringLiteral("Language"));
+        const auto english = a11yNode(picker->englishButton());
+        QCOMPARE(english.role, QAccessible::RadioButton);
+        QVERIFY(english.state.checked);
+        QVERIFY(!a11yNode(picker->frenchButton()).state.checked);
+        picker->englishButton()->setFocus();
+        QTest::keyClick(picker->englishButton(), Qt::Key_Left);
+        QVERIFY(picker->frenchButton()->hasFocus());
+        QVERIFY(f.settings().locale != QStringLiteral("fr"));
+        QCOMPARE(text::Localization::instance().language(), text::Language::English);
+        auto *card = f.page<accounts::WelcomeScreen>()->cards().value(0);
+        QVERIFY(card);
+        QCOMPARE(a11yNode(card).role, QAccessible::Button);
+        QVERIFY(QAccessible::queryAccessibleInterface(card)->actionInterface()->actionNames().contains(
+            QAccessibleActionInterface::pressAction()));
+
+        f.signIn();
+        f.router()->go(kit::locations::dashboard());
+        QTRY_VERIFY(f.frame());
+        for (auto *item : f.frame()->items()) {
+            const auto node = a11yNode(item);
+            QCOMPARE(node.role, QAccessible::Button);
+            QVERIFY(!node.state.checkable);
+            QCOMPARE(node.state.selected, item->selected());
+        }
+    }
+
+    // The connection chip is a button named by its state, with French typography.
+    void connectionChipIsANamedButton_data()
+    {
+        QTest::addColumn<bool>("french");
+        QTest::addColumn<QString>("prefix");
+        QTest::newRow("en") << false << "Connection status: ";
+        QTest::newRow("fr") << true << "État de la connexion : ";
+    }
+    void connectionChipIsANamedButton()
+    {
+        QFETCH(bool, french);
+        QFETCH(QString, prefix);
+        FrameFixture f;
+        f.signInAndShow();
+        text::Localization::instance().setLanguage(french ? text::Language::French : text::Language::English);
+        const auto node = a11yNode(f.frame()->connectionChip());
+        text::Localization::instance().setLanguage(text::Language::English);
+        QCOMPARE(node.role, QAccessible::Button);
+        QVERIFY2(node.name.startsWith(prefix) && node.name.size() > prefix.size(), qPrintable(node.name));
+    }
+
+    // A French AZERTY keyboard: Ctrl with the "&" key (where "1" takes Shift) is Ctrl+1,
+    // and "/" (Shift+":" there) with Ctrl opens the shortcuts.
+    void frenchLayoutShortcuts()
+    {
+        FrameFixture f;
+        f.signInAndShow(kit::locations::settings());
+        QVERIFY(activate(f.window));
+        QTest::qWait(20);
+        QApplication::postEvent(QApplication::focusWidget(), key(Qt::Key_Ampersand, Qt::ControlModifier, shell::digitRowScanCode(1), QStringLiteral("&")));
+        QTRY_COMPARE(f.location(), QStringLiteral("/dashboard"));
+        QTest::qWait(20);
+        QApplication::postEvent(QApplication::focusWidget(),
+                                key(Qt::Key_Slash, Qt::ControlModifier | Qt::ShiftModifier, shell::slashScanCode() - 1, QStringLiteral("/")));
+        auto *help = shownTopLevel<shell::ShortcutsHelpDialog>();
+        QVERIFY(help);
+        help->reject();
+    }
+};
+
+QTEST_MAIN(TestAccessibility)
+#include "tst_accessibility.moc"
