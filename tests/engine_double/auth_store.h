@@ -119,6 +119,14 @@ public:
     std::optional<QString> openProfileId() const { return openProfile_; }
     bool isLocked() const { return locked_; }
     QString sessionToken() const { return session_; }
+    // The 401 an engine path that needs the open session sends for this Authorization
+    // header; nothing when the header carries the open session.
+    std::optional<AuthAnswer> sessionRefusal(const QByteArray &authorization) const
+    {
+        AuthRequest request;
+        request.authorization = authorization;
+        return checkSession(request);
+    }
 
     // --- control path: POST /_control/auth/<action> with a JSON body
     AuthAnswer control(const QString &action, const boost::json::object &body);

@@ -4,9 +4,11 @@
 #include "auth_store.h"
 #include "engine_double.h"
 #include "event_store.h"
+#include "search_store.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QFile>
 #include <QProcessEnvironment>
 #include <QTimer>
@@ -100,7 +102,9 @@ void writeLaunchReport(const QString &path, const QList<QByteArray> &lines)
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    // A GUI application for the PDF exports, on a platform that needs no display.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Stand-in for the Tessaryn engine"));
     parser.addHelpOption();
@@ -134,10 +138,11 @@ int main(int argc, char *argv[])
     const QCommandLineOption freezeAfter(QStringLiteral("freeze-after"), QStringLiteral("Stop itself (SIGSTOP) this many milliseconds after the PORT line."), QStringLiteral("ms"));
     const QCommandLineOption ignoreParent(QStringLiteral("ignore-parent"), QStringLiteral("Do not exit when the --parent-pid process is gone."));
     const QCommandLineOption requestLog(QStringLiteral("request-log"), QStringLiteral("Append each request as a JSON line to this file."), QStringLiteral("file"));
+    const QCommandLineOption searchStep(QStringLiteral("search-step-ms"), QStringLiteral("Milliseconds between the steps of a search run (0: only the step control)."), QStringLiteral("ms"), QStringLiteral("700"));
     const QCommandLineOption launchReport(QStringLiteral("launch-report"), QStringLiteral("Write what the launch looked like to this file."), QStringLiteral("file"));
     parser.addOptions({parentPid, exitCode, exitAfter, alreadyRunning, noPort, portDelay, portLine, portLineAfter, portLineInstead, noHealth, healthStatus,
                        healthBody, healthChunked, instanceId, engineVersion, stageInterval, stageName, ignoreShutdown, ignoreTerm,
-                       requestLog, launchReport, profiles, displayNameBytes, floodBytes, floodNewlines, malformedStatus,
+                       requestLog, searchStep, launchReport, profiles, displayNameBytes, floodBytes, floodNewlines, malformedStatus,
                        statusNeverAnswers, malformedProfiles, malformedEvents, freezeAfter, ignoreParent});
     parser.process(app);
 
@@ -212,6 +217,7 @@ int main(int argc, char *argv[])
             });
             garble->start(parser.value(malformedEvents).toInt());
         }
+        engine->data<SearchDouble>().setAutoStepMs(parser.value(searchStep).toInt());
         QObject::connect(engine, &EngineDouble::shutdownRequested, &app, [&app] {
             QTimer::singleShot(50, &app, [] { QCoreApplication::exit(0); }); // let the answer go out first
         });

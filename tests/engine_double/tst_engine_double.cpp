@@ -2,6 +2,7 @@
 // the token check, the control path and the WebSocket upgrade on the same port.
 #include "engine_double.h"
 #include "settings_store.h"
+#include "loopback_call.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -16,25 +17,12 @@ using namespace tsy::enginedouble;
 
 namespace {
 
-struct Reply {
-    int status = 0;
-    QByteArray body;
-};
+using Reply = LoopbackReply;
 
 Reply call(QNetworkAccessManager &manager, const QByteArray &verb, const QString &url, const QByteArray &token,
            const QByteArray &body = {})
 {
-    QNetworkRequest request{QUrl(url)};
-    if (!token.isEmpty())
-        request.setRawHeader("X-Engine-Token", token);
-    if (!body.isEmpty())
-        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-    QNetworkReply *reply = manager.sendCustomRequest(request, verb, body);
-    if (!QTest::qWaitFor([reply] { return reply->isFinished(); }, 5000))
-        return {};
-    Reply out{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll()};
-    reply->deleteLater();
-    return out;
+    return loopbackCall(manager, verb, url, token, body);
 }
 
 } // namespace

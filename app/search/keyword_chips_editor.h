@@ -1,0 +1,44 @@
+// A list of words as removable chips in a wrapping row, followed by a narrow field: Enter
+// adds the trimmed text unless it is blank or already there, and clears the field.
+#pragma once
+
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QLineEdit;
+
+namespace tsy::kit {
+class Chip;
+class FlowLayout;
+} // namespace tsy::kit
+
+namespace tsy::search {
+
+class KeywordChipsEditor : public QWidget {
+    Q_OBJECT
+public:
+    // Without a hint the field reads "Ajouter un mot-clé" / "Add a keyword".
+    KeywordChipsEditor(QStringList values, std::function<void(QStringList)> onChanged,
+                       std::optional<std::pair<const char *, const char *>> hint = std::nullopt,
+                       QWidget *parent = nullptr);
+
+    // Shows these values; what is typed in the field stays.
+    void setValues(QStringList values);
+    const QStringList &values() const { return values_; }
+    QLineEdit *field() const { return field_; }
+    QList<kit::Chip *> chips() const;
+
+private:
+    void rebuildChips();
+    void submit();
+
+    QStringList values_;
+    std::function<void(QStringList)> onChanged_;
+    kit::FlowLayout *flow_;
+    QLineEdit *field_;
+};
+
+} // namespace tsy::search

@@ -1,0 +1,138 @@
+#include "search/search_api.h"
+
+#include "engine_connection/path_encoding.h"
+#include "kit/format/json_readers.h"
+
+namespace tsy::search {
+
+namespace json = boost::json;
+
+namespace {
+QString runPath(const QString &id, const char *tail = "")
+{
+    return QStringLiteral("/search/runs/") + engine::encodePathSegment(id) + QLatin1String(tail);
+}
+json::value textOrNull(const std::optional<QString> &text)
+{
+    return text ? json::value(json::string(text->toStdString())) : json::value(nullptr);
+}
+} // namespace
+
+SearchResultsPage readSearchResultsPage(const json::object &answer)
+{
+    SearchResultsPage page;
+    for (const auto &item : kit::readItems(answer))
+        page.items.push_back(item);
+    page.total = int(kit::readInt(answer, "total").value_or(0));
+    page.nextCursor = kit::readString(answer, "next_cursor");
+    return page;
+}
+
+Interpretation readInterpretation(const json::object &answer)
+{
+    return Interpretation{kit::readMapOrEmpty(answer, "filters"),
+                          kit::readString(answer, "interpreter") == QLatin1String("ai")};
+}
+
+QString readRunId(const json::object &answer) { return kit::readStringOr(answer, "run_id"); }
+
+QCoro::Task<json::object> SearchRepository::interpretText(QString text, bool useAi)
+{
+    auto client = client_;
+    // Bodies are built before the co_await: g++ 12 mishandles an initializer list inside one,
+    // and a temporary awaiter in "co_return co_await".
+    json::object body{{"text", text.toStdString()}, {"use_ai", useAi}};
+    auto answer = co_await client->postJson(QStringLiteral("/search/interpret"), std::move(body));
+    co_return answer;
+}
+
+QCoro::Task<json::object> SearchRepository::createRun(QString text, SearchFilters filters,
+                                                     std::optional<QString> workspaceId)
+{
+    auto client = client_;
+    json::object body{{"text", text.toStdString()}, {"filters", std::move(filters)}};
+    if (workspaceId)
+        body["workspace_id"] = workspaceId->toStdString();
+    auto answer = co_await client->postJson(QStringLiteral("/search/runs"), std::move(body));
+    co_return answer;
+}
+
+QCoro::Task<json::object> SearchRepository::fetchRun(QString id)
+{
+    auto client = client_;
+    auto answer = co_await client->getJson(runPath(id));
+    co_return answer;
+}
+
+QCoro::Task<SearchResultsPage> SearchRepository::fetchRunResults(QString id, QString sort, std::optional<int> minScore,
+                                                                 std::optional<QString> badge,
+                                                                 std::optional<QString> cursor)
+{
+    auto client = client_;
+    engine::Query query{{"sort", sort.toStdString()},
+                        {"cursor", textOrNull(cursor)},
+                        {"limit", kResultsPageSize},
+                        {"min_score", minScore ? json::value(*minScore) : json::value(nullptr)},
+                        {"badge", textOrNull(badge)}};
+    const json::object answer = co_await client->getJson(runPath(id, "/results"), std::move(query));
+    co_return readSearchResultsPage(answer);
+}
+
+QCoro::Task<SearchResultsPage> SearchRepository::fetchStoredResults(QString q, std::optional<QString> cursor)
+{
+    auto client = client_;
+    engine::Query query{{"q", q.toStdString()}, {"cursor", textOrNull(cursor)}};
+    const json::object answer = co_await client->getJson(QStringLiteral("/search/local"), std::move(query));
+    co_return readSearchResultsPage(answer);
+}
+
+QCoro::Task<> SearchRepository::cancelRun(QString id)
+{
+    auto client = client_;
+    co_await client->postJson(runPath(id, "/cancel"));
+}
+
+QCoro::Task<> SearchRepository::resumeRun(QString id)
+{
+    auto client = client_;
+    co_await client->postJson(runPath(id, "/resume"));
+}
+
+QCoro::Task<json::object> SearchRepository::rerunQuery(QString queryId)
+{
+    auto client = client_;
+    const QString path = QStringLiteral("/search/queries/") + engine::encodePathSegment(queryId) + QStringLiteral("/rerun");
+    auto answer = co_await client->postJson(path);
+    co_return answer;
+}
+
+QCoro::Task<> SearchRepository::saveOpportunity(QString opportunityId)
+{
+    auto client = client_;
+    json::object body{{"opportunity_id", opportunityId.toStdString()}};
+    co_await client->postJson(QStringLiteral("/saved"), std::move(body));
+}
+
+QCoro::Task<json::object> SearchRepository::queueSourceRefresh(QString text, std::optional<SearchFilters> filters)
+{
+    auto client = client_;
+    json::object search{{"text", text.toStdString()}};
+    if (filters)
+        search["filters"] = std::move(*filters);
+    json::object body{{"kind", "source_refresh"}, {"search", std::move(search)}};
+    auto answer = co_await client->postJson(QStringLiteral("/operations"), std::move(body));
+    co_return answer;
+}
+
+QCoro::Task<QByteArray> SearchRepository::exportResults(QString format, QString runId)
+{
+    auto client = client_;
+    json::object body{{"format", format.toStdString()}, {"scope", "filtered_results"}, {"run_id", runId.toStdString()}};
+    auto bytes = co_await client->postForBytes(QStringLiteral("/exports"), std::move(body));
+    co_return bytes;
+}
+
+const cells::Provider<std::shared_ptr<SearchRepository>> searchRepositoryProvider{
+    "searchRepository", [](cells::Ref ref) { return std::make_shared<SearchRepository>(engine::requireEngineClient(ref)); }};
+
+} // namespace tsy::search

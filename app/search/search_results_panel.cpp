@@ -1,0 +1,303 @@
+#include "search/search_results_panel.h"
+
+#include "search/search_run_controller.h"
+
+#include "engine_connection/api_exception.h"
+#include "kit/actions/screen_action.h"
+#include "kit/dialogs/dialogs.h"
+#include "kit/dialogs/file_dialog.h"
+#include "kit/dialogs/save_file.h"
+#include "kit/format/count_text.h"
+#include "kit/format/json_readers.h"
+#include "kit/navigation/locations.h"
+#include "kit/navigation/navigation.h"
+#include "kit/pageparts/display.h"
+#include "kit/pageparts/icons.h"
+#include "kit/pageparts/states.h"
+#include "kit/theme/spacing.h"
+#include "kit/widgets/flow_layout.h"
+#include "kit/widgets/item_list_model.h"
+#include "kit/widgets/item_list_view.h"
+#include "opportunities/opportunities_api.h"
+#include "opportunities/opportunity_card.h"
+#include "platform/async/async.h"
+#include "platform/text/text.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tsy::search {
+
+namespace {
+
+struct Entry {
+    const char *value; // "" for none
+    const char *fr;
+    const char *en;
+};
+constexpr Entry kSorts[] = {{"relevance", "Pertinence", "Relevance"},
+                            {"deadline", "Date limite", "Deadline"},
+                            {"published", "Publication", "Publication"},
+                            {"amount", "Montant", "Amount"},
+                            {"recent", "Ajout récent", "Recently added"}};
+constexpr int kMinScores[] = {40, 60, 80};
+constexpr Entry kFlags[] = {{"", "Tous les signalements", "All flags"},
+                            {"deadline_soon", "Échéance proche", "Deadline soon"},
+                            {"verified", "Vérifiée", "Verified"},
+                            {"eligibility_uncertain", "Éligibilité incertaine", "Eligibility uncertain"}};
+
+std::shared_ptr<SearchRunController> controllerOf(cells::Container &container)
+{
+    return container.notifier(searchRunProvider);
+}
+
+} // namespace
+
+const QStringList &SearchResultsPanel::exportFormats()
+{
+    static const QStringList formats{QStringLiteral("csv"), QStringLiteral("xlsx"), QStringLiteral("pdf"),
+                                     QStringLiteral("json")};
+    return formats;
+}
+
+SearchResultsPanel::SearchResultsPanel(cells::Container &container, SearchState state, QWidget *parent)
+    : QWidget(parent), container_(container), state_(std::move(state))
+{
+    // 1. The stored-results banner, in the info colours, with Retry.
+    auto *banner = new kit::InfoBanner(kit::InfoBanner::InfoTone{}, QString(), this);
+    retry_ = banner->addButton();
+    banner_ = banner;
+
+    // 2. The count and the controls of run results.
+    count_ = text::plainLabel(QString(), this);
+    sort_ = new QComboBox(this);
+    minScore_ = new QComboBox(this);
+    flag_ = new QComboBox(this);
+    export_ = new QToolButton(this);
+    export_->setPopupMode(QToolButton::InstantPopup);
+    export_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    export_->setIcon(kit::glyphIcon(kit::icons::description, 18, palette().color(QPalette::ButtonText)));
+    auto *exportMenu = new QMenu(export_);
+    for (const QString &format : exportFormats()) {
+        QAction *action = exportMenu->addAction(format.toUpper());
+        action->setData(format);
+        connect(action, &QAction::triggered, this, [this, format] {
+            kit::runScreenAction(this, container_, {.what = QStringLiteral("export search results"), .buttons = {export_}},
+                                 [this, format]() { return exportSearchResults(this, format); });
+        });
+    }
+    export_->setMenu(exportMenu);
+
+    auto *controls = new QWidget(this);
+    auto *flow = new kit::FlowLayout(controls, kit::Spacing::field, kit::Spacing::item);
+    flow->setContentsMargins(0, 0, 0, 0);
+    // As tall as the drop-downs beside it, so that the row reads on one line.
+    count_->setMinimumHeight(sort_->sizeHint().height());
+    count_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    flow->addWidget(count_);
+    flow->addWidget(sort_);
+    flow->addWidget(minScore_);
+    flow->addWidget(flag_);
+    flow->addWidget(export_);
+
+    // The drop-downs follow the state: a choice the user makes asks the controller, and the
+    // state it publishes sets them back.
+    connect(sort_, &QComboBox::activated, this, [this](int index) {
+        auto controller = controllerOf(container_);
+        const QString key = sort_->itemData(index).toString();
+        async::spawn(QStringLiteral("sort the results"), [controller, key] { return controller->setResultSort(key); });
+    });
+    connect(minScore_, &QComboBox::activated, this, [this](int index) {
+        auto controller = controllerOf(container_);
+        const QVariant data = minScore_->itemData(index);
+        const std::optional<int> value = data.isValid() ? std::optional<int>(data.toInt()) : std::nullopt;
+        async::spawn(QStringLiteral("filter the results by relevance"),
+                     [controller, value] { return controller->setMinimumRelevance(value); });
+    });
+    connect(flag_, &QComboBox::activated, this, [this](int index) {
+        auto controller = controllerOf(container_);
+        const QString data = flag_->itemData(index).toString();
+        const std::optional<QString> value = data.isEmpty() ? std::nullopt : std::optional<QString>(data);
+        async::spawn(QStringLiteral("filter the results by flag"), [controller, value] { return controller->setResultFlag(value); });
+    });
+
+    // 3. The cards, built only for the rows in sight, or the empty state.
+    model_ = new kit::ItemListModel<opportunities::OpportunitySummary>(this);
+    auto *view = new kit::ItemListView(this);
+    view->setSpacing(kit::Spacing::field);
+    view->setModel(model_, [this](int row) -> QWidget * {
+        const opportunities::OpportunitySummary *item = model_->item(row);
+        const QString id = item->id.value_or(QString());
+        auto *card = new opportunities::OpportunityCard(
+            container_, *item,
+            {.onOpen = [this, record = *item] { opportunities::openOpportunity(container_, record); },
+             .onSave = [this, id] { saveItem(id); }});
+        return card;
+    });
+    cards_ = view;
+    empty_ = new kit::EmptyState(kit::icons::search, QString(), QString(), nullptr, this);
+
+    // 4. Show more.
+    auto *footer = new QWidget;
+    showMore_ = new QPushButton(footer);
+    auto *footerRow = new QHBoxLayout(footer);
+    footerRow->setContentsMargins(0, kit::Spacing::item, 0, 0);
+    footerRow->addStretch(1);
+    footerRow->addWidget(showMore_);
+    footerRow->addStretch(1);
+    view->setFooter(footer);
+    connect(showMore_, &QPushButton::clicked, this, [this] {
+        auto controller = controllerOf(container_);
+        kit::runScreenAction(this, container_, {.what = QStringLiteral("show more results"), .buttons = {showMore_}},
+                             [controller]() { return controller->loadMoreResults(); });
+    });
+    connect(retry_, &QPushButton::clicked, this, [this] {
+        auto controller = controllerOf(container_);
+        kit::runScreenAction(this, container_, {.what = QStringLiteral("search again"), .buttons = {retry_}},
+                             [controller]() { return controller->startSearchRun(); });
+    });
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(kit::Spacing::section);
+    column->addWidget(banner_);
+    column->addWidget(controls);
+    column->addWidget(cards_, 1);
+    column->addWidget(empty_, 1);
+
+    text::onLanguageChanged(this, [this] { applyTexts(); });
+}
+
+void SearchResultsPanel::applyTexts()
+{
+    const text::AppLocalizations l = text::current();
+    static_cast<kit::InfoBanner *>(banner_)->setText(
+        l.pick("Résultats déjà enregistrés sur cet ordinateur. Les nouvelles annonces nécessitent une connexion Internet.",
+               "Results already stored on this computer. New listings need an Internet connection."));
+    retry_->setText(l.pick("Réessayer", "Retry"));
+    sort_->clear();
+    for (const auto &e : kSorts)
+        sort_->addItem(l.pick(e.fr, e.en), QString::fromLatin1(e.value));
+    sort_->setAccessibleName(l.pick("Trier par", "Sort by"));
+    minScore_->clear();
+    minScore_->addItem(l.pick("Toute pertinence", "Any relevance"), QVariant());
+    for (int score : kMinScores)
+        minScore_->addItem(QStringLiteral("≥ %1").arg(score), score);
+    minScore_->setPlaceholderText(l.pick("Pertinence minimale", "Minimum relevance"));
+    minScore_->setAccessibleName(minScore_->placeholderText());
+    flag_->clear();
+    for (const auto &e : kFlags)
+        flag_->addItem(l.pick(e.fr, e.en), QString::fromLatin1(e.value));
+    flag_->setPlaceholderText(l.pick("Signalement", "Flag"));
+    flag_->setAccessibleName(flag_->placeholderText());
+    export_->setText(l.pick("Exporter", "Export"));
+    export_->setToolTip(export_->text());
+    auto *empty = static_cast<kit::EmptyState *>(empty_);
+    empty->setTitle(l.pick("Aucune opportunité ne correspond", "No matching opportunity"));
+    empty->setMessage(l.pick("Élargissez vos critères ou ajoutez des sources dans la section Sources.",
+                             "Broaden your criteria or add sources in the Sources section."));
+    showMore_->setText(l.pick("Afficher plus", "Show more"));
+    refresh();
+}
+
+void SearchResultsPanel::setState(SearchState state)
+{
+    state_ = std::move(state);
+    refresh();
+}
+
+void SearchResultsPanel::refresh()
+{
+    const text::AppLocalizations l = text::current();
+    const bool run = !state_.localResults;
+    banner_->setVisible(!run);
+    count_->setText(kit::countText(l, state_.total, {"Aucun résultat", "No results"}, {"1 résultat", "1 result"},
+                                   {"%1 résultats", "%1 results"}));
+    for (QWidget *w : {static_cast<QWidget *>(sort_), static_cast<QWidget *>(minScore_), static_cast<QWidget *>(flag_),
+                       static_cast<QWidget *>(export_)})
+        w->setVisible(run);
+    sort_->setCurrentIndex(sort_->findData(state_.sort));
+    minScore_->setCurrentIndex(state_.minScore ? minScore_->findData(*state_.minScore) : -1);
+    flag_->setCurrentIndex(state_.badge ? flag_->findData(*state_.badge) : -1);
+
+    showItems(state_.items);
+    cards_->setVisible(!state_.items.empty());
+    empty_->setVisible(state_.items.empty());
+    showMore_->parentWidget()->setVisible(state_.nextCursor.has_value());
+    showMore_->setVisible(state_.nextCursor.has_value());
+    showMore_->setEnabled(!state_.loadingMore);
+}
+
+void SearchResultsPanel::showItems(const std::vector<OpportunitySummary> &items)
+{
+    // Pages that "Show more" appended are added at the end, a saved item changes its own
+    // row; anything else is a new list. Rows already built stay where they are.
+    auto read = [](const std::vector<OpportunitySummary> &list, std::size_t from) {
+        boost::json::array array;
+        for (std::size_t i = from; i < list.size(); ++i)
+            array.push_back(list[i]);
+        return opportunities::readOpportunitySummaries(kit::MapList(std::move(array)));
+    };
+    const std::size_t shown = shownItems_.size();
+    auto sameId = [&](std::size_t i) {
+        const auto *a = shownItems_[i].if_contains("id");
+        const auto *b = items[i].if_contains("id");
+        return a && b && *a == *b;
+    };
+    bool sameRows = items.size() >= shown;
+    for (std::size_t i = 0; i < shown && sameRows; ++i)
+        sameRows = sameId(i);
+    if (!sameRows || shown == 0) {
+        model_->reset(read(items, 0));
+    } else {
+        for (std::size_t i = 0; i < shown; ++i)
+            if (shownItems_[i] != items[i])
+                model_->setItem(int(i), std::move(read({items[i]}, 0).front()));
+        if (items.size() > shown)
+            model_->appendPage(read(items, shown));
+    }
+    shownItems_ = items;
+}
+
+void SearchResultsPanel::saveItem(const QString &id)
+{
+    auto controller = controllerOf(container_);
+    kit::runScreenAction(this, container_,
+                         {.what = QStringLiteral("save an opportunity"),
+                          .successText = [] { return text::tx("Opportunité sauvegardée", "Opportunity saved"); }},
+                         [controller, id]() { return controller->saveResultOpportunity(id); });
+}
+
+QCoro::Task<> exportSearchResults(SearchResultsPanel *panel, QString format)
+{
+    async::Guard guard(panel);
+    cells::Container &container = panel->container_;
+    // Any file type, no title of our own: the proposed name says what it is.
+    kit::FileDialogRequest request;
+    request.mode = kit::FileDialogRequest::Mode::save;
+    request.suggestedName = QStringLiteral("tessaryn-resultats.") + format;
+    auto asked = container.read(kit::fileDialogProvider)(panel, request);
+    const std::optional<QString> path = co_await std::move(asked);
+    if (!guard || !path)
+        co_return;
+    const auto runId = searchRunId(panel->state_);
+    if (!runId)
+        throw engine::ApiException(QStringLiteral("no_search_run"), std::nullopt,
+                                   text::tx("Aucune recherche à exporter.", "No search to export."));
+    auto repo = container.read(searchRepositoryProvider);
+    const QByteArray bytes = co_await repo->exportResults(format, *runId);
+    if (!guard)
+        co_return;
+    if (const auto failure = kit::writeFileAtomically(*path, bytes)) {
+        kit::showErrorSnackbar(panel, kit::fileWriteFailedText(*failure));
+        co_return;
+    }
+    kit::showMessageSnackbar(panel, text::tx("Export enregistré", "Export saved"));
+}
+
+} // namespace tsy::search

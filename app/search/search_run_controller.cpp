@@ -1,0 +1,508 @@
+#include "search/search_run_controller.h"
+
+#include "accounts/auth_controller.h"
+#include "engine_connection/api_exception.h"
+#include "engine_connection/engine_client.h"
+#include "engine_connection/engine_events.h"
+#include "kit/format/json_readers.h"
+#include "platform/async/async.h"
+#include "platform/logging/logging.h"
+
+#include <QTimer>
+
+namespace tsy::search {
+
+namespace json = boost::json;
+using namespace std::chrono_literals;
+
+namespace {
+
+const log::Logger logger(QStringLiteral("SearchRunController"));
+
+// Errors after which reading the run again cannot succeed: the run is gone, the session
+// ended, or the engine client is closed.
+bool endsThePoll(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const engine::ApiException &e) {
+        return e.status() == 404 || e.code() == QLatin1String("not_found") || engine::isSessionLost(e)
+               || e.code() == QLatin1String("engine_unreachable");
+    } catch (...) {
+        return false;
+    }
+}
+
+QString describe(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const engine::ApiException &e) {
+        return e.toString();
+    } catch (const std::exception &e) {
+        return QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+constexpr int kFailedRefreshLimit = 3;
+
+} // namespace
+
+const cells::Provider<std::chrono::milliseconds> searchPollIntervalProvider{"searchPollInterval",
+                                                                            [](cells::Ref) { return 2000ms; }};
+
+SearchRunController::SearchRunController(cells::Ref ref, std::chrono::milliseconds pollInterval)
+    : cells::Notifier<SearchState>(SearchState{}), ref_(ref), container_(&ref.container()), pollInterval_(pollInterval)
+{
+}
+
+SearchRunController::~SearchRunController() = default;
+
+void SearchRunController::start()
+{
+    std::weak_ptr<SearchRunController> weak = weak_from_this();
+    ref_.onDispose([weak] {
+        if (auto self = weak.lock()) {
+            self->disposed_ = true;
+            self->stopPoll();
+        }
+    });
+    engine::listenEngineEvents(ref_, [weak](const engine::EngineEvent &event) {
+        auto self = weak.lock();
+        if (!self || self->disposed_)
+            return;
+        if (event.type != QLatin1String("job.progress") && event.type != QLatin1String("search.completed"))
+            return;
+        const auto runId = searchRunId(self->state());
+        if (!runId || !event.data.contains("run_id") || !event.data.at("run_id").is_string()
+            || QString::fromStdString(std::string(event.data.at("run_id").get_string())) != *runId)
+            return;
+        async::spawn(QStringLiteral("search run refresh on an event"), [self]() { return self->refreshSearchRun(); });
+    });
+    // The search belongs to the account that made it: it goes when the user stops being
+    // signed in (sign-out, lock) or another account signs in. A state not known yet
+    // (an engine restart, a failed read) decides nothing.
+    ref_.listen(
+        accounts::authStateProvider,
+        [weak](const accounts::AuthState &auth) {
+            auto self = weak.lock();
+            if (!self || self->disposed_ || accounts::isUnknown(auth))
+                return;
+            if (const auto *in = accounts::signedIn(auth)) {
+                if (self->account_ && *self->account_ != in->account.id)
+                    self->resetSearch();
+                self->account_ = in->account.id;
+                return;
+            }
+            self->account_.reset();
+            self->resetSearch();
+        },
+        true);
+}
+
+bool SearchRunController::polling() const { return poll_ && poll_->isActive(); }
+
+std::shared_ptr<SearchRepository> SearchRunController::repository() const
+{
+    // Once the container is going, so is every engine it could reach.
+    if (disposed_)
+        throw engine::ApiException(QStringLiteral("engine_unreachable"));
+    return container_->read(searchRepositoryProvider);
+}
+
+void SearchRunController::startPoll()
+{
+    stopPoll();
+    poll_ = std::make_unique<QTimer>();
+    poll_->setInterval(pollInterval_);
+    std::weak_ptr<SearchRunController> weak = weak_from_this();
+    QObject::connect(poll_.get(), &QTimer::timeout, [weak] {
+        if (auto self = weak.lock())
+            async::spawn(QStringLiteral("search run poll"), [self]() { return self->refreshSearchRun(); });
+    });
+    poll_->start();
+}
+
+void SearchRunController::stopPoll()
+{
+    if (poll_)
+        poll_->stop();
+    poll_.reset();
+    failedRefreshes_ = 0;
+}
+
+std::uint64_t SearchRunController::beginRun()
+{
+    stopPoll();
+    ++resultsGeneration_;
+    finished_ = false;
+    return ++runGeneration_;
+}
+
+// --- interpretation and criteria
+
+QCoro::Task<> SearchRunController::interpretQuery(QString text, bool useAi)
+{
+    auto self = shared_from_this();
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        co_return;
+    const auto generation = ++interpretGeneration_;
+    const auto run = runGeneration_;
+    setState(state().copyWith({.stage = SearchStage::interpreting, .queryText = trimmed, .clearError = true,
+                               .clearConsentRequest = true}));
+    // Only the newest interpretation applies, and none once a run began after it.
+    auto stale = [&] { return disposed_ || generation != interpretGeneration_ || run != runGeneration_; };
+    try {
+        auto repo = repository();
+        const json::object answer = co_await repo->interpretText(trimmed, useAi);
+        if (stale())
+            co_return;
+        Interpretation read = readInterpretation(answer);
+        setState(state().copyWith(
+            {.stage = SearchStage::editing, .filters = std::move(read.filters), .interpretedByAi = read.byAi}));
+    } catch (const engine::ApiException &e) {
+        if (stale())
+            co_return;
+        if (e.code() == QLatin1String("ai_consent_required"))
+            setState(state().copyWith({.stage = SearchStage::idle, .consentRequest = e.extra()}));
+        else
+            setState(state().copyWith({.stage = SearchStage::idle, .error = std::current_exception()}));
+    } catch (...) {
+        if (stale())
+            co_return;
+        setState(state().copyWith({.stage = SearchStage::idle, .error = std::current_exception()}));
+    }
+}
+
+SearchState SearchRunController::setSearchFilters(SearchFilters filters)
+{
+    setState(state().copyWith({.filters = std::move(filters)}));
+    return state();
+}
+
+SearchState SearchRunController::clearConsentRequest()
+{
+    setState(state().copyWith({.clearConsentRequest = true}));
+    return state();
+}
+
+// --- runs
+
+QCoro::Task<> SearchRunController::startSearchRun(std::optional<QString> workspaceId)
+{
+    auto self = shared_from_this();
+    if (!state().filters)
+        co_return;
+    const auto generation = beginRun();
+    // The results of the new run are read with the sort and filters chosen before.
+    setState(state().copyWith({.stage = SearchStage::running, .items = std::vector<OpportunitySummary>{}, .total = 0,
+                               .clearNextCursor = true, .clearError = true, .loadingMore = false,
+                               .localResults = false}));
+    const QString text = state().queryText;
+    const SearchFilters filters = *state().filters;
+    // Named, not temporaries of the co_await: g++ 12 destroys those twice.
+    MakeRun make = [text, filters, workspaceId](std::shared_ptr<SearchRepository> repo) {
+        return repo->createRun(text, filters, workspaceId);
+    };
+    auto follow = followNewRun(generation, std::move(make), SearchStage::editing);
+    co_await std::move(follow);
+}
+
+QCoro::Task<> SearchRunController::followNewRun(std::uint64_t generation, MakeRun make, SearchStage onFailure)
+{
+    auto self = shared_from_this();
+    try {
+        auto repo = repository();
+        const json::object answer = co_await make(repo);
+        if (disposed_ || generation != runGeneration_)
+            co_return;
+        co_await loadSearchRun(readRunId(answer), generation);
+    } catch (...) {
+        if (disposed_ || generation != runGeneration_)
+            co_return;
+        setState(state().copyWith({.stage = onFailure, .error = std::current_exception()}));
+    }
+}
+
+QCoro::Task<> SearchRunController::openSearchRun(QString runId)
+{
+    auto self = shared_from_this();
+    const auto generation = beginRun();
+    setState(state().copyWith({.stage = SearchStage::running, .clearError = true, .loadingMore = false,
+                               .localResults = false}));
+    try {
+        co_await loadSearchRun(runId, generation);
+    } catch (...) {
+        // A run that cannot be opened is told like any other failure: back to idle with the error.
+        if (disposed_ || generation != runGeneration_)
+            co_return;
+        setState(state().copyWith({.stage = SearchStage::idle, .error = std::current_exception()}));
+    }
+}
+
+QCoro::Task<> SearchRunController::rerunSavedQuery(QString queryId)
+{
+    auto self = shared_from_this();
+    const auto generation = beginRun();
+    setState(state().copyWith({.stage = SearchStage::running, .items = std::vector<OpportunitySummary>{},
+                               .clearNextCursor = true, .clearError = true, .loadingMore = false,
+                               .localResults = false}));
+    MakeRun make = [queryId](std::shared_ptr<SearchRepository> repo) { return repo->rerunQuery(queryId); };
+    auto follow = followNewRun(generation, std::move(make), SearchStage::idle);
+    co_await std::move(follow);
+}
+
+QCoro::Task<> SearchRunController::loadSearchRun(QString runId, std::uint64_t generation)
+{
+    auto self = shared_from_this();
+    const auto request = ++recordRequests_;
+    auto repo = repository();
+    json::object record = co_await repo->fetchRun(runId);
+    if (disposed_ || generation != runGeneration_ || request <= appliedRecord_)
+        co_return;
+    const json::object query = kit::readMapOrEmpty(record, "query");
+    QString rawText = kit::readStringOr(query, "raw_text");
+    SearchFilters filters = kit::readMapOrEmpty(query, "filters");
+    appliedRecord_ = request;
+    followedGeneration_ = generation;
+    finished_ = false;
+    setState(state().copyWith({.queryText = std::move(rawText), .filters = std::move(filters), .run = std::move(record)}));
+    stopPoll();
+    if (isSearchRunActive(state()))
+        startPoll();
+    else
+        co_await finishSearchRun();
+}
+
+QCoro::Task<> SearchRunController::refreshSearchRun()
+{
+    auto self = shared_from_this();
+    const auto runId = searchRunId(state());
+    const auto generation = runGeneration_;
+    // While a new run is being started the record in the state is the old run's: nothing to follow.
+    if (!runId || followedGeneration_ != generation)
+        co_return;
+    const auto request = ++recordRequests_;
+    json::object record;
+    try {
+        auto repo = repository();
+        record = co_await repo->fetchRun(*runId);
+    } catch (...) {
+        if (disposed_ || generation != runGeneration_ || request <= appliedRecord_)
+            co_return;
+        refreshFailed(std::current_exception());
+        co_return;
+    }
+    // A read sent before a newer one that already applied says less than it.
+    if (disposed_ || generation != runGeneration_ || request <= appliedRecord_)
+        co_return;
+    appliedRecord_ = request;
+    failedRefreshes_ = 0;
+    setState(state().copyWith({.run = std::move(record)}));
+    if (isSearchRunActive(state()))
+        co_return;
+    stopPoll();
+    if (!finished_)
+        co_await finishSearchRun();
+}
+
+void SearchRunController::refreshFailed(std::exception_ptr error)
+{
+    setState(state().copyWith({.error = error}));
+    ++failedRefreshes_;
+    if (polling() && (endsThePoll(error) || failedRefreshes_ >= kFailedRefreshLimit)) {
+        logger.warning(QStringLiteral("the search run is no longer followed: %1").arg(describe(error)));
+        stopPoll();
+    }
+}
+
+QCoro::Task<> SearchRunController::finishSearchRun()
+{
+    auto self = shared_from_this();
+    finished_ = true;
+    setState(state().copyWith({.stage = SearchStage::done}));
+    co_await loadSearchResults();
+}
+
+// --- results
+
+QCoro::Task<> SearchRunController::loadSearchResults()
+{
+    auto self = shared_from_this();
+    const SearchState asked = state();
+    const auto runId = searchRunId(asked);
+    const auto generation = runGeneration_;
+    if (!runId || followedGeneration_ != generation)
+        co_return;
+    // A further page still on its way belongs to the list this first page replaces.
+    const auto results = ++resultsGeneration_;
+    auto stale = [&] { return disposed_ || generation != runGeneration_ || results != resultsGeneration_; };
+    try {
+        auto repo = repository();
+        SearchResultsPage page = co_await repo->fetchRunResults(*runId, asked.sort, asked.minScore, asked.badge);
+        if (stale())
+            co_return;
+        setState(state().copyWith({.items = std::move(page.items), .total = page.total, .nextCursor = page.nextCursor,
+                                   .clearNextCursor = !page.nextCursor, .loadingMore = false}));
+    } catch (...) {
+        if (stale())
+            co_return;
+        setState(state().copyWith({.error = std::current_exception(), .loadingMore = false}));
+    }
+}
+
+QCoro::Task<> SearchRunController::loadMoreResults()
+{
+    auto self = shared_from_this();
+    const SearchState asked = state();
+    if (asked.loadingMore || !asked.nextCursor)
+        co_return;
+    const auto runId = searchRunId(asked);
+    if (!asked.localResults && (!runId || followedGeneration_ != runGeneration_))
+        co_return;
+    const auto generation = runGeneration_;
+    const auto results = resultsGeneration_;
+    auto stale = [&] { return disposed_ || generation != runGeneration_ || results != resultsGeneration_; };
+    setState(state().copyWith({.loadingMore = true}));
+    try {
+        auto repo = repository();
+        SearchResultsPage page;
+        if (asked.localResults)
+            page = co_await repo->fetchStoredResults(searchKeywordsQuery(asked), asked.nextCursor);
+        else
+            page = co_await repo->fetchRunResults(*runId, asked.sort, asked.minScore, asked.badge, asked.nextCursor);
+        if (stale())
+            co_return;
+        std::vector<OpportunitySummary> items = state().items;
+        items.insert(items.end(), std::make_move_iterator(page.items.begin()), std::make_move_iterator(page.items.end()));
+        setState(state().copyWith({.items = std::move(items), .nextCursor = page.nextCursor,
+                                   .clearNextCursor = !page.nextCursor, .loadingMore = false}));
+    } catch (...) {
+        if (stale())
+            co_return;
+        setState(state().copyWith({.error = std::current_exception(), .loadingMore = false}));
+    }
+}
+
+QCoro::Task<> SearchRunController::setResultSort(QString sort)
+{
+    auto self = shared_from_this();
+    setState(state().copyWith({.sort = std::move(sort)}));
+    co_await loadSearchResults();
+}
+
+QCoro::Task<> SearchRunController::setMinimumRelevance(std::optional<int> minScore)
+{
+    auto self = shared_from_this();
+    setState(state().copyWith({.minScore = minScore, .clearMinScore = !minScore}));
+    co_await loadSearchResults();
+}
+
+QCoro::Task<> SearchRunController::setResultFlag(std::optional<QString> badge)
+{
+    auto self = shared_from_this();
+    setState(state().copyWith({.badge = badge, .clearBadge = !badge}));
+    co_await loadSearchResults();
+}
+
+// --- cancel, resume, save, stored results, queue
+
+QCoro::Task<> SearchRunController::cancelSearchRun()
+{
+    auto self = shared_from_this();
+    const auto runId = searchRunId(state());
+    if (!runId)
+        co_return;
+    auto repo = repository();
+    co_await repo->cancelRun(*runId);
+    if (disposed_)
+        co_return;
+    co_await refreshSearchRun();
+}
+
+QCoro::Task<> SearchRunController::resumeSearchRun()
+{
+    auto self = shared_from_this();
+    const auto runId = searchRunId(state());
+    if (!runId)
+        co_return;
+    const auto generation = runGeneration_;
+    auto repo = repository();
+    co_await repo->resumeRun(*runId);
+    if (disposed_ || generation != runGeneration_)
+        co_return;
+    co_await loadSearchRun(*runId, generation);
+}
+
+QCoro::Task<> SearchRunController::saveResultOpportunity(QString opportunityId)
+{
+    auto self = shared_from_this();
+    auto repo = repository();
+    co_await repo->saveOpportunity(opportunityId);
+    if (disposed_)
+        co_return;
+    std::vector<OpportunitySummary> items = state().items;
+    for (auto &item : items) {
+        const auto *id = item.if_contains("id");
+        if (id && id->is_string() && QString::fromStdString(std::string(id->get_string())) == opportunityId)
+            item["is_saved"] = true;
+    }
+    setState(state().copyWith({.items = std::move(items)}));
+}
+
+QCoro::Task<> SearchRunController::searchStoredResults()
+{
+    auto self = shared_from_this();
+    const QString q = searchKeywordsQuery(state());
+    if (q.isEmpty())
+        co_return;
+    const auto generation = runGeneration_;
+    setState(state().copyWith({.stage = SearchStage::running, .items = std::vector<OpportunitySummary>{},
+                               .clearNextCursor = true, .clearError = true}));
+    try {
+        auto repo = repository();
+        SearchResultsPage page = co_await repo->fetchStoredResults(q);
+        if (disposed_ || generation != runGeneration_)
+            co_return;
+        beginRun(); // the loaded run, if any, is dropped: its answers still due no longer apply
+        SearchState next;
+        next.stage = SearchStage::done;
+        next.queryText = state().queryText;
+        next.filters = state().filters;
+        next.items = std::move(page.items);
+        next.total = page.total;
+        next.nextCursor = page.nextCursor;
+        next.localResults = true;
+        setState(std::move(next));
+    } catch (...) {
+        if (disposed_ || generation != runGeneration_)
+            co_return;
+        setState(state().copyWith({.stage = SearchStage::editing, .error = std::current_exception()}));
+    }
+}
+
+QCoro::Task<json::object> SearchRunController::queueSearchRefresh()
+{
+    auto self = shared_from_this();
+    auto repo = repository();
+    json::object answer = co_await repo->queueSourceRefresh(state().queryText, state().filters);
+    co_return answer;
+}
+
+void SearchRunController::resetSearch()
+{
+    beginRun();
+    ++interpretGeneration_;
+    setState(SearchState{});
+}
+
+const cells::NotifierProvider<SearchRunController> searchRunProvider{"searchRun", [](cells::Ref ref) {
+    auto controller = std::make_shared<SearchRunController>(ref, ref.read(searchPollIntervalProvider));
+    controller->start();
+    return controller;
+}};
+
+} // namespace tsy::search

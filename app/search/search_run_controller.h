@@ -1,0 +1,109 @@
+// The search in progress for the whole run of the application: interpretation of a
+// sentence into criteria, the run started from them and followed until it ends (a poll
+// and the engine's events), its results page by page with a sort and two filters, the
+// stored-results search, saving a result, queueing a search and rerunning a saved one.
+//
+//   auto search = container.notifier(search::searchRunProvider);
+//   co_await search->interpretQuery(QStringLiteral("stage en informatique à Douala"));
+//   search->setSearchFilters(edited);
+//   co_await search->startSearchRun();
+//
+// Answers that come late never overwrite newer state: each operation that replaces the
+// run, the results or the criteria bumps a generation number, and an answer applies only
+// when its generation is still current. A run is finished once, so a late refresh or
+// event never reads page one again over the pages that "Show more" appended.
+#pragma once
+
+#include "search/search_state.h"
+
+#include "platform/cells/cells.h"
+
+#include <QString>
+
+#include <boost/json.hpp>
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QTimer;
+
+namespace tsy::search {
+
+// How often an active run is read again (2 s); tests shorten it.
+extern const cells::Provider<std::chrono::milliseconds> searchPollIntervalProvider;
+
+class SearchRunController : public cells::Notifier<SearchState>,
+                            public std::enable_shared_from_this<SearchRunController> {
+public:
+    SearchRunController(cells::Ref ref, std::chrono::milliseconds pollInterval);
+    ~SearchRunController() override;
+
+    // Listens to the engine's events and to the sign-in state; called once by the cell.
+    void start();
+
+    // Operations that store their errors in the state never fail to the caller; the
+    // others (cancel, resume, save, queue) let the engine's error through.
+    QCoro::Task<> interpretQuery(QString text, bool useAi = true);
+    SearchState setSearchFilters(SearchFilters filters);
+    QCoro::Task<> startSearchRun(std::optional<QString> workspaceId = std::nullopt);
+    QCoro::Task<> openSearchRun(QString runId);
+    QCoro::Task<> loadMoreResults();
+    QCoro::Task<> setResultSort(QString sort);
+    QCoro::Task<> setMinimumRelevance(std::optional<int> minScore);
+    QCoro::Task<> setResultFlag(std::optional<QString> badge);
+    QCoro::Task<> cancelSearchRun();
+    QCoro::Task<> resumeSearchRun();
+    QCoro::Task<> saveResultOpportunity(QString opportunityId);
+    QCoro::Task<> searchStoredResults();
+    QCoro::Task<boost::json::object> queueSearchRefresh();
+    QCoro::Task<> rerunSavedQuery(QString queryId);
+    SearchState clearConsentRequest();
+    // Stops the poll and puts back the initial state; answers still on their way are dropped.
+    void resetSearch();
+
+    // Whether the poll timer runs.
+    bool polling() const;
+
+private:
+    // Makes a run (a new one or a rerun) and follows it; a failure goes back to `onFailure`
+    // with the error.
+    using MakeRun = std::function<QCoro::Task<boost::json::object>(std::shared_ptr<SearchRepository>)>;
+    QCoro::Task<> followNewRun(std::uint64_t generation, MakeRun make, SearchStage onFailure);
+    QCoro::Task<> loadSearchRun(QString runId, std::uint64_t generation);
+    QCoro::Task<> refreshSearchRun();
+    QCoro::Task<> finishSearchRun();
+    QCoro::Task<> loadSearchResults();
+    std::shared_ptr<SearchRepository> repository() const;
+    void startPoll();
+    void stopPoll();
+    // Starts a new run, reopened run or rerun: the poll of the old one stops and every
+    // answer still due for it is dropped.
+    std::uint64_t beginRun();
+    // After a failed read of the run: the poll gives up on errors that do not heal and
+    // after three failures in a row.
+    void refreshFailed(std::exception_ptr error);
+
+    cells::Ref ref_;
+    cells::Container *container_;
+    std::chrono::milliseconds pollInterval_;
+    std::unique_ptr<QTimer> poll_;
+    bool disposed_ = false;
+    std::uint64_t runGeneration_ = 0;      // the run (or stored results) shown
+    std::uint64_t followedGeneration_ = 0; // the generation whose run record is loaded
+    std::uint64_t resultsGeneration_ = 0;  // the first page asked for last
+    std::uint64_t interpretGeneration_ = 0;
+    std::uint64_t recordRequests_ = 0;     // reads of the run record, numbered as sent
+    std::uint64_t appliedRecord_ = 0;      // the newest read applied
+    bool finished_ = false;                // the followed run's results were read
+    int failedRefreshes_ = 0;
+    std::optional<QString> account_;       // whose search this is
+};
+
+// The one search controller, created on first use and kept for the application's life.
+extern const cells::NotifierProvider<SearchRunController> searchRunProvider;
+
+} // namespace tsy::search

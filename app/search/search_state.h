@@ -1,0 +1,80 @@
+// The one search in progress: an immutable SearchState changed only through copyWith,
+// and the helpers that read it.
+#pragma once
+
+#include "search/search_api.h"
+
+#include <QString>
+
+#include <boost/json.hpp>
+
+#include <exception>
+#include <optional>
+#include <vector>
+
+namespace tsy::search {
+
+enum class SearchStage { idle, editing, interpreting, running, done };
+// "SearchStage.idle", …
+QString toString(SearchStage stage);
+
+struct SearchState;
+
+// What copyWith changes: a given field replaces the old value, an absent one keeps it.
+// The optional fields of the state also have a clear flag, since keeping a value and
+// setting it to none are not the same change.
+struct SearchStateChange {
+    std::optional<SearchStage> stage = {};
+    std::optional<QString> queryText = {};
+    std::optional<SearchFilters> filters = {};
+    std::optional<boost::json::object> run = {};
+    std::optional<std::vector<OpportunitySummary>> items = {};
+    std::optional<int> total = {};
+    std::optional<QString> nextCursor = {};
+    bool clearNextCursor = false;
+    std::optional<QString> sort = {};
+    std::optional<int> minScore = {};
+    bool clearMinScore = false;
+    std::optional<QString> badge = {};
+    bool clearBadge = false;
+    std::exception_ptr error = {};
+    bool clearError = false;
+    std::optional<bool> loadingMore = {};
+    std::optional<bool> interpretedByAi = {};
+    std::optional<boost::json::object> consentRequest = {};
+    bool clearConsentRequest = false;
+    std::optional<bool> localResults = {};
+};
+
+struct SearchState {
+    SearchStage stage = SearchStage::idle;
+    QString queryText;                          // the sentence
+    std::optional<SearchFilters> filters;       // the criteria to edit and to start a run with
+    std::optional<boost::json::object> run;     // the last answer of GET /search/runs/<id>
+    std::vector<OpportunitySummary> items;      // the results read so far, pages in order
+    int total = 0;                              // the count reported with the first page
+    std::optional<QString> nextCursor;          // none: no further page
+    QString sort = QStringLiteral("relevance");
+    std::optional<int> minScore;                // sent as "min_score"
+    std::optional<QString> badge;               // sent as "badge"
+    std::exception_ptr error;                   // the last error of an operation that stores errors
+    bool loadingMore = false;                   // a further page is being read
+    bool interpretedByAi = false;
+    std::optional<boost::json::object> consentRequest; // the extra fields of "ai_consent_required"
+    bool localResults = false;                  // items come from the stored-results search
+
+    SearchState copyWith(SearchStateChange change) const;
+};
+
+// "run" → "id" of the loaded run record; none when no run is loaded.
+std::optional<QString> searchRunId(const SearchState &state);
+// "run" → "status"; "" when there is no run or no status.
+QString searchRunStatus(const SearchState &state);
+// "queued" or "running".
+bool isSearchRunActive(const SearchState &state);
+// The sentence and the keywords of the criteria, blank entries left out, joined by spaces.
+QString searchKeywordsQuery(const SearchState &state);
+// The code of the stored error when it is an ApiException, else "" (none, or another error).
+QString searchErrorCode(const SearchState &state);
+
+} // namespace tsy::search

@@ -1,0 +1,138 @@
+// The search family of the double: a seeded catalogue of opportunities, the reading of a
+// sentence into criteria, search runs whose sources end one by one, results sorted,
+// filtered and paged, the stored-results search, saved opportunities and result exports.
+//
+// The logic is independent of the HTTP server and of timers: search_routes.cpp serves it
+// and pushes the events that a step returns; in-process tests drive it directly.
+#pragma once
+
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QUrlQuery>
+
+#include <boost/json.hpp>
+
+#include <map>
+#include <optional>
+#include <set>
+#include <vector>
+
+namespace tsy::enginedouble {
+
+// An answer of the search store: a JSON body with its status, or raw bytes.
+struct SearchAnswer {
+    int status = 200;
+    boost::json::value json = boost::json::object{};
+    std::optional<QByteArray> bytes;
+    QByteArray contentType = "application/octet-stream";
+};
+
+// An event the routes push on the event socket.
+struct SearchEvent {
+    QString type;
+    boost::json::object data;
+};
+
+class SearchDouble {
+public:
+    struct Source {
+        QString name;
+        QString finalStatus; // what the source ends with: "ok", "partial", "failed", "blocked"
+        QString officialUrl; // empty: none
+        QString status = QStringLiteral("queued");
+    };
+    struct Run {
+        QString id;
+        QString queryId;
+        QString status = QStringLiteral("queued");
+        QString text;
+        boost::json::object filters;
+        std::vector<Source> sources;
+        int sourcesDone = 0;
+        bool completedSent = false;
+    };
+
+    SearchDouble();
+
+    // --- the API (paths below /api/v1)
+    SearchAnswer interpret(const boost::json::object &body);
+    SearchAnswer createRun(const boost::json::object &body);
+    SearchAnswer run(const QString &id) const;
+    SearchAnswer results(const QString &runId, const QUrlQuery &query) const;
+    SearchAnswer localResults(const QUrlQuery &query) const;
+    SearchAnswer cancel(const QString &runId);
+    SearchAnswer resume(const QString &runId);
+    SearchAnswer rerun(const QString &queryId);
+    SearchAnswer save(const boost::json::object &body);
+    SearchAnswer exportResults(const boost::json::object &body);
+    SearchAnswer recordConsent(const QString &providerId, const boost::json::object &body);
+    static SearchAnswer categories();
+    static SearchAnswer countries();
+
+    // --- stepping: one step moves a queued run to running, then ends one source per step;
+    // after the last source the run ends ("completed", or "partial" when a source did not
+    // end "ok") and "search.completed" follows. Gives the events to push.
+    std::vector<SearchEvent> step(const QString &runId);
+    // Steps every active run once.
+    std::vector<SearchEvent> stepAll();
+    bool anyActive() const;
+
+    // --- control and inspection (tests, and the control paths)
+    // How new runs start: "queued" (the default, then stepped), or any status, which they keep.
+    void setNewRunStatus(QString status) { newRunStatus_ = std::move(status); }
+    // Sets a run's status as it is (an unknown run is ignored); no event is sent.
+    void setRunStatus(const QString &runId, const QString &status);
+    // The run is forgotten: every path of it answers 404 from now on.
+    void forgetRun(const QString &runId) { runs_.erase(runId); }
+    // Whether interpreting with AI needs a consent that was not given yet.
+    void setAiConsentRequired(bool required) { consentRequired_ = required; }
+    // Adds an opportunity as it is, ahead of the seeded ones for equal sort keys.
+    void addOpportunity(boost::json::object item);
+    // Interval of the automatic steps (0: only the step control moves runs).
+    void setAutoStepMs(int ms) { autoStepMs_ = ms; }
+    int autoStepMs() const { return autoStepMs_; }
+
+    const Run *findRun(const QString &id) const;
+    QString lastRunId() const { return lastRunId_; }
+    const std::vector<boost::json::object> &opportunities() const { return items_; }
+    const std::set<QString> &savedIds() const { return saved_; }
+    // The bytes of the last export answered.
+    const QByteArray &lastExport() const { return lastExport_; }
+
+private:
+    struct Query {
+        QString text;
+        boost::json::object filters;
+    };
+    QString startRun(const QString &queryId);
+    // The catalogue entries a run's criteria select, with "is_saved" and "days_left" as of today.
+    std::vector<boost::json::object> matching(const boost::json::object &filters) const;
+    boost::json::object summaryOf(const boost::json::object &item) const;
+    boost::json::object runJson(const Run &run) const;
+
+    std::vector<boost::json::object> items_;
+    std::map<QString, Run> runs_;
+    std::map<QString, Query> queries_;
+    std::set<QString> saved_;
+    int nextRun_ = 1;
+    int nextQuery_ = 1;
+    int nextSaved_ = 1;
+    QString lastRunId_;
+    QString newRunStatus_ = QStringLiteral("queued");
+    bool consentRequired_ = false;
+    std::set<QString> consentedProviders_;
+    int autoStepMs_ = 0;
+    QByteArray lastExport_;
+};
+
+class EngineDouble;
+// Steps one run (or every active run when `runId` is empty) of the double and pushes the
+// events on its event socket, as the step control does.
+void stepSearchRuns(EngineDouble &d, const QString &runId = {});
+
+// An error body in the engine's form: {"code", "detail", ...extra} with its status.
+SearchAnswer searchError(int status, const char *code, const QString &detail, boost::json::object extra = {});
+
+} // namespace tsy::enginedouble

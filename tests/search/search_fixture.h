@@ -1,0 +1,61 @@
+// What the search tests share: the screen fixture signed in against the double, a
+// short poll, the controller, and the requests the double received, by path.
+#pragma once
+
+#include "search/search_run_controller.h"
+
+#include "screen_fixture.h"
+#include "search_store.h"
+
+#include <QUrlQuery>
+
+#include <chrono>
+
+namespace tsy::testing {
+
+class SearchFixture : public ScreenFixture {
+public:
+    static constexpr std::chrono::milliseconds kPoll{40};
+
+    SearchFixture()
+    {
+        container->overrideWith(search::searchPollIntervalProvider, [](cells::Ref) { return kPoll; });
+        signIn();
+    }
+
+    std::shared_ptr<search::SearchRunController> controller() { return container->notifier(search::searchRunProvider); }
+    search::SearchState searchState() { return container->read(search::searchRunProvider); }
+    enginedouble::SearchDouble &store() { return server->data<enginedouble::SearchDouble>(); }
+
+    // The requests of METHOD to the path below /api/v1, in order.
+    QList<enginedouble::Request> received(const QByteArray &method, const QString &path)
+    {
+        QList<enginedouble::Request> out;
+        for (const auto &r : server->requests())
+            if (r.method == method && r.path == QStringLiteral("/api/v1") + path)
+                out << r;
+        return out;
+    }
+    int count(const QByteArray &method, const QString &path) { return int(received(method, path).size()); }
+    int runReads(const QString &runId) { return count("GET", QStringLiteral("/search/runs/") + runId); }
+    int resultReads(const QString &runId) { return count("GET", QStringLiteral("/search/runs/") + runId + QStringLiteral("/results")); }
+
+    // A run started from `filters` (the controller's criteria) and loaded.
+    QString startRun(search::SearchFilters filters = {})
+    {
+        controller()->setSearchFilters(std::move(filters));
+        run(controller()->startSearchRun());
+        return search::searchRunId(searchState()).value_or(QString());
+    }
+    // Steps the run until it has ended and the controller has read its first page.
+    void finishRun(const QString &runId)
+    {
+        for (int i = 0; i < 20 && store().findRun(runId) && (store().findRun(runId)->status == QLatin1String("queued")
+                                                           || store().findRun(runId)->status == QLatin1String("running"));
+             ++i)
+            enginedouble::stepSearchRuns(*server, runId);
+        waitUntil([&] { return searchState().stage == search::SearchStage::done && !searchState().items.empty(); });
+    }
+};
+
+} // namespace tsy::testing

@@ -1,0 +1,80 @@
+// A page that holds both search panels over the search state, the way the search screen
+// will: the sentence field (Enter analyses), the criteria with "Start search" while they
+// are edited, and the results once the run is done.
+#pragma once
+
+#include "search/keyword_chips_editor.h"
+#include "search/search_criteria_panel.h"
+#include "search/search_results_panel.h"
+#include "search/search_run_controller.h"
+
+#include "kit/theme/spacing.h"
+#include "kit/widgets/chip.h"
+#include "platform/async/async.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace tsy::testing {
+
+// The labels of chips, in order.
+inline QStringList chipLabels(const QList<kit::Chip *> &chips)
+{
+    QStringList out;
+    for (auto *chip : chips)
+        out << chip->label();
+    return out;
+}
+
+class SearchTestPage : public QWidget {
+public:
+    explicit SearchTestPage(cells::Container &container) : container_(container)
+    {
+        auto *outer = new QVBoxLayout(this);
+        outer->setContentsMargins(kit::Padding::page);
+        outer->setSpacing(kit::Spacing::section);
+        query = new QLineEdit(this);
+        query->setPlaceholderText(QStringLiteral("E.g. master's scholarship in public health for 2027"));
+        outer->addWidget(query);
+        auto controller = container.notifier(search::searchRunProvider);
+        criteria = new search::SearchCriteriaPanel(container, {}, [controller](search::SearchFilters filters) {
+            controller->setSearchFilters(std::move(filters));
+        });
+        start = new QPushButton(QStringLiteral("Start search"), this);
+        start->setProperty("tsyVariant", "filled");
+        results = new search::SearchResultsPanel(container, controller->state());
+        outer->addWidget(criteria);
+        outer->addWidget(start, 0, Qt::AlignRight);
+        outer->addWidget(results, 1);
+        connect(query, &QLineEdit::returnPressed, this, [this, controller] {
+            const QString text = query->text();
+            async::spawn(QStringLiteral("analyse"), [controller, text] { return controller->interpretQuery(text); });
+        });
+        connect(start, &QPushButton::clicked, this, [controller] {
+            async::spawn(QStringLiteral("start"), [controller] { return controller->startSearchRun(); });
+        });
+        cells::watch(this, container, search::searchRunProvider, [this](const search::SearchState &s) { follow(s); });
+    }
+
+    search::SearchCriteriaPanel *criteria;
+    search::SearchResultsPanel *results;
+    QLineEdit *query;
+    QPushButton *start;
+
+private:
+    void follow(const search::SearchState &s)
+    {
+        const bool editing = s.filters && (s.stage == search::SearchStage::editing || s.stage == search::SearchStage::interpreting);
+        if (s.filters)
+            criteria->setFilters(*s.filters);
+        criteria->setVisible(editing);
+        start->setVisible(editing);
+        results->setState(s);
+        results->setVisible(s.stage == search::SearchStage::done);
+    }
+    cells::Container &container_;
+};
+
+} // namespace tsy::testing
