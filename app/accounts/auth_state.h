@@ -40,6 +40,8 @@ using AuthState = std::variant<AuthUnknown, SignedOutState, LockedState, SignedI
 
 inline bool isUnknown(const AuthState &s) { return std::holds_alternative<AuthUnknown>(s); }
 inline const SignedInState *signedIn(const AuthState &s) { return std::get_if<SignedInState>(&s); }
+// The pointer points into `s`: keep a state read from a cell in a variable first.
+inline bool isSignedIn(const AuthState &s) { return std::holds_alternative<SignedInState>(s); }
 inline const LockedState *locked(const AuthState &s) { return std::get_if<LockedState>(&s); }
 inline const SignedOutState *signedOut(const AuthState &s) { return std::get_if<SignedOutState>(&s); }
 

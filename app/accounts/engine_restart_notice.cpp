@@ -37,7 +37,7 @@ QString EngineRestartNotice::text() const
 void EngineRestartNotice::refresh()
 {
     const bool due = container_.read(sessionContinuityProvider)->engineRestartedWhileOpen()
-                     && !signedIn(container_.read(authStateProvider));
+                     && !isSignedIn(container_.read(authStateProvider));
     setVisible(due);
 }
 

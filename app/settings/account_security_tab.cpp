@@ -183,7 +183,8 @@ void AccountSecurityTab::showCurrent()
 
 void AccountSecurityTab::editDisplayName()
 {
-    const auto *in = accounts::signedIn(container_.read(accounts::authStateProvider));
+    const accounts::AuthState state = container_.read(accounts::authStateProvider);
+    const auto *in = accounts::signedIn(state);
     if (!in)
         return;
     QPointer<AccountSecurityTab> self(this);

@@ -359,8 +359,11 @@ private Q_SLOTS:
     {
         QFETCH(QStringList, doubleArgs);
         QFETCH(bool, fails);
-        testing::AppOnDouble run(doubleArgs, [](EngineSupervisor::Config &config) {
-            config.portWait = std::chrono::milliseconds(300);
+        // Only the engine that never prints its port gets a short wait: a sanitized double
+        // on a busy machine can take longer than that to print it.
+        testing::AppOnDouble run(doubleArgs, [fails](EngineSupervisor::Config &config) {
+            if (fails)
+                config.portWait = std::chrono::milliseconds(300);
         });
         run.start();
         cells::Container &container = run.container;

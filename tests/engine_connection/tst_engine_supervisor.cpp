@@ -502,7 +502,9 @@ private slots:
             if (r.level == log::Level::Warning && r.logger == QLatin1String("EngineSupervisor"))
                 warnings << r.message;
         QVERIFY2(warnings.contains(QStringLiteral("PORT line not understood: \"PORT:garbage\"")), qPrintable(warnings.join('|')));
-        QVERIFY2(warnings.contains(QStringLiteral("start attempt failed: EngineFailure.handshakeTimeout — ") + expected),
+        // The attempt's last line on standard error may follow the cause.
+        const QString failure = QStringLiteral("start attempt failed: EngineFailure.handshakeTimeout — ") + expected;
+        QVERIFY2(std::any_of(warnings.begin(), warnings.end(), [&](const QString &w) { return w.startsWith(failure); }),
                  qPrintable(warnings.join('|')));
     }
 
