@@ -30,9 +30,14 @@ tested=$(date +%s)
 # Fuzzing, when clang is here: each libFuzzer target of fuzz/ for a few seconds from its
 # kept inputs (fuzz/corpus/<target>/). New inputs go to a scratch folder; a failing input
 # is left in the fuzz build folder, to be kept as a seed (its replay test then runs it).
+# The clang build costs about as much again as the libraries: it runs only when the run so far
+# leaves room for it under the time CI allows (TSY_FUZZ_START_BEFORE seconds after the start).
 fuzzed=$tested
 clang="$(command -v clang++-14 || command -v clang++ || true)"
-if [ -n "$clang" ]; then
+start_before="${TSY_FUZZ_START_BEFORE:-1080}"
+if [ -n "$clang" ] && [ $((tested - started)) -ge "$start_before" ]; then
+    echo "fuzzing skipped: the build and the tests took $((tested - started)) s (over ${start_before} s); the kept inputs ran as tests"
+elif [ -n "$clang" ]; then
     fuzzbuild="${TSY_FUZZ_BUILD_DIR:-$root/build-fuzz}"
     seconds="${TSY_FUZZ_SECONDS:-5}"
     targets=$(ls "$root/fuzz/corpus")
