@@ -300,7 +300,9 @@ private slots:
         auto starts = std::make_shared<int>(0);
         Harness h({}, [starts](EngineSupervisor::Config &c) {
             const QString program = testing::engineDoublePath();
-            c.portWait = 400ms;
+            // Long enough for the second, normal process to print its port on a busy
+            // machine (a sanitized double takes a few hundred milliseconds).
+            c.portWait = 3000ms;
             c.terminateWait = 600ms;
             c.locate = [program, starts] {
                 const QStringList options = (*starts)++ == 0
