@@ -63,14 +63,7 @@ signals:
 // Waits until `done()` holds or `timeout` passes, on the event loop.
 QCoro::Task<bool> waitFor(ReplyRelay *relay, std::function<bool()> done, std::chrono::milliseconds timeout)
 {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
-            co_return false;
-        co_await async::signalOrTimeout(relay, &ReplyRelay::stepped, left);
-    }
-    co_return true;
+    co_return co_await async::waitUntil(relay, &ReplyRelay::stepped, std::move(done), std::chrono::steady_clock::now() + timeout);
 }
 
 // One HTTP exchange on a connection of its own (its own access manager, gone when the

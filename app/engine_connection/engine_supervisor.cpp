@@ -73,16 +73,10 @@ signals:
 
 namespace {
 
-// Waits until `done()` holds or the deadline passes; true when it holds.
+// Waits until `done()` holds or the deadline passes; the attempt is kept alive meanwhile.
 QCoro::Task<bool> waitUntil(std::shared_ptr<EngineAttempt> attempt, std::function<bool()> done, Clock::time_point deadline)
 {
-    while (!done()) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0)
-            co_return false;
-        co_await async::signalOrTimeout(attempt.get(), &EngineAttempt::changed, left);
-    }
-    co_return true;
+    co_return co_await async::waitUntil(attempt.get(), &EngineAttempt::changed, std::move(done), deadline);
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <coroutine>
+#include <functional>
 #include <memory>
 #include <type_traits>
 #include <utility>
@@ -133,6 +134,21 @@ QCoro::Task<bool> signalOrTimeout(Sender *sender, Signal signal, std::chrono::mi
     // A named awaiter: GCC 12 can destroy a temporary in a co_await expression twice.
     Awaiter awaiter{std::make_shared<State>(), sender, signal, timeout};
     co_return co_await awaiter;
+}
+
+// Waits until `done()` holds, checking it each time `sender` emits `signal`, or until the
+// deadline passes; true when it holds. The caller keeps the sender alive.
+template <class Sender, class Signal>
+QCoro::Task<bool> waitUntil(Sender *sender, Signal signal, std::function<bool()> done,
+                            std::chrono::steady_clock::time_point deadline)
+{
+    while (!done()) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            co_return false;
+        co_await signalOrTimeout(sender, signal, left);
+    }
+    co_return true;
 }
 
 // Opens the dialog with open() and resumes with its result once it finishes.
