@@ -119,7 +119,10 @@ QCoro::Task<AiSettingsRecord> AiService::getAiSettings()
 QCoro::Task<> AiService::setAiEnabled(bool enabled)
 {
     auto client = client_;
-    co_await client->putJson(QStringLiteral("/ai/settings"), json::value(json::object{{"enabled", enabled}}));
+    // Bodies and paths are built before the co_await: g++ 12 mishandles literals inside it.
+    json::value body(json::object{{"enabled", enabled}});
+    const QString path = QStringLiteral("/ai/settings");
+    co_await client->putJson(path, std::move(body));
 }
 
 QCoro::Task<std::vector<AiProviderRecord>> AiService::listAiProviders()
@@ -127,7 +130,8 @@ QCoro::Task<std::vector<AiProviderRecord>> AiService::listAiProviders()
     auto client = client_;
     const json::object answer = co_await client->getJson(QStringLiteral("/ai/providers"));
     std::vector<AiProviderRecord> providers;
-    for (const auto &item : kit::readItems(answer).array())
+    const kit::MapList items = kit::readItems(answer);
+    for (const auto &item : items.array())
         if (item.is_object())
             providers.push_back(readAiProvider(item.get_object()));
     co_return providers;
@@ -154,34 +158,41 @@ QCoro::Task<> AiService::deleteAiProvider(QString id)
 QCoro::Task<json::object> AiService::runProviderTest(QString id)
 {
     auto client = client_;
-    json::object answer = co_await client->postJson(providerPath(id, "/test"));
+    const QString path = providerPath(id, "/test");
+    json::object answer = co_await client->postJson(path);
     co_return answer;
 }
 
 QCoro::Task<> AiService::reorderAiProviders(QStringList ids)
 {
     auto client = client_;
-    co_await client->putJson(QStringLiteral("/ai/providers/order"), json::value(json::object{{"ids", jsonTexts(ids)}}));
+    json::value body(json::object{{"ids", jsonTexts(ids)}});
+    const QString path = QStringLiteral("/ai/providers/order");
+    co_await client->putJson(path, std::move(body));
 }
 
 QCoro::Task<> AiService::setTaskRouting(QString task, std::optional<QString> providerId)
 {
     auto client = client_;
     json::object body{{"provider_id", providerId ? json::value(providerId->toStdString()) : json::value(nullptr)}};
-    co_await client->putJson(QStringLiteral("/ai/routing/") + engine::encodePathSegment(task), json::value(std::move(body)));
+    const QString path = QStringLiteral("/ai/routing/") + engine::encodePathSegment(task);
+    co_await client->putJson(path, json::value(std::move(body)));
 }
 
 QCoro::Task<> AiService::grantAiConsent(QString providerId, QStringList purposes)
 {
     auto client = client_;
-    co_await client->postJson(providerPath(providerId, "/consents"),
-                              json::value(json::object{{"purposes", jsonTexts(purposes)}}));
+    json::value body(json::object{{"purposes", jsonTexts(purposes)}});
+    const QString path = providerPath(providerId, "/consents");
+    co_await client->postJson(path, std::move(body));
 }
 
 QCoro::Task<kit::MapList> AiService::getAiUsage()
 {
     auto client = client_;
-    const json::object answer = co_await client->getJson(QStringLiteral("/ai/usage"), engine::Query{{"days", 30}});
+    engine::Query query{{"days", 30}};
+    const QString path = QStringLiteral("/ai/usage");
+    const json::object answer = co_await client->getJson(path, std::move(query));
     co_return kit::readItems(answer);
 }
 
