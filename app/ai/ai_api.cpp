@@ -242,7 +242,9 @@ QCoro::Task<T> settledValue(cells::Ref ref, const cells::FutureProvider<T> *prov
 {
     const auto value = ref.watch(*provider);
     if (value.isLoading()) {
-        co_await UntilTornDown{ref};
+        // A named awaiter: GCC 12 destroys a temporary awaiter with a non-trivial member twice.
+        UntilTornDown tornDown{ref};
+        co_await tornDown;
         throw BuildSuperseded{};
     }
     if (value.hasError())

@@ -29,6 +29,7 @@ public:
     // Copies the fields over the provider; false when there is none with that id.
     bool updateProvider(const QString &id, const boost::json::object &fields);
     bool deleteProvider(const QString &id);
+    bool contains(const QString &id) const { return find(id) != nullptr; }
     // Puts the listed providers first in that order; false when an id is unknown.
     bool reorder(const QStringList &ids);
     // Adds the purposes to the provider's "consents" (each once); false when the id is unknown.
