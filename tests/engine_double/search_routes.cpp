@@ -1,6 +1,7 @@
 // The search family over a SearchDouble kept per double: interpretation, runs and their
-// results, the stored-results search, saved opportunities, result exports, the AI consent
-// that interpretation may ask for, and the reference lists of categories and countries.
+// results, the stored-results search, saved opportunities, result exports, and the reference
+// lists of categories and countries. Interpreting with AI may ask for the consent kept by the
+// AI store (ai_routes.cpp).
 // Everything but the reference lists needs the open session, as the engine does.
 //
 // Runs move by steps: the control search/step, or every `autoStepMs` once set (the program
@@ -13,6 +14,7 @@
 //   search/new-runs      {"status": …} the status new runs start with ("queued": stepped)
 //   search/auto-step     {"ms": n} automatic steps (0: off)
 //   search/ai-consent    {"required": bool} whether interpreting with AI asks for consent
+#include "ai_store.h"
 #include "auth_store.h"
 #include "engine_double.h"
 #include "event_store.h"
@@ -73,8 +75,17 @@ const RouteSet searchRoutes{"search", [](EngineDouble &d) {
     };
     const QString api = QString::fromLatin1(kApiPrefix);
 
-    d.route("POST", api + QStringLiteral("/search/interpret"), session([](SearchDouble &s, const Request &r) {
-        return toResponse(s.interpret(bodyOf(r)));
+    // Consent to the interpreting provider is the AI store's: the provider it names is added
+    // there the first time an interpretation asks for it, so granting it works as for any other.
+    d.route("POST", api + QStringLiteral("/search/interpret"), session([double_](SearchDouble &s, const Request &r) {
+        auto &ai = double_->data<AiStore>();
+        const QString provider = QString::fromLatin1(SearchDouble::kInterpretingProvider);
+        if (s.aiConsentRequired() && !ai.contains(provider))
+            ai.seedProvider(json::object{{"id", SearchDouble::kInterpretingProvider},
+                                         {"name", SearchDouble::kInterpretingProviderName},
+                                         {"kind", "remote"},
+                                         {"enabled", true}});
+        return toResponse(s.interpret(bodyOf(r), ai.hasConsent(QStringLiteral("query_interpretation"), provider)));
     }));
     d.route("POST", api + QStringLiteral("/search/runs"), session([followRuns](SearchDouble &s, const Request &r) {
         const auto answer = s.createRun(bodyOf(r));
@@ -112,9 +123,6 @@ const RouteSet searchRoutes{"search", [](EngineDouble &d) {
     }));
     d.route("POST", api + QStringLiteral("/exports"), session([](SearchDouble &s, const Request &r) {
         return toResponse(s.exportResults(bodyOf(r)));
-    }));
-    d.route("POST", api + QStringLiteral("/ai/providers/{id}/consents"), session([](SearchDouble &s, const Request &r) {
-        return toResponse(s.recordConsent(r.param(QStringLiteral("id")), bodyOf(r)));
     }));
     d.route("GET", api + QStringLiteral("/ref/categories"), [](const Request &) { return toResponse(SearchDouble::categories()); });
     d.route("GET", api + QStringLiteral("/ref/countries"), [](const Request &) { return toResponse(SearchDouble::countries()); });

@@ -267,19 +267,18 @@ void SearchDouble::addOpportunity(json::object item) { items_.insert(items_.begi
 
 // --- interpretation
 
-SearchAnswer SearchDouble::interpret(const json::object &body)
+SearchAnswer SearchDouble::interpret(const json::object &body, bool consented)
 {
     const QString text = textAt(body, "text").trimmed();
     if (text.isEmpty())
         return searchError(422, "validation_error", QStringLiteral("a non-empty \"text\" is required"));
     const auto *useAiValue = body.if_contains("use_ai");
     const bool useAi = !useAiValue || flagAt(body, "use_ai");
-    const QString provider = QStringLiteral("cloud");
-    if (useAi && consentRequired_ && !consentedProviders_.count(provider))
+    if (useAi && consentRequired_ && !consented)
         return searchError(403, "ai_consent_required", QStringLiteral("the AI provider needs your consent"),
                            json::object{{"purposes", json::array{"query_interpretation"}},
-                                        {"provider_name", "Nuage IA"},
-                                        {"provider_id", s(provider)}});
+                                        {"provider_name", kInterpretingProviderName},
+                                        {"provider_id", kInterpretingProvider}});
 
     struct Rule {
         QStringList words;
@@ -401,12 +400,6 @@ SearchAnswer SearchDouble::interpret(const json::object &body)
     if (recent)
         filters["posted_within_days"] = 30;
     return SearchAnswer{200, json::object{{"filters", std::move(filters)}, {"interpreter", useAi ? "ai" : "rules"}}, {}, {}};
-}
-
-SearchAnswer SearchDouble::recordConsent(const QString &providerId, const json::object &body)
-{
-    consentedProviders_.insert(providerId);
-    return SearchAnswer{201, json::object{{"provider_id", s(providerId)}, {"purposes", texts(textsAt(body, "purposes"))}}, {}, {}};
 }
 
 // --- runs

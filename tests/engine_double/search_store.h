@@ -57,7 +57,11 @@ public:
     SearchDouble();
 
     // --- the API (paths below /api/v1)
-    SearchAnswer interpret(const boost::json::object &body);
+    // The provider that interprets with AI, and its name in a consent request.
+    static constexpr const char *kInterpretingProvider = "cloud";
+    static constexpr const char *kInterpretingProviderName = "Nuage IA";
+    // `consented`: whether that provider has the consent to interpret queries.
+    SearchAnswer interpret(const boost::json::object &body, bool consented);
     SearchAnswer createRun(const boost::json::object &body);
     SearchAnswer run(const QString &id) const;
     SearchAnswer results(const QString &runId, const QUrlQuery &query) const;
@@ -67,7 +71,6 @@ public:
     SearchAnswer rerun(const QString &queryId);
     SearchAnswer save(const boost::json::object &body);
     SearchAnswer exportResults(const boost::json::object &body);
-    SearchAnswer recordConsent(const QString &providerId, const boost::json::object &body);
     static SearchAnswer categories();
     static SearchAnswer countries();
 
@@ -88,6 +91,7 @@ public:
     void forgetRun(const QString &runId) { runs_.erase(runId); }
     // Whether interpreting with AI needs a consent that was not given yet.
     void setAiConsentRequired(bool required) { consentRequired_ = required; }
+    bool aiConsentRequired() const { return consentRequired_; }
     // Adds an opportunity as it is, ahead of the seeded ones for equal sort keys.
     void addOpportunity(boost::json::object item);
     // Interval of the automatic steps (0: only the step control moves runs).
@@ -122,7 +126,6 @@ private:
     QString lastRunId_;
     QString newRunStatus_ = QStringLiteral("queued");
     bool consentRequired_ = false;
-    std::set<QString> consentedProviders_;
     int autoStepMs_ = 0;
     QByteArray lastExport_;
 };

@@ -151,7 +151,7 @@ private slots:
         QVERIFY(!text(body["provider_name"]).isEmpty());
         QCOMPARE(body["purposes"].as_array().size(), 1u);
         QCOMPARE(d.call("POST", QStringLiteral("/search/interpret"), R"({"text":"stage","use_ai":false})").status, 200);
-        QCOMPARE(d.call("POST", QStringLiteral("/ai/providers/cloud/consents"), R"({"purposes":["query_interpretation"]})").status, 201);
+        QCOMPARE(d.call("POST", QStringLiteral("/ai/providers/cloud/consents"), R"({"purposes":["query_interpretation"]})").status / 100, 2);
         QCOMPARE(text(d.call("POST", QStringLiteral("/search/interpret"), R"({"text":"stage","use_ai":true})").object()["interpreter"]),
                  QStringLiteral("ai"));
     }

@@ -1,0 +1,267 @@
+#include "ai/ai_api.h"
+
+#include "engine_connection/engine_client.h"
+#include "engine_connection/path_encoding.h"
+
+#include <QTimer>
+
+#include <coroutine>
+
+namespace tsy::ai {
+
+namespace json = boost::json;
+
+AiProviderRecord readAiProvider(const json::object &object)
+{
+    AiProviderRecord r;
+    r.id = kit::readStringOr(object, "id");
+    r.kind = kit::readStringOr(object, "kind");
+    r.displayName = kit::readStringOr(object, "display_name");
+    r.model = kit::readStringOr(object, "model");
+    r.baseUrl = kit::readString(object, "base_url");
+    r.isLocal = kit::readBool(object, "is_local");
+    r.keyRequired = kit::readBool(object, "key_required");
+    r.hasKey = kit::readBool(object, "has_key");
+    r.enabled = kit::readBool(object, "enabled");
+    r.lastTestAt = kit::readString(object, "last_test_at");
+    const auto *ok = object.if_contains("last_test_ok");
+    r.lastTestOk = ok && ok->is_bool() && ok->get_bool();
+    r.consents = kit::readStringList(object, "consents");
+    return r;
+}
+
+AiSettingsRecord readAiSettings(const json::object &object)
+{
+    AiSettingsRecord r;
+    r.enabled = kit::readBool(object, "enabled");
+    for (const auto &[task, provider] : kit::readMapOrEmpty(object, "routing"))
+        if (provider.is_string() && !provider.get_string().empty())
+            r.routing.insert(text::fromUtf8Text(task), text::fromUtf8Text(provider.get_string()));
+    return r;
+}
+
+AiConsentDetails readAiConsentDetails(const json::object &extra)
+{
+    AiConsentDetails d;
+    if (const auto *purposes = extra.if_contains("purposes"); purposes && purposes->is_array())
+        for (const auto &p : purposes->get_array())
+            d.purposes << kit::jsonTextForm(p);
+    if (const auto *name = extra.if_contains("provider_name"); name && name->is_string())
+        d.providerName = text::fromUtf8Text(name->get_string());
+    if (const auto *id = extra.if_contains("provider_id"); id && id->is_string() && !id->get_string().empty())
+        d.providerId = text::fromUtf8Text(id->get_string());
+    return d;
+}
+
+namespace {
+struct KindLabel {
+    const char *code;
+    const char *fr;
+    const char *en;
+};
+constexpr KindLabel kKinds[] = {
+    {"mistral", "Mistral AI", "Mistral AI"},
+    {"gemini", "Google Gemini", "Google Gemini"},
+    {"anthropic", "Anthropic Claude", "Anthropic Claude"},
+    {"groq", "Groq", "Groq"},
+    {"openrouter", "OpenRouter", "OpenRouter"},
+    {"openai_compatible", "Compatible OpenAI (adresse personnalisée)", "OpenAI-compatible (custom address)"},
+    {"ollama", "Ollama (sur cet ordinateur)", "Ollama (on this computer)"},
+    {"lmstudio", "LM Studio (sur cet ordinateur)", "LM Studio (on this computer)"},
+    {"xai_grok", "xAI (Grok)", "xAI (Grok)"},
+    {"ollama_cloud", "Ollama Cloud", "Ollama Cloud"},
+};
+} // namespace
+
+QStringList providerKinds()
+{
+    QStringList kinds;
+    for (const auto &k : kKinds)
+        kinds << QString::fromLatin1(k.code);
+    return kinds;
+}
+
+QString providerKindLabel(const text::AppLocalizations &l, const QString &kind)
+{
+    for (const auto &k : kKinds)
+        if (kind == QLatin1String(k.code))
+            return l.pick(k.fr, k.en);
+    return kind;
+}
+
+bool isLocalProviderKind(const QString &kind)
+{
+    return kind == QLatin1String("ollama") || kind == QLatin1String("lmstudio");
+}
+
+// ---------------------------------------------------------------------------
+namespace {
+json::array jsonTexts(const QStringList &texts)
+{
+    json::array a;
+    for (const auto &t : texts)
+        a.emplace_back(t.toStdString());
+    return a;
+}
+QString providerPath(const QString &id, const char *tail = "")
+{
+    return QStringLiteral("/ai/providers/") + engine::encodePathSegment(id) + QLatin1String(tail);
+}
+} // namespace
+
+QCoro::Task<AiSettingsRecord> AiService::getAiSettings()
+{
+    auto client = client_;
+    const json::object answer = co_await client->getJson(QStringLiteral("/ai/settings"));
+    co_return readAiSettings(answer);
+}
+
+QCoro::Task<> AiService::setAiEnabled(bool enabled)
+{
+    auto client = client_;
+    // Bodies and paths are built before the co_await: g++ 12 mishandles literals inside it.
+    json::value body(json::object{{"enabled", enabled}});
+    const QString path = QStringLiteral("/ai/settings");
+    co_await client->putJson(path, std::move(body));
+}
+
+QCoro::Task<std::vector<AiProviderRecord>> AiService::listAiProviders()
+{
+    auto client = client_;
+    const json::object answer = co_await client->getJson(QStringLiteral("/ai/providers"));
+    std::vector<AiProviderRecord> providers;
+    const kit::MapList items = kit::readItems(answer);
+    for (const auto &item : items.array())
+        if (item.is_object())
+            providers.push_back(readAiProvider(item.get_object()));
+    co_return providers;
+}
+
+QCoro::Task<> AiService::addAiProvider(json::object fields)
+{
+    auto client = client_;
+    co_await client->postJson(QStringLiteral("/ai/providers"), json::value(std::move(fields)));
+}
+
+QCoro::Task<> AiService::updateAiProvider(QString id, json::object fields)
+{
+    auto client = client_;
+    co_await client->patchJson(providerPath(id), std::move(fields));
+}
+
+QCoro::Task<> AiService::deleteAiProvider(QString id)
+{
+    auto client = client_;
+    co_await client->deleteRequest(providerPath(id));
+}
+
+QCoro::Task<json::object> AiService::runProviderTest(QString id)
+{
+    auto client = client_;
+    const QString path = providerPath(id, "/test");
+    json::object answer = co_await client->postJson(path);
+    co_return answer;
+}
+
+QCoro::Task<> AiService::reorderAiProviders(QStringList ids)
+{
+    auto client = client_;
+    json::value body(json::object{{"ids", jsonTexts(ids)}});
+    const QString path = QStringLiteral("/ai/providers/order");
+    co_await client->putJson(path, std::move(body));
+}
+
+QCoro::Task<> AiService::setTaskRouting(QString task, std::optional<QString> providerId)
+{
+    auto client = client_;
+    json::object body{{"provider_id", providerId ? json::value(providerId->toStdString()) : json::value(nullptr)}};
+    const QString path = QStringLiteral("/ai/routing/") + engine::encodePathSegment(task);
+    co_await client->putJson(path, json::value(std::move(body)));
+}
+
+QCoro::Task<> AiService::grantAiConsent(QString providerId, QStringList purposes)
+{
+    auto client = client_;
+    json::value body(json::object{{"purposes", jsonTexts(purposes)}});
+    const QString path = providerPath(providerId, "/consents");
+    co_await client->postJson(path, std::move(body));
+}
+
+QCoro::Task<kit::MapList> AiService::getAiUsage()
+{
+    auto client = client_;
+    engine::Query query{{"days", 30}};
+    const QString path = QStringLiteral("/ai/usage");
+    const json::object answer = co_await client->getJson(path, std::move(query));
+    co_return kit::readItems(answer);
+}
+
+// ---------------------------------------------------------------------------
+const cells::Provider<std::shared_ptr<AiService>> aiServiceProvider{"aiService", [](cells::Ref ref) {
+    return std::make_shared<AiService>(engine::requireEngineClient(ref));
+}};
+
+const cells::FutureProvider<AiSettingsRecord> aiSettingsProvider{
+    "aiSettings",
+    [](cells::Ref ref) -> QCoro::Task<AiSettingsRecord> {
+        auto service = ref.watch(aiServiceProvider);
+        auto settings = co_await service->getAiSettings();
+        co_return settings;
+    },
+    cells::AutoDispose};
+
+const cells::FutureProvider<std::vector<AiProviderRecord>> aiProvidersProvider{
+    "aiProviders",
+    [](cells::Ref ref) -> QCoro::Task<std::vector<AiProviderRecord>> {
+        auto service = ref.watch(aiServiceProvider);
+        auto providers = co_await service->listAiProviders();
+        co_return providers;
+    },
+    cells::AutoDispose};
+
+namespace {
+// Resumes the waiting build on the next turn once its build is torn down: the cell it
+// watches has settled (so this one is being built again) or nobody wants it any more.
+struct UntilTornDown {
+    cells::Ref ref;
+    bool await_ready() const noexcept { return !ref.mounted(); }
+    void await_suspend(std::coroutine_handle<> h)
+    {
+        ref.onDispose([h] { QTimer::singleShot(0, [h] { h.resume(); }); });
+    }
+    void await_resume() const noexcept {}
+};
+
+struct BuildSuperseded {};
+
+// The settled value of a future cell, watched. While it loads, this build waits for its
+// own teardown (the watched cell settling rebuilds it) and then ends; its result would be
+// dropped anyway.
+template <class T>
+QCoro::Task<T> settledValue(cells::Ref ref, const cells::FutureProvider<T> *provider)
+{
+    const auto value = ref.watch(*provider);
+    if (value.isLoading()) {
+        // A named awaiter: GCC 12 destroys a temporary awaiter with a non-trivial member twice.
+        UntilTornDown tornDown{ref};
+        co_await tornDown;
+        throw BuildSuperseded{};
+    }
+    if (value.hasError())
+        std::rethrow_exception(value.error());
+    co_return value.value();
+}
+} // namespace
+
+const cells::FutureProvider<bool> aiUsableProvider{
+    "aiUsable",
+    [](cells::Ref ref) -> QCoro::Task<bool> {
+        const AiSettingsRecord settings = co_await settledValue(ref, &aiSettingsProvider);
+        if (!settings.enabled)
+            co_return false;
+        const std::vector<AiProviderRecord> providers = co_await settledValue(ref, &aiProvidersProvider);
+        co_return std::any_of(providers.begin(), providers.end(), [](const auto &p) { return p.enabled; });
+    },
+    cells::AutoDispose};
+
+} // namespace tsy::ai

@@ -1,0 +1,137 @@
+#include "ai/ai_consent.h"
+
+#include "kit/layout/layout.h"
+#include "kit/pageparts/icons.h"
+#include "kit/pageparts/styled.h"
+#include "kit/theme/spacing.h"
+#include "platform/async/async.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tsy::ai {
+
+QString consentPurposeText(const text::AppLocalizations &l, const QString &purpose)
+{
+    if (purpose == QLatin1String("profile_to_ai"))
+        return l.pick("Votre profil anonymisé (formations, expériences, compétences, langues)",
+                      "Your anonymised profile (education, experience, skills, languages)");
+    if (purpose == QLatin1String("cv_parsing_ai"))
+        return l.pick("Le texte de votre CV, sans nom, courriel, téléphone ni liens",
+                      "Your CV text, without name, e-mail, phone or links");
+    return l.pick("Le texte nécessaire à la tâche (requête ou annonce publique)",
+                  "The text needed for the task (query or public announcement)");
+}
+
+AiConsentDialog::AiConsentDialog(AiConsentDetails details, QWidget *parent)
+    : QDialog(parent), details_(std::move(details))
+{
+    setObjectName(QStringLiteral("aiConsentDialog"));
+    setModal(true);
+    auto *column = new QVBoxLayout(this);
+    kit::layout::forDialog(column, kit::layout::Gap::section);
+    column->setSizeConstraint(QLayout::SetFixedSize);
+
+    auto *icon = new kit::IconGlyph(kit::icons::shield, 32, &kit::ColorScheme::primary, this);
+    column->addWidget(icon, 0, Qt::AlignHCenter);
+    title_ = kit::styledLabel({}, &kit::TextStyles::headlineSmall, &kit::ColorScheme::onSurface, this);
+    title_->setAlignment(Qt::AlignHCenter);
+    title_->setWordWrap(true);
+    kit::markHeading(title_);
+    column->addWidget(title_);
+
+    auto *content = new QWidget(this);
+    content->setMaximumWidth(520);
+    content->setMinimumWidth(360);
+    auto *contentColumn = new QVBoxLayout(content);
+    contentColumn->setContentsMargins(0, 0, 0, 0);
+    contentColumn->setSpacing(kit::Spacing::item);
+    intro_ = kit::styledLabel({}, &kit::TextStyles::bodyMedium, &kit::ColorScheme::onSurface, content);
+    intro_->setWordWrap(true);
+    contentColumn->addWidget(intro_);
+    for (int i = 0; i < details_.purposes.size(); ++i) {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(kit::Spacing::item);
+        row->addWidget(new kit::IconGlyph(kit::icons::description, 18, &kit::ColorScheme::primary, content), 0,
+                       Qt::AlignTop);
+        auto *label = kit::styledLabel({}, &kit::TextStyles::bodyMedium, &kit::ColorScheme::onSurface, content);
+        label->setWordWrap(true);
+        label->setObjectName(QStringLiteral("aiConsentPurpose"));
+        row->addWidget(label, 1);
+        contentColumn->addLayout(row);
+        purposes_ << label;
+    }
+    contentColumn->addSpacing(kit::Spacing::dense);
+    never_ = kit::styledLabel({}, &kit::TextStyles::bodySmall, &kit::ColorScheme::onSurface, content);
+    never_->setWordWrap(true);
+    contentColumn->addWidget(never_);
+    withdraw_ = kit::styledLabel({}, &kit::TextStyles::bodySmall, &kit::ColorScheme::onSurfaceVariant, content);
+    withdraw_->setWordWrap(true);
+    contentColumn->addWidget(withdraw_);
+    column->addWidget(content);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    decline_ = new QPushButton(this);
+    decline_->setProperty(kit::kVariant, "text");
+    allow_ = new QPushButton(this);
+    allow_->setProperty(kit::kVariant, "filled");
+    allow_->setDefault(true);
+    buttons->addWidget(decline_);
+    buttons->addWidget(allow_);
+    column->addLayout(buttons);
+    connect(decline_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(allow_, &QPushButton::clicked, this, &QDialog::accept);
+
+    text::onLanguageChanged(this, [this] {
+        const auto l = text::current();
+        const QString &name = details_.providerName;
+        const QString title = l.pick("Envoyer des données à ", "Send data to ") + name + l.pick(" ?", "?");
+        setWindowTitle(title);
+        title_->setText(title);
+        intro_->setText(l.pick("Pour cette action, Tessaryn doit envoyer des données à ",
+                               "For this action, Tessaryn must send data to ")
+                        + name + l.pick(", un service en ligne :", ", an online service:"));
+        for (int i = 0; i < purposes_.size(); ++i)
+            purposes_[i]->setText(consentPurposeText(l, details_.purposes[i]));
+        never_->setText(l.pick("Votre nom, vos coordonnées, vos liens et vos identifiants ne sont jamais envoyés. "
+                               "Chaque envoi est inscrit dans le tableau de bord de confidentialité.",
+                               "Your name, contact details, links and identifiers are never sent. "
+                               "Every send is listed in the privacy dashboard."));
+        withdraw_->setText(l.pick("Vous pourrez retirer ce consentement à tout moment dans Paramètres > Confidentialité.",
+                                  "You can withdraw this consent at any time in Settings > Privacy."));
+        decline_->setText(l.pick("Continuer sans IA", "Continue without AI"));
+        allow_->setText(l.pick("Autoriser", "Allow"));
+    });
+}
+
+QCoro::Task<bool> askAiConsent(QWidget *context, cells::Container *container, AiConsentDetails details)
+{
+    if (!details.providerId || details.purposes.isEmpty() || !context)
+        co_return false;
+    const QString providerId = *details.providerId;
+    const QStringList purposes = details.purposes;
+    QPointer<AiConsentDialog> dialog = new AiConsentDialog(std::move(details), context);
+    const int result = co_await async::openAndWait(dialog.data());
+    if (dialog)
+        dialog->deleteLater();
+    if (result != QDialog::Accepted)
+        co_return false;
+    // The user allowed: record it even if the screen has gone meanwhile, the container
+    // (and the engine) outlive it and the answer is the user's.
+    auto service = container->read(aiServiceProvider);
+    co_await service->grantAiConsent(providerId, purposes);
+    container->invalidate(aiProvidersProvider);
+    co_return true;
+}
+
+QCoro::Task<bool> askAiConsent(QWidget *context, cells::Container *container, boost::json::object extra)
+{
+    auto asked = askAiConsent(context, container, readAiConsentDetails(extra));
+    const bool granted = co_await std::move(asked);
+    co_return granted;
+}
+
+} // namespace tsy::ai
