@@ -2,56 +2,60 @@
 # Lists every include in app/ that points up a layer, and fails when there is one.
 #   platform (0) < engine_connection (1) < kit (2) < features (3) < shell (4)
 # The engine layer also uses no Qt Widgets header. Usage: check-layers.sh [repository root]
+# One grep over the tree and one awk pass: forking per include line took a minute.
 set -euo pipefail
 root="${1:-$(cd "$(dirname "$0")/.." && pwd)}"
 app="$root/app"
-
-layer_of() {
-    case "$1" in
-        platform) echo 0 ;;
-        engine_connection) echo 1 ;;
-        kit) echo 2 ;;
-        shell) echo 4 ;;
-        *) echo 3 ;; # every feature folder
-    esac
-}
 
 widgets_dir=""
 for d in /usr/include/x86_64-linux-gnu/qt6/QtWidgets /usr/include/qt6/QtWidgets; do
     [ -d "$d" ] && widgets_dir="$d" && break
 done
 
+# Our top folders: an include whose first component is not one of them is not ours.
+folders=$(find "$app" -mindepth 1 -maxdepth 1 -type d -printf '%f ')
+# The Qt Widgets headers, by name, for the engine layer's check.
+widgets=""
+[ -n "$widgets_dir" ] && widgets=$(find "$widgets_dir" -maxdepth 1 -printf '%f ')
+
 status=0
-while IFS= read -r -d '' file; do
-    rel="${file#"$app"/}"
-    own="${rel%%/*}"
-    own_layer=$(layer_of "$own")
-    while IFS= read -r line; do
-        lineno="${line%%:*}"
-        target="${line#*:}"
-        target="${target#*\"}"
-        target="${target%%\"*}"
-        top="${target%%/*}"
-        [ "$top" = "$target" ] && continue # a file of the same folder
-        [ -d "$app/$top" ] || continue     # not one of ours
-        if [ "$(layer_of "$top")" -gt "$own_layer" ]; then
-            echo "app/$rel:$lineno: includes \"$target\", a layer above $own/"
-            status=1
-        fi
-    done < <(grep -n '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$file" || true)
-    if [ "$own_layer" -eq 1 ] && [ -n "$widgets_dir" ]; then
-        while IFS= read -r line; do
-            lineno="${line%%:*}"
-            header="${line#*<}"
-            header="${header%%>*}"
-            header="${header#QtWidgets/}"
-            if [ -e "$widgets_dir/$header" ] || [[ "$line" == *"<QtWidgets"* ]]; then
-                echo "app/$rel:$lineno: includes <$header>: the engine layer uses no widgets"
-                status=1
-            fi
-        done < <(grep -n '^[[:space:]]*#[[:space:]]*include[[:space:]]*<Q' "$file" || true)
-    fi
-done < <(find "$app" -type f \( -name '*.h' -o -name '*.cpp' \) -print0)
+(cd "$app" && grep -rnH --include='*.h' --include='*.cpp' -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*["<]' . || true) |
+    awk -v folders="$folders" -v widgets="$widgets" '
+    function layer(d) {
+        if (d == "platform") return 0
+        if (d == "engine_connection") return 1
+        if (d == "kit") return 2
+        if (d == "shell") return 4
+        return 3
+    }
+    BEGIN {
+        n = split(folders, f, " "); for (i = 1; i <= n; i++) ours[f[i]] = 1
+        n = split(widgets, w, " "); for (i = 1; i <= n; i++) widget[w[i]] = 1
+        bad = 0
+    }
+    {
+        # ./<rel>:<line>:<text>
+        first = index($0, ":"); file = substr($0, 3, first - 3); rest = substr($0, first + 1)
+        second = index(rest, ":"); lineno = substr(rest, 1, second - 1); text = substr(rest, second + 1)
+        own = file; sub(/\/.*/, "", own)
+        if (match(text, /"[^"]*"/)) {
+            target = substr(text, RSTART + 1, RLENGTH - 2)
+            top = target; sub(/\/.*/, "", top)
+            if (top == target || !(top in ours)) next
+            if (layer(top) > layer(own)) {
+                printf "app/%s:%s: includes \"%s\", a layer above %s/\n", file, lineno, target, own
+                bad = 1
+            }
+        } else if (layer(own) == 1 && match(text, /<Q[^>]*>/)) {
+            header = substr(text, RSTART + 1, RLENGTH - 2)
+            if (header ~ /^QtWidgets/) { sub(/^QtWidgets\//, "", header); hit = 1 } else hit = (header in widget)
+            if (hit) {
+                printf "app/%s:%s: includes <%s>: the engine layer uses no widgets\n", file, lineno, header
+                bad = 1
+            }
+        }
+    }
+    END { exit bad }' || status=1
 
 if [ "$status" -eq 0 ]; then
     echo "layers: no include points up"
