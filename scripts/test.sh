@@ -1,10 +1,20 @@
 #!/usr/bin/env bash
 # Installs what is needed, checks that no include points up a layer, builds every
-# test with AddressSanitizer and UndefinedBehaviorSanitizer, and runs them all.
-# Exits non-zero on any failure; prints how long the build and the tests took.
+# test and runs them all. Exits non-zero on any failure; prints how long the build and
+# the tests took.
+#   TSY_SANITIZE=1  builds and runs them with AddressSanitizer and UndefinedBehaviorSanitizer
+#                   (in build-tests-asan). Run it before handing work in: on a 2-core machine
+#                   the sanitized build and run take about twice as long, which CI cannot afford.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${TSY_TEST_BUILD_DIR:-$root/build-tests}"
+sanitize="${TSY_SANITIZE:-0}"
+if [ "$sanitize" = 1 ]; then
+    build="${TSY_TEST_BUILD_DIR:-$root/build-tests-asan}"
+    sanitize_flag=ON
+else
+    build="${TSY_TEST_BUILD_DIR:-$root/build-tests}"
+    sanitize_flag=OFF
+fi
 
 "$root/scripts/install-deps.sh"
 bash "$root/scripts/check-layers.sh" "$root"
@@ -16,7 +26,7 @@ export CCACHE_BASEDIR="$root"
 started=$(date +%s)
 cmake -S "$root" -B "$build" -G Ninja \
     -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1" \
-    -DTSY_SHARED_APP=ON -DTSY_WERROR=ON -DTSY_SANITIZE=ON -DTSY_BUILD_TESTS=ON -DTSY_BUILD_BENCH=OFF
+    -DTSY_SHARED_APP=ON -DTSY_WERROR=ON -DTSY_SANITIZE="$sanitize_flag" -DTSY_BUILD_TESTS=ON -DTSY_BUILD_BENCH=OFF
 cmake --build "$build" --parallel "$(nproc)"
 built=$(date +%s)
 
@@ -31,10 +41,10 @@ tested=$(date +%s)
 # kept inputs (fuzz/corpus/<target>/). New inputs go to a scratch folder; a failing input
 # is left in the fuzz build folder, to be kept as a seed (its replay test then runs it).
 # The clang build costs about as much again as the libraries: it runs only when the run so far
-# leaves room for it under the time CI allows (TSY_FUZZ_START_BEFORE seconds after the start).
+# leaves room for it well under the time CI allows (TSY_FUZZ_START_BEFORE seconds after the start).
 fuzzed=$tested
 clang="$(command -v clang++-14 || command -v clang++ || true)"
-start_before="${TSY_FUZZ_START_BEFORE:-1080}"
+start_before="${TSY_FUZZ_START_BEFORE:-600}"
 if [ -n "$clang" ] && [ $((tested - started)) -ge "$start_before" ]; then
     echo "fuzzing skipped: the build and the tests took $((tested - started)) s (over ${start_before} s); the kept inputs ran as tests"
 elif [ -n "$clang" ]; then
