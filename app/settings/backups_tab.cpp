@@ -49,7 +49,13 @@ QToolButton *iconButton(const QString &name, kit::Icon icon)
     button->setIconSize(QSize(22, 22));
     button->setFixedSize(36, 36);
     kit::onThemeChanged(button, [button, icon] {
-        button->setIcon(kit::glyphIcon(icon, 22, kit::currentTheme().scheme.onSurfaceVariant));
+        const auto &scheme = kit::currentTheme().scheme;
+        QIcon shown = kit::glyphIcon(icon, 22, scheme.onSurfaceVariant);
+        // Disabled, the glyph fades in both themes (Qt's own disabled look barely shows on dark).
+        QColor faded = scheme.onSurface;
+        faded.setAlphaF(0.38f);
+        shown.addPixmap(kit::glyphIcon(icon, 22, faded).pixmap(22, 22), QIcon::Disabled);
+        button->setIcon(shown);
     });
     return button;
 }
@@ -165,11 +171,12 @@ QWidget *BackupsTab::build(const BackupsPage &page)
                             }
                         });
     });
-    directory_ = text::plainLabel();
+    // The folder as the row's text, across the row's width, for the user to select and copy.
+    auto *directoryRow = new SettingRow({});
+    directoryRow_ = directoryRow;
+    directory_ = directoryRow->textLabel();
     directory_->setObjectName(QStringLiteral("backupDirectory"));
     directory_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    directory_->setWordWrap(true);
-    auto *directoryRow = new SettingRow({.trailing = directory_});
     auto *backupsBody = new QWidget;
     Column{autoRow, directoryRow}.spacing(Gap::section).attachTo(backupsBody);
     auto *backups = settingsSection(backupsBody, backUpNow_);
@@ -206,7 +213,7 @@ void BackupsTab::showPage(const BackupsPage &page)
         const QSignalBlocker blocker(autoBackup_);
         autoBackup_->setChecked(page.autoEnabled);
     }
-    text::setPlainText(directory_, page.directory);
+    directoryRow_->setText(page.directory);
 
     kit::layout::clearLayout(rows_);
     if (page.items.empty()) {

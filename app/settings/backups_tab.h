@@ -76,6 +76,7 @@ private:
     QPushButton *backUpNow_ = nullptr;
     kit::ToggleSwitch *autoBackup_ = nullptr;
     QLabel *directory_ = nullptr;
+    SettingRow *directoryRow_ = nullptr;
     QBoxLayout *rows_ = nullptr;
 };
 

@@ -28,7 +28,7 @@ int pictureHeight(int tab)
 {
     switch (tab) {
     case 0: return 1080;
-    case 2: return 1640;
+    case 2: return 1400;
     case 5: return 1000;
     case 6: return 900;
     default: return 1560;
