@@ -88,6 +88,8 @@ bool runBackupAction(QWidget *tab, cells::Container &container, QWidget *control
 QCoro::Task<> confirmRestoreBackup(QWidget *tab, cells::Container *container, QString backupId, QAbstractButton *button)
 {
     QPointer<QWidget> guard(tab);
+    // The row, and its button, may be built anew while the dialogs are open.
+    QPointer<QAbstractButton> control(button);
     const bool confirmed = co_await kit::confirmAction(
         tab, text::tx("Restaurer", "Restore"),
         text::tx("Vos données actuelles seront remplacées par celles de la sauvegarde. Une sauvegarde de sécurité est "
@@ -107,6 +109,8 @@ QCoro::Task<> confirmRestoreBackup(QWidget *tab, cells::Container *container, QS
         auto service = owner->read(maintenanceServiceProvider);
         auto controller = owner->notifier(accounts::authStateProvider);
         co_await service->restoreBackup(backupId, password);
+        if (!owner)
+            co_return;
         // The profile's data was replaced: the sign-in state first, then every shown datum.
         try {
             co_await controller->refreshAuthStatus();
@@ -118,11 +122,12 @@ QCoro::Task<> confirmRestoreBackup(QWidget *tab, cells::Container *container, QS
             owner->invalidateDataCells();
     };
     std::vector<QAbstractButton *> buttons;
-    if (button)
-        buttons.push_back(button);
+    if (control)
+        buttons.push_back(control);
     kit::ScreenAction action{.what = QStringLiteral("restore a backup"), .buttons = buttons, .snackbarHost = guard};
     action.successText = [] { return text::tx("Restauration terminée", "Restore complete"); };
-    kit::runScreenAction(button ? static_cast<QWidget *>(button) : guard.data(), *container, std::move(action), call);
+    kit::runScreenAction(control ? static_cast<QWidget *>(control.data()) : guard.data(), *container, std::move(action),
+                         call);
 }
 
 BackupsTab::BackupsTab(cells::Container &container, QWidget *parent) : QWidget(parent), container_(container)
