@@ -117,6 +117,11 @@ void SelectiveErasureSection::eraseSelectedData()
         kit::ScreenAction action{.what = QStringLiteral("erase selected data"), .buttons = {self->erase_},
                                  .snackbarHost = self};
         action.successText = [] { return text::tx("Données effacées", "Data erased"); };
+        // The button follows the ticks again once the erasure ends, however it ends.
+        action.always = [self] {
+            if (self)
+                self->showChosen();
+        };
         action.onSuccess = [self] {
             if (!self)
                 return;
