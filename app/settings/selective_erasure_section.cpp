@@ -52,7 +52,15 @@ SelectiveErasureSection::SelectiveErasureSection(cells::Container &container, st
             .arg(t.scheme.error.name(), t.scheme.outline.name());
     });
     kit::onThemeChanged(erase_, [this] {
-        erase_->setIcon(kit::glyphIcon(kEraseIcon, 18, kit::currentTheme().scheme.error));
+        const auto &scheme = kit::currentTheme().scheme;
+        erase_->setIcon(kit::glyphIcon(kEraseIcon, 18, scheme.error));
+        // Fusion outlines a box in the window colour darkened: on the dark theme's cards that
+        // outline vanished. Lighter here, it comes out as the theme's outline colour.
+        for (auto &entry : boxes_) {
+            QPalette palette = entry.second->palette();
+            palette.setColor(QPalette::Window, scheme.outline.lighter(140));
+            entry.second->setPalette(palette);
+        }
     });
     connect(erase_, &QPushButton::clicked, this, &SelectiveErasureSection::eraseSelectedData);
     Column{boxes, Align{erase_, Qt::AlignLeft}}.spacing(Gap::section).attachTo(body);
