@@ -36,17 +36,6 @@ namespace tsy::connection {
 namespace {
 
 
-void clearLayout(QLayout *layout)
-{
-    while (auto *item = layout->takeAt(0)) {
-        if (auto *w = item->widget())
-            w->deleteLater();
-        if (auto *child = item->layout())
-            clearLayout(child);
-        delete item;
-    }
-}
-
 QFrame *divider(QWidget *parent)
 {
     auto *line = new QFrame(parent);
@@ -147,7 +136,7 @@ void ConnectionStatusDialog::showStatus(const engine::ConnectivityStatus &status
     const auto l10n = text::current();
     stateLabel_->setText(engine::netStateLabel(status.state, l10n));
     auto *layout = statusBody_->layout();
-    clearLayout(layout);
+    kit::layout::clearLayout(layout);
     const QString last = l10n.pick("Dernière connexion réussie : ", "Last successful connection: ")
                          + (status.lastSuccessAt ? kit::formatDateTime(l10n, status.lastSuccessAt)
                                                  : l10n.pick("jamais", "never"));

@@ -278,10 +278,7 @@ QCoro::Task<> exportSearchResults(SearchResultsPanel *panel, QString format)
     async::Guard guard(panel);
     cells::Container &container = panel->container_;
     // Any file type, no title of our own: the proposed name says what it is.
-    kit::FileDialogRequest request;
-    request.mode = kit::FileDialogRequest::Mode::save;
-    request.suggestedName = QStringLiteral("tessaryn-resultats.") + format;
-    auto asked = container.read(kit::fileDialogProvider)(panel, request);
+    auto asked = kit::askSavePath(container, panel, QStringLiteral("tessaryn-resultats.") + format);
     const std::optional<QString> path = co_await std::move(asked);
     if (!guard || !path)
         co_return;

@@ -12,7 +12,8 @@ bool runSettingsChange(cells::Container &container, SettingsChange change, kit::
 {
     QWidget *screen = change.control ? change.control : change.tab;
     kit::ScreenAction action{.what = change.what, .buttons = change.buttons, .snackbarHost = change.tab};
-    action.successText = &changesSavedText;
+    action.successText = change.successText ? change.successText : &changesSavedText;
+    action.invalidate = change.invalidate;
     action.always = change.afterwards;
     const bool started = kit::runScreenAction(screen, container, std::move(action), std::move(task));
     // A change refused because the last one still runs: the control shows what is held.

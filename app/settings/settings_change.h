@@ -23,6 +23,10 @@ struct SettingsChange {
     QWidget *control = nullptr;       // the part that runs it (the tab when null)
     std::vector<QAbstractButton *> buttons = {};
     std::function<void()> afterwards = {};
+    // The message on success ("Changes saved" when none is given), and the cells read
+    // again on success.
+    std::function<QString()> successText = {};
+    std::vector<const cells::ProviderBase *> invalidate = {};
 };
 
 // False, doing nothing, while the same control's previous change still runs.

@@ -7,7 +7,10 @@
 #include "kit/theme/spacing.h"
 #include "platform/text/text.h"
 #include "settings/account_security_tab.h"
+#include "settings/backups_tab.h"
+#include "settings/maintenance_tab.h"
 #include "settings/preferences_tab.h"
+#include "settings/privacy_tab.h"
 
 #include <QFrame>
 #include <QTabBar>
@@ -42,6 +45,9 @@ QWidget *buildTab(cells::Container &container, SettingsTab tab)
     switch (tab) {
     case SettingsTab::account: return new AccountSecurityTab(container);
     case SettingsTab::preferences: return new PreferencesTab(container);
+    case SettingsTab::privacy: return new PrivacyTab(container);
+    case SettingsTab::backups: return new BackupsTab(container);
+    case SettingsTab::maintenance: return new MaintenanceTab(container);
     default: return namedTabPage(tab);
     }
 }

@@ -1,11 +1,17 @@
 #include "settings/settings_tab_layout.h"
 
 #include "kit/layout/layout.h"
+#include "kit/pageparts/frames.h"
 
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace tsy::settings {
+
+kit::SectionCard *settingsSection(QWidget *child, QWidget *trailing)
+{
+    return new kit::SectionCard({.title = QStringLiteral(" "), .child = child, .trailing = trailing});
+}
 
 QWidget *settingsTabLayout(const QList<QWidget *> &sections, QWidget *parent)
 {
@@ -28,6 +34,8 @@ QWidget *settingsTabLayout(const QList<QWidget *> &sections, QWidget *parent)
 
     auto *area = new QScrollArea(parent);
     area->setObjectName(QStringLiteral("settingsTabScroll"));
+    // A container, not a Tab stop: the keyboard goes from control to control.
+    area->setFocusPolicy(Qt::NoFocus);
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -6,12 +6,20 @@
 #include <QMargins>
 #include <QWidget>
 
+namespace tsy::kit {
+class SectionCard;
+}
+
 namespace tsy::settings {
 
 inline constexpr int kSettingsTabMaxWidth = 900;
 // Room around the list and below each section.
 inline constexpr QMargins kSettingsTabPadding{32, 32, 32, 32};
 inline constexpr int kSettingsSectionGap = 24;
+
+// A section whose title (and text) the tab sets in the active language later: a card made
+// without a title would have no header.
+kit::SectionCard *settingsSection(QWidget *child, QWidget *trailing = nullptr);
 
 // Takes the sections (as a rule kit::SectionCard) over.
 QWidget *settingsTabLayout(const QList<QWidget *> &sections, QWidget *parent = nullptr);

@@ -1,7 +1,10 @@
 // The engine double's own server: routes with parameters, answers given later,
 // the token check, the control path and the WebSocket upgrade on the same port.
 #include "engine_double.h"
+#include "maintenance_store.h"
+#include "privacy_store.h"
 #include "settings_store.h"
+#include "zip_archive.h"
 #include "loopback_call.h"
 
 #include <QFile>
@@ -283,6 +286,63 @@ private slots:
         } else if (path == "weights" || path == "network") {
             QCOMPARE(read("a"), json); // stored whole, unknown keys too
         }
+    }
+
+    // The orders that destroy or replace data take their typed word, and only known kinds.
+    void privacyAndBackupOrdersAreChecked_data()
+    {
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<int>("status");
+        QTest::newRow("erase") << "erase" << R"({"kinds":["logs","notifications"],"confirmation":"ERASE"})" << 200;
+        QTest::newRow("erase without the word") << "erase" << R"({"kinds":["logs"],"confirmation":"erase"})" << 422;
+        QTest::newRow("erase an unknown kind") << "erase" << R"({"kinds":["everything"],"confirmation":"ERASE"})" << 422;
+        QTest::newRow("erase nothing") << "erase" << R"({"kinds":[],"confirmation":"ERASE"})" << 422;
+        QTest::newRow("restore") << "restore" << R"({"password":"","confirmation":"RESTORE"})" << 200;
+        QTest::newRow("restore without the word") << "restore" << R"({"password":""})" << 422;
+        QTest::newRow("restore without a password") << "restore" << R"({"confirmation":"RESTORE"})" << 422;
+    }
+    void privacyAndBackupOrdersAreChecked()
+    {
+        QFETCH(QString, order);
+        QFETCH(QString, body);
+        QFETCH(int, status);
+        PrivacyDouble privacy;
+        MaintenanceDouble maintenance;
+        const auto json = boost::json::parse(body.toStdString());
+        const auto backupsBefore = maintenance.backups.size();
+        const auto answer = order == "erase" ? privacy.erase(json) : maintenance.restoreBackup("bk-3", json);
+        QCOMPARE(answer.status, status);
+        if (order == "restore")
+            QCOMPARE(maintenance.backups.size(), backupsBefore + (status == 200 ? 1 : 0));
+        else
+            QCOMPARE(privacy.lastErasedKinds.isEmpty(), status != 200);
+    }
+
+    // The archives are real ZIP files, read back whole.
+    void archivesAreRealZipFiles()
+    {
+        PrivacyDouble privacy;
+        const auto exported = privacy.exportPersonalData();
+        QVERIFY(exported.bytes);
+        const auto entries = readZip(*exported.bytes);
+        QVERIFY(entries);
+        QCOMPARE(entries->at(0).first, QStringLiteral("tessaryn-data.json"));
+        QCOMPARE(boost::json::parse(entries->at(0).second.toStdString()), boost::json::value(privacy.report));
+        MaintenanceDouble maintenance;
+        const auto logs = maintenance.logs();
+        QVERIFY(logs.bytes && readZip(*logs.bytes) && readZip(*logs.bytes)->size() == 2);
+        QVERIFY(!readZip("PK\x03\x04 not an archive"));
+    }
+
+    // The data paths answer only the open session.
+    void dataPathsNeedTheSession()
+    {
+        EngineDouble engine("t0ken");
+        QVERIFY(engine.listen());
+        QNetworkAccessManager manager;
+        for (const char *path : {"/privacy", "/backups", "/maintenance/storage"})
+            QCOMPARE(call(manager, "GET", engine.baseUrl() + QLatin1String(path), "t0ken").status, 401);
     }
 
     void webSocketOnTheSamePort()

@@ -61,6 +61,12 @@ const ProviderFamily<QString, QString> greetingFamily{"greeting", [](Ref, const 
                                                       },
                                                       AutoDispose};
 
+int dataReads = 0;
+const FutureProvider<int> countedReadProvider{"countedRead", [](Ref) -> QCoro::Task<int> { co_return ++dataReads; }};
+const FutureFamily<int, int> countedFamily{"countedFamily", [](Ref, const int &arg) -> QCoro::Task<int> {
+                                               co_return arg * 1000 + ++dataReads;
+                                           }};
+
 } // namespace
 
 class TestCells : public QObject {
@@ -152,6 +158,35 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QVERIFY(c.exists(autoProvider));
         QCOMPARE(builds, 1);
+    }
+
+    // Every future cell reads again, a family's members too; services and state machines
+    // stay as they are.
+    void invalidateDataCellsReadsEveryFutureCellAgain()
+    {
+        Container c;
+        dataReads = 0;
+        builds = 0;
+        QList<AsyncValue<int>> seen;
+        auto plain = c.listen(doubledProvider, [](int) {});
+        auto single = c.listen(countedReadProvider, [&](const AsyncValue<int> &v) { seen << v; });
+        auto member = c.listen(countedFamily(7), [](const AsyncValue<int> &) {});
+        QTRY_VERIFY(c.read(countedReadProvider).hasData() && c.read(countedFamily(7)).hasData());
+        const int readsBefore = dataReads;
+        const int plainBuilds = builds;
+        c.notifier(counterProvider)->set(3);
+        const int counterBuilds = builds;
+        QCOMPARE(counterBuilds, plainBuilds + 1); // the counter change itself rebuilt the doubled cell
+
+        const int shownBefore = c.read(countedReadProvider).value();
+        c.invalidateDataCells();
+        QTRY_COMPARE(dataReads, readsBefore + 2);
+        QTRY_VERIFY(c.read(countedReadProvider).hasData() && !c.read(countedReadProvider).isLoading());
+        QVERIFY(c.read(countedReadProvider).value() > shownBefore);
+        QCOMPARE(seen.last().value(), c.read(countedReadProvider).value());
+        QCOMPARE(c.read(countedFamily(7)).value() / 1000, 7);
+        QCOMPARE(builds, counterBuilds);
+        QCOMPARE(c.read(counterProvider), 3);
     }
 
     void futureLoadsThenHoldsData()

@@ -1,14 +1,16 @@
-// Pictures of the Account & security and Preferences tabs in the signed-in frame, light
-// and dark, and the layout faults a picture shows: the list wider than its 900 or off
+// Pictures of the settings tabs (Account & security, Preferences, Privacy, Backups,
+// Maintenance) in the signed-in frame, light and dark, and the layout faults a picture shows: the list wider than its 900 or off
 // centre, a row's control cut off at the right. With TSY_SCREENSHOT_DIR set (under Xvfb
 // for real fonts) the pictures go there, for the documentation; otherwise into a
 // temporary folder.
 #include "settings/account_security_tab.h"
 #include "settings/preferences_tab.h"
 #include "settings/setting_row.h"
+#include "settings/settings_screen.h"
 #include "settings/settings_tab_layout.h"
 
 #include "kit/navigation/locations.h"
+#include "kit/pageparts/states.h"
 #include "kit/theme/theme.h"
 
 #include "settings_fixture.h"
@@ -19,6 +21,20 @@
 using namespace tsy;
 using namespace tsy::settings;
 using namespace tsy::testing;
+
+namespace {
+// Tall enough for the whole tab in one picture.
+int pictureHeight(int tab)
+{
+    switch (tab) {
+    case 0: return 1080;
+    case 2: return 1400;
+    case 5: return 1000;
+    case 6: return 900;
+    default: return 1560;
+    }
+}
+} // namespace
 
 class TestSettingsScreenshots : public QObject {
     Q_OBJECT
@@ -34,6 +50,12 @@ private Q_SLOTS:
         QTest::newRow("settings-account-dark") << 0 << true << false;
         QTest::newRow("settings-preferences") << 1 << false << false;
         QTest::newRow("settings-preferences-dark") << 1 << true << true;
+        QTest::newRow("settings-privacy") << 2 << false << false;
+        QTest::newRow("settings-privacy-dark") << 2 << true << true;
+        QTest::newRow("settings-backups") << 5 << false << true;
+        QTest::newRow("settings-backups-dark") << 5 << true << false;
+        QTest::newRow("settings-maintenance") << 6 << false << false;
+        QTest::newRow("settings-maintenance-dark") << 6 << true << true;
     }
     void tabs()
     {
@@ -45,11 +67,14 @@ private Q_SLOTS:
         f.signIn();
         text::Localization::instance().setLanguage(french ? text::Language::French : text::Language::English);
         QVERIFY(f.show(kit::locations::settings(tab), 1280));
-        f.window->resize(1280, tab == 0 ? 1080 : 1560); // the whole tab in one picture
-        QWidget *page = tab == 0 ? static_cast<QWidget *>(f.page<AccountSecurityTab>()) : f.page<PreferencesTab>();
+        f.window->resize(1280, pictureHeight(tab));
+        QWidget *page = f.page<SettingsScreen>()->currentPage();
         QVERIFY(page);
         if (auto *prefs = f.page<PreferencesTab>())
             QVERIFY(waitUntil([&] { return prefs->weightsEditor() && prefs->networkEditor(); }));
+        // The tab's data has come: no loading state left.
+        QVERIFY(waitUntil([&] { return page->findChildren<kit::LoadingState *>().isEmpty()
+                                       && page->findChild<QWidget *>(QStringLiteral("settingsTabList")); }, 15000));
         QTest::qWait(150);
 
         auto *list = page->findChild<QWidget *>(QStringLiteral("settingsTabList"));

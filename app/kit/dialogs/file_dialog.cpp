@@ -29,4 +29,15 @@ QCoro::Task<std::optional<QString>> openFileDialog(QWidget *parent, FileDialogRe
 
 const cells::Provider<FileDialog> fileDialogProvider{"fileDialog", [](cells::Ref) { return FileDialog(openFileDialog); }};
 
+QCoro::Task<std::optional<QString>> askSavePath(cells::Container &container, QWidget *parent, QString suggestedName)
+{
+    FileDialogRequest request;
+    request.mode = FileDialogRequest::Mode::save;
+    request.suggestedName = suggestedName;
+    // Read before the first suspension: the dialog is the one in force when asked.
+    auto asked = container.read(fileDialogProvider)(parent, request);
+    const std::optional<QString> path = co_await std::move(asked);
+    co_return path;
+}
+
 } // namespace tsy::kit

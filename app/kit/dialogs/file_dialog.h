@@ -34,4 +34,8 @@ QCoro::Task<std::optional<QString>> openFileDialog(QWidget *parent, FileDialogRe
 
 extern const cells::Provider<FileDialog> fileDialogProvider;
 
+// Asks through fileDialogProvider where to save a file of any type, starting with
+// `suggestedName`; nothing when the user cancelled.
+QCoro::Task<std::optional<QString>> askSavePath(cells::Container &container, QWidget *parent, QString suggestedName);
+
 } // namespace tsy::kit

@@ -30,6 +30,12 @@ std::optional<QString> writeFileAtomically(const QString &path, const QByteArray
     return std::nullopt;
 }
 
+void writeFileOrThrow(const QString &path, const QByteArray &bytes)
+{
+    if (const auto failure = writeFileAtomically(path, bytes))
+        throw fileWriteFailedText(*failure);
+}
+
 QString fileWriteFailedText(const QString &reason)
 {
     return text::tx("Le fichier n’a pas pu être écrit : ", "The file could not be written: ") + reason;

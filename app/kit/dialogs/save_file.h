@@ -13,6 +13,10 @@ namespace tsy::kit {
 // the reason it failed (the path is then left as it was).
 std::optional<QString> writeFileAtomically(const QString &path, const QByteArray &bytes);
 
+// The same for an action: throws fileWriteFailedText of the reason (a text the error
+// snackbar shows as it is) when the file could not be written.
+void writeFileOrThrow(const QString &path, const QByteArray &bytes);
+
 // "The file could not be written: <reason>" in the active language.
 QString fileWriteFailedText(const QString &reason);
 

@@ -111,4 +111,17 @@ void forDialog(QLayout *layout, Gap gap)
     layout->setSpacing(px(gap));
 }
 
+void clearLayout(QLayout *layout)
+{
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        if (QLayout *child = item->layout())
+            clearLayout(child);
+        delete item;
+    }
+}
+
 } // namespace tsy::kit::layout

@@ -147,6 +147,10 @@ private:
     QMargins padding_ = Padding::none;
 };
 
+// Takes every item out of the layout (nested layouts too); their widgets are hidden and
+// deleted on the next turn of the event loop, so a widget whose own signal led here survives it.
+void clearLayout(QLayout *layout);
+
 // Gives a dialog's own layout the one dialog padding and a gap between its blocks.
 void forDialog(QLayout *layout, Gap gap = Gap::field);
 

@@ -250,6 +250,19 @@ void Container::invalidate(const ProviderBase &provider)
         it->second->invalidate(true);
 }
 
+void Container::invalidateDataCells()
+{
+    // Collected first: a rebuild may create or dispose cells while the others are invalidated.
+    std::vector<std::shared_ptr<NodeBase>> data;
+    for (const auto &[provider, node] : nodes_)
+        if (provider->loadsData())
+            data.push_back(node);
+    std::sort(data.begin(), data.end(), [](const auto &a, const auto &b) { return a->order_ < b->order_; });
+    for (const auto &node : data)
+        if (!node->disposed())
+            node->invalidate(true);
+}
+
 void Container::logBuildFailure(const ProviderBase &provider, std::exception_ptr error)
 {
     // The cells built on a failed one fail the same way as the change goes on through

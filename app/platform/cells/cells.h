@@ -203,6 +203,8 @@ public:
 
     const char *name() const { return name_; }
     bool autoDispose() const { return disposal_ == AutoDispose; }
+    // True for a future cell: data read from outside, which invalidateDataCells reads again.
+    virtual bool loadsData() const { return false; }
     virtual std::shared_ptr<NodeBase> createNode(Container &container, const std::any *overrideBuilder) const = 0;
 
 private:
@@ -268,6 +270,10 @@ public:
     }
 
     void invalidate(const ProviderBase &provider);
+    // Invalidates every future cell that exists now (family members included), as
+    // Retry would: for when the data behind all of them was replaced at once.
+    // Services and state machines are left as they are.
+    void invalidateDataCells();
     bool exists(const ProviderBase &provider) const { return nodes_.count(&provider) != 0; }
     std::size_t cellCount() const { return nodes_.size(); }
 
@@ -462,6 +468,7 @@ public:
         : ProviderBase(name, disposal), builder_(std::move(builder))
     {
     }
+    bool loadsData() const override { return true; }
     std::shared_ptr<NodeBase> createNode(Container &c, const std::any *o) const override
     {
         return std::make_shared<Node>(c, *this, o ? std::any_cast<Builder>(*o) : builder_);
