@@ -74,9 +74,12 @@ QPushButton *iconButton(kit::ButtonWeight weight, const char *name, kit::Icon ic
     return button;
 }
 
+// The label above a choice list, in the look of the text fields' labels.
 QLabel *caption()
 {
-    return kit::styledLabel({}, &kit::TextStyles::labelMedium, &kit::ColorScheme::onSurfaceVariant);
+    auto *label = new QLabel;
+    label->setTextFormat(Qt::PlainText);
+    return label;
 }
 
 // "Files (*.pdf *.docx)" from the engine's extensions, each without its first ".".

@@ -27,6 +27,7 @@
 #include <QSignalBlocker>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tsy::settings {
@@ -164,7 +165,6 @@ QWidget *UpdatesSection::buildBody()
     p.notes->setObjectName(QStringLiteral("releaseNotes"));
     p.notes->setReadOnly(true);
     p.notes->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    p.notes->setMaximumHeight(kNotesMaxHeight);
     p.notes->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     p.progress = new QProgressBar;
     p.progress->setObjectName(QStringLiteral("downloadProgress"));
@@ -261,31 +261,7 @@ void UpdatesSection::refresh()
     if (checked)
         p.lastChecked->setText(l.pick("Dernière vérification : ", "Last checked: ") + checkedAtText(l, *s.lastCheckedAt));
 
-    // The install notice.
-    if (s.pendingInstall) {
-        p.noticeIcon->setIcon(glyphs::pending);
-        p.noticeIcon->setRole(&kit::ColorScheme::onSurfaceVariant);
-        text::setPlainText(p.noticeText, l.pick(QStringLiteral("Installation de la version %1. Rouvrez Tessaryn pour la "
-                                                               "terminer et la vérifier."),
-                                                QStringLiteral("Installing %1. Reopen Tessaryn to finish and verify it."))
-                                             .arg(s.pendingInstall->version));
-    } else if (s.lastInstall && s.lastInstall->verified) {
-        p.noticeIcon->setIcon(kit::icons::checkCircle);
-        p.noticeIcon->setColor([] { return kSuccessGreen; });
-        text::setPlainText(p.noticeText, l.pick(QStringLiteral("La version %1 a été installée et vérifiée."),
-                                                QStringLiteral("Version %1 was installed and verified."))
-                                             .arg(s.lastInstall->version));
-    } else if (s.lastInstall) {
-        p.noticeIcon->setIcon(kit::icons::error);
-        p.noticeIcon->setRole(&kit::ColorScheme::error);
-        text::setPlainText(p.noticeText,
-                           l.pick(QStringLiteral("L’installation de la version %1 n’a pas pu être vérifiée : votre version "
-                                                 "précédente fonctionne toujours. Retéléchargez-la ou contactez le support."),
-                                  QStringLiteral("The installation of %1 could not be verified: your previous version is "
-                                                 "still running. Download it again or contact support."))
-                               .arg(s.lastInstall->version));
-    }
-    p.notice->setVisible(s.pendingInstall || s.lastInstall);
+    updateInstallNotice(s);
 
     p.upToDate->setVisible(!s.updateAvailable);
     p.upToDate->setText(l.pick("Tessaryn est à jour.", "Tessaryn is up to date."));
@@ -301,8 +277,13 @@ void UpdatesSection::refresh()
     p.notesHeading->setVisible(notes);
     p.notes->setVisible(notes);
     p.notesHeading->setText(l.pick("Notes de version", "Release notes"));
-    if (notes && p.notes->toPlainText() != s.releaseNotes)
+    if (notes && p.notes->toPlainText() != s.releaseNotes) {
         p.notes->setPlainText(s.releaseNotes);
+        // As high as its lines (one more for a wrapped one), up to the box's limit.
+        const int lines = p.notes->document()->blockCount() + 1;
+        const int frame = 2 * (p.notes->frameWidth() + int(p.notes->document()->documentMargin()));
+        p.notes->setFixedHeight(std::min(kNotesMaxHeight, lines * p.notes->fontMetrics().lineSpacing() + frame));
+    }
     p.notes->setAccessibleName(p.notesHeading->text());
 
     const bool downloading = e == QLatin1String("downloading");
@@ -327,7 +308,7 @@ void UpdatesSection::refresh()
     p.install->setText(kit::actionText(l.pick("Installer maintenant", "Install now")));
     p.install->setVisible(e == QLatin1String("downloaded"));
 
-    refreshHistory();
+    updateHistoryList();
 
     p.autoCheckRow->setTitle(l.pick("Rechercher automatiquement les mises à jour", "Check for updates automatically"));
     p.autoCheckRow->setText(l.pick("Vérification en arrière-plan environ toutes les 6 heures. Rien n'est installé sans "
@@ -344,7 +325,37 @@ void UpdatesSection::refresh()
         startUpdateProgressPolling();
 }
 
-void UpdatesSection::refreshHistory()
+void UpdatesSection::updateInstallNotice(const UpdateStatus &s)
+{
+    const text::AppLocalizations l = text::current();
+    auto &p = parts_;
+    if (s.pendingInstall) {
+        p.noticeIcon->setIcon(glyphs::pending);
+        p.noticeIcon->setRole(&kit::ColorScheme::onSurfaceVariant);
+        text::setPlainText(p.noticeText, l.pick(QStringLiteral("Installation de la version %1. Rouvrez Tessaryn pour la "
+                                                               "terminer et la vérifier."),
+                                                QStringLiteral("Installing %1. Reopen Tessaryn to finish and verify it."))
+                                             .arg(s.pendingInstall->version));
+    } else if (s.lastInstall && s.lastInstall->verified) {
+        p.noticeIcon->setIcon(kit::icons::checkCircle);
+        p.noticeIcon->setColor([] { return kSuccessGreen; });
+        text::setPlainText(p.noticeText, l.pick(QStringLiteral("La version %1 a été installée et vérifiée."),
+                                                QStringLiteral("Version %1 was installed and verified."))
+                                             .arg(s.lastInstall->version));
+    } else if (s.lastInstall) {
+        p.noticeIcon->setIcon(kit::icons::error);
+        p.noticeIcon->setRole(&kit::ColorScheme::error);
+        text::setPlainText(p.noticeText,
+                           l.pick(QStringLiteral("L’installation de la version %1 n’a pas pu être vérifiée : votre version "
+                                                 "précédente fonctionne toujours. Retéléchargez-la ou contactez le support."),
+                                  QStringLiteral("The installation of %1 could not be verified: your previous version is "
+                                                 "still running. Download it again or contact support."))
+                               .arg(s.lastInstall->version));
+    }
+    p.notice->setVisible(s.pendingInstall || s.lastInstall);
+}
+
+void UpdatesSection::updateHistoryList()
 {
     auto *history = parts_.history;
     const text::AppLocalizations l = text::current();

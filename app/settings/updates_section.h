@@ -73,7 +73,10 @@ private:
 
     QWidget *buildBody();
     void refresh();
-    void refreshHistory();
+    // The install under way or finished, when the status tells one.
+    void updateInstallNotice(const UpdateStatus &status);
+    // The history block: the first 10 entries, or "Nothing yet.".
+    void updateHistoryList();
     UpdateProgress effectiveProgress() const;
 
     void checkForUpdates();
