@@ -38,14 +38,14 @@ public:
     QString effectiveState() const;
     bool polling() const;
     // Null until the status is shown.
-    QPushButton *checkButton() const { return parts_.check; }
-    QPushButton *downloadButton() const { return parts_.download; }
-    QPushButton *cancelButton() const { return parts_.cancel; }
-    QPushButton *installButton() const { return parts_.install; }
-    QProgressBar *progressBar() const { return parts_.progress; }
-    QLabel *progressLabel() const { return parts_.progressLine; }
-    kit::ToggleSwitch *autoCheckSwitch() const { return parts_.autoCheck; }
-    kit::CollapsibleSection *history() const { return parts_.history; }
+    QPushButton *checkButton() const { return shown(parts_.check); }
+    QPushButton *downloadButton() const { return shown(parts_.download); }
+    QPushButton *cancelButton() const { return shown(parts_.cancel); }
+    QPushButton *installButton() const { return shown(parts_.install); }
+    QProgressBar *progressBar() const { return shown(parts_.progress); }
+    QLabel *progressLabel() const { return shown(parts_.progressLine); }
+    kit::ToggleSwitch *autoCheckSwitch() const { return shown(parts_.autoCheck); }
+    kit::CollapsibleSection *history() const { return shown(parts_.history); }
     // Every line of text the card shows now, top to bottom.
     QStringList shownLines() const;
 
@@ -71,6 +71,12 @@ private:
         kit::ToggleSwitch *autoCheck = nullptr;
     };
 
+    // A part of the status column, while the column is shown (an error state replaces it).
+    template <class T>
+    T *shown(T *part) const
+    {
+        return parts_.body ? part : nullptr;
+    }
     QWidget *buildBody();
     void refresh();
     // The install under way or finished, when the status tells one.

@@ -385,6 +385,21 @@ private Q_SLOTS:
         QVERIFY(form()->sendButton()->isEnabled());
     }
 
+    // The hand-off holds the form busy to its end: nothing can be sent meanwhile.
+    void handOffKeepsTheFormBusy()
+    {
+        open();
+        fillValid();
+        f->server->setDelay("GET", QStringLiteral("/api/v1/support/requests/{id}/mailto"), 400ms);
+        QTest::mouseClick(form()->mailButton(), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return f->count("GET", "/support/requests/req-1/mailto") == 1; }));
+        QVERIFY(form()->busy());
+        QVERIFY(!form()->sendButton()->isEnabled() && !form()->mailButton()->isEnabled());
+        QTest::mouseClick(form()->sendButton(), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return f->support().handOffs == 1 && !form()->busy(); }));
+        QCOMPARE(f->count("POST", "/support/requests/req-1/send"), 0);
+    }
+
     void requestsList()
     {
         seedRequest(f->support(), "Older");

@@ -196,6 +196,23 @@ private Q_SLOTS:
         QCOMPARE(progressPolls(), 1);
     }
 
+    // A refused cancel is told, yet the card stops following the download and reads the status again.
+    void refusedCancelStillStopsThePoll()
+    {
+        downloading(0.5);
+        open();
+        QVERIFY(waitUntil([&] { return card()->polling() && progressPolls() >= 1; }));
+        enginedouble::Fault fault;
+        fault.code = QStringLiteral("internal_error");
+        fault.detail = QStringLiteral("The cancel failed.");
+        f->server->setFault("POST", QStringLiteral("/api/v1/updates/cancel"), fault);
+        const int statusReads = f->count("GET", "/updates/status");
+        QTest::mouseClick(card()->cancelButton(), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return snackbar() && snackbar()->kind() == kit::Snackbar::Kind::Error; }));
+        QVERIFY(!card()->polling());
+        QVERIFY(waitUntil([&] { return f->count("GET", "/updates/status") > statusReads; }));
+    }
+
     void install_data()
     {
         QTest::addColumn<QString>("quit");    // "fake", "none", or "real" (the shell's routine, no tray controller)
