@@ -476,6 +476,20 @@ private Q_SLOTS:
         QCOMPARE(f->count("PUT", "/support/requests/req-1"), 0);
     }
 
+    // The list says when there is nothing yet, and a failed read in the error's own words.
+    void requestsListStates()
+    {
+        open();
+        auto *card = screen()->requests();
+        QVERIFY(waitUntil([&] { return card->findChild<QLabel *>(QStringLiteral("noRequests")) != nullptr; }));
+        QCOMPARE(card->findChild<QLabel *>(QStringLiteral("noRequests"))->text(), QStringLiteral("No request yet."));
+        failNext("GET", "/support/requests", "internal_error");
+        f->container->invalidate(supportRequestsProvider);
+        QVERIFY(waitUntil([&] { return card->findChild<QLabel *>(QStringLiteral("requestsError")) != nullptr; }));
+        QVERIFY(card->findChild<QLabel *>(QStringLiteral("requestsError"))->text().contains(QStringLiteral("internal_error")));
+        QVERIFY(form()->isVisible()); // the form stays usable
+    }
+
     void catalogueFailureShowsRetry()
     {
         failNext("GET", "/support/catalogue", "internal_error");
