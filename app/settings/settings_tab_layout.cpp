@@ -38,6 +38,8 @@ QWidget *settingsTabLayout(const QList<QWidget *> &sections, QWidget *parent)
     area->setFocusPolicy(Qt::NoFocus);
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
+    // A container is no Tab stop: the focus goes from the tabs straight to the first control.
+    area->setFocusPolicy(Qt::NoFocus);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setWidget(content);
     area->viewport()->setAutoFillBackground(false);

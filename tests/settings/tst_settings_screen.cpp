@@ -1,4 +1,5 @@
 // The settings screen and its Account & security tab, against the engine double.
+#include "settings/about_tab.h"
 #include "settings/account_security_tab.h"
 #include "settings/password_confirm_dialog.h"
 #include "settings/preferences_tab.h"
@@ -131,6 +132,10 @@ private Q_SLOTS:
         open(kit::locations::patterns::settings + query);
         QCOMPARE(screen()->currentTab(), tab);
         QCOMPARE(screen()->tabBar()->currentIndex(), tab);
+        if (tab == 7) {
+            QVERIFY(qobject_cast<AboutTab *>(screen()->currentPage()));
+            return;
+        }
         if (tab >= 2) { // a page naming the tab, until the tab is built
             const QString name = screen()->tabBar()->tabText(tab);
             bool named = false;

@@ -16,7 +16,9 @@
 #include "kit/forms/form_field.h"
 #include "kit/forms/form_parts.h"
 #include "kit/navigation/locations.h"
+#include "help/help_screen.h"
 #include "kit/settings/language_picker.h"
+#include "settings/updates_section.h"
 #include "kit/settings/settings.h"
 #include "shell/frame/account_badge.h"
 #include "shell/frame/app_frame.h"
@@ -38,7 +40,7 @@ using namespace tsy::testing;
 namespace {
 
 enum class Stop { welcome, chooseProfile, registration, recoveryPhrase, login, dashboard, accountMenu, palette,
-                  shortcutsDialog, connectionDialog, unlock };
+                  shortcutsDialog, connectionDialog, unlock, help, about };
 
 bool activate(QWidget *window)
 {
@@ -144,6 +146,20 @@ class TestAccessibility : public QObject {
         case Stop::connectionDialog:
         case Stop::unlock:
             break;
+        case Stop::help:
+        case Stop::about: {
+            auto &ff = static_cast<FrameFixture &>(f);
+            ff.signInAndShow(stop == Stop::help ? kit::locations::help() : kit::locations::settings(7));
+            if (!activate(f.window))
+                return nullptr;
+            // Once the engine's answers are shown: the request form, the Updates card's buttons.
+            const bool shown = waitUntil([&] {
+                return stop == Stop::help ? f.page<help::HelpScreen>() && f.page<help::HelpScreen>()->form()
+                                          : f.page<settings::UpdatesSection>()
+                                                && f.page<settings::UpdatesSection>()->checkButton();
+            });
+            return shown ? f.window : nullptr;
+        }
         }
         auto &ff = static_cast<FrameFixture &>(f);
         ff.signInAndShow();
@@ -199,6 +215,8 @@ private Q_SLOTS:
         QTest::newRow("shortcuts dialog") << Stop::shortcutsDialog << "Keyboard shortcuts" << "Close";
         QTest::newRow("connection dialog") << Stop::connectionDialog << "Connection status" << "Close";
         QTest::newRow("unlock") << Stop::unlock << "Profile locked" << "Password";
+        QTest::newRow("help") << Stop::help << "Help & services" << "Help & services";
+        QTest::newRow("about") << Stop::about << "Updates" << "About";
     }
     void roadScreens()
     {

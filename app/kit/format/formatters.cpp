@@ -130,6 +130,11 @@ QString formatByteSize(std::int64_t bytes)
         .arg(unit == kilo ? QStringLiteral("Ko") : QStringLiteral("Mo"));
 }
 
+QString formatPercent(const text::AppLocalizations &l, int percent)
+{
+    return QString::number(percent) + (l.isEnglish() ? QStringLiteral("%") : QStringLiteral("\u202F%"));
+}
+
 QString categoryLabel(const text::AppLocalizations &l, const std::optional<QString> &code)
 {
     if (!code)

@@ -36,6 +36,10 @@ QString formatNumber(const text::AppLocalizations &l, double value);
 // negative count stays in bytes. There is no unit above "Mo".
 QString formatByteSize(std::int64_t bytes);
 
+// A whole percentage as the language writes it: "46%" in English, "46\u202F%" in
+// French (a narrow no-break space before the sign, as French typography has it).
+QString formatPercent(const text::AppLocalizations &l, int percent);
+
 // The label of an opportunity category, matched on the part before the first ".".
 QString categoryLabel(const text::AppLocalizations &l, const std::optional<QString> &code);
 

@@ -23,4 +23,9 @@ const std::vector<LicenceEntry> &licenceEntries();
 // Adds "Inter (font)" with the font's licence from the embedded assets, once.
 void registerFontLicence();
 
+// Adds, once, the other components built into the program: the Material icon font,
+// Qt, QCoro and Boost, each with the copyright file of the package it was built from
+// (embedded at build time under :/assets/licences/).
+void registerComponentLicences();
+
 } // namespace tsy::kit

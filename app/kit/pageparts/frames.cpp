@@ -215,6 +215,8 @@ void AppLogo::paintEvent(QPaintEvent *)
 }
 
 // ---------------------------------------------------------------------------
+QString brandTagline() { return text::tx("TROUVER · POSTULER · SUIVRE", "FIND · APPLY · FOLLOW"); }
+
 BrandLockup::BrandLockup(QWidget *parent) : QWidget(parent)
 {
     auto *column = new QVBoxLayout(this);
@@ -233,7 +235,7 @@ BrandLockup::BrandLockup(QWidget *parent) : QWidget(parent)
         tagline->setFont(f);
     });
     text::onLanguageChanged(tagline, [tagline] {
-        tagline->setText(text::tx("TROUVER · POSTULER · SUIVRE", "FIND · APPLY · FOLLOW"));
+        tagline->setText(brandTagline());
     });
     column->addWidget(tagline);
 }

@@ -82,6 +82,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 };
 
+// The product's short tagline in the active language, as the brand lockup shows it.
+QString brandTagline();
+
 // The logo, the product name and the tagline, centred in a column.
 class BrandLockup : public QWidget {
     Q_OBJECT

@@ -6,7 +6,10 @@
 #include "accounts/accounts_routes.h"
 #include "connection/connection_required_dialog.h"
 #include "connection/connection_routes.h"
+#include "kit/actions/quit_routine.h"
 #include "kit/actions/screen_action.h"
+#include "help/help_routes.h"
+#include "shell/root/quit.h"
 #include "kit/navigation/locations.h"
 #include "profile/profile_routes.h"
 #include "settings/settings_routes.h"
@@ -238,10 +241,13 @@ void installRoutes()
     installRouter();
     // Screens run their actions through the kit, which cannot see the connection feature.
     kit::setConnectivityErrorHandler(&connection::handleConnectivityError);
+    // Installing an update ends the application the one way it ends, tray or not.
+    kit::setQuitRoutine([](cells::Container &container) { return quitApplication(container); });
     accounts::registerAccountsRoutes();
     connection::registerConnectionRoutes();
     profile::registerProfileRoutes();
     settings::registerSettingsRoutes();
+    help::registerHelpRoutes();
 }
 
 } // namespace tsy::shell

@@ -48,6 +48,7 @@ QCoro::Task<RootApp *> runApp(cells::Container &container, QStringList arguments
     installRoutes();
     setUpLogging(engine::engineLogsDirectory());
     kit::registerFontLicence();
+    kit::registerComponentLicences();
     kit::loadEmbeddedFonts();
     logger.info(QStringLiteral("starting Tessaryn ") + QStringLiteral(TSY_APP_VERSION));
     // The preferences are read now, before the first screen.

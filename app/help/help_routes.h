@@ -1,0 +1,8 @@
+// The help feature's route: "/help" shows HelpScreen.
+#pragma once
+
+namespace tsy::help {
+
+void registerHelpRoutes();
+
+} // namespace tsy::help

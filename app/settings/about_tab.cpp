@@ -1,0 +1,151 @@
+#include "settings/about_tab.h"
+
+#include "kit/actions/action_text.h"
+#include "kit/actions/external_url.h"
+#include "kit/forms/form_parts.h"
+#include "kit/layout/layout.h"
+#include "kit/licences/licence_page.h"
+#include "kit/navigation/locations.h"
+#include "kit/navigation/navigation.h"
+#include "kit/pageparts/frames.h"
+#include "kit/pageparts/icons.h"
+#include "kit/pageparts/styled.h"
+#include "kit/widgets/flow_layout.h"
+#include "platform/async/async.h"
+#include "platform/text/text.h"
+#include "settings/about_api.h"
+#include "settings/publisher.h"
+#include "settings/setting_row.h"
+#include "settings/settings_tab_layout.h"
+#include "settings/updates_section.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+namespace tsy::settings {
+
+namespace {
+
+namespace glyphs {
+inline constexpr kit::Icon business{0xe0af};   // business
+inline constexpr kit::Icon website{0xe80b};    // public
+inline constexpr kit::Icon developer{0xe86f};  // code
+inline constexpr kit::Icon copyright{0xe90c};  // copyright
+inline constexpr kit::Icon releases{0xe031};   // new_releases
+inline constexpr kit::Icon licences{0xe0e0};   // list_alt
+inline constexpr kit::Icon legal{0xe90e};      // gavel
+} // namespace glyphs
+
+QPushButton *outlinedButton(const char *name, kit::Icon icon)
+{
+    auto *button = kit::makeButton(kit::ButtonWeight::secondary);
+    button->setObjectName(QString::fromLatin1(name));
+    kit::onThemeChanged(button, [button, icon] {
+        button->setIcon(kit::glyphIcon(icon, 18, kit::currentTheme().scheme.primary));
+    });
+    return button;
+}
+
+} // namespace
+
+AboutTab::AboutTab(cells::Container &container, QWidget *parent) : QWidget(parent), container_(container)
+{
+    setObjectName(QStringLiteral("AboutTab"));
+    using namespace kit::layout;
+
+    // Who and which versions.
+    auto *name = kit::styledLabel(QStringLiteral("Tessaryn"), &kit::TextStyles::headlineSmall);
+    auto *tagline = kit::styledLabel({}, &kit::TextStyles::bodySmall, &kit::ColorScheme::onSurfaceVariant);
+    version_ = kit::styledLabel({}, &kit::TextStyles::bodyMedium);
+    version_->setObjectName(QStringLiteral("versionLine"));
+    version_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto *identity = new QWidget;
+    Row{Align{new kit::AppLogo(72), Qt::AlignTop}, Gap::page,
+        Grow{Column{name, tagline, Gap::item, version_}.build(), 1}}
+        .attachTo(identity);
+    auto *identityCard = new kit::SectionCard({.child = identity});
+
+    updates_ = new UpdatesSection(container_);
+
+    // The publisher; the website row opens the product's page.
+    website_ = kit::makeButton(kit::ButtonWeight::text);
+    website_->setObjectName(QStringLiteral("openWebsite"));
+    auto *publisherRow = new SettingRow({.icon = glyphs::business});
+    auto *websiteRow = new SettingRow({.icon = glyphs::website, .trailing = website_});
+    auto *developerRow = new SettingRow({.icon = glyphs::developer});
+    auto *copyrightRow = new SettingRow({.icon = glyphs::copyright});
+    publisherRow->setText(QString::fromUtf8(publisher::name));
+    websiteRow->setText(QString::fromUtf8(publisher::websiteUrl));
+    developerRow->setText(QString::fromUtf8(publisher::leadDeveloper));
+    copyrightRow->setText(QString::fromUtf8(publisher::legalNotice));
+    auto *publisherBody = new QWidget;
+    Column{publisherRow, websiteRow, developerRow, copyrightRow}.spacing(Gap::field).attachTo(publisherBody);
+    auto *publisherCard = new kit::SectionCard({.title = QStringLiteral(" "), .child = publisherBody});
+
+    // The licence terms and where they lead.
+    auto *notice = kit::styledLabel({}, &kit::TextStyles::bodyMedium);
+    notice->setWordWrap(true);
+    releases_ = outlinedButton("openReleases", glyphs::releases);
+    licences_ = outlinedButton("openLicences", glyphs::licences);
+    legal_ = outlinedButton("openTermsPrivacy", glyphs::legal);
+    auto *buttons = new QWidget;
+    auto *flow = new kit::FlowLayout(buttons, kit::Spacing::item, kit::Spacing::item);
+    flow->setContentsMargins(0, 0, 0, 0);
+    for (QPushButton *b : {releases_, licences_, legal_})
+        flow->addWidget(b);
+    auto *licenceBody = new QWidget;
+    Column{notice, Gap::field, buttons}.spacing(Gap::dense).attachTo(licenceBody);
+    auto *licenceCard = new kit::SectionCard({.title = QStringLiteral("Licence"), .child = licenceBody});
+
+    Column{settingsTabLayout({identityCard, updates_, publisherCard, licenceCard})}.attachTo(this);
+
+    text::onLanguageChanged(this, [=, this] {
+        tagline->setText(kit::brandTagline());
+        publisherCard->setTitle(text::tx("Éditeur et auteur", "Publisher & author"));
+        publisherRow->setTitle(text::tx("Éditeur", "Publisher"));
+        websiteRow->setTitle(text::tx("Ouvrir le site officiel", "Open official website"));
+        website_->setText(kit::actionText(text::tx("Ouvrir", "Open")));
+        website_->setAccessibleName(websiteRow->title());
+        developerRow->setTitle(text::tx("Développeur principal", "Lead developer"));
+        copyrightRow->setTitle(text::tx("Droit d'auteur", "Copyright"));
+        notice->setText(text::tx("Tessaryn est publié par Brenlow Labs, qui vous accorde le droit de l’installer et de "
+                                 "l’utiliser selon ses conditions d’utilisation. Les composants qu’il contient restent "
+                                 "soumis à leurs propres licences.",
+                                 "Tessaryn is published by Brenlow Labs, which grants you the right to install and use it "
+                                 "under its terms of use. The components it contains remain under their own licences."));
+        releases_->setText(kit::actionText(text::tx("Versions et mises à jour", "Releases & updates")));
+        licences_->setText(kit::actionText(text::tx("Licences des composants tiers", "Third-party licences")));
+        legal_->setText(kit::actionText(text::tx("Conditions et confidentialité", "Terms & privacy")));
+        showVersion();
+    });
+
+    // Opening an address that fails shows nothing: the opener logs it.
+    connect(website_, &QPushButton::clicked, this,
+            [this] { kit::openExternalUrl(container_, QString::fromUtf8(publisher::websiteUrl)); });
+    connect(releases_, &QPushButton::clicked, this,
+            [this] { kit::openExternalUrl(container_, QString::fromUtf8(publisher::releasesUrl)); });
+    connect(licences_, &QPushButton::clicked, this, [this] {
+        kit::showLicencePage(this, {QStringLiteral("Tessaryn"), QStringLiteral(TSY_APP_VERSION),
+                                    QString::fromUtf8(publisher::legalNotice)});
+    });
+    connect(legal_, &QPushButton::clicked, this, [this] {
+        cells::Container *c = &container_;
+        async::spawn(QStringLiteral("open the terms and privacy page"), [c]() -> QCoro::Task<> {
+            auto closed = kit::routerOf(*c)->push(kit::locations::legal());
+            co_await closed;
+        });
+    });
+
+    cells::watch(this, container_, engineVersionProvider, [this](const cells::AsyncValue<EngineVersionInfo> &value) {
+        engineVersion_ = value.hasData() ? std::optional<EngineVersionInfo>(value.value()) : std::nullopt;
+        showVersion();
+    });
+}
+
+void AboutTab::showVersion()
+{
+    // Loading or failed, the line holds the application's version alone.
+    text::setPlainText(version_, versionLine(text::current(), engineVersion_));
+}
+
+} // namespace tsy::settings

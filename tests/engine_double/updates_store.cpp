@@ -1,0 +1,138 @@
+#include "updates_store.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+
+namespace tsy::enginedouble {
+
+namespace json = boost::json;
+
+namespace {
+json::string js(const QString &s) { return json::string(s.toStdString()); }
+} // namespace
+
+void UpdatesDouble::record(const char *event, const QString &version, std::optional<QString> code)
+{
+    json::object entry{{"event", event},
+                       {"at", js(QDateTime::currentDateTimeUtc().toString(Qt::ISODate))},
+                       {"version", js(version)}};
+    if (code)
+        entry["code"] = js(*code);
+    history.insert(history.begin(), std::move(entry));
+}
+
+void UpdatesDouble::advance()
+{
+    if (downloadState != QLatin1String("downloading") || !downloadStarted_ || downloadDuration.count() <= 0)
+        return;
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - *downloadStarted_);
+    downloadProgress = std::min(1.0, double(elapsed.count()) / double(downloadDuration.count()));
+    if (downloadProgress < 1.0)
+        return;
+    downloadStarted_.reset();
+    if (downloadFailsWith) {
+        downloadState = QStringLiteral("failed");
+        errorCode = downloadFailsWith;
+        record("rejected", latestVersion.value_or(QString()), downloadFailsWith);
+    } else {
+        downloadState = QStringLiteral("downloaded");
+        record("downloaded", latestVersion.value_or(QString()));
+    }
+}
+
+json::object UpdatesDouble::status()
+{
+    advance();
+    json::object s{{"update_available", updateAvailable}, {"current_version", js(currentVersion)}};
+    if (latestVersion)
+        s["latest_version"] = js(*latestVersion);
+    if (lastCheckedAt > 0)
+        s["last_checked_at"] = lastCheckedAt;
+    if (assetName)
+        s["asset_name"] = js(*assetName);
+    s["release_notes"] = js(releaseNotes);
+    s["download_state"] = js(downloadState);
+    s["download_progress"] = downloadProgress;
+    if (errorCode)
+        s["error_code"] = js(*errorCode);
+    if (pendingInstall)
+        s["pending_install"] = *pendingInstall;
+    if (lastInstall)
+        s["last_install"] = *lastInstall;
+    return s;
+}
+
+json::object UpdatesDouble::progress()
+{
+    progressRequests.push_back(Clock::now());
+    advance();
+    json::object p{{"download_state", js(downloadState)}, {"download_progress", downloadProgress}};
+    if (errorCode)
+        p["error_code"] = js(*errorCode);
+    return p;
+}
+
+void UpdatesDouble::check()
+{
+    ++checks;
+    lastCheckedAt = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+    if (!releaseFound)
+        return;
+    const bool news = !updateAvailable || latestVersion != releaseFound;
+    updateAvailable = true;
+    latestVersion = releaseFound;
+    if (!assetName)
+        assetName = QStringLiteral("tessaryn-%1-linux-x86_64.tar.gz").arg(*releaseFound);
+    if (releaseNotes.isEmpty())
+        releaseNotes = QStringLiteral("Faster searches.\nA clearer sources page.\nFixes for the calendar export.");
+    if (news)
+        record("available", *releaseFound);
+}
+
+void UpdatesDouble::download()
+{
+    ++downloads;
+    downloadState = QStringLiteral("downloading");
+    downloadProgress = 0;
+    errorCode.reset();
+    downloadStarted_ = Clock::now();
+}
+
+void UpdatesDouble::cancel()
+{
+    ++cancels;
+    if (downloadState == QLatin1String("downloading")) {
+        downloadState = QStringLiteral("cancelled");
+        downloadProgress = 0;
+        downloadStarted_.reset();
+    }
+}
+
+void UpdatesDouble::apply()
+{
+    ++applies;
+    pendingInstall = json::object{{"version", js(latestVersion.value_or(QString()))}};
+    record("install_started", latestVersion.value_or(QString()));
+}
+
+json::object UpdatesDouble::settings() const { return {{"auto_check", autoCheck}}; }
+
+bool UpdatesDouble::setSettings(const json::value &body)
+{
+    const auto *object = body.if_object();
+    const auto *value = object ? object->if_contains("auto_check") : nullptr;
+    if (!value || !value->is_bool())
+        return false;
+    autoCheck = value->get_bool();
+    return true;
+}
+
+json::object UpdatesDouble::historyAnswer() const { return {{"items", history}}; }
+
+json::object UpdatesDouble::version() const
+{
+    return {{"engine_version", engineVersion}, {"schema_revision", schemaRevision}};
+}
+
+} // namespace tsy::enginedouble
