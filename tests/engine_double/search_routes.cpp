@@ -1,5 +1,5 @@
 // The search family over a SearchDouble kept per double: interpretation, runs and their
-// results, the stored-results search, saved opportunities, result exports, the AI consent
+// results, the stored-results search, result exports, the AI consent
 // that interpretation may ask for, and the reference lists of categories and countries.
 // Everything but the reference lists needs the open session, as the engine does.
 //
@@ -106,9 +106,6 @@ const RouteSet searchRoutes{"search", [](EngineDouble &d) {
     }));
     d.route("GET", api + QStringLiteral("/search/local"), session([](SearchDouble &s, const Request &r) {
         return toResponse(s.localResults(r.query));
-    }));
-    d.route("POST", api + QStringLiteral("/saved"), session([](SearchDouble &s, const Request &r) {
-        return toResponse(s.save(bodyOf(r)));
     }));
     d.route("POST", api + QStringLiteral("/exports"), session([](SearchDouble &s, const Request &r) {
         return toResponse(s.exportResults(bodyOf(r)));

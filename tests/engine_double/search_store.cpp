@@ -745,18 +745,7 @@ SearchAnswer SearchDouble::localResults(const QUrlQuery &query) const
     return page(std::move(found), paging);
 }
 
-// --- saving and exporting
-
-SearchAnswer SearchDouble::save(const json::object &body)
-{
-    const QString id = textAt(body, "opportunity_id");
-    const bool known = std::any_of(items_.begin(), items_.end(), [&](const json::object &o) { return textAt(o, "id") == id; });
-    if (!known)
-        return searchError(404, "not_found", QStringLiteral("no such opportunity"));
-    saved_.insert(id);
-    return SearchAnswer{201, json::object{{"id", s(QStringLiteral("saved-%1").arg(nextSaved_++))}, {"opportunity_id", s(id)}},
-                        {}, {}};
-}
+// --- exporting
 
 SearchAnswer SearchDouble::exportResults(const json::object &body)
 {

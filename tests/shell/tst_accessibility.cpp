@@ -24,6 +24,7 @@
 #include "shell/frame/sidebar_destinations.h"
 #include "shell/frame/sidebar_item.h"
 #include "shell/palette/command_palette.h"
+#include "tracking/tracking_sheet_view.h"
 #include "platform/text/text.h"
 
 #include <QApplication>
@@ -38,7 +39,7 @@ using namespace tsy::testing;
 namespace {
 
 enum class Stop { welcome, chooseProfile, registration, recoveryPhrase, login, dashboard, accountMenu, palette,
-                  shortcutsDialog, connectionDialog, unlock };
+                  shortcutsDialog, connectionDialog, unlock, trackingSheet };
 
 bool activate(QWidget *window)
 {
@@ -143,9 +144,16 @@ class TestAccessibility : public QObject {
         case Stop::shortcutsDialog:
         case Stop::connectionDialog:
         case Stop::unlock:
+        case Stop::trackingSheet:
             break;
         }
         auto &ff = static_cast<FrameFixture &>(f);
+        if (stop == Stop::trackingSheet) {
+            ff.signInAndShow(*kit::locations::savedItem(QStringLiteral("saved-1")));
+            if (!activate(f.window) || !waitUntil([&] { return f.page<tracking::TrackingSheetView>() != nullptr; }, 10000))
+                return nullptr;
+            return f.window;
+        }
         ff.signInAndShow();
         if (!activate(f.window))
             return nullptr;
@@ -199,6 +207,7 @@ private Q_SLOTS:
         QTest::newRow("shortcuts dialog") << Stop::shortcutsDialog << "Keyboard shortcuts" << "Close";
         QTest::newRow("connection dialog") << Stop::connectionDialog << "Connection status" << "Close";
         QTest::newRow("unlock") << Stop::unlock << "Profile locked" << "Password";
+        QTest::newRow("tracking sheet") << Stop::trackingSheet << "Tracking" << "Prepare the packet";
     }
     void roadScreens()
     {

@@ -10,6 +10,7 @@
 #include "kit/navigation/locations.h"
 #include "profile/profile_routes.h"
 #include "settings/settings_routes.h"
+#include "tracking/tracking_routes.h"
 #include "platform/text/text.h"
 #include "shell/frame/app_frame.h"
 #include "kit/legal/legal.h"
@@ -242,6 +243,7 @@ void installRoutes()
     connection::registerConnectionRoutes();
     profile::registerProfileRoutes();
     settings::registerSettingsRoutes();
+    tracking::registerTrackingRoutes();
 }
 
 } // namespace tsy::shell
