@@ -68,7 +68,7 @@ ChecklistCard::ChecklistCard(SheetContext sheet, std::vector<ChecklistItem> item
         for (int row = 0; row < int(items_.size()); ++row) {
             const ChecklistItem &item = items_[std::size_t(row)];
             const QString key = item.id ? QString::number(*item.id) : QStringLiteral("row%1").arg(row);
-            auto *tick = new QCheckBox(kit::actionText(item.label));
+            auto *tick = tickBox(kit::actionText(item.label));
             tick->setObjectName(QStringLiteral("checklistTick:") + key);
             tick->setChecked(item.done);
             auto *remove = cardIconButton(glyphs::remove, QStringLiteral("checklistDelete:") + key,

@@ -49,7 +49,7 @@ EventsCard::EventsCard(SheetContext sheet, std::vector<ApplicationEvent> events,
         auto *title = kit::styledLabel(text::oneLine(event.title), &kit::TextStyles::bodyMedium);
         auto *details = kit::styledLabel({}, &kit::TextStyles::bodySmall, &kit::ColorScheme::onSurfaceVariant);
         details->setObjectName(QStringLiteral("eventDetails:%1").arg(row));
-        auto *box = new QCheckBox;
+        auto *box = tickBox();
         box->setObjectName(QStringLiteral("eventDone:%1").arg(row));
         box->setChecked(event.done);
         box->setAccessibleName(event.title);

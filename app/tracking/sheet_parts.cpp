@@ -3,6 +3,7 @@
 #include "kit/theme/theme.h"
 #include "platform/text/text.h"
 
+#include <QCheckBox>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -25,6 +26,17 @@ void fitToLines(QPlainTextEdit *edit, int minLines, int maxLines)
     };
     QObject::connect(edit, &QPlainTextEdit::textChanged, edit, fit);
     fit();
+}
+
+QCheckBox *tickBox(const QString &label)
+{
+    auto *box = new QCheckBox(label);
+    kit::onThemeChanged(box, [box] {
+        QPalette palette = box->palette();
+        palette.setColor(QPalette::Window, kit::currentTheme().scheme.outline.lighter(140));
+        box->setPalette(palette);
+    });
+    return box;
 }
 
 QToolButton *cardIconButton(kit::Icon icon, const QString &objectName, std::function<QString()> name, int iconSize)

@@ -12,6 +12,7 @@
 
 class QPlainTextEdit;
 class QAbstractButton;
+class QCheckBox;
 class QToolButton;
 class QWidget;
 
@@ -58,6 +59,10 @@ inline constexpr kit::Icon note{0xe89c};        // note_add
 // Gives a text box the height of its lines, between `minLines` and `maxLines`, now and as
 // the text changes (it scrolls beyond).
 void fitToLines(QPlainTextEdit *edit, int minLines, int maxLines);
+
+// A tick box whose box shows in both themes (Fusion draws its border a shade darker than the
+// window colour, which vanishes on a dark surface).
+QCheckBox *tickBox(const QString &label = {});
 
 // A flat icon button whose tooltip and accessible name follow the language.
 QToolButton *cardIconButton(kit::Icon icon, const QString &objectName, std::function<QString()> name, int iconSize = 20);

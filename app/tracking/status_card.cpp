@@ -10,8 +10,11 @@
 #include "platform/text/text.h"
 #include "tracking/application_vocabulary.h"
 
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace tsy::tracking {
 
@@ -34,13 +37,20 @@ StatusCard::StatusCard(QString status, QStringList allowedTransitions, std::func
     chip_->setLeadingIcon(applicationStatusIcon(status_));
     // It shows the status; nothing happens on a press, so it takes no Tab stop.
     chip_->setFocusPolicy(Qt::NoFocus);
-    flow->addWidget(chip_);
-
     auto *arrow = new kit::IconGlyph(kForwardArrow, kGlyphSize);
     arrow->setObjectName(QStringLiteral("statusArrow"));
     if (layoutDirection() == Qt::RightToLeft)
         arrow->setPixmap(arrow->pixmap().transformed(QTransform().scale(-1, 1)));
-    flow->addWidget(arrow);
+    // The chip and the arrow as tall as the buttons, centred on the line with them.
+    auto *current = new QWidget;
+    auto *currentRow = new QHBoxLayout(current);
+    currentRow->setContentsMargins(0, 0, 0, 0);
+    currentRow->setSpacing(kit::Spacing::field);
+    currentRow->addWidget(chip_, 0, Qt::AlignVCenter);
+    currentRow->addWidget(arrow, 0, Qt::AlignVCenter);
+    const std::unique_ptr<QPushButton> probe(kit::makeButton(kit::ButtonWeight::secondary));
+    current->setFixedHeight(probe->sizeHint().height());
+    flow->addWidget(current);
 
     for (const QString &code : moves_) {
         auto *button = kit::makeButton(kit::ButtonWeight::secondary);

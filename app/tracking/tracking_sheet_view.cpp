@@ -110,6 +110,7 @@ TrackingSheetView::TrackingSheetView(cells::Container &container, TrackedOpportu
     more_->setObjectName(QStringLiteral("moreActions"));
     more_->setPopupMode(QToolButton::InstantPopup);
     more_->setAutoRaise(true);
+    more_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
     more_->setIcon(kit::glyphIcon(glyphs::more, 22, palette().color(QPalette::ButtonText)));
     more_->setIconSize(QSize(22, 22));
     // As tall as the buttons beside it, so that reading order starts at "Prepare the packet".
