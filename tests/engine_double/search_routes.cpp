@@ -13,6 +13,7 @@
 //   search/new-runs      {"status": …} the status new runs start with ("queued": stepped)
 //   search/auto-step     {"ms": n} automatic steps (0: off)
 //   search/ai-consent    {"required": bool} whether interpreting with AI asks for consent
+#include "answer_json.h"
 #include "auth_store.h"
 #include "engine_double.h"
 #include "event_store.h"
@@ -24,25 +25,6 @@ namespace tsy::enginedouble {
 namespace {
 
 namespace json = boost::json;
-
-Response toResponse(const SearchAnswer &a)
-{
-    if (a.bytes)
-        return Response{a.status, *a.bytes, a.contentType, {}};
-    return Response::json(a.json, a.status);
-}
-
-json::object bodyOf(const Request &r)
-{
-    const auto v = r.json();
-    return v.is_object() ? v.as_object() : json::object{};
-}
-
-QString textOf(const json::object &body, const char *key)
-{
-    const auto *v = body.if_contains(key);
-    return v && v->is_string() ? QString::fromUtf8(v->get_string().data(), qsizetype(v->get_string().size())) : QString();
-}
 
 const RouteSet searchRoutes{"search", [](EngineDouble &d) {
     auto *double_ = &d;
@@ -117,20 +99,20 @@ const RouteSet searchRoutes{"search", [](EngineDouble &d) {
     d.route("GET", api + QStringLiteral("/ref/countries"), [](const Request &) { return toResponse(SearchDouble::countries()); });
 
     d.control(QStringLiteral("search/step"), [double_](const Request &r) {
-        stepSearchRuns(*double_, textOf(bodyOf(r), "run_id"));
+        stepSearchRuns(*double_, textAt(bodyOf(r), "run_id"));
         return Response::noContent();
     });
     d.control(QStringLiteral("search/set-run"), [double_](const Request &r) {
         const auto body = bodyOf(r);
-        double_->data<SearchDouble>().setRunStatus(textOf(body, "run_id"), textOf(body, "status"));
+        double_->data<SearchDouble>().setRunStatus(textAt(body, "run_id"), textAt(body, "status"));
         return Response::noContent();
     });
     d.control(QStringLiteral("search/forget-run"), [double_](const Request &r) {
-        double_->data<SearchDouble>().forgetRun(textOf(bodyOf(r), "run_id"));
+        double_->data<SearchDouble>().forgetRun(textAt(bodyOf(r), "run_id"));
         return Response::noContent();
     });
     d.control(QStringLiteral("search/new-runs"), [double_](const Request &r) {
-        double_->data<SearchDouble>().setNewRunStatus(textOf(bodyOf(r), "status"));
+        double_->data<SearchDouble>().setNewRunStatus(textAt(bodyOf(r), "status"));
         return Response::noContent();
     });
     d.control(QStringLiteral("search/auto-step"), [double_, stepper](const Request &r) {

@@ -3,6 +3,7 @@
 // documents, recruiter contact, events and notes. Everything needs the open session.
 // Saving is shared with the search family: the saved opportunity comes from its catalogue
 // and its results show it as saved. The first request seeds the three sample items.
+#include "answer_json.h"
 #include "auth_store.h"
 #include "engine_double.h"
 #include "search_store.h"
@@ -12,21 +13,6 @@ namespace tsy::enginedouble {
 namespace {
 
 namespace json = boost::json;
-
-Response toResponse(const SearchAnswer &a)
-{
-    if (a.status == 204)
-        return Response::noContent();
-    if (a.bytes)
-        return Response{a.status, *a.bytes, a.contentType, {}};
-    return Response::json(a.json, a.status);
-}
-
-json::object bodyOf(const Request &r)
-{
-    const auto v = r.json();
-    return v.is_object() ? v.as_object() : json::object{};
-}
 
 using TrackingHandler = std::function<SearchAnswer(TrackingDouble &, SearchDouble &, const Request &)>;
 

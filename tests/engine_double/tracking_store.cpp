@@ -1,5 +1,7 @@
 #include "tracking_store.h"
 
+#include "answer_json.h"
+
 #include "multipart.h"
 
 #include <QDate>
@@ -17,12 +19,6 @@ namespace json = boost::json;
 namespace {
 
 std::string s(const QString &text) { return text.toStdString(); }
-
-QString textAt(const json::object &object, std::string_view key)
-{
-    const auto *v = object.if_contains(key);
-    return v && v->is_string() ? QString::fromUtf8(v->get_string().data(), qsizetype(v->get_string().size())) : QString();
-}
 
 bool isText(const json::object &object, std::string_view key)
 {
