@@ -8,6 +8,7 @@
 //   connectivity/refuse   {"code": "connection_required", "extra": {…}}: how POST
 //                         /api/v1/connectivity/refused-action answers (503 with code and extra)
 //   notification/push     {…}: a "notification" event with this data
+#include "answer_json.h"
 #include "engine_double.h"
 #include "event_store.h"
 
@@ -26,12 +27,6 @@ struct ConnectivityDouble {
     QString refusalCode = QStringLiteral("connection_required");
     json::object refusalExtra{{"feature", "opportunity_search_live"}, {"queueable", true}, {"retryable", true}};
 };
-
-json::object bodyOf(const Request &r)
-{
-    auto v = r.json();
-    return v.is_object() ? v.as_object() : json::object{};
-}
 
 const RouteSet connectivity{"connectivity", [](EngineDouble &d) {
     auto *double_ = &d;

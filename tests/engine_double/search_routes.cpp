@@ -1,7 +1,7 @@
 // The search family over a SearchDouble kept per double: interpretation, runs and their
-// results, the stored-results search, saved opportunities, result exports, and the reference
+// results, the stored-results search, result exports, and the reference
 // lists of categories and countries. Interpreting with AI may ask for the consent kept by the
-// AI store (ai_routes.cpp).
+// AI store (ai_routes.cpp). Saved opportunities are the tracking store's.
 // Everything but the reference lists needs the open session, as the engine does.
 //
 // Runs move by steps: the control search/step, or every `autoStepMs` once set (the program
@@ -15,6 +15,7 @@
 //   search/auto-step     {"ms": n} automatic steps (0: off)
 //   search/ai-consent    {"required": bool} whether interpreting with AI asks for consent
 #include "ai_store.h"
+#include "answer_json.h"
 #include "auth_store.h"
 #include "engine_double.h"
 #include "event_store.h"
@@ -26,25 +27,6 @@ namespace tsy::enginedouble {
 namespace {
 
 namespace json = boost::json;
-
-Response toResponse(const SearchAnswer &a)
-{
-    if (a.bytes)
-        return Response{a.status, *a.bytes, a.contentType, {}};
-    return Response::json(a.json, a.status);
-}
-
-json::object bodyOf(const Request &r)
-{
-    const auto v = r.json();
-    return v.is_object() ? v.as_object() : json::object{};
-}
-
-QString textOf(const json::object &body, const char *key)
-{
-    const auto *v = body.if_contains(key);
-    return v && v->is_string() ? QString::fromUtf8(v->get_string().data(), qsizetype(v->get_string().size())) : QString();
-}
 
 const RouteSet searchRoutes{"search", [](EngineDouble &d) {
     auto *double_ = &d;
@@ -118,9 +100,6 @@ const RouteSet searchRoutes{"search", [](EngineDouble &d) {
     d.route("GET", api + QStringLiteral("/search/local"), session([](SearchDouble &s, const Request &r) {
         return toResponse(s.localResults(r.query));
     }));
-    d.route("POST", api + QStringLiteral("/saved"), session([](SearchDouble &s, const Request &r) {
-        return toResponse(s.save(bodyOf(r)));
-    }));
     d.route("POST", api + QStringLiteral("/exports"), session([](SearchDouble &s, const Request &r) {
         return toResponse(s.exportResults(bodyOf(r)));
     }));
@@ -128,20 +107,20 @@ const RouteSet searchRoutes{"search", [](EngineDouble &d) {
     d.route("GET", api + QStringLiteral("/ref/countries"), [](const Request &) { return toResponse(SearchDouble::countries()); });
 
     d.control(QStringLiteral("search/step"), [double_](const Request &r) {
-        stepSearchRuns(*double_, textOf(bodyOf(r), "run_id"));
+        stepSearchRuns(*double_, textAt(bodyOf(r), "run_id"));
         return Response::noContent();
     });
     d.control(QStringLiteral("search/set-run"), [double_](const Request &r) {
         const auto body = bodyOf(r);
-        double_->data<SearchDouble>().setRunStatus(textOf(body, "run_id"), textOf(body, "status"));
+        double_->data<SearchDouble>().setRunStatus(textAt(body, "run_id"), textAt(body, "status"));
         return Response::noContent();
     });
     d.control(QStringLiteral("search/forget-run"), [double_](const Request &r) {
-        double_->data<SearchDouble>().forgetRun(textOf(bodyOf(r), "run_id"));
+        double_->data<SearchDouble>().forgetRun(textAt(bodyOf(r), "run_id"));
         return Response::noContent();
     });
     d.control(QStringLiteral("search/new-runs"), [double_](const Request &r) {
-        double_->data<SearchDouble>().setNewRunStatus(textOf(bodyOf(r), "status"));
+        double_->data<SearchDouble>().setNewRunStatus(textAt(bodyOf(r), "status"));
         return Response::noContent();
     });
     d.control(QStringLiteral("search/auto-step"), [double_, stepper](const Request &r) {

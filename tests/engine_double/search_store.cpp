@@ -1,5 +1,7 @@
 #include "search_store.h"
 
+#include "answer_json.h"
+
 #include "pdf_document.h"
 
 #include <QDateTime>
@@ -17,12 +19,6 @@ namespace json = boost::json;
 namespace {
 
 std::string s(const QString &text) { return text.toStdString(); }
-
-QString textAt(const json::object &object, std::string_view key)
-{
-    const auto *v = object.if_contains(key);
-    return v && v->is_string() ? QString::fromUtf8(v->get_string().data(), qsizetype(v->get_string().size())) : QString();
-}
 
 std::optional<std::int64_t> intAt(const json::object &object, std::string_view key)
 {
@@ -738,18 +734,7 @@ SearchAnswer SearchDouble::localResults(const QUrlQuery &query) const
     return page(std::move(found), paging);
 }
 
-// --- saving and exporting
-
-SearchAnswer SearchDouble::save(const json::object &body)
-{
-    const QString id = textAt(body, "opportunity_id");
-    const bool known = std::any_of(items_.begin(), items_.end(), [&](const json::object &o) { return textAt(o, "id") == id; });
-    if (!known)
-        return searchError(404, "not_found", QStringLiteral("no such opportunity"));
-    saved_.insert(id);
-    return SearchAnswer{201, json::object{{"id", s(QStringLiteral("saved-%1").arg(nextSaved_++))}, {"opportunity_id", s(id)}},
-                        {}, {}};
-}
+// --- exporting
 
 SearchAnswer SearchDouble::exportResults(const json::object &body)
 {

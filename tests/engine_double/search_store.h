@@ -1,6 +1,6 @@
 // The search family of the double: a seeded catalogue of opportunities, the reading of a
 // sentence into criteria, search runs whose sources end one by one, results sorted,
-// filtered and paged, the stored-results search, saved opportunities and result exports.
+// filtered and paged, the stored-results search, which opportunities are saved, and result exports.
 //
 // The logic is independent of the HTTP server and of timers: search_routes.cpp serves it
 // and pushes the events that a step returns; in-process tests drive it directly.
@@ -69,7 +69,6 @@ public:
     SearchAnswer cancel(const QString &runId);
     SearchAnswer resume(const QString &runId);
     SearchAnswer rerun(const QString &queryId);
-    SearchAnswer save(const boost::json::object &body);
     SearchAnswer exportResults(const boost::json::object &body);
     static SearchAnswer categories();
     static SearchAnswer countries();
@@ -102,6 +101,9 @@ public:
     QString lastRunId() const { return lastRunId_; }
     const std::vector<boost::json::object> &opportunities() const { return items_; }
     const std::set<QString> &savedIds() const { return saved_; }
+    // Saving itself is the tracking family's (tracking_store.h); results show it through these.
+    void markSaved(const QString &opportunityId) { saved_.insert(opportunityId); }
+    void unmarkSaved(const QString &opportunityId) { saved_.erase(opportunityId); }
     // The bytes of the last export answered.
     const QByteArray &lastExport() const { return lastExport_; }
 
@@ -122,7 +124,6 @@ private:
     std::set<QString> saved_;
     int nextRun_ = 1;
     int nextQuery_ = 1;
-    int nextSaved_ = 1;
     QString lastRunId_;
     QString newRunStatus_ = QStringLiteral("queued");
     bool consentRequired_ = false;

@@ -4,6 +4,7 @@
 #include "auth_store.h"
 #include "engine_double.h"
 #include "loopback_call.h"
+#include "signed_in_double.h"
 #include "search_store.h"
 
 #include <QNetworkAccessManager>
@@ -19,48 +20,6 @@ using namespace tsy::enginedouble;
 namespace json = boost::json;
 
 namespace {
-
-struct Reply {
-    int status = 0;
-    QByteArray body;
-    json::object object() const
-    {
-        boost::system::error_code ec;
-        auto v = json::parse(std::string_view(body.constData(), std::size_t(body.size())), ec);
-        return !ec && v.is_object() ? v.as_object() : json::object{};
-    }
-};
-
-QString text(const json::value &v) { return v.is_string() ? QString::fromStdString(std::string(v.get_string())) : QString(); }
-
-class SignedInDouble {
-public:
-    SignedInDouble() : server(QStringLiteral("tok"))
-    {
-        server.listen();
-        server.data<AuthDouble>().addProfile(QStringLiteral("ada@example.org"), QStringLiteral("Ada"), QStringLiteral("pw-123456"));
-        const Reply login = call("POST", QStringLiteral("/auth/login"), R"({"email":"ada@example.org","password":"pw-123456"})");
-        session = text(login.object()["session_token"]);
-    }
-
-    Reply call(const QByteArray &verb, const QString &path, const QByteArray &body = {}, bool withSession = true)
-    {
-        QList<std::pair<QByteArray, QByteArray>> headers;
-        if (withSession && !session.isEmpty())
-            headers.append({"Authorization", "Bearer " + session.toUtf8()});
-        const LoopbackReply r = loopbackCall(manager, verb, server.baseUrl() + path, "tok", body, headers);
-        return Reply{r.status, r.body};
-    }
-    QString startRun(const QByteArray &body = R"({"text":"tout","filters":{}})")
-    {
-        return text(call("POST", QStringLiteral("/search/runs"), body).object()["run_id"]);
-    }
-    SearchDouble &store() { return server.data<SearchDouble>(); }
-
-    EngineDouble server;
-    QNetworkAccessManager manager;
-    QString session;
-};
 
 QStringList idsOf(const json::object &page)
 {

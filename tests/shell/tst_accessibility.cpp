@@ -26,6 +26,7 @@
 #include "shell/frame/sidebar_destinations.h"
 #include "shell/frame/sidebar_item.h"
 #include "shell/palette/command_palette.h"
+#include "tracking/tracking_sheet_view.h"
 #include "platform/text/text.h"
 
 #include <QApplication>
@@ -40,7 +41,7 @@ using namespace tsy::testing;
 namespace {
 
 enum class Stop { welcome, chooseProfile, registration, recoveryPhrase, login, dashboard, accountMenu, palette,
-                  shortcutsDialog, connectionDialog, unlock, help, about };
+                  shortcutsDialog, connectionDialog, unlock, help, about, trackingSheet };
 
 bool activate(QWidget *window)
 {
@@ -145,6 +146,7 @@ class TestAccessibility : public QObject {
         case Stop::shortcutsDialog:
         case Stop::connectionDialog:
         case Stop::unlock:
+        case Stop::trackingSheet:
             break;
         case Stop::help:
         case Stop::about: {
@@ -162,6 +164,12 @@ class TestAccessibility : public QObject {
         }
         }
         auto &ff = static_cast<FrameFixture &>(f);
+        if (stop == Stop::trackingSheet) {
+            ff.signInAndShow(*kit::locations::savedItem(QStringLiteral("saved-1")));
+            if (!activate(f.window) || !waitUntil([&] { return f.page<tracking::TrackingSheetView>() != nullptr; }, 10000))
+                return nullptr;
+            return f.window;
+        }
         ff.signInAndShow();
         if (!activate(f.window))
             return nullptr;
@@ -217,6 +225,7 @@ private Q_SLOTS:
         QTest::newRow("unlock") << Stop::unlock << "Profile locked" << "Password";
         QTest::newRow("help") << Stop::help << "Help & services" << "Help & services";
         QTest::newRow("about") << Stop::about << "Updates" << "About";
+        QTest::newRow("tracking sheet") << Stop::trackingSheet << "Tracking" << "Prepare the packet";
     }
     void roadScreens()
     {

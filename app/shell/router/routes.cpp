@@ -13,6 +13,7 @@
 #include "kit/navigation/locations.h"
 #include "profile/profile_routes.h"
 #include "settings/settings_routes.h"
+#include "tracking/tracking_routes.h"
 #include "platform/text/text.h"
 #include "shell/frame/app_frame.h"
 #include "kit/legal/legal.h"
@@ -248,6 +249,7 @@ void installRoutes()
     profile::registerProfileRoutes();
     settings::registerSettingsRoutes();
     help::registerHelpRoutes();
+    tracking::registerTrackingRoutes();
 }
 
 } // namespace tsy::shell

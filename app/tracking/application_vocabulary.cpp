@@ -1,0 +1,149 @@
+#include "tracking/application_vocabulary.h"
+
+#include <QImage>
+#include <QPixmap>
+
+#include <array>
+
+namespace tsy::tracking {
+
+namespace {
+
+struct Entry {
+    const char *code;
+    const char *fr;
+    const char *en;
+};
+
+constexpr std::array<Entry, 11> kStatuses{{
+    {"discovered", "Découverte", "Discovered"},
+    {"to_review", "À examiner", "To review"},
+    {"preparing", "En préparation", "Preparing"},
+    {"ready", "Prête à soumettre", "Ready to submit"},
+    {"submitted", "Soumise", "Submitted"},
+    {"interview", "Entretien", "Interview"},
+    {"accepted", "Acceptée", "Accepted"},
+    {"rejected", "Refusée", "Rejected"},
+    {"withdrawn", "Retirée", "Withdrawn"},
+    {"expired", "Expirée", "Expired"},
+    {"archived", "Archivée", "Archived"},
+}};
+
+// Glyphs of the Material icon font, one per status in the order above.
+constexpr std::array<char16_t, 11> kStatusGlyphs{
+    0xe87a, // explore
+    0xe560, // rate_review
+    0xe3c9, // edit
+    0xe877, // done_all
+    0xe163, // send
+    0xe0bf, // forum
+    0xe8dc, // thumb_up
+    0xe8db, // thumb_down
+    0xe166, // undo
+    0xe615, // event_busy
+    0xe149, // archive
+};
+constexpr kit::Icon kDefaultStatusIcon{0xe836}; // radio_button_unchecked
+
+constexpr std::array<Entry, 3> kPriorities{{
+    {"high", "Haute", "High"},
+    {"medium", "Moyenne", "Medium"},
+    {"low", "Basse", "Low"},
+}};
+
+constexpr std::array<Entry, 3> kInterests{{
+    {"interested", "Intéressante", "Interested"},
+    {"undecided", "À décider", "Undecided"},
+    {"ineligible", "Non éligible", "Not eligible"},
+}};
+
+constexpr std::array<Entry, 6> kEventTypes{{
+    {"interview", "Entretien", "Interview"},
+    {"test", "Test", "Test"},
+    {"follow_up", "Relance", "Follow-up"},
+    {"call", "Appel", "Call"},
+    {"meeting", "Rendez-vous", "Meeting"},
+    {"other", "Autre", "Other"},
+}};
+
+template <std::size_t N>
+QStringList codesOf(const std::array<Entry, N> &entries)
+{
+    QStringList out;
+    for (const Entry &e : entries)
+        out << QString::fromLatin1(e.code);
+    return out;
+}
+
+template <std::size_t N>
+const Entry *find(const std::array<Entry, N> &entries, const QString &code)
+{
+    for (const Entry &e : entries)
+        if (code == QLatin1String(e.code))
+            return &e;
+    return nullptr;
+}
+
+template <std::size_t N>
+QString labelOr(const text::AppLocalizations &l, const std::array<Entry, N> &entries, const QString &code)
+{
+    const Entry *e = find(entries, code);
+    return e ? l.pick(e->fr, e->en) : code;
+}
+
+} // namespace
+
+const QStringList applicationStatusOrder = codesOf(kStatuses);
+const QStringList priorityOrder = codesOf(kPriorities);
+const QStringList interestOrder = codesOf(kInterests);
+const QStringList eventTypeOrder = codesOf(kEventTypes);
+
+QString applicationStatusLabel(const text::AppLocalizations &l, const QString &code) { return labelOr(l, kStatuses, code); }
+
+kit::Icon applicationStatusIcon(const QString &code)
+{
+    const qsizetype at = applicationStatusOrder.indexOf(code);
+    return at < 0 ? kDefaultStatusIcon : kit::Icon{kStatusGlyphs[std::size_t(at)]};
+}
+
+bool applicationStatusIconMirrored(const QString &code)
+{
+    return code == QLatin1String("submitted") || code == QLatin1String("withdrawn");
+}
+
+QIcon applicationStatusQIcon(const QString &code, int pixelSize, const QColor &color, Qt::LayoutDirection direction)
+{
+    const QIcon icon = kit::glyphIcon(applicationStatusIcon(code), pixelSize, color);
+    if (direction != Qt::RightToLeft || !applicationStatusIconMirrored(code))
+        return icon;
+    const QImage image = icon.pixmap(pixelSize, pixelSize).toImage().mirrored(true, false);
+    return QIcon(QPixmap::fromImage(image));
+}
+
+QStringList orderedTransitions(const QStringList &allowed)
+{
+    QStringList out;
+    for (const QString &code : applicationStatusOrder)
+        if (allowed.contains(code))
+            out << code;
+    for (const QString &code : allowed)
+        if (!applicationStatusOrder.contains(code) && !out.contains(code))
+            out << code;
+    return out;
+}
+
+QString priorityLabel(const text::AppLocalizations &l, const QString &code)
+{
+    const Entry *e = find(kPriorities, code);
+    return e ? l.pick(e->fr, e->en) : l.pick("Moyenne", "Medium");
+}
+
+QString priorityHeading(const text::AppLocalizations &l) { return l.pick("Priorité", "Priority"); }
+
+QString interestLabel(const text::AppLocalizations &l, const QString &code) { return labelOr(l, kInterests, code); }
+
+QString interestHeading(const text::AppLocalizations &l) { return l.pick("Intérêt", "Interest"); }
+
+QString eventTypeLabel(const text::AppLocalizations &l, const QString &code) { return labelOr(l, kEventTypes, code); }
+
+} // namespace tsy::tracking

@@ -1,0 +1,179 @@
+#include "tracking/documents_card.h"
+
+#include "kit/theme/spacing.h"
+#include "kit/actions/screen_action.h"
+#include "kit/dialogs/file_dialog.h"
+#include "kit/dialogs/save_file.h"
+#include "kit/format/formatters.h"
+#include "kit/pageparts/frames.h"
+#include "kit/pageparts/styled.h"
+#include "platform/async/async.h"
+#include "platform/text/text.h"
+#include "tracking/text_prompt_dialog.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPointer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tsy::tracking {
+
+namespace {
+// Made outside the coroutine that runs it: g++ 12 mishandles braced initializers inside one.
+kit::ScreenAction copyAction(QAbstractButton *button, QWidget *sheet)
+{
+    return kit::ScreenAction{.what = QStringLiteral("save a copy of a document"),
+                             .buttons = {button},
+                             .snackbarHost = sheet,
+                             .successText = [] { return text::tx("Export enregistré", "Export saved"); }};
+}
+} // namespace
+
+QString DocumentsCard::proposedLabel(const QString &fileName)
+{
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 ? fileName.left(dot) : fileName;
+}
+
+QString DocumentsCard::proposedCopyName(const QString &fileName)
+{
+    // Either separator: the name may come from another system.
+    const qsizetype cut = std::max(fileName.lastIndexOf(QLatin1Char('/')), fileName.lastIndexOf(QLatin1Char('\\')));
+    return fileName.mid(cut + 1);
+}
+
+DocumentsCard::DocumentsCard(SheetContext sheet, std::vector<AttachedDocument> documents, QWidget *parent)
+    : QFrame(parent), sheet_(std::move(sheet)), documents_(std::move(documents))
+{
+    setObjectName(QStringLiteral("DocumentsCard"));
+    attach_ = cardIconButton(glyphs::attach, QStringLiteral("attachDocument"),
+                             [] { return text::tx("Joindre un fichier", "Attach a file"); });
+    connect(attach_, &QToolButton::clicked, this, &DocumentsCard::attach);
+
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(kit::Spacing::field);
+    QLabel *empty = nullptr;
+    if (documents_.empty()) {
+        empty = kit::styledLabel({}, &kit::TextStyles::bodyMedium, &kit::ColorScheme::onSurfaceVariant);
+        empty->setObjectName(QStringLiteral("documentsEmpty"));
+        column->addWidget(empty);
+    }
+    for (int row = 0; row < int(documents_.size()); ++row) {
+        const AttachedDocument &doc = documents_[std::size_t(row)];
+        auto *title = kit::styledLabel(text::oneLine(doc.label), &kit::TextStyles::bodyMedium);
+        title->setObjectName(QStringLiteral("documentLabel"));
+        auto *details = kit::styledLabel(text::oneLine(doc.fileName) + QStringLiteral(" · ") + kit::formatByteSize(doc.fileSize),
+                                         &kit::TextStyles::bodySmall, &kit::ColorScheme::onSurfaceVariant);
+        details->setObjectName(QStringLiteral("documentDetails"));
+        auto *save = cardIconButton(glyphs::saveCopy, QStringLiteral("documentSave:%1").arg(row),
+                                    [] { return text::tx("Enregistrer une copie", "Save a copy"); });
+        auto *remove = cardIconButton(glyphs::remove, QStringLiteral("documentDelete:%1").arg(row),
+                                      [] { return text::tx("Supprimer", "Delete"); });
+        connect(save, &QToolButton::clicked, this, [this, row] { saveCopy(row); });
+        connect(remove, &QToolButton::clicked, this, [this, row] { removeItem(row); });
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(kit::Spacing::hairline);
+        texts->addWidget(title);
+        texts->addWidget(details);
+        auto *line = new QHBoxLayout;
+        line->setSpacing(kit::Spacing::field);
+        line->addWidget(new kit::IconGlyph(glyphs::file, 22), 0, Qt::AlignTop);
+        line->addLayout(texts, 1);
+        line->addWidget(save, 0, Qt::AlignVCenter);
+        line->addWidget(remove, 0, Qt::AlignVCenter);
+        column->addLayout(line);
+        saves_.push_back(save);
+        deletes_.push_back(remove);
+    }
+
+    card_ = new kit::SectionCard({.title = text::tx("Documents joints", "Attached documents"),
+                                  .subtitle = text::tx("Les fichiers sont chiffrés dans votre coffre local.",
+                                                       "Files are encrypted in your local vault."),
+                                  .child = body,
+                                  .trailing = attach_});
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(card_);
+    text::onLanguageChanged(this, [this, empty] {
+        card_->setTitle(text::tx("Documents joints", "Attached documents"));
+        card_->setSubtitle(text::tx("Les fichiers sont chiffrés dans votre coffre local.", "Files are encrypted in your local vault."));
+        if (empty)
+            empty->setText(text::tx("Aucun document joint.", "No attached documents."));
+    });
+}
+
+QToolButton *DocumentsCard::saveButton(int row) const
+{
+    return row >= 0 && row < int(saves_.size()) ? saves_[std::size_t(row)] : nullptr;
+}
+
+QToolButton *DocumentsCard::deleteButton(int row) const
+{
+    return row >= 0 && row < int(deletes_.size()) ? deletes_[std::size_t(row)] : nullptr;
+}
+
+void DocumentsCard::attach()
+{
+    async::spawn(QStringLiteral("attach a file"), [this, guard = QPointer<DocumentsCard>(this)]() -> QCoro::Task<> {
+        kit::FileDialogRequest request;
+        request.title = text::tx("Joindre un fichier", "Attach a file");
+        auto asked = sheet_.container->read(kit::fileDialogProvider)(this, request);
+        const std::optional<QString> path = co_await std::move(asked);
+        if (!guard || !path || path->isEmpty())
+            co_return;
+        const QString fileName = QFileInfo(*path).fileName();
+        const auto label = co_await promptText(this, text::tx("Libellé du document", "Document label"), proposedLabel(fileName));
+        if (!guard || !label)
+            co_return;
+        auto action = sheet_.action(QStringLiteral("attach a file"), attach_, attach_);
+        sheet_.run(std::move(action), [c = sheet_.container, saved = sheet_.savedId, file = *path, fileName,
+                                       given = *label]() -> QCoro::Task<> {
+            QFile source(file);
+            if (!source.open(QIODevice::ReadOnly))
+                throw text::tx("Le fichier n'a pas pu être lu : ", "The file could not be read: ") + source.errorString();
+            QByteArray bytes = source.readAll();
+            source.close();
+            auto service = trackingServiceFor(*c);
+            co_await service->attachDocument(saved, std::move(bytes), fileName, given.isEmpty() ? fileName : given);
+        });
+    });
+}
+
+void DocumentsCard::saveCopy(int row)
+{
+    const AttachedDocument doc = documents_[std::size_t(row)];
+    QToolButton *button = saves_[std::size_t(row)];
+    async::spawn(QStringLiteral("save a copy of a document"), [this, guard = QPointer<DocumentsCard>(this), doc, button]() -> QCoro::Task<> {
+        kit::FileDialogRequest request;
+        request.mode = kit::FileDialogRequest::Mode::save;
+        request.suggestedName = proposedCopyName(doc.fileName);
+        auto asked = sheet_.container->read(kit::fileDialogProvider)(this, request);
+        const std::optional<QString> path = co_await std::move(asked);
+        if (!guard || !path || path->isEmpty())
+            co_return;
+        kit::runScreenAction(button, *sheet_.container, copyAction(button, sheet_.sheet),
+                             [c = sheet_.container, saved = sheet_.savedId, id = doc.id, target = *path]() -> QCoro::Task<> {
+                                 auto service = trackingServiceFor(*c);
+                                 const QByteArray bytes = co_await service->fetchDocument(saved, id);
+                                 // Only bytes that arrived whole reach the file, and they replace it whole.
+                                 if (const auto failure = kit::writeFileAtomically(target, bytes))
+                                     throw kit::fileWriteFailedText(*failure);
+                             });
+    });
+}
+
+void DocumentsCard::removeItem(int row)
+{
+    auto action = sheet_.action(QStringLiteral("delete a document"), deletes_[std::size_t(row)]);
+    action.buttons = {deletes_[std::size_t(row)], saves_[std::size_t(row)]};
+    sheet_.run(std::move(action), [c = sheet_.container, saved = sheet_.savedId, id = documents_[std::size_t(row)].id]() -> QCoro::Task<> {
+        auto service = trackingServiceFor(*c);
+        co_await service->deleteDocument(saved, id);
+    });
+}
+
+} // namespace tsy::tracking

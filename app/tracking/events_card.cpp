@@ -1,0 +1,124 @@
+#include "tracking/events_card.h"
+
+#include "kit/theme/spacing.h"
+#include "kit/format/formatters.h"
+#include "kit/pageparts/frames.h"
+#include "kit/pageparts/styled.h"
+#include "platform/async/async.h"
+#include "platform/text/text.h"
+#include "tracking/add_event_dialog.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPointer>
+#include <QSignalBlocker>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tsy::tracking {
+
+QString EventsCard::detailsText(const text::AppLocalizations &l, const ApplicationEvent &event)
+{
+    QStringList parts{kit::formatDateTime(l, event.scheduledAt)};
+    if (event.location)
+        parts << text::oneLine(*event.location);
+    if (event.contactName)
+        parts << text::oneLine(*event.contactName);
+    return parts.join(QStringLiteral(" · "));
+}
+
+EventsCard::EventsCard(SheetContext sheet, std::vector<ApplicationEvent> events, QWidget *parent)
+    : QFrame(parent), sheet_(std::move(sheet)), events_(std::move(events))
+{
+    setObjectName(QStringLiteral("EventsCard"));
+    add_ = cardIconButton(glyphs::add, QStringLiteral("addEvent"), [] { return text::tx("Ajouter un événement", "Add an event"); });
+    connect(add_, &QToolButton::clicked, this, &EventsCard::addEvent);
+
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(kit::Spacing::field);
+    QLabel *empty = nullptr;
+    if (events_.empty()) {
+        empty = kit::styledLabel({}, &kit::TextStyles::bodyMedium, &kit::ColorScheme::onSurfaceVariant);
+        empty->setObjectName(QStringLiteral("eventsEmpty"));
+        column->addWidget(empty);
+    }
+    for (int row = 0; row < int(events_.size()); ++row) {
+        const ApplicationEvent &event = events_[std::size_t(row)];
+        auto *title = kit::styledLabel(text::oneLine(event.title), &kit::TextStyles::bodyMedium);
+        auto *details = kit::styledLabel({}, &kit::TextStyles::bodySmall, &kit::ColorScheme::onSurfaceVariant);
+        details->setObjectName(QStringLiteral("eventDetails:%1").arg(row));
+        auto *box = tickBox();
+        box->setObjectName(QStringLiteral("eventDone:%1").arg(row));
+        box->setChecked(event.done);
+        box->setAccessibleName(event.title);
+        connect(box, &QCheckBox::toggled, this, [this, row](bool done) { setDone(row, done); });
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(kit::Spacing::hairline);
+        texts->addWidget(title);
+        texts->addWidget(details);
+        auto *line = new QHBoxLayout;
+        line->setSpacing(kit::Spacing::field);
+        line->addLayout(texts, 1);
+        line->addWidget(box, 0, Qt::AlignVCenter);
+        column->addLayout(line);
+        boxes_.push_back(box);
+        details_.push_back(details);
+    }
+
+    auto *card = new kit::SectionCard(
+        {.title = text::tx("Événements et contacts", "Events and contacts"), .child = body, .trailing = add_});
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(card);
+    text::onLanguageChanged(this, [this, card, empty] {
+        const auto l = text::current();
+        card->setTitle(text::tx("Événements et contacts", "Events and contacts"));
+        if (empty)
+            empty->setText(text::tx("Aucun événement.", "No events."));
+        for (std::size_t i = 0; i < events_.size(); ++i)
+            details_[i]->setText(detailsText(l, events_[i]));
+    });
+}
+
+QCheckBox *EventsCard::doneBox(int row) const { return row >= 0 && row < int(boxes_.size()) ? boxes_[std::size_t(row)] : nullptr; }
+
+QLabel *EventsCard::detailsLabel(int row) const
+{
+    return row >= 0 && row < int(details_.size()) ? details_[std::size_t(row)] : nullptr;
+}
+
+void EventsCard::setDone(int row, bool done)
+{
+    QPointer<QCheckBox> box = boxes_[std::size_t(row)];
+    auto action = sheet_.action(QStringLiteral("tick an event"), box);
+    action.buttons = {box.data()};
+    action.onFailure = [box, done] {
+        if (!box)
+            return;
+        const QSignalBlocker quiet(box);
+        box->setChecked(!done);
+    };
+    sheet_.run(std::move(action), [c = sheet_.container, id = sheet_.applicationId, event = events_[std::size_t(row)].id,
+                                   done]() -> QCoro::Task<> {
+        auto service = trackingServiceFor(*c);
+        co_await service->setEventDone(id, event, done);
+    });
+}
+
+void EventsCard::addEvent()
+{
+    async::spawn(QStringLiteral("add an event"), [this, guard = QPointer<EventsCard>(this)]() -> QCoro::Task<> {
+        const auto event = co_await askNewEvent(this);
+        if (!guard || !event)
+            co_return;
+        auto action = sheet_.action(QStringLiteral("add an event"), add_, add_);
+        sheet_.run(std::move(action), [c = sheet_.container, id = sheet_.applicationId, body = *event]() -> QCoro::Task<> {
+            auto service = trackingServiceFor(*c);
+            co_await service->addEvent(id, body);
+        });
+    });
+}
+
+} // namespace tsy::tracking

@@ -1,0 +1,92 @@
+#include "tracking/history_card.h"
+
+#include "kit/theme/spacing.h"
+#include "kit/format/formatters.h"
+#include "kit/pageparts/frames.h"
+#include "kit/pageparts/icons.h"
+#include "kit/pageparts/styled.h"
+#include "platform/text/text.h"
+#include "tracking/application_vocabulary.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace tsy::tracking {
+
+QString HistoryCard::entryDetails(const text::AppLocalizations &l, const HistoryEntry &entry)
+{
+    QString out = kit::formatDateTime(l, entry.changedAt);
+    if (entry.note)
+        out += QStringLiteral(" · ") + text::oneLine(*entry.note);
+    return out;
+}
+
+QString HistoryCard::reminderText(const text::AppLocalizations &l, const Reminder &reminder)
+{
+    const QString offset = reminder.offsetDays ? QStringLiteral("J-") + QString::number(*reminder.offsetDays) : QString();
+    return kit::formatDate(l, reminder.remindAt) + QStringLiteral(" · ") + offset + QStringLiteral(" · ")
+           + text::oneLine(reminder.status.value_or(QString()));
+}
+
+HistoryCard::HistoryCard(std::vector<HistoryEntry> history, std::vector<Reminder> reminders, QWidget *parent)
+    : QFrame(parent), history_(std::move(history)), reminders_(std::move(reminders))
+{
+    setObjectName(QStringLiteral("HistoryCard"));
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(kit::Spacing::field);
+    for (const HistoryEntry &entry : history_) {
+        auto *icon = new kit::IconGlyph(applicationStatusIcon(entry.toStatus), 18);
+        icon->setObjectName(QStringLiteral("historyIcon"));
+        auto *status = kit::styledLabel({}, &kit::TextStyles::bodyMedium);
+        status->setObjectName(QStringLiteral("historyStatus"));
+        auto *details = kit::styledLabel({}, &kit::TextStyles::bodySmall, &kit::ColorScheme::onSurfaceVariant);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(kit::Spacing::hairline);
+        texts->addWidget(status);
+        texts->addWidget(details);
+        auto *line = new QHBoxLayout;
+        line->setSpacing(kit::Spacing::item);
+        line->addWidget(icon, 0, Qt::AlignTop);
+        line->addLayout(texts, 1);
+        column->addLayout(line);
+        statusLabels_ << status;
+        detailLabels_ << details;
+    }
+    QLabel *remindersHeading = nullptr;
+    if (!reminders_.empty()) {
+        auto *divider = new QFrame;
+        divider->setFrameShape(QFrame::HLine);
+        divider->setFrameShadow(QFrame::Plain);
+        column->addWidget(divider);
+        remindersHeading = kit::styledLabel({}, &kit::TextStyles::titleSmall);
+        kit::markHeading(remindersHeading);
+        column->addWidget(remindersHeading);
+        for (std::size_t i = 0; i < reminders_.size(); ++i) {
+            auto *line = kit::styledLabel({}, &kit::TextStyles::bodySmall, &kit::ColorScheme::onSurfaceVariant);
+            line->setObjectName(QStringLiteral("reminder"));
+            column->addWidget(line);
+            reminderLines_ << line;
+        }
+    }
+    auto *card = new kit::SectionCard({.title = text::tx("Historique", "History"), .child = body});
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(card);
+    text::onLanguageChanged(this, [this, card, remindersHeading] {
+        const auto l = text::current();
+        card->setTitle(text::tx("Historique", "History"));
+        for (qsizetype i = 0; i < statusLabels_.size(); ++i) {
+            statusLabels_[i]->setText(text::oneLine(applicationStatusLabel(l, history_[std::size_t(i)].toStatus)));
+            detailLabels_[i]->setText(entryDetails(l, history_[std::size_t(i)]));
+        }
+        if (remindersHeading)
+            remindersHeading->setText(text::tx("Rappels programmés", "Scheduled reminders"));
+        for (qsizetype i = 0; i < reminderLines_.size(); ++i)
+            reminderLines_[i]->setText(reminderText(l, reminders_[std::size_t(i)]));
+    });
+}
+
+} // namespace tsy::tracking

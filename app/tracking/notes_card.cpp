@@ -1,0 +1,154 @@
+#include "tracking/notes_card.h"
+
+#include "kit/theme/spacing.h"
+#include "kit/format/formatters.h"
+#include "kit/forms/form_parts.h"
+#include "kit/pageparts/frames.h"
+#include "kit/pageparts/states.h"
+#include "kit/pageparts/styled.h"
+#include "platform/async/async.h"
+#include "platform/text/text.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tsy::tracking {
+
+NotesCard::NotesCard(SheetContext sheet, QWidget *parent) : QFrame(parent), sheet_(std::move(sheet))
+{
+    setObjectName(QStringLiteral("NotesCard"));
+    field_ = new QPlainTextEdit;
+    field_->setObjectName(QStringLiteral("noteField"));
+    field_->setTabChangesFocus(true);
+    fitToLines(field_, 2, 6);
+    add_ = kit::makeButton(kit::ButtonWeight::text);
+    add_->setObjectName(QStringLiteral("addNote"));
+    add_->setIcon(kit::glyphIcon(glyphs::note, 18, palette().color(QPalette::ButtonText)));
+    connect(add_, &QPushButton::clicked, this, &NotesCard::addNote);
+    list_ = new QWidget;
+    list_->setObjectName(QStringLiteral("notesList"));
+    listLayout_ = new QVBoxLayout(list_);
+    listLayout_->setContentsMargins(0, 0, 0, 0);
+    listLayout_->setSpacing(kit::Spacing::field);
+
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(kit::Spacing::item);
+    column->addWidget(field_);
+    column->addWidget(add_, 0, Qt::AlignRight);
+    column->addWidget(list_);
+    auto *card = new kit::SectionCard({.title = QStringLiteral("Notes"), .child = body});
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(card);
+    text::onLanguageChanged(this, [this] {
+        field_->setPlaceholderText(text::tx("Écrire une note…", "Write a note…"));
+        field_->setAccessibleName(text::tx("Écrire une note…", "Write a note…"));
+        add_->setText(text::tx("Ajouter une note", "Add a note"));
+    });
+    fetch();
+}
+
+void NotesCard::fetch()
+{
+    const std::uint64_t generation = ++generation_;
+    async::spawn(QStringLiteral("fetch the notes"), [this, guard = QPointer<NotesCard>(this), generation]() -> QCoro::Task<> {
+        std::optional<std::vector<Note>> notes;
+        std::exception_ptr failure;
+        try {
+            auto service = trackingServiceFor(*sheet_.container);
+            notes = co_await service->fetchNotes(sheet_.savedId);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        // A later fetch has begun: its answer is the one to show.
+        if (!guard || generation != generation_)
+            co_return;
+        if (notes)
+            showNotes(std::move(*notes));
+        else
+            showError(failure);
+    });
+}
+
+void NotesCard::clearList()
+{
+    while (QLayoutItem *item = listLayout_->takeAt(0)) {
+        if (QWidget *w = item->widget())
+            w->deleteLater();
+        delete item;
+    }
+}
+
+void NotesCard::showNotes(std::vector<Note> notes)
+{
+    clearList();
+    notes_ = std::move(notes);
+    shown_ = Shown::notes;
+    for (const Note &note : notes_) {
+        auto *row = new QWidget;
+        row->setObjectName(QStringLiteral("note:") + note.id);
+        auto *body = kit::styledLabel(note.body, &kit::TextStyles::bodyMedium);
+        body->setWordWrap(true);
+        body->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        auto *when = kit::styledLabel(kit::formatDateTime(text::current(), note.createdAt), &kit::TextStyles::bodySmall,
+                                      &kit::ColorScheme::onSurfaceVariant);
+        auto *remove = cardIconButton(glyphs::remove, QStringLiteral("noteDelete:") + note.id,
+                                      [] { return text::tx("Supprimer", "Delete"); }, 18);
+        connect(remove, &QToolButton::clicked, this, [this, id = note.id, remove] { deleteNote(id, remove); });
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(kit::Spacing::hairline);
+        texts->addWidget(body);
+        texts->addWidget(when);
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(kit::Spacing::item);
+        line->addLayout(texts, 1);
+        line->addWidget(remove, 0, Qt::AlignTop);
+        listLayout_->addWidget(row);
+    }
+}
+
+void NotesCard::showError(std::exception_ptr error)
+{
+    clearList();
+    notes_.clear();
+    shown_ = Shown::error;
+    listLayout_->addWidget(new kit::ErrorState(error, [this] { fetch(); }));
+}
+
+void NotesCard::addNote()
+{
+    const QString body = field_->toPlainText().trimmed();
+    if (body.isEmpty())
+        return;
+    // The notes are not part of the sheet's records: only this card's list is read again.
+    kit::ScreenAction action{.what = QStringLiteral("add a note"), .buttons = {add_}, .snackbarHost = sheet_.sheet};
+    action.onSuccess = [this] {
+        field_->clear();
+        fetch();
+    };
+    kit::runScreenAction(add_, *sheet_.container, std::move(action), [c = sheet_.container, id = sheet_.savedId, body]() -> QCoro::Task<> {
+        auto service = trackingServiceFor(*c);
+        co_await service->addNote(id, body);
+    });
+}
+
+void NotesCard::deleteNote(const QString &id, QWidget *button)
+{
+    auto *remove = qobject_cast<QToolButton *>(button);
+    kit::ScreenAction action{.what = QStringLiteral("delete a note"), .snackbarHost = sheet_.sheet};
+    if (remove)
+        action.buttons = {remove};
+    action.onSuccess = [this] { fetch(); };
+    kit::runScreenAction(button, *sheet_.container, std::move(action), [c = sheet_.container, saved = sheet_.savedId, id]() -> QCoro::Task<> {
+        auto service = trackingServiceFor(*c);
+        co_await service->deleteNote(saved, id);
+    });
+}
+
+} // namespace tsy::tracking

@@ -1,0 +1,61 @@
+#include "tracking/sheet_parts.h"
+
+#include "kit/theme/theme.h"
+#include "platform/text/text.h"
+
+#include <QCheckBox>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace tsy::tracking {
+
+void fitToLines(QPlainTextEdit *edit, int minLines, int maxLines)
+{
+    const auto fit = [edit, minLines, maxLines] {
+        int lines = 0;
+        for (QTextBlock block = edit->document()->begin(); block.isValid(); block = block.next())
+            lines += std::max(1, block.layout() ? block.layout()->lineCount() : 1);
+        lines = std::clamp(lines, minLines, maxLines);
+        const QMargins m = edit->contentsMargins();
+        const int frame = 2 * edit->frameWidth() + m.top() + m.bottom() + 2 * int(edit->document()->documentMargin());
+        edit->setFixedHeight(lines * QFontMetrics(edit->font()).lineSpacing() + frame);
+    };
+    QObject::connect(edit, &QPlainTextEdit::textChanged, edit, fit);
+    fit();
+}
+
+QCheckBox *tickBox(const QString &label)
+{
+    auto *box = new QCheckBox(label);
+    kit::onThemeChanged(box, [box] {
+        QPalette palette = box->palette();
+        palette.setColor(QPalette::Window, kit::currentTheme().scheme.outline.lighter(140));
+        box->setPalette(palette);
+    });
+    return box;
+}
+
+QToolButton *cardIconButton(kit::Icon icon, const QString &objectName, std::function<QString()> name, int iconSize)
+{
+    auto *button = new QToolButton;
+    button->setObjectName(objectName);
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFocusPolicy(Qt::StrongFocus);
+    button->setIconSize(QSize(iconSize, iconSize));
+    kit::onThemeChanged(button, [button, icon, iconSize] {
+        button->setIcon(kit::glyphIcon(icon, iconSize, kit::currentTheme().scheme.onSurfaceVariant));
+    });
+    text::onLanguageChanged(button, [button, name = std::move(name)] {
+        const QString text = name();
+        button->setToolTip(text::plainToolTip(text));
+        button->setAccessibleName(text);
+    });
+    return button;
+}
+
+} // namespace tsy::tracking

@@ -1,0 +1,70 @@
+// What the cards of the tracking sheet share: the sheet they belong to, and their small
+// icon buttons.
+#pragma once
+
+#include "kit/pageparts/icons.h"
+#include "platform/cells/cells.h"
+#include "tracking/sheet_action.h"
+
+#include <QString>
+
+#include <functional>
+
+class QPlainTextEdit;
+class QAbstractButton;
+class QCheckBox;
+class QToolButton;
+class QWidget;
+
+namespace tsy::tracking {
+
+// The sheet a card belongs to: where its snackbars go and which records it refreshes.
+struct SheetContext {
+    cells::Container *container = nullptr;
+    QWidget *sheet = nullptr;
+    QString savedId;
+    QString applicationId;
+
+    // An action of `part` that fetches both records again on success.
+    SheetAction action(QString what, QWidget *part) const
+    {
+        return SheetAction{.what = std::move(what), .sheet = sheet, .part = part, .savedId = savedId,
+                           .applicationId = applicationId};
+    }
+    // The same, holding `button` busy (made here, outside the coroutines that call it: g++ 12
+    // mishandles braced initializers inside one).
+    SheetAction action(QString what, QWidget *part, QAbstractButton *button) const
+    {
+        SheetAction made = action(std::move(what), part);
+        made.buttons.push_back(button);
+        return made;
+    }
+    bool run(SheetAction action, kit::ScreenTask task) const { return runSheetAction(*container, std::move(action), std::move(task)); }
+    void refresh() const { refreshSheet(*container, savedId, applicationId); }
+};
+
+namespace glyphs {
+inline constexpr kit::Icon remove{0xe872};      // delete
+inline constexpr kit::Icon add{0xe145};         // add
+inline constexpr kit::Icon attach{0xe226};      // attach_file
+inline constexpr kit::Icon saveCopy{0xe161};    // save
+inline constexpr kit::Icon file{0xe24d};        // insert_drive_file
+inline constexpr kit::Icon schedule{0xe878};    // event
+inline constexpr kit::Icon packet{0xe85d};      // assignment
+inline constexpr kit::Icon openSheet{0xe89e};   // open_in_new
+inline constexpr kit::Icon more{0xe5d4};        // more_vert
+inline constexpr kit::Icon note{0xe89c};        // note_add
+} // namespace glyphs
+
+// Gives a text box the height of its lines, between `minLines` and `maxLines`, now and as
+// the text changes (it scrolls beyond).
+void fitToLines(QPlainTextEdit *edit, int minLines, int maxLines);
+
+// A tick box whose box shows in both themes (Fusion draws its border a shade darker than the
+// window colour, which vanishes on a dark surface).
+QCheckBox *tickBox(const QString &label = {});
+
+// A flat icon button whose tooltip and accessible name follow the language.
+QToolButton *cardIconButton(kit::Icon icon, const QString &objectName, std::function<QString()> name, int iconSize = 20);
+
+} // namespace tsy::tracking

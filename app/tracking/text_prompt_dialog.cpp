@@ -1,0 +1,67 @@
+#include "tracking/text_prompt_dialog.h"
+
+#include "kit/forms/form_parts.h"
+#include "kit/layout/layout.h"
+#include "kit/pageparts/styled.h"
+#include "platform/async/async.h"
+#include "platform/text/text.h"
+#include "tracking/sheet_parts.h"
+
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+
+
+namespace tsy::tracking {
+
+namespace {
+constexpr int kContentWidth = 420;
+constexpr int kMaxLines = 5;
+} // namespace
+
+TextPromptDialog::TextPromptDialog(const QString &title, const QString &initialText, QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("TextPromptDialog"));
+    setModal(true);
+    setWindowTitle(title);
+    auto *heading = kit::styledLabel(title, &kit::TextStyles::headlineSmall);
+    kit::markHeading(heading);
+    field_ = new QPlainTextEdit(initialText);
+    field_->setAccessibleName(title);
+    field_->setTabChangesFocus(true);
+    field_->setFixedWidth(kContentWidth);
+    field_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    cancel_ = kit::makeButton(kit::ButtonWeight::text);
+    save_ = kit::makeButton(kit::ButtonWeight::primary);
+    cancel_->setAutoDefault(false);
+    save_->setAutoDefault(false);
+    using namespace kit::layout;
+    auto *box = Column{heading, field_, Row{Stretch{}, cancel_, save_}.spacing(Gap::item)}.attachTo(this);
+    forDialog(box, Gap::section);
+    box->setSizeConstraint(QLayout::SetFixedSize);
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(save_, &QPushButton::clicked, this, &QDialog::accept);
+    text::onLanguageChanged(this, [this] {
+        cancel_->setText(text::tx("Annuler", "Cancel"));
+        save_->setText(text::tx("Enregistrer", "Save"));
+    });
+    fitToLines(field_, 1, kMaxLines);
+    QTimer::singleShot(0, field_, [edit = field_] {
+        edit->setFocus();
+        edit->selectAll();
+    });
+}
+
+QCoro::Task<std::optional<QString>> promptText(QWidget *parent, QString title, QString initialText)
+{
+    QPointer<TextPromptDialog> dialog = new TextPromptDialog(title, initialText, parent);
+    const int result = co_await async::openAndWait(dialog);
+    std::optional<QString> text;
+    if (dialog && result == QDialog::Accepted)
+        text = dialog->field()->toPlainText().trimmed();
+    delete dialog.data();
+    co_return text;
+}
+
+} // namespace tsy::tracking

@@ -1,0 +1,35 @@
+// The small dialog the tracking cards ask a text with: a title, one field of one to five
+// lines (Enter starts a new line), Cancel and Save. The caller gets the trimmed text, or
+// nothing when the user cancelled, pressed Escape or clicked outside; the field goes with
+// the dialog.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+class QPlainTextEdit;
+class QPushButton;
+
+namespace tsy::tracking {
+
+class TextPromptDialog : public QDialog {
+    Q_OBJECT
+public:
+    TextPromptDialog(const QString &title, const QString &initialText, QWidget *parent);
+    QPlainTextEdit *field() const { return field_; }
+    QPushButton *saveButton() const { return save_; }
+    QPushButton *cancelButton() const { return cancel_; }
+
+private:
+    QPlainTextEdit *field_;
+    QPushButton *cancel_;
+    QPushButton *save_;
+};
+
+QCoro::Task<std::optional<QString>> promptText(QWidget *parent, QString title, QString initialText = {});
+
+} // namespace tsy::tracking

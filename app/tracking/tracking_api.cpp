@@ -1,0 +1,360 @@
+#include "tracking/tracking_api.h"
+
+#include "engine_connection/engine_client.h"
+#include "engine_connection/path_encoding.h"
+#include "kit/format/json_readers.h"
+
+#include <QTimeZone>
+
+#include <boost/json.hpp>
+
+namespace tsy::tracking {
+
+namespace json = boost::json;
+
+namespace {
+
+using engine::encodePathSegment;
+
+json::string js(const QString &s)
+{
+    const QByteArray utf8 = s.toUtf8();
+    return json::string(std::string_view(utf8.constData(), std::size_t(utf8.size())));
+}
+
+QByteArray serialized(const json::value &value)
+{
+    return QByteArray::fromStdString(json::serialize(value));
+}
+
+// A whole number only: a text, a fraction or nothing leaves the item without an id.
+std::optional<std::int64_t> wholeId(const json::object &object)
+{
+    const auto *v = object.if_contains("id");
+    if (!v)
+        return std::nullopt;
+    if (v->is_int64())
+        return v->get_int64();
+    if (v->is_uint64() && v->get_uint64() <= std::uint64_t(INT64_MAX))
+        return std::int64_t(v->get_uint64());
+    return std::nullopt;
+}
+
+ChecklistItem readChecklistItem(const json::object &o)
+{
+    return ChecklistItem{wholeId(o), kit::readStringOr(o, "label"), kit::readBool(o, "is_done"),
+                         kit::readStringOr(o, "origin")};
+}
+
+AttachedDocument readDocument(const json::object &o)
+{
+    const double size = kit::readDouble(o, "file_size").value_or(0);
+    return AttachedDocument{kit::readStringOr(o, "id"), kit::readStringOr(o, "label"), kit::readStringOr(o, "file_name"),
+                            std::int64_t(size)};
+}
+
+ApplicationEvent readEvent(const json::object &o)
+{
+    return ApplicationEvent{kit::readStringOr(o, "id"),        kit::readStringOr(o, "title"),
+                            kit::readString(o, "scheduled_at"), kit::readString(o, "location"),
+                            kit::readString(o, "contact_name"), kit::readBool(o, "done")};
+}
+
+HistoryEntry readHistoryEntry(const json::object &o)
+{
+    return HistoryEntry{kit::readStringOr(o, "to_status"), kit::readString(o, "changed_at"), kit::readString(o, "note")};
+}
+
+Reminder readReminder(const json::object &o)
+{
+    return Reminder{kit::readString(o, "remind_at"), kit::readInt(o, "offset_days"), kit::readString(o, "status")};
+}
+
+template <class T, class Read>
+std::vector<T> readList(const json::object &o, std::string_view key, Read read)
+{
+    std::vector<T> out;
+    for (const json::object &item : kit::readMapList(o, key))
+        out.push_back(read(item));
+    return out;
+}
+
+json::value savedChangeJson(const SavedItemChange &change)
+{
+    json::object body;
+    if (change.priority)
+        body["priority"] = js(*change.priority);
+    if (change.interest)
+        body["interest"] = js(*change.interest);
+    if (change.ineligibleReason)
+        body["ineligible_reason"] = js(*change.ineligibleReason);
+    if (change.personalDeadline)
+        body["personal_deadline"] = js(engineDate(*change.personalDeadline));
+    if (change.archived)
+        body["archived"] = *change.archived;
+    return body;
+}
+
+json::value eventJson(const NewEvent &event)
+{
+    json::object body;
+    body["event_type"] = js(event.eventType);
+    body["title"] = js(event.title);
+    if (event.scheduledAt)
+        body["scheduled_at"] = js(engineDateTime(*event.scheduledAt));
+    if (event.location)
+        body["location"] = js(*event.location);
+    if (event.contactName)
+        body["contact_name"] = js(*event.contactName);
+    return body;
+}
+
+json::value statusJson(const QString &status, const std::optional<QDate> &submittedOn)
+{
+    json::object body;
+    body["status"] = js(status);
+    if (status == QLatin1String("submitted") && submittedOn)
+        body["submitted_on"] = js(engineDate(*submittedOn));
+    return body;
+}
+
+json::value namesJson(const QStringList &names)
+{
+    json::array list;
+    for (const QString &name : names)
+        list.push_back(js(name));
+    return json::object{{"names", std::move(list)}};
+}
+
+json::value labelJson(const QString &label) { return json::object{{"label", js(label)}}; }
+json::value doneJson(const char *key, bool done) { return json::object{{key, done}}; }
+json::value noteJson(const QString &body) { return json::object{{"body", js(body)}}; }
+
+json::value contactJson(const QString &name, const QString &email, const QString &phone)
+{
+    return json::object{{"name", js(name)}, {"email", js(email)}, {"phone", js(phone)}};
+}
+
+engine::FormFields labelField(const QString &label) { return engine::FormFields{{QStringLiteral("label"), label}}; }
+
+QString savedPath(const QString &savedId) { return QStringLiteral("/saved/") + encodePathSegment(savedId); }
+QString applicationPath(const QString &applicationId)
+{
+    return QStringLiteral("/applications/") + encodePathSegment(applicationId);
+}
+
+} // namespace
+
+TrackedOpportunity readTrackedOpportunity(const json::object &o)
+{
+    TrackedOpportunity out;
+    out.id = kit::readStringOr(o, "id");
+    const json::object opportunity = kit::readMapOrEmpty(o, "opportunity");
+    out.opportunityId = kit::readStringOr(opportunity, "id");
+    out.title = kit::readStringOr(opportunity, "title");
+    out.organizationName = kit::readString(opportunity, "organization_name");
+    out.applicationId = kit::readStringOr(kit::readMapOrEmpty(o, "application"), "id");
+    out.archived = kit::readBool(o, "archived");
+    out.priority = kit::readString(o, "priority");
+    out.interest = kit::readString(o, "interest");
+    out.ineligibleReason = kit::readString(o, "ineligible_reason");
+    out.personalDeadline = kit::readString(o, "personal_deadline");
+    out.tags = kit::readStringList(o, "tags");
+    return out;
+}
+
+ApplicationRecord readApplicationRecord(const json::object &o)
+{
+    ApplicationRecord out;
+    out.id = kit::readStringOr(o, "id");
+    out.status = kit::readStringOr(o, "status");
+    out.allowedTransitions = kit::readStringList(o, "allowed_transitions");
+    out.checklist = readList<ChecklistItem>(o, "checklist", readChecklistItem);
+    out.documents = readList<AttachedDocument>(o, "documents", readDocument);
+    out.events = readList<ApplicationEvent>(o, "events", readEvent);
+    out.history = readList<HistoryEntry>(o, "history", readHistoryEntry);
+    out.reminders = readList<Reminder>(o, "reminders", readReminder);
+    out.recruiterName = kit::readStringOr(o, "recruiter_name");
+    out.recruiterEmail = kit::readStringOr(o, "recruiter_email");
+    out.recruiterPhone = kit::readStringOr(o, "recruiter_phone");
+    return out;
+}
+
+std::vector<Note> readNotes(const json::object &o)
+{
+    return readList<Note>(o, "items", [](const json::object &n) {
+        return Note{kit::readStringOr(n, "id"), kit::readStringOr(n, "body"), kit::readString(n, "created_at")};
+    });
+}
+
+std::vector<TagEntry> readTags(const json::object &o)
+{
+    return readList<TagEntry>(o, "items", [](const json::object &t) {
+        return TagEntry{kit::readStringOr(t, "name"), kit::readInt(t, "count")};
+    });
+}
+
+QString engineDate(const QDate &day) { return day.toString(Qt::ISODate).left(10); }
+
+QString engineDateTime(const QDateTime &local)
+{
+    return local.toUTC().toString(Qt::ISODate).left(19) + QLatin1Char('Z');
+}
+
+QByteArray savedItemChangeBody(const SavedItemChange &change) { return serialized(savedChangeJson(change)); }
+QByteArray newEventBody(const NewEvent &event) { return serialized(eventJson(event)); }
+
+// --- TrackingService
+
+QCoro::Task<TrackedOpportunity> TrackingService::fetchSavedItem(QString savedId)
+{
+    const QString path = savedPath(savedId);
+    const json::object answer = co_await client_->getJson(path);
+    co_return readTrackedOpportunity(answer);
+}
+
+QCoro::Task<ApplicationRecord> TrackingService::fetchApplication(QString applicationId)
+{
+    const QString path = applicationPath(applicationId);
+    const json::object answer = co_await client_->getJson(path);
+    co_return readApplicationRecord(answer);
+}
+
+QCoro::Task<std::vector<TagEntry>> TrackingService::fetchTags()
+{
+    const json::object answer = co_await client_->getJson(QStringLiteral("/tags"));
+    co_return readTags(answer);
+}
+
+QCoro::Task<> TrackingService::changeApplicationStatus(QString applicationId, QString status,
+                                                      std::optional<QDate> submittedOn)
+{
+    const QString path = applicationPath(applicationId) + QStringLiteral("/status");
+    co_await client_->postJson(path, statusJson(status, submittedOn));
+}
+
+QCoro::Task<> TrackingService::updateSavedItem(QString savedId, SavedItemChange change)
+{
+    const QString path = savedPath(savedId);
+    co_await client_->patchJson(path, savedChangeJson(change).as_object());
+}
+
+QCoro::Task<> TrackingService::setTags(QString savedId, QStringList names)
+{
+    const QString path = savedPath(savedId) + QStringLiteral("/tags");
+    co_await client_->putJson(path, namesJson(names));
+}
+
+QCoro::Task<> TrackingService::deleteSavedItem(QString savedId)
+{
+    const QString path = savedPath(savedId);
+    co_await client_->deleteRequest(path);
+}
+
+QCoro::Task<> TrackingService::addChecklistItem(QString savedId, QString label)
+{
+    const QString path = savedPath(savedId) + QStringLiteral("/checklist");
+    co_await client_->postJson(path, labelJson(label));
+}
+
+QCoro::Task<> TrackingService::setChecklistItemDone(QString savedId, std::int64_t itemId, bool done)
+{
+    const QString path = savedPath(savedId) + QStringLiteral("/checklist/") + QString::number(itemId);
+    co_await client_->patchJson(path, doneJson("is_done", done).as_object());
+}
+
+QCoro::Task<> TrackingService::deleteChecklistItem(QString savedId, std::int64_t itemId)
+{
+    const QString path = savedPath(savedId) + QStringLiteral("/checklist/") + QString::number(itemId);
+    co_await client_->deleteRequest(path);
+}
+
+QCoro::Task<> TrackingService::attachDocument(QString savedId, QByteArray bytes, QString fileName, QString label)
+{
+    const QString path = savedPath(savedId) + QStringLiteral("/documents");
+    co_await client_->uploadFile(path, std::move(bytes), std::move(fileName), labelField(label));
+}
+
+QCoro::Task<QByteArray> TrackingService::fetchDocument(QString savedId, QString documentId)
+{
+    const QString path = savedPath(savedId) + QStringLiteral("/documents/") + encodePathSegment(documentId);
+    QByteArray bytes = co_await client_->getBytes(path);
+    co_return bytes;
+}
+
+QCoro::Task<> TrackingService::deleteDocument(QString savedId, QString documentId)
+{
+    const QString path = savedPath(savedId) + QStringLiteral("/documents/") + encodePathSegment(documentId);
+    co_await client_->deleteRequest(path);
+}
+
+QCoro::Task<> TrackingService::saveRecruiterContact(QString applicationId, QString name, QString email, QString phone)
+{
+    const QString path = applicationPath(applicationId) + QStringLiteral("/contact");
+    co_await client_->putJson(path, contactJson(name, email, phone));
+}
+
+QCoro::Task<> TrackingService::addEvent(QString applicationId, NewEvent event)
+{
+    const QString path = applicationPath(applicationId) + QStringLiteral("/events");
+    co_await client_->postJson(path, eventJson(event));
+}
+
+QCoro::Task<> TrackingService::setEventDone(QString applicationId, QString eventId, bool done)
+{
+    const QString path = applicationPath(applicationId) + QStringLiteral("/events/") + encodePathSegment(eventId);
+    co_await client_->patchJson(path, doneJson("done", done).as_object());
+}
+
+QCoro::Task<std::vector<Note>> TrackingService::fetchNotes(QString savedId)
+{
+    const QString path = savedPath(savedId) + QStringLiteral("/notes");
+    const json::object answer = co_await client_->getJson(path);
+    co_return readNotes(answer);
+}
+
+QCoro::Task<> TrackingService::addNote(QString savedId, QString body)
+{
+    const QString path = savedPath(savedId) + QStringLiteral("/notes");
+    co_await client_->postJson(path, noteJson(body));
+}
+
+QCoro::Task<> TrackingService::deleteNote(QString savedId, QString noteId)
+{
+    const QString path = savedPath(savedId) + QStringLiteral("/notes/") + encodePathSegment(noteId);
+    co_await client_->deleteRequest(path);
+}
+
+// --- cells
+
+const cells::Provider<std::shared_ptr<TrackingService>> trackingServiceProvider{
+    "trackingService", [](cells::Ref ref) { return std::make_shared<TrackingService>(engine::requireEngineClient(ref)); }};
+
+const cells::FutureFamily<QString, TrackedOpportunity> savedItemProvider{
+    "savedItem",
+    [](cells::Ref ref, QString savedId) -> QCoro::Task<TrackedOpportunity> {
+        auto service = ref.watch(trackingServiceProvider);
+        TrackedOpportunity item = co_await service->fetchSavedItem(savedId);
+        co_return item;
+    },
+    cells::AutoDispose};
+
+const cells::FutureFamily<QString, ApplicationRecord> applicationProvider{
+    "application",
+    [](cells::Ref ref, QString applicationId) -> QCoro::Task<ApplicationRecord> {
+        auto service = ref.watch(trackingServiceProvider);
+        ApplicationRecord record = co_await service->fetchApplication(applicationId);
+        co_return record;
+    },
+    cells::AutoDispose};
+
+const cells::FutureProvider<std::vector<TagEntry>> tagsProvider{
+    "tags",
+    [](cells::Ref ref) -> QCoro::Task<std::vector<TagEntry>> {
+        auto service = ref.watch(trackingServiceProvider);
+        std::vector<TagEntry> tags = co_await service->fetchTags();
+        co_return tags;
+    },
+    cells::AutoDispose};
+
+} // namespace tsy::tracking

@@ -1,0 +1,16 @@
+#include "tracking/tracking_routes.h"
+
+#include "kit/navigation/locations.h"
+#include "kit/navigation/navigation.h"
+#include "tracking/tracking_sheet.h"
+
+namespace tsy::tracking {
+
+void registerTrackingRoutes()
+{
+    kit::registerScreen(kit::locations::patterns::savedItem, [](const kit::ScreenArgs &a) -> QWidget * {
+        return new TrackingSheet(*a.container, a.id);
+    });
+}
+
+} // namespace tsy::tracking

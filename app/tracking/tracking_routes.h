@@ -1,0 +1,8 @@
+// Gives the tracking routes their screens: "/saved/:id", the tracking sheet.
+#pragma once
+
+namespace tsy::tracking {
+
+void registerTrackingRoutes();
+
+} // namespace tsy::tracking

@@ -1,0 +1,39 @@
+// What the route sets and stores of the double share: a request's JSON body, a text field
+// of an object, and a store's answer as the response.
+#pragma once
+
+#include "engine_double.h"
+#include "search_store.h"
+
+#include <QString>
+
+#include <boost/json.hpp>
+
+#include <string_view>
+
+namespace tsy::enginedouble {
+
+// The body as an object; empty when it is none.
+inline boost::json::object bodyOf(const Request &r)
+{
+    const auto v = r.json();
+    return v.is_object() ? v.as_object() : boost::json::object{};
+}
+
+// The text under `key`; empty when it is missing or not a text.
+inline QString textAt(const boost::json::object &object, std::string_view key)
+{
+    const auto *v = object.if_contains(key);
+    return v && v->is_string() ? QString::fromUtf8(v->get_string().data(), qsizetype(v->get_string().size())) : QString();
+}
+
+inline Response toResponse(const SearchAnswer &a)
+{
+    if (a.status == 204)
+        return Response::noContent();
+    if (a.bytes)
+        return Response{a.status, *a.bytes, a.contentType, {}};
+    return Response::json(a.json, a.status);
+}
+
+} // namespace tsy::enginedouble
