@@ -10,6 +10,8 @@
 #include "kit/navigation/locations.h"
 #include "profile/profile_routes.h"
 #include "settings/settings_routes.h"
+#include "sources/sources_routes.h"
+#include "monitors/monitors_routes.h"
 #include "platform/text/text.h"
 #include "shell/frame/app_frame.h"
 #include "kit/legal/legal.h"
@@ -242,6 +244,8 @@ void installRoutes()
     connection::registerConnectionRoutes();
     profile::registerProfileRoutes();
     settings::registerSettingsRoutes();
+    sources::registerSourcesRoutes();
+    monitors::registerMonitorsRoutes();
 }
 
 } // namespace tsy::shell
