@@ -205,7 +205,8 @@ QCoro::Task<> createMonitorCall(std::shared_ptr<engine::EngineClient> client, js
 QCoro::Task<> setMonitorEnabled(std::shared_ptr<engine::EngineClient> client, QString id, bool enabled)
 {
     const QString path = QStringLiteral("/monitors/") + engine::encodePathSegment(id);
-    co_await client->patchJson(path, json::object{{"enabled", enabled}});
+    json::object body{{"enabled", enabled}};
+    co_await client->patchJson(path, std::move(body));
 }
 
 QCoro::Task<> runMonitorNow(std::shared_ptr<engine::EngineClient> client, QString id)

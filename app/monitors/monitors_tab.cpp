@@ -125,7 +125,7 @@ void MonitorsTab::runMonitorAction(MonitorCard *card, QString what, kit::ScreenT
     kit::ScreenAction options{.what = std::move(what), .buttons = buttons, .snackbarHost = this,
                               .invalidate = {&monitorsProvider}};
     if (message)
-        options.successText = [text = *message] { return text; };
+        options.successText = [shown = *message] { return shown; };
     kit::runScreenAction(card ? static_cast<QWidget *>(card) : this, container_, std::move(options), std::move(action));
 }
 

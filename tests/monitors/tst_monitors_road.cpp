@@ -77,7 +77,7 @@ private slots:
             enginedouble::stepSearchRuns(*f.server, runId);
         QVERIFY(waitUntil([&] { return !f.notifications->shown.empty(); }));
         QCOMPARE(f.notifications->shown.back().title, QStringLiteral("Stages IT : ") + QString::number(
-                     f.search().results(runId, QUrlQuery()).json.at("total").as_int64()) + QStringLiteral(" nouvelles"));
+                     f.search().results(runId, QUrlQuery()).json.as_object().at("total").as_int64()) + QStringLiteral(" nouvelles"));
 
         screen->tabBar()->setCurrentIndex(1);
         monitors::NotificationRow *first = nullptr;
