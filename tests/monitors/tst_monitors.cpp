@@ -154,9 +154,9 @@ private slots:
         auto *screen = f.open();
         QVERIFY(screen && monitorsTab(f));
         if (failing == QLatin1String("interpret"))
-            f.server->setFault("POST", QStringLiteral("/api/v1/search/interpret"), {.status = 500, .code = QStringLiteral("internal_error")});
+            f.server->setFault("POST", QStringLiteral("/api/v1/search/interpret"), testing::serverError());
         if (failing == QLatin1String("post"))
-            f.server->setFault("POST", QStringLiteral("/api/v1/monitors"), {.status = 500, .code = QStringLiteral("internal_error")});
+            f.server->setFault("POST", QStringLiteral("/api/v1/monitors"), testing::serverError());
         QPointer<MonitorEditorDialog> editor;
         f.answerNextDialog([&](QDialog *d) {
             editor = qobject_cast<MonitorEditorDialog *>(d);
@@ -173,7 +173,8 @@ private slots:
             QTest::qWait(100);
             QCOMPARE(f.count("POST", QStringLiteral("/search/interpret")), 0);
         } else {
-            QVERIFY(waitUntil([&] { return !f.snackbar().isEmpty(); }));
+            // Told in the editor's own window, which stays open.
+            QVERIFY(waitUntil([&] { return editor && kit::Snackbar::shownIn(editor) != nullptr; }));
             QVERIFY(waitUntil([&] { return editor && editor->saveButton()->isEnabled(); }));
         }
         QCOMPARE(f.count("POST", QStringLiteral("/monitors")), failing == QLatin1String("post") ? 1 : 0);
@@ -279,7 +280,7 @@ private slots:
         auto *tab = monitorsTab(f);
         QVERIFY(tab);
         // A refused switch: the snackbar, the switch as it was, no new read.
-        f.server->setFault("PATCH", QStringLiteral("/api/v1/monitors/{id}"), {.status = 500, .code = QStringLiteral("internal_error")});
+        f.server->setFault("PATCH", QStringLiteral("/api/v1/monitors/{id}"), testing::serverError());
         const int reads = f.count("GET", QStringLiteral("/monitors"));
         tab->card(QStringLiteral("mon-internships"))->enabledSwitch()->click();
         QVERIFY(waitUntil([&] { return !f.snackbar().isEmpty(); }));
@@ -328,8 +329,9 @@ private slots:
         auto *tab = monitorsTab(f);
         QVERIFY(tab);
         QCOMPARE(tab->view()->shown(), kit::AsyncView::Shown::Empty);
-        f.server->setFault("GET", QStringLiteral("/api/v1/monitors"), {.status = 500, .code = QStringLiteral("internal_error")});
+        f.server->setFault("GET", QStringLiteral("/api/v1/monitors"), testing::serverError());
         f.page<MonitorsScreen>()->tabBar()->setCurrentIndex(1);
+        QTest::qWait(50); // the list's cell goes once nothing has watched it for a turn
         f.page<MonitorsScreen>()->tabBar()->setCurrentIndex(0);
         auto *again = f.page<MonitorsTab>();
         QVERIFY(waitUntil([&] { return again->view()->shown() == kit::AsyncView::Shown::Error; }));

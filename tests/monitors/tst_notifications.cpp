@@ -135,7 +135,7 @@ private slots:
         QVERIFY(f.open(1));
         auto *tab = notificationsTab(f);
         QVERIFY(tab);
-        f.server->setFault("POST", QStringLiteral("/api/v1/notifications/read"), {.status = 500, .code = QStringLiteral("internal_error")});
+        f.server->setFault("POST", QStringLiteral("/api/v1/notifications/read"), testing::serverError());
         QTest::mouseClick(rowOf(tab, QStringLiteral("n2")), Qt::LeftButton);
         QVERIFY(waitUntil([&] { return !f.snackbar().isEmpty(); }));
         QTest::qWait(50);

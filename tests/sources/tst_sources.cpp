@@ -256,7 +256,7 @@ private slots:
         auto *screen = f.open();
         QVERIFY(screen);
         if (fails)
-            f.server->setFault("PATCH", QStringLiteral("/api/v1/sources/{id}"), {.status = 500, .code = QStringLiteral("internal_error")});
+            f.server->setFault("PATCH", QStringLiteral("/api/v1/sources/{id}"), testing::serverError());
         const int reads = f.count("GET", QStringLiteral("/sources"));
         screen->row(QStringLiteral("src-france-travail"))->enabledSwitch()->click();
         QVERIFY(waitUntil([&] { return f.count("PATCH", QStringLiteral("/sources/src-france-travail")) == 1; }));
@@ -357,7 +357,7 @@ private slots:
         auto *screen = f.open();
         QVERIFY(screen);
         if (fails)
-            f.server->setFault("DELETE", QStringLiteral("/api/v1/sources/{id}"), {.status = 500, .code = QStringLiteral("internal_error")});
+            f.server->setFault("DELETE", QStringLiteral("/api/v1/sources/{id}"), testing::serverError());
         QString message;
         f.answerNextDialog([&](QDialog *d) {
             if (auto *confirm = qobject_cast<kit::ConfirmDialog *>(d)) {
@@ -412,7 +412,7 @@ private slots:
             auto *dialog = qobject_cast<AddSourceDialog *>(d);
             if (!dialog)
                 return d->reject();
-            urlFocused = dialog->urlField()->lineEdit()->hasFocus();
+            urlFocused = dialog->focusWidget() == dialog->urlField()->lineEdit();
             dialog->urlField()->lineEdit()->setText(url);
             dialog->nameField()->lineEdit()->setText(name);
             accept ? dialog->addButton()->click() : dialog->cancelButton()->click();
@@ -435,7 +435,7 @@ private slots:
     void catalogueErrorOffersRetry()
     {
         SourcesPage f;
-        f.server->setFault("GET", QStringLiteral("/api/v1/sources"), {.status = 500, .code = QStringLiteral("internal_error")});
+        f.server->setFault("GET", QStringLiteral("/api/v1/sources"), testing::serverError());
         QVERIFY(f.show(kit::locations::sources()));
         auto *screen = f.page<SourcesScreen>();
         QVERIFY(waitUntil([&] { return screen->view()->shown() == kit::AsyncView::Shown::Error; }));

@@ -13,6 +13,14 @@
 
 namespace tsy::testing {
 
+// The error a refused request answers: 500 "internal_error", once.
+inline enginedouble::Fault serverError()
+{
+    enginedouble::Fault fault;
+    fault.code = QStringLiteral("internal_error");
+    return fault;
+}
+
 struct PageFixture : ScreenFixture {
     PageFixture()
     {
