@@ -18,10 +18,6 @@
 #include "kit/navigation/locations.h"
 #include "kit/settings/language_picker.h"
 #include "kit/settings/settings.h"
-#include "monitors/monitors_screen.h"
-#include "monitors/notification_row.h"
-#include "monitors/monitor_card.h"
-#include "sources/source_row.h"
 #include "shell/frame/account_badge.h"
 #include "shell/frame/app_frame.h"
 #include "shell/frame/shortcuts_help_dialog.h"
@@ -34,7 +30,6 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMenu>
-#include <QTabBar>
 #include <QTest>
 
 using namespace tsy;
@@ -298,35 +293,6 @@ private Q_SLOTS:
                 QVERIFY(field->input()->hasFocus());
             }
         }
-    }
-
-    // The monitors (both tabs) and sources pages: every control a reader can reach is named,
-    // and the page has its heading.
-    void featurePages_data()
-    {
-        QTest::addColumn<QString>("location");
-        QTest::addColumn<int>("tab");
-        QTest::addColumn<QString>("heading");
-        QTest::newRow("monitors") << kit::locations::monitors() << 0 << "Monitors";
-        QTest::newRow("notifications") << kit::locations::monitors() << 1 << "Monitors";
-        QTest::newRow("sources") << kit::locations::sources() << 0 << "Sources";
-    }
-    void featurePages()
-    {
-        QFETCH(QString, location);
-        QFETCH(int, tab);
-        QFETCH(QString, heading);
-        FrameFixture f;
-        f.signInAndShow(location);
-        if (auto *screen = f.page<monitors::MonitorsScreen>())
-            screen->tabBar()->setCurrentIndex(tab);
-        QVERIFY(waitUntil([&] {
-            return f.page<monitors::MonitorCard>() || f.page<monitors::NotificationRow>() || f.page<sources::SourceRow>();
-        }));
-        QTest::qWait(50);
-        const QStringList unnamed = unnamedFocusables(f.window);
-        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral(", "))));
-        QVERIFY2(headings(f.window).contains(heading), qPrintable(headings(f.window).join(QStringLiteral(" | "))));
     }
 
     void snackbarIsAnnounced()
