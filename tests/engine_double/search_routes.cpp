@@ -31,6 +31,7 @@ namespace json = boost::json;
 const RouteSet searchRoutes{"search", [](EngineDouble &d) {
     auto *double_ = &d;
     auto *stepper = new QTimer(&d);
+    stepper->setObjectName(QStringLiteral("searchStepper"));
     auto push = [double_](const std::vector<SearchEvent> &events) {
         for (const auto &e : events)
             eventHub(*double_).push(e.type, e.data);
@@ -140,6 +141,14 @@ const RouteSet searchRoutes{"search", [](EngineDouble &d) {
 }};
 
 } // namespace
+
+void followSearchRuns(EngineDouble &d)
+{
+    const int ms = d.data<SearchDouble>().autoStepMs();
+    auto *stepper = d.findChild<QTimer *>(QStringLiteral("searchStepper"));
+    if (ms > 0 && stepper && !stepper->isActive())
+        stepper->start(ms);
+}
 
 void stepSearchRuns(EngineDouble &d, const QString &runId)
 {

@@ -513,6 +513,9 @@ std::vector<SearchEvent> SearchDouble::step(const QString &runId)
         run.completedSent = true;
         events.push_back({QStringLiteral("search.completed"),
                           json::object{{"run_id", s(run.id)}, {"status", s(run.status)}}});
+        for (const auto &listener : runEndListeners_)
+            for (auto &e : listener(run))
+                events.push_back(std::move(e));
     }
     return events;
 }

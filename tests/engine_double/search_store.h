@@ -14,6 +14,7 @@
 
 #include <boost/json.hpp>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -80,6 +81,9 @@ public:
     // Steps every active run once.
     std::vector<SearchEvent> stepAll();
     bool anyActive() const;
+    // Called once when a run ends; the events it gives follow "search.completed".
+    using RunEndListener = std::function<std::vector<SearchEvent>(const Run &)>;
+    void onRunEnded(RunEndListener listener) { runEndListeners_.push_back(std::move(listener)); }
 
     // --- control and inspection (tests, and the control paths)
     // How new runs start: "queued" (the default, then stepped), or any status, which they keep.
@@ -129,12 +133,15 @@ private:
     bool consentRequired_ = false;
     int autoStepMs_ = 0;
     QByteArray lastExport_;
+    std::vector<RunEndListener> runEndListeners_;
 };
 
 class EngineDouble;
 // Steps one run (or every active run when `runId` is empty) of the double and pushes the
 // events on its event socket, as the step control does.
 void stepSearchRuns(EngineDouble &d, const QString &runId = {});
+// Starts the automatic steps, when they are set, for a run made outside the search routes.
+void followSearchRuns(EngineDouble &d);
 
 // An error body in the engine's form: {"code", "detail", ...extra} with its status.
 SearchAnswer searchError(int status, const char *code, const QString &detail, boost::json::object extra = {});

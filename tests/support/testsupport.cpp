@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QPixmap>
 #include <QTemporaryDir>
@@ -36,8 +37,8 @@ QString savePicture(QWidget *widget, const QString &name)
     QString out = qEnvironmentVariable("TSY_SCREENSHOT_DIR");
     if (out.isEmpty())
         out = scratch.path();
-    QDir().mkpath(out);
     const QString file = QDir(out).filePath(name + QStringLiteral(".png"));
+    QDir().mkpath(QFileInfo(file).absolutePath()); // a name may hold a folder: "sources/sources"
     if (!widget->grab().save(file) || QImage(file).isNull())
         return {};
     return file;

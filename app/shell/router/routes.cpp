@@ -14,6 +14,8 @@
 #include "profile/profile_routes.h"
 #include "settings/settings_routes.h"
 #include "tracking/tracking_routes.h"
+#include "sources/sources_routes.h"
+#include "monitors/monitors_routes.h"
 #include "platform/text/text.h"
 #include "shell/frame/app_frame.h"
 #include "kit/legal/legal.h"
@@ -250,6 +252,8 @@ void installRoutes()
     settings::registerSettingsRoutes();
     help::registerHelpRoutes();
     tracking::registerTrackingRoutes();
+    sources::registerSourcesRoutes();
+    monitors::registerMonitorsRoutes();
 }
 
 } // namespace tsy::shell

@@ -1,6 +1,7 @@
 #include "shell/tray/desktop_notification.h"
 
 #include "kit/navigation/locations.h"
+#include "kit/notifications/notification_payload.h"
 #include "platform/text/text.h"
 
 #include <boost/json.hpp>
@@ -16,18 +17,11 @@ QString fromJson(const json::string &s) { return text::fromUtf8Text(s); }
 
 std::optional<QString> routeForNotificationPayload(const json::value &payload)
 {
-    const auto *o = payload.if_object();
-    if (!o)
+    if (!payload.is_object())
         return std::nullopt;
     // An id that cannot stand as one path segment (empty, "." or "..") names nothing to open,
     // so it is skipped like a non-string; the location builders encode the others.
-    auto idAt = [o](const char *key) -> std::optional<QString> {
-        const auto *v = o->if_contains(key);
-        const auto *s = v ? v->if_string() : nullptr;
-        if (!s || !locations::isOneSegment(fromJson(*s)))
-            return std::nullopt;
-        return fromJson(*s);
-    };
+    auto idAt = [&payload](const char *key) { return kit::notificationPayloadId(payload, key); };
     if (const auto id = idAt("saved_id"))
         return locations::savedItem(*id);
     if (const auto id = idAt("run_id"))

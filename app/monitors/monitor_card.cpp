@@ -1,0 +1,109 @@
+#include "monitors/monitor_card.h"
+
+#include "kit/pageparts/icons.h"
+#include "kit/pageparts/styled.h"
+#include "kit/theme/spacing.h"
+#include "kit/theme/theme.h"
+#include "kit/widgets/toggle_switch.h"
+#include "platform/text/text.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tsy::monitors {
+
+namespace {
+namespace glyphs {
+constexpr kit::Icon viewResults{0xe8f4}; // visibility
+constexpr kit::Icon runNow{0xe037};      // play_arrow
+constexpr kit::Icon remove{0xe872};      // delete
+} // namespace glyphs
+
+QToolButton *iconButton(QWidget *parent, const char *name)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setAutoRaise(true);
+    button->setIconSize(QSize(20, 20));
+    button->setFocusPolicy(Qt::StrongFocus);
+    return button;
+}
+} // namespace
+
+MonitorCard::MonitorCard(MonitorRecord monitor, Actions actions, QWidget *parent)
+    : QFrame(parent), monitor_(std::move(monitor)), actions_(std::move(actions))
+{
+    setObjectName(QStringLiteral("monitorCard"));
+    setProperty(kit::kVariant, "card");
+    switch_ = new kit::ToggleSwitch(this);
+    switch_->setObjectName(QStringLiteral("monitorEnabled"));
+    switch_->setChecked(monitor_.enabled);
+    // The switch shows the engine's value: it moves once the list has been read again.
+    connect(switch_, &QAbstractButton::clicked, this, [this](bool wanted) {
+        switch_->setChecked(!wanted);
+        actions_.onToggle(wanted);
+    });
+    name_ = kit::styledLabel(monitor_.name, &kit::TextStyles::titleMedium, &kit::ColorScheme::onSurface, this);
+    name_->setObjectName(QStringLiteral("monitorName"));
+    schedule_ = kit::styledLabel({}, &kit::TextStyles::bodySmall, &kit::ColorScheme::onSurfaceVariant, this);
+    nextRun_ = kit::styledLabel({}, &kit::TextStyles::bodySmall, &kit::ColorScheme::onSurfaceVariant, this);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(kit::Spacing::hairline);
+    texts->addWidget(name_);
+    texts->addWidget(schedule_);
+    texts->addWidget(nextRun_);
+    if (monitor_.lastRun) {
+        lastRun_ = kit::styledLabel({}, &kit::TextStyles::bodySmall, &kit::ColorScheme::onSurfaceVariant, this);
+        texts->addWidget(lastRun_);
+    }
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(kit::Padding::tile);
+    row->setSpacing(kit::Spacing::field);
+    row->addWidget(switch_, 0, Qt::AlignVCenter);
+    row->addLayout(texts, 1);
+    if (monitor_.lastRun && monitor_.lastRun->searchRunId) {
+        view_ = iconButton(this, "monitorViewResults");
+        connect(view_, &QToolButton::clicked, this, [this] { actions_.onViewResults(); });
+        row->addWidget(view_);
+    }
+    run_ = iconButton(this, "monitorRunNow");
+    connect(run_, &QToolButton::clicked, this, [this] { actions_.onRunNow(); });
+    row->addWidget(run_);
+    delete_ = iconButton(this, "monitorDelete");
+    connect(delete_, &QToolButton::clicked, this, [this] { actions_.onDelete(); });
+    row->addWidget(delete_);
+
+    kit::onThemeChanged(this, [this] {
+        const auto &scheme = kit::currentTheme().scheme;
+        if (view_)
+            view_->setIcon(kit::glyphIcon(glyphs::viewResults, 20, scheme.primary));
+        run_->setIcon(kit::glyphIcon(glyphs::runNow, 20, scheme.primary));
+        delete_->setIcon(kit::glyphIcon(glyphs::remove, 20, scheme.error));
+    });
+    text::onLanguageChanged(this, [this] { applyTexts(); });
+}
+
+void MonitorCard::applyTexts()
+{
+    const text::AppLocalizations l = text::current();
+    text::setPlainText(schedule_, monitorScheduleLine(l, monitor_));
+    text::setPlainText(nextRun_, monitorNextRunLine(l, monitor_));
+    if (lastRun_)
+        text::setPlainText(lastRun_, monitorLastRunLine(l, monitor_));
+    const auto name = [](QToolButton *button, const QString &label) {
+        if (!button)
+            return;
+        button->setToolTip(label);
+        button->setAccessibleName(label);
+    };
+    name(view_, l.pick("Voir les résultats", "View results"));
+    name(run_, l.pick("Exécuter maintenant", "Run now"));
+    name(delete_, l.pick("Supprimer", "Delete"));
+    switch_->setAccessibleName(l.pick("Activer ou désactiver : ", "Turn on or off: ") + monitor_.name);
+    setAccessibleName(monitor_.name);
+}
+
+} // namespace tsy::monitors

@@ -1,0 +1,232 @@
+#include "monitors/monitors_api.h"
+
+#include "engine_connection/path_encoding.h"
+#include "kit/format/formatters.h"
+#include "kit/format/json_readers.h"
+#include "kit/navigation/locations.h"
+#include "kit/notifications/notification_payload.h"
+
+#include <cmath>
+
+namespace tsy::monitors {
+
+namespace json = boost::json;
+namespace locations = kit::locations;
+
+MonitorRecord readMonitor(const json::object &o)
+{
+    MonitorRecord m;
+    m.id = kit::readStringOr(o, "id");
+    m.name = kit::readStringOr(o, "name");
+    m.enabled = kit::readBool(o, "enabled");
+    m.scheduleKind = kit::readStringOr(o, "schedule_kind");
+    m.scheduleExpr = kit::readStringOr(o, "schedule_expr");
+    m.minScore = kit::readInt(o, "min_score").value_or(0);
+    m.nextRunAt = kit::readString(o, "next_run_at");
+    if (const auto last = kit::readMap(o, "last_run")) {
+        MonitorRecord::LastRun run;
+        run.startedAt = kit::readString(*last, "started_at");
+        run.newItems = kit::readInt(*last, "new_items").value_or(0);
+        // Only a text opens the run's results.
+        const auto *id = last->if_contains("search_run_id");
+        if (id && id->is_string())
+            run.searchRunId = text::fromUtf8Text(id->get_string());
+        m.lastRun = run;
+    }
+    return m;
+}
+
+MonitorRunRecord readMonitorRun(const json::object &o)
+{
+    MonitorRunRecord r;
+    r.status = kit::readStringOr(o, "status");
+    r.name = kit::readStringOr(o, "name");
+    r.startedAt = kit::readString(o, "started_at");
+    r.newItems = kit::readInt(o, "new_items").value_or(0);
+    r.updatedItems = kit::readInt(o, "updated_items").value_or(0);
+    const auto *id = o.if_contains("search_run_id");
+    if (id && id->is_string())
+        r.searchRunId = text::fromUtf8Text(id->get_string());
+    return r;
+}
+
+std::optional<NotificationTarget> notificationTarget(const json::value &payload)
+{
+    using How = NotificationTarget::How;
+    if (const auto id = kit::notificationPayloadId(payload, "saved_id"))
+        if (const auto location = locations::savedItem(*id))
+            return NotificationTarget{How::push, *location};
+    if (const auto id = kit::notificationPayloadId(payload, "run_id"))
+        return NotificationTarget{How::go, locations::search(std::nullopt, *id)};
+    if (const auto id = kit::notificationPayloadId(payload, "opportunity_id"))
+        if (const auto location = locations::opportunity(*id))
+            return NotificationTarget{How::push, *location};
+    return std::nullopt;
+}
+
+NotificationItem readNotification(const json::object &o)
+{
+    NotificationItem n;
+    // The id is sent back as it came, even a number.
+    if (const auto *id = o.if_contains("id"); id && !id->is_null()) {
+        n.id = kit::jsonTextForm(*id);
+        n.idValue = *id;
+    }
+    n.kind = kit::readStringOr(o, "kind");
+    n.title = kit::readStringOr(o, "title");
+    n.body = kit::readString(o, "body");
+    n.createdAt = kit::readString(o, "created_at");
+    const auto *read = o.if_contains("read_at");
+    n.unread = !read || read->is_null();
+    if (const auto *payload = o.if_contains("payload"))
+        n.target = notificationTarget(*payload);
+    return n;
+}
+
+namespace {
+template <class T, class Read>
+std::vector<T> readList(const json::object &answer, Read read)
+{
+    std::vector<T> out;
+    for (const json::object &item : kit::readItems(answer))
+        out.push_back(read(item));
+    return out;
+}
+} // namespace
+
+const cells::FutureProvider<std::vector<MonitorRecord>> monitorsProvider{
+    "monitors",
+    [](cells::Ref ref) -> QCoro::Task<std::vector<MonitorRecord>> {
+        auto client = engine::requireEngineClient(ref);
+        const json::object answer = co_await client->getJson(QStringLiteral("/monitors"));
+        co_return readList<MonitorRecord>(answer, readMonitor);
+    },
+    cells::AutoDispose};
+
+const cells::FutureProvider<std::vector<MonitorRunRecord>> monitorRunHistoryProvider{
+    "monitorRunHistory",
+    [](cells::Ref ref) -> QCoro::Task<std::vector<MonitorRunRecord>> {
+        auto client = engine::requireEngineClient(ref);
+        const json::object answer = co_await client->getJson(QStringLiteral("/monitors/history"));
+        co_return readList<MonitorRunRecord>(answer, readMonitorRun);
+    },
+    cells::AutoDispose};
+
+const cells::FutureProvider<std::vector<NotificationItem>> notificationsProvider{
+    "notifications",
+    [](cells::Ref ref) -> QCoro::Task<std::vector<NotificationItem>> {
+        auto client = engine::requireEngineClient(ref);
+        const json::object answer = co_await client->getJson(QStringLiteral("/notifications"));
+        co_return readList<NotificationItem>(answer, readNotification);
+    },
+    cells::AutoDispose};
+
+QString monitorScheduleLine(const text::AppLocalizations &l, const MonitorRecord &m)
+{
+    QString line;
+    if (m.scheduleKind == QLatin1String("daily"))
+        line = l.pick("Tous les jours à ", "Every day at ") + m.scheduleExpr;
+    else if (m.scheduleKind == QLatin1String("weekly"))
+        line = l.pick("Chaque semaine : ", "Every week: ") + m.scheduleExpr;
+    else
+        line = m.scheduleExpr;
+    return line + l.pick(" · score minimal ", " · minimum score ") + QString::number(m.minScore);
+}
+
+QString monitorNextRunLine(const text::AppLocalizations &l, const MonitorRecord &m)
+{
+    return l.pick("Prochaine exécution : ", "Next run: ") + kit::formatDateTime(l, m.nextRunAt);
+}
+
+QString monitorLastRunLine(const text::AppLocalizations &l, const MonitorRecord &m)
+{
+    if (!m.lastRun)
+        return {};
+    return l.pick("Dernière exécution : ", "Last run: ") + kit::formatDateTime(l, m.lastRun->startedAt)
+           + QStringLiteral(" · ") + QString::number(m.lastRun->newItems) + l.pick(" nouvelles", " new");
+}
+
+QString monitorRunSubtitle(const text::AppLocalizations &l, const MonitorRunRecord &r)
+{
+    return kit::formatDateTime(l, r.startedAt) + QStringLiteral(" · ") + QString::number(r.newItems)
+           + l.pick(" nouvelles · ", " new · ") + QString::number(r.updatedItems) + l.pick(" modifiées", " changed");
+}
+
+QString notificationSubtitle(const text::AppLocalizations &l, const NotificationItem &n)
+{
+    QStringList parts;
+    if (n.body)
+        parts << *n.body;
+    parts << kit::formatDateTime(l, n.createdAt);
+    return parts.join(QStringLiteral(" · "));
+}
+
+const QStringList &weekdayCodes()
+{
+    static const QStringList codes{QStringLiteral("mon"), QStringLiteral("tue"), QStringLiteral("wed"),
+                                   QStringLiteral("thu"), QStringLiteral("fri"), QStringLiteral("sat"),
+                                   QStringLiteral("sun")};
+    return codes;
+}
+
+QString weekdayLabel(const text::AppLocalizations &l, const QString &code)
+{
+    static const char *const labels[][2] = {{"Lundi", "Monday"},   {"Mardi", "Tuesday"},  {"Mercredi", "Wednesday"},
+                                            {"Jeudi", "Thursday"}, {"Vendredi", "Friday"}, {"Samedi", "Saturday"},
+                                            {"Dimanche", "Sunday"}};
+    const qsizetype i = weekdayCodes().indexOf(code);
+    return i < 0 ? code : l.pick(labels[i][0], labels[i][1]);
+}
+
+QString scheduleExpression(const QString &kind, QTime time, const QString &weekday)
+{
+    const QString clock = QStringLiteral("%1:%2").arg(time.hour(), 2, 10, QLatin1Char('0')).arg(time.minute(), 2, 10, QLatin1Char('0'));
+    if (kind == QLatin1String("weekly"))
+        return weekday + QLatin1Char(' ') + clock;
+    return clock;
+}
+
+json::object newMonitorRequest(const QString &name, json::object interpretation, const QString &rawQuery,
+                               const QString &kind, const QString &expression, double minScore)
+{
+    interpretation["raw"] = rawQuery.toStdString();
+    return json::object{{"name", name.toStdString()},
+                        {"filters", std::move(interpretation)},
+                        {"schedule_kind", kind.toStdString()},
+                        {"schedule_expr", expression.toStdString()},
+                        {"min_score", std::int64_t(std::lround(minScore))}};
+}
+
+QCoro::Task<> createMonitorCall(std::shared_ptr<engine::EngineClient> client, json::object request)
+{
+    co_await client->postJson(QStringLiteral("/monitors"), json::value(std::move(request)));
+}
+
+QCoro::Task<> setMonitorEnabled(std::shared_ptr<engine::EngineClient> client, QString id, bool enabled)
+{
+    const QString path = QStringLiteral("/monitors/") + engine::encodePathSegment(id);
+    json::object body{{"enabled", enabled}};
+    co_await client->patchJson(path, std::move(body));
+}
+
+QCoro::Task<> runMonitorNow(std::shared_ptr<engine::EngineClient> client, QString id)
+{
+    const QString path = QStringLiteral("/monitors/") + engine::encodePathSegment(id) + QStringLiteral("/run");
+    co_await client->postJson(path);
+}
+
+QCoro::Task<> deleteMonitorCall(std::shared_ptr<engine::EngineClient> client, QString id)
+{
+    const QString path = QStringLiteral("/monitors/") + engine::encodePathSegment(id);
+    co_await client->deleteRequest(path);
+}
+
+QCoro::Task<> markNotificationsRead(std::shared_ptr<engine::EngineClient> client, std::optional<json::value> id)
+{
+    json::object body;
+    if (id)
+        body["ids"] = json::array{*id};
+    co_await client->postJson(QStringLiteral("/notifications/read"), json::value(std::move(body)));
+}
+
+} // namespace tsy::monitors

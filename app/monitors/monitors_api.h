@@ -1,0 +1,112 @@
+// The monitors and notifications of the engine API: the records the screens show, their
+// texts, where a notification leads, the body of a new monitor and the engine calls.
+// Widgets never see JSON beyond the opaque maps they hand back.
+#pragma once
+
+#include "engine_connection/engine_client.h"
+#include "platform/cells/cells.h"
+#include "platform/text/text.h"
+
+#include <QString>
+#include <QStringList>
+#include <QTime>
+
+#include <boost/json.hpp>
+#include <qcoro/qcorotask.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tsy::monitors {
+
+// One item of GET /monitors.
+struct MonitorRecord {
+    struct LastRun {
+        std::optional<QString> startedAt;
+        std::int64_t newItems = 0;
+        std::optional<QString> searchRunId;
+    };
+    QString id;
+    QString name;
+    bool enabled = false;
+    QString scheduleKind;
+    QString scheduleExpr;
+    std::int64_t minScore = 0;
+    std::optional<QString> nextRunAt;
+    std::optional<LastRun> lastRun;
+};
+MonitorRecord readMonitor(const boost::json::object &object);
+
+// One item of GET /monitors/history.
+struct MonitorRunRecord {
+    QString status;
+    QString name;
+    std::optional<QString> startedAt;
+    std::int64_t newItems = 0;
+    std::int64_t updatedItems = 0;
+    std::optional<QString> searchRunId;
+};
+MonitorRunRecord readMonitorRun(const boost::json::object &object);
+
+// Where opening a notification leads: a page pushed over the list, or the search run
+// reopened in place of it.
+struct NotificationTarget {
+    enum class How { push, go };
+    How how;
+    QString location;
+    bool operator==(const NotificationTarget &) const = default;
+};
+// The first of "saved_id", "run_id", "opportunity_id" that is a text usable as one path
+// segment; a value of another type, or one that names nothing, is skipped.
+std::optional<NotificationTarget> notificationTarget(const boost::json::value &payload);
+
+// One item of GET /notifications.
+struct NotificationItem {
+    QString id;                 // its text form
+    boost::json::value idValue; // sent back as the engine gave it (a text, or a number)
+    QString kind;
+    QString title;
+    std::optional<QString> body;
+    std::optional<QString> createdAt;
+    bool unread = true;
+    std::optional<NotificationTarget> target;
+};
+NotificationItem readNotification(const boost::json::object &object);
+
+extern const cells::FutureProvider<std::vector<MonitorRecord>> monitorsProvider;
+extern const cells::FutureProvider<std::vector<MonitorRunRecord>> monitorRunHistoryProvider;
+// Fetched again after every mark-read request and on every engine "notification" event.
+extern const cells::FutureProvider<std::vector<NotificationItem>> notificationsProvider;
+
+// The lines of a monitor card.
+QString monitorScheduleLine(const text::AppLocalizations &l, const MonitorRecord &monitor);
+QString monitorNextRunLine(const text::AppLocalizations &l, const MonitorRecord &monitor);
+// Empty without a last run.
+QString monitorLastRunLine(const text::AppLocalizations &l, const MonitorRecord &monitor);
+// "dd/MM/yyyy HH:mm · 3 new · 1 changed".
+QString monitorRunSubtitle(const text::AppLocalizations &l, const MonitorRunRecord &run);
+// The body (when there is one) and the date, joined with " · ".
+QString notificationSubtitle(const text::AppLocalizations &l, const NotificationItem &item);
+
+// The weekday codes in the order offered, and their labels.
+const QStringList &weekdayCodes();
+QString weekdayLabel(const text::AppLocalizations &l, const QString &code);
+// "08:00", or "fri 07:05" for a weekly schedule.
+QString scheduleExpression(const QString &kind, QTime time, const QString &weekday);
+// The body of POST /monitors: the whole interpretation with "raw" added, the schedule and
+// the minimum score rounded to a whole number.
+boost::json::object newMonitorRequest(const QString &name, boost::json::object interpretation, const QString &rawQuery,
+                                      const QString &kind, const QString &expression, double minScore);
+
+// The engine calls.
+QCoro::Task<> createMonitorCall(std::shared_ptr<engine::EngineClient> client, boost::json::object request);
+QCoro::Task<> setMonitorEnabled(std::shared_ptr<engine::EngineClient> client, QString id, bool enabled);
+QCoro::Task<> runMonitorNow(std::shared_ptr<engine::EngineClient> client, QString id);
+QCoro::Task<> deleteMonitorCall(std::shared_ptr<engine::EngineClient> client, QString id);
+// POST /notifications/read: {"ids": [id]} for one item, {} for all.
+QCoro::Task<> markNotificationsRead(std::shared_ptr<engine::EngineClient> client,
+                                    std::optional<boost::json::value> id);
+
+} // namespace tsy::monitors

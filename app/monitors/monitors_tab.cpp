@@ -1,0 +1,154 @@
+#include "monitors/monitors_tab.h"
+
+#include "engine_connection/engine_client.h"
+#include "kit/dialogs/dialogs.h"
+#include "kit/navigation/locations.h"
+#include "kit/navigation/navigation.h"
+#include "kit/pageparts/async_view.h"
+#include "kit/pageparts/display.h"
+#include "kit/pageparts/icons.h"
+#include "kit/theme/spacing.h"
+#include "monitors/monitor_card.h"
+#include "platform/async/async.h"
+#include "platform/text/text.h"
+
+#include <QAbstractButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace tsy::monitors {
+
+MonitorsTab::MonitorsTab(cells::Container &container, QWidget *parent) : QWidget(parent), container_(container)
+{
+    setObjectName(QStringLiteral("MonitorsTab"));
+    auto *notice = new kit::InfoBanner(kit::InfoBanner::InfoTone{}, {});
+    notice->setObjectName(QStringLiteral("monitorsNotice"));
+    text::onLanguageChanged(notice, [notice] {
+        notice->setText(text::tx("Les veilles s'exécutent uniquement lorsque Tessaryn est ouvert (y compris réduit dans la "
+                                 "zone de notification).",
+                                 "Monitors only run while Tessaryn is open (including minimised to the system tray)."));
+    });
+    view_ = new kit::AsyncView(
+        container, monitorsProvider, [this](const std::vector<MonitorRecord> &monitors) { return buildCards(monitors); },
+        {.isEmpty = [](const std::vector<MonitorRecord> &monitors) { return monitors.empty(); },
+         .emptyState = [] {
+             return new kit::EmptyState(kit::Icon{0xe8b6} /* search */, text::tx("Aucune veille", "No monitors"),
+                                        text::tx("Une veille relance une recherche à intervalle régulier et vous signale "
+                                                 "les nouveautés.",
+                                                 "A monitor reruns a search on a schedule and tells you what is new."));
+         }});
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(kit::Padding::page);
+    column->setSpacing(kit::Spacing::section);
+    column->addWidget(notice);
+    column->addWidget(view_);
+    column->addStretch(1);
+    scroll->setWidget(content);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll);
+}
+
+QWidget *MonitorsTab::buildCards(const std::vector<MonitorRecord> &monitors)
+{
+    auto *list = new QWidget;
+    list->setObjectName(QStringLiteral("monitorCards"));
+    auto *column = new QVBoxLayout(list);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(kit::Spacing::item);
+    QPointer<MonitorsTab> self(this);
+    cells::Container *container = &container_;
+    for (const MonitorRecord &monitor : monitors) {
+        // The card is found again by its id: the list may have been rebuilt meanwhile.
+        const QString id = monitor.id;
+        MonitorCard::Actions actions{
+            .onToggle = [self, container, id](bool on) {
+                if (!self)
+                    return;
+                self->runMonitorAction(self->card(id), QStringLiteral("switch a monitor"),
+                                       [container, id, on]() -> QCoro::Task<> {
+                                           auto client = engine::requireEngineClientForScreen(*container);
+                                           co_await setMonitorEnabled(client, id, on);
+                                       });
+            },
+            .onViewResults = [self, container, id] {
+                MonitorCard *card = self ? self->card(id) : nullptr;
+                if (card && card->monitor().lastRun && card->monitor().lastRun->searchRunId)
+                    kit::goTo(*container, kit::locations::search(std::nullopt, *card->monitor().lastRun->searchRunId));
+            },
+            .onRunNow = [self, container, id] {
+                if (!self)
+                    return;
+                self->runMonitorAction(self->card(id), QStringLiteral("run a monitor"),
+                                       [container, id]() -> QCoro::Task<> {
+                                           auto client = engine::requireEngineClientForScreen(*container);
+                                           co_await runMonitorNow(client, id);
+                                       },
+                                       text::tx("Veille lancée", "Monitor started"));
+            },
+            .onDelete = [self, id] {
+                if (self)
+                    self->deleteMonitor(self->card(id));
+            }};
+        column->addWidget(new MonitorCard(monitor, std::move(actions), list));
+    }
+    return list;
+}
+
+QList<MonitorCard *> MonitorsTab::cards() const
+{
+    QList<MonitorCard *> out;
+    if (auto *list = view_->content(); list && list->objectName() == QLatin1String("monitorCards"))
+        out = list->findChildren<MonitorCard *>(Qt::FindDirectChildrenOnly);
+    return out;
+}
+
+MonitorCard *MonitorsTab::card(const QString &monitorId) const
+{
+    for (MonitorCard *c : cards())
+        if (c->monitor().id == monitorId)
+            return c;
+    return nullptr;
+}
+
+void MonitorsTab::runMonitorAction(MonitorCard *card, QString what, kit::ScreenTask action, std::optional<QString> message)
+{
+    std::vector<QAbstractButton *> buttons;
+    if (card)
+        for (QAbstractButton *b : card->findChildren<QAbstractButton *>())
+            buttons.push_back(b);
+    kit::ScreenAction options{.what = std::move(what), .buttons = buttons, .snackbarHost = this,
+                              .invalidate = {&monitorsProvider}};
+    if (message)
+        options.successText = [shown = *message] { return shown; };
+    kit::runScreenAction(card ? static_cast<QWidget *>(card) : this, container_, std::move(options), std::move(action));
+}
+
+void MonitorsTab::deleteMonitor(MonitorCard *card)
+{
+    if (!card)
+        return;
+    QPointer<MonitorsTab> self(this);
+    cells::Container *container = &container_;
+    const MonitorRecord monitor = card->monitor();
+    async::spawn(QStringLiteral("delete a monitor"), [self, container, monitor]() -> QCoro::Task<> {
+        if (!self)
+            co_return;
+        const bool confirmed = co_await kit::confirmAction(self, text::tx("Supprimer", "Delete"), monitor.name,
+                                                           text::tx("Supprimer", "Delete"), {.destructive = true});
+        if (!confirmed || !self)
+            co_return;
+        self->runMonitorAction(self->card(monitor.id), QStringLiteral("delete a monitor"),
+                               [container, id = monitor.id]() -> QCoro::Task<> {
+                                   auto client = engine::requireEngineClientForScreen(*container);
+                                   co_await deleteMonitorCall(client, id);
+                               });
+    });
+}
+
+} // namespace tsy::monitors

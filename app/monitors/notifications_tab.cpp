@@ -1,0 +1,110 @@
+#include "monitors/notifications_tab.h"
+
+#include "engine_connection/engine_client.h"
+#include "kit/actions/screen_action.h"
+#include "kit/navigation/navigation.h"
+#include "kit/pageparts/async_view.h"
+#include "kit/pageparts/icons.h"
+#include "kit/theme/spacing.h"
+#include "kit/theme/theme.h"
+#include "monitors/notification_row.h"
+#include "platform/async/async.h"
+#include "platform/router/router.h"
+#include "platform/text/text.h"
+
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace tsy::monitors {
+
+NotificationsTab::NotificationsTab(cells::Container &container, QWidget *parent)
+    : QWidget(parent), container_(container)
+{
+    setObjectName(QStringLiteral("NotificationsTab"));
+    view_ = new kit::AsyncView(
+        container, notificationsProvider, [this](const std::vector<NotificationItem> &items) { return buildList(items); },
+        {.isEmpty = [](const std::vector<NotificationItem> &items) { return items.empty(); },
+         .emptyState = [] { return new kit::EmptyState(kit::Icon{0xe7f5} /* notifications_none */,
+                                                       text::tx("Aucune notification", "No notifications")); }});
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view_);
+}
+
+QWidget *NotificationsTab::buildList(const std::vector<NotificationItem> &items)
+{
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    auto *list = new QWidget;
+    list->setObjectName(QStringLiteral("notificationsList"));
+    auto *column = new QVBoxLayout(list);
+    column->setContentsMargins(kit::Padding::page);
+    column->setSpacing(kit::Spacing::item);
+    auto *markAll = new QPushButton(list);
+    markAll->setObjectName(QStringLiteral("markAllRead"));
+    markAll->setProperty(kit::kVariant, "text");
+    kit::onThemeChanged(markAll, [markAll] {
+        markAll->setIcon(kit::glyphIcon(kit::Icon{0xe877} /* done_all */, 18, kit::currentTheme().scheme.primary));
+    });
+    text::onLanguageChanged(markAll, [markAll] { markAll->setText(text::tx("Tout marquer comme lu", "Mark all as read")); });
+    connect(markAll, &QPushButton::clicked, this, &NotificationsTab::markAllNotificationsRead);
+    column->addWidget(markAll, 0, Qt::AlignRight);
+    for (const NotificationItem &item : items) {
+        auto *row = new NotificationRow(item, list);
+        connect(row, &NotificationRow::opened, this, [this, item] { openNotification(item); });
+        column->addWidget(row);
+    }
+    column->addStretch(1);
+    scroll->setWidget(list);
+    return scroll;
+}
+
+QPushButton *NotificationsTab::markAllButton() const { return findChild<QPushButton *>(QStringLiteral("markAllRead")); }
+
+QList<NotificationRow *> NotificationsTab::rows() const { return findChildren<NotificationRow *>(); }
+
+void NotificationsTab::markAllNotificationsRead()
+{
+    cells::Container *container = &container_;
+    kit::runScreenAction(this, container_,
+                         {.what = QStringLiteral("mark all notifications read"), .invalidate = {&notificationsProvider}},
+                         [container]() -> QCoro::Task<> {
+                             auto client = engine::requireEngineClientForScreen(*container);
+                             co_await markNotificationsRead(client, std::nullopt);
+                         });
+}
+
+void NotificationsTab::openNotification(NotificationItem item)
+{
+    cells::Container *container = &container_;
+    QPointer<NotificationsTab> self(this);
+    // Nothing is opened when marking it read failed: the snackbar says why.
+    kit::runScreenAction(this, container_,
+                         {.what = QStringLiteral("open a notification"),
+                          .invalidate = {&notificationsProvider},
+                          .onSuccess = [self, container, target = item.target] {
+                              if (!self || !target)
+                                  return;
+                              if (target->how == NotificationTarget::How::go) {
+                                  kit::goTo(*container, target->location);
+                                  return;
+                              }
+                              QPointer<router::Router> router = kit::routerOf(*container);
+                              async::spawn(QStringLiteral("open a notification's page"),
+                                           [router, location = target->location]() -> QCoro::Task<> {
+                                               if (!router)
+                                                   co_return;
+                                               auto closed = router->push(location);
+                                               co_await std::move(closed);
+                                           });
+                          }},
+                         [container, id = item.idValue]() -> QCoro::Task<> {
+                             auto client = engine::requireEngineClientForScreen(*container);
+                             co_await markNotificationsRead(client, id);
+                         });
+}
+
+} // namespace tsy::monitors
