@@ -747,8 +747,17 @@ SearchAnswer SearchDouble::save(const json::object &body)
     if (!known)
         return searchError(404, "not_found", QStringLiteral("no such opportunity"));
     saved_.insert(id);
-    return SearchAnswer{201, json::object{{"id", s(QStringLiteral("saved-%1").arg(nextSaved_++))}, {"opportunity_id", s(id)}},
-                        {}, {}};
+    const QString savedId = QStringLiteral("saved-%1").arg(nextSaved_++);
+    savedIdByOpportunity_[id] = savedId;
+    return SearchAnswer{201, json::object{{"id", s(savedId)}, {"opportunity_id", s(id)}}, {}, {}};
+}
+
+std::optional<QString> SearchDouble::savedIdOf(const QString &opportunityId) const
+{
+    const auto it = savedIdByOpportunity_.find(opportunityId);
+    if (it == savedIdByOpportunity_.end())
+        return std::nullopt;
+    return it->second;
 }
 
 SearchAnswer SearchDouble::exportResults(const json::object &body)

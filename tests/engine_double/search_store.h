@@ -102,6 +102,8 @@ public:
     QString lastRunId() const { return lastRunId_; }
     const std::vector<boost::json::object> &opportunities() const { return items_; }
     const std::set<QString> &savedIds() const { return saved_; }
+    // The id POST /saved last gave the opportunity, or nothing while it is not saved.
+    std::optional<QString> savedIdOf(const QString &opportunityId) const;
     // The bytes of the last export answered.
     const QByteArray &lastExport() const { return lastExport_; }
 
@@ -120,6 +122,7 @@ private:
     std::map<QString, Run> runs_;
     std::map<QString, Query> queries_;
     std::set<QString> saved_;
+    std::map<QString, QString> savedIdByOpportunity_;
     int nextRun_ = 1;
     int nextQuery_ = 1;
     int nextSaved_ = 1;

@@ -18,6 +18,7 @@
 #include "kit/navigation/locations.h"
 #include "kit/settings/language_picker.h"
 #include "kit/settings/settings.h"
+#include "opportunities/opportunity_detail_screen.h"
 #include "shell/frame/account_badge.h"
 #include "shell/frame/app_frame.h"
 #include "shell/frame/shortcuts_help_dialog.h"
@@ -38,7 +39,7 @@ using namespace tsy::testing;
 namespace {
 
 enum class Stop { welcome, chooseProfile, registration, recoveryPhrase, login, dashboard, accountMenu, palette,
-                  shortcutsDialog, connectionDialog, unlock };
+                  shortcutsDialog, connectionDialog, unlock, opportunityDetail };
 
 bool activate(QWidget *window)
 {
@@ -143,6 +144,7 @@ class TestAccessibility : public QObject {
         case Stop::shortcutsDialog:
         case Stop::connectionDialog:
         case Stop::unlock:
+        case Stop::opportunityDetail:
             break;
         }
         auto &ff = static_cast<FrameFixture &>(f);
@@ -167,6 +169,14 @@ class TestAccessibility : public QObject {
             frame->connectionChip()->setFocus();
             QTest::keyClick(frame->connectionChip(), Qt::Key_Return);
             return shownTopLevel<QDialog>();
+        case Stop::opportunityDetail:
+            f.router()->go(QStringLiteral("/opportunities/opp-001"));
+            if (!waitUntil([&] {
+                    auto *s = f.page<opportunities::OpportunityDetailScreen>();
+                    return s && s->detailView();
+                }, 10000))
+                return nullptr;
+            return f.window;
         case Stop::unlock:
             QTest::qWait(20);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_L, Qt::ControlModifier);
@@ -199,6 +209,7 @@ private Q_SLOTS:
         QTest::newRow("shortcuts dialog") << Stop::shortcutsDialog << "Keyboard shortcuts" << "Close";
         QTest::newRow("connection dialog") << Stop::connectionDialog << "Connection status" << "Close";
         QTest::newRow("unlock") << Stop::unlock << "Profile locked" << "Password";
+        QTest::newRow("opportunity detail") << Stop::opportunityDetail << "Overview" << "Save";
     }
     void roadScreens()
     {

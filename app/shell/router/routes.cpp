@@ -8,6 +8,7 @@
 #include "connection/connection_routes.h"
 #include "kit/actions/screen_action.h"
 #include "kit/navigation/locations.h"
+#include "opportunities/opportunities_routes.h"
 #include "profile/profile_routes.h"
 #include "settings/settings_routes.h"
 #include "platform/text/text.h"
@@ -242,6 +243,7 @@ void installRoutes()
     connection::registerConnectionRoutes();
     profile::registerProfileRoutes();
     settings::registerSettingsRoutes();
+    opportunities::registerOpportunitiesRoutes();
 }
 
 } // namespace tsy::shell
