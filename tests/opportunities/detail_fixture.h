@@ -5,6 +5,8 @@
 
 #include "engine_connection/connectivity_required.h"
 #include "kit/dialogs/dialogs.h"
+#include "kit/navigation/locations.h"
+#include "platform/async/async.h"
 #include "opportunities/opportunity_detail_screen.h"
 #include "opportunities/opportunity_detail_view.h"
 

@@ -5,6 +5,7 @@
 #include "../search/search_fixture.h"
 #include "../search/search_test_page.h"
 
+#include "kit/dialogs/dialogs.h"
 #include "kit/navigation/locations.h"
 #include "kit/navigation/navigation.h"
 #include "kit/theme/theme.h"

@@ -12,6 +12,9 @@ using namespace tsy;
 using namespace tsy::opportunities;
 namespace json = boost::json;
 
+Q_DECLARE_METATYPE(std::optional<QString>)
+Q_DECLARE_METATYPE(std::optional<double>)
+
 namespace {
 const text::AppLocalizations en{text::Language::English};
 const text::AppLocalizations fr{text::Language::French};
