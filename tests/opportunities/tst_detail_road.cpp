@@ -51,6 +51,9 @@ OpportunityDetailView *detailView(SearchFixture &f)
     return screen ? screen->detailView() : nullptr;
 }
 
+// The search page has no meta-object of its own: found by its type.
+SearchTestPage *searchPage(SearchFixture &f) { return dynamic_cast<SearchTestPage *>(f.router()->currentPage()); }
+
 QString snackbarText(SearchFixture &f)
 {
     auto *s = kit::Snackbar::shownIn(f.window);
@@ -96,7 +99,7 @@ private slots:
         f.store().setNewRunStatus(QStringLiteral("completed"));
         QVERIFY(f.show(kit::locations::search(), 1280));
         f.startRun();
-        auto *page = f.page<SearchTestPage>();
+        auto *page = searchPage(f);
         QVERIFY(page);
         OpportunityCard *card = nullptr;
         QVERIFY(waitUntil([&] {
@@ -132,7 +135,7 @@ private slots:
         QVERIFY(chooseFromMenu(detailView(f), QStringLiteral("Dismiss")));
         QVERIFY(waitUntil([&] { return f.location() == kit::locations::search(); }, 10000));
         QCOMPARE(f.server->data<enginedouble::OpportunityDouble>().feedbackOf(id), std::optional<QString>(QStringLiteral("dismissed")));
-        QVERIFY(f.page<SearchTestPage>() && f.page<SearchTestPage>()->results->isVisible());
+        QVERIFY(searchPage(f) && searchPage(f)->results->isVisible());
     }
 
     void pictures_data()

@@ -277,7 +277,7 @@ private slots:
                                         "deadline": {"score": 0.1, "evaluated": false}, "odd": 7}},
             "publisher": {"organization_name": "Agence Nova", "sources": [
                 {"name": "Nova", "url": "https://nova.example.org/a", "is_original": 1, "is_official": true, "reliability": 87.9},
-                {"name": "Copy", "url": "javascript:alert(1)", "reliability": 40}]},
+                {"name": "Copy", "url": "javascript:alert", "reliability": 40}]},
             "fraud_signals": {"high_risk": 1, "signals": [{"id": "application_fee"}, {"id": "odd"}]},
             "eligibility_gaps": {"gaps": ["salary:low"], "to_verify": ["no_published_criteria"]},
             "verification": {"versions": [{"detected_at": "", "changed_fields": ["a", "b"]}]}})"));
