@@ -44,6 +44,7 @@ kit::SectionCard *section(const QList<kit::SectionCard *> &sections, const QStri
     return nullptr;
 }
 
+// Addresses in these records write "/" as "\/": moc reads "//" inside a raw string as a comment.
 json::object parsed(const char *text) { return json::parse(text).as_object(); }
 
 } // namespace
@@ -276,7 +277,7 @@ private slots:
                           "breakdown": {"skills": {"score": 0.5, "evaluated": 0}, "language": {"score": 0.3},
                                         "deadline": {"score": 0.1, "evaluated": false}, "odd": 7}},
             "publisher": {"organization_name": "Agence Nova", "sources": [
-                {"name": "Nova", "url": "https://nova.example.org/a", "is_original": 1, "is_official": true, "reliability": 87.9},
+                {"name": "Nova", "url": "https:\/\/nova.example.org/a", "is_original": 1, "is_official": true, "reliability": 87.9},
                 {"name": "Copy", "url": "javascript:alert", "reliability": 40}]},
             "fraud_signals": {"high_risk": 1, "signals": [{"id": "application_fee"}, {"id": "odd"}]},
             "eligibility_gaps": {"gaps": ["salary:low"], "to_verify": ["no_published_criteria"]},
@@ -322,7 +323,7 @@ private slots:
         QVERIFY(f.urlOpener->opened.first().toString().startsWith(QStringLiteral("https://")));
 
         f.opportunities().setRecord(QStringLiteral("bad-link"),
-                                    parsed(R"({"official_link": "file:///etc/passwd", "fraud_signals": {"high_risk": true, "signals": []}})"));
+                                    parsed(R"({"official_link": "file:\/\/\/etc/passwd", "fraud_signals": {"high_risk": true, "signals": []}})"));
         view = f.open(QStringLiteral("bad-link"));
         QVERIFY(view);
         QVERIFY(!view->officialLinkButton()->isEnabled());
