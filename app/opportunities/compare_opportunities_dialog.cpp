@@ -93,17 +93,21 @@ QWidget *CompareOpportunitiesDialog::table(const std::vector<CompareItem> &items
     const auto l = text::current();
     auto *sheet = new QWidget;
     sheet->setObjectName(QStringLiteral("compareTable"));
+    sheet->setAttribute(Qt::WA_StyledBackground, true);
     // The outline shows through the one-pixel gaps between the cells.
     kit::themedStyleSheet(sheet, [](const kit::Theme &t) {
-        return QStringLiteral("QWidget#compareTable { background: %1; } QLabel[tsyCompareCell=\"true\"] { background: %2; }")
-            .arg(t.scheme.outlineVariant.name(), t.scheme.surface.name());
+        return QStringLiteral("QWidget#compareTable { background: %1; }").arg(t.scheme.outlineVariant.name());
     });
     grid_ = new QGridLayout(sheet);
     grid_->setContentsMargins(1, 1, 1, 1);
     grid_->setSpacing(1);
     auto cell = [sheet](const QString &text, kit::TextStyle style) {
         auto *label = kit::styledLabel(text, style, &kit::ColorScheme::onSurface, sheet);
-        label->setProperty("tsyCompareCell", true);
+        // On the surface, so that the outline behind shows only in the gaps between cells.
+        kit::onThemeChanged(label, [label] {
+            const auto &s = kit::currentTheme().scheme;
+            label->setStyleSheet(QStringLiteral("color: %1; background: %2; border: none;").arg(s.onSurface.name(), s.surface.name()));
+        });
         label->setAlignment(Qt::AlignTop | Qt::AlignLeft);
         label->setContentsMargins(8, 8, 8, 8);
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
