@@ -20,6 +20,7 @@
 #include "kit/settings/language_picker.h"
 #include "settings/updates_section.h"
 #include "kit/settings/settings.h"
+#include "opportunities/opportunity_detail_screen.h"
 #include "shell/frame/account_badge.h"
 #include "shell/frame/app_frame.h"
 #include "shell/frame/shortcuts_help_dialog.h"
@@ -41,7 +42,7 @@ using namespace tsy::testing;
 namespace {
 
 enum class Stop { welcome, chooseProfile, registration, recoveryPhrase, login, dashboard, accountMenu, palette,
-                  shortcutsDialog, connectionDialog, unlock, help, about, trackingSheet };
+                  shortcutsDialog, connectionDialog, unlock, help, about, trackingSheet, opportunityDetail };
 
 bool activate(QWidget *window)
 {
@@ -147,6 +148,7 @@ class TestAccessibility : public QObject {
         case Stop::connectionDialog:
         case Stop::unlock:
         case Stop::trackingSheet:
+        case Stop::opportunityDetail:
             break;
         case Stop::help:
         case Stop::about: {
@@ -191,6 +193,14 @@ class TestAccessibility : public QObject {
             frame->connectionChip()->setFocus();
             QTest::keyClick(frame->connectionChip(), Qt::Key_Return);
             return shownTopLevel<QDialog>();
+        case Stop::opportunityDetail:
+            f.router()->go(QStringLiteral("/opportunities/opp-001"));
+            if (!waitUntil([&] {
+                    auto *s = f.page<opportunities::OpportunityDetailScreen>();
+                    return s && s->detailView();
+                }, 10000))
+                return nullptr;
+            return f.window;
         case Stop::unlock:
             QTest::qWait(20);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_L, Qt::ControlModifier);
@@ -226,6 +236,7 @@ private Q_SLOTS:
         QTest::newRow("help") << Stop::help << "Help & services" << "Help & services";
         QTest::newRow("about") << Stop::about << "Updates" << "About";
         QTest::newRow("tracking sheet") << Stop::trackingSheet << "Tracking" << "Prepare the packet";
+        QTest::newRow("opportunity detail") << Stop::opportunityDetail << "Overview" << "Save";
     }
     void roadScreens()
     {

@@ -68,6 +68,7 @@ QAccessible::Role roleOf(Kind kind)
     case Kind::radio: return QAccessible::RadioButton;
     case Kind::navigationItem: return QAccessible::Button;
     case Kind::list: return QAccessible::List;
+    case Kind::group: return QAccessible::Grouping;
     case Kind::listItem: return QAccessible::ListItem;
     case Kind::secret: return QAccessible::EditableText;
     }

@@ -27,6 +27,7 @@ enum class Kind {
     radio,          // one option of a segmented choice
     navigationItem, // a sidebar destination: a button, selected when it is the current page
     list,           // a box of rows
+    group,          // a box read as one named group (a warning panel)
     listItem,       // one row of a list, selectable
     secret,         // a password input: no text, caret or change ever leaves it
 };

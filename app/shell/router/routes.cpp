@@ -11,6 +11,7 @@
 #include "help/help_routes.h"
 #include "shell/root/quit.h"
 #include "kit/navigation/locations.h"
+#include "opportunities/opportunities_routes.h"
 #include "profile/profile_routes.h"
 #include "settings/settings_routes.h"
 #include "tracking/tracking_routes.h"
@@ -254,6 +255,7 @@ void installRoutes()
     tracking::registerTrackingRoutes();
     sources::registerSourcesRoutes();
     monitors::registerMonitorsRoutes();
+    opportunities::registerOpportunitiesRoutes();
 }
 
 } // namespace tsy::shell

@@ -1,0 +1,255 @@
+#include "opportunities/opportunity_detail_view.h"
+
+#include "ai/ai_api.h"
+#include "kit/actions/external_url.h"
+#include "kit/format/countries.h"
+#include "kit/format/formatters.h"
+#include "kit/navigation/locations.h"
+#include "kit/navigation/navigation.h"
+#include "kit/pageparts/frames.h"
+#include "kit/pageparts/icons.h"
+#include "kit/theme/spacing.h"
+#include "kit/widgets/flow_layout.h"
+#include "opportunities/assessment_column.h"
+#include "opportunities/badge_chip.h"
+#include "opportunities/detail_columns.h"
+#include "opportunities/info_notice.h"
+#include "opportunities/listing_column.h"
+#include "opportunities/opportunity_detail_actions.h"
+#include "opportunities/warning_signs_panel.h"
+#include "platform/async/async.h"
+#include "platform/router/router.h"
+
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace tsy::opportunities {
+
+namespace {
+
+namespace glyphs {
+constexpr kit::Icon save{0xe867};        // bookmark_border
+constexpr kit::Icon tracking{0xe8ef};    // view_list
+constexpr kit::Icon officialLink{0xe89e}; // open_in_new
+constexpr kit::Icon more{0xe5d4};        // more_vert
+constexpr kit::Icon recheck{0xe5d5};     // refresh
+constexpr kit::Icon workspace{0xe2c7};   // folder_open
+constexpr kit::Icon analyse{0xe8b6};     // search
+constexpr kit::Icon translate{0xe8e2};   // translate
+constexpr kit::Icon relevant{0xe8dc};    // thumb_up
+constexpr kit::Icon notRelevant{0xe8db}; // thumb_down
+constexpr kit::Icon dismiss{0xe14c};     // clear
+} // namespace glyphs
+
+struct MenuEntry {
+    const char *value;
+    kit::Icon icon;
+    const char *fr;
+    const char *en;
+};
+
+constexpr MenuEntry kMenuEntries[] = {
+    {"recheck", glyphs::recheck, "Revérifier sur le site officiel", "Re-check on the official site"},
+    {"workspace", glyphs::workspace, "Ajouter à un espace", "Add to a workspace"},
+    {"ai_analyze", glyphs::analyse, "Analyser avec l'IA", "Analyse with AI"},
+    {"ai_translate", glyphs::translate, "Traduire", "Translate"},
+    {"relevant", glyphs::relevant, "Pertinent", "Relevant"},
+    {"not_relevant", glyphs::notRelevant, "Non pertinent", "Not relevant"},
+    {"dismissed", glyphs::dismiss, "Écarter", "Dismiss"},
+};
+
+QIcon buttonIcon(kit::Icon icon, const QWidget *on) { return kit::glyphIcon(icon, 18, on->palette().color(QPalette::ButtonText)); }
+
+bool usesCountries(const OpportunityDetail &d)
+{
+    if (d.overview.countryCode)
+        return true;
+    if (d.relevance)
+        for (const QString &s : d.relevance->strengths)
+            if (s.startsWith(QLatin1String("location:")))
+                return true;
+    return false;
+}
+
+} // namespace
+
+QString OpportunityDetailView::subtitleOf(const text::AppLocalizations &l, const OpportunityDetail &d)
+{
+    QStringList parts;
+    if (d.publisher.organizationName)
+        parts << *d.publisher.organizationName;
+    parts << kit::categoryLabel(l, d.overview.categoryCode);
+    return parts.join(QStringLiteral(" · "));
+}
+
+OpportunityDetailView::OpportunityDetailView(cells::Container &container, QString id, OpportunityDetail detail, QWidget *parent)
+    : QWidget(parent), container_(container), id_(std::move(id)), detail_(std::move(detail))
+{
+    box_ = new QVBoxLayout(this);
+    box_->setContentsMargins(0, 0, 0, 0);
+    // The AI entries are offered only once AI is known to be usable.
+    cells::watch(this, container, ai::aiUsableProvider, [this](const cells::AsyncValue<bool> &v) {
+        aiUsable_ = !v.isLoading() && v.hasValue() && !v.hasError() && v.value();
+    });
+    cells::watch(this, container, kit::countriesProvider, [this](const cells::AsyncValue<kit::MapList> &v) {
+        const bool changed = countries_.hasValue() != v.hasValue();
+        countries_ = v;
+        if (scaffold_ && changed && usesCountries(detail_))
+            rebuild();
+    });
+    text::onLanguageChanged(this, [this] { rebuild(); });
+}
+
+void OpportunityDetailView::setDetail(const OpportunityDetail &detail)
+{
+    detail_ = detail;
+    rebuild();
+}
+
+void OpportunityDetailView::rebuild()
+{
+    const auto l = text::current();
+    if (scaffold_) {
+        scaffold_->hide();
+        scaffold_->deleteLater();
+    }
+    badges_.clear();
+    warning_ = nullptr;
+    save_ = tracking_ = nullptr;
+
+    const auto countries = countries_;
+    const CountryName countryName = [countries, l](const QString &code) { return kit::countryName(countries, l, code); };
+
+    // The header's actions.
+    QList<QWidget *> actions;
+    if (!detail_.savedId) {
+        save_ = new QPushButton(l.pick("Sauvegarder", "Save"));
+        save_->setProperty(kit::kVariant, "filled");
+        save_->setIcon(buttonIcon(glyphs::save, save_));
+        connect(save_, &QPushButton::clicked, this, [this] {
+            runDetailAction(this, container_, id_,
+                            {.what = QStringLiteral("save an opportunity"),
+                             .task = [c = &container_, id = id_]() -> QCoro::Task<> {
+                                 auto client = engine::requireEngineClientForScreen(*c);
+                                 co_await detailcalls::save(client, id);
+                             },
+                             .successText = [] { return text::tx("Opportunité sauvegardée", "Opportunity saved"); },
+                             .buttons = {save_}});
+        });
+        actions << save_;
+    } else {
+        tracking_ = new QPushButton(l.pick("Voir le suivi", "View tracking"));
+        tracking_->setIcon(buttonIcon(glyphs::tracking, tracking_));
+        const auto location = kit::locations::savedItem(*detail_.savedId);
+        tracking_->setEnabled(location.has_value());
+        QPointer<router::Router> router = kit::routerOf(container_);
+        connect(tracking_, &QPushButton::clicked, this, [router, location] {
+            if (!router || !location)
+                return;
+            // On top of the detail, so that going back returns here.
+            async::spawn(QStringLiteral("open the tracking sheet"), [router, location = *location]() -> QCoro::Task<> {
+                if (!router)
+                    co_return;
+                auto closed = router->push(location);
+                co_await std::move(closed);
+            });
+        });
+        actions << tracking_;
+    }
+    officialLink_ = new QPushButton(l.pick("Lien officiel", "Official link"));
+    officialLink_->setIcon(buttonIcon(glyphs::officialLink, officialLink_));
+    const QString link = detail_.officialLink;
+    officialLink_->setEnabled(kit::isOpenableExternalUrl(QUrl(link)));
+    connect(officialLink_, &QPushButton::clicked, this, [this, link] { kit::openExternalUrl(container_, link); });
+    actions << officialLink_;
+    more_ = new QToolButton;
+    more_->setAutoRaise(true);
+    more_->setIcon(buttonIcon(glyphs::more, more_));
+    const QString moreText = l.pick("Plus d'actions", "More actions");
+    more_->setToolTip(moreText);
+    more_->setAccessibleName(moreText);
+    menu_ = new QMenu(more_);
+    // Built each time it opens, and popped up rather than run in a loop of its own.
+    connect(more_, &QToolButton::clicked, this, [this] {
+        fillMoreMenu();
+        menu_->popup(more_->mapToGlobal(QPoint(0, more_->height())));
+    });
+    actions << more_;
+
+    // The body.
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(kit::Spacing::section);
+    if (!detail_.badges.isEmpty()) {
+        auto *row = new QWidget(body);
+        auto *flow = new kit::FlowLayout(row, kit::Spacing::item, kit::Spacing::item);
+        flow->setContentsMargins(0, 0, 0, 0);
+        for (const QString &code : detail_.badges) {
+            auto *chip = new BadgeChip(code, false, row);
+            flow->addWidget(chip);
+            badges_ << chip;
+        }
+        column->addWidget(row);
+    }
+    column->addWidget(new InfoNotice(l.pick("Tessaryn ne soumet jamais de candidature : postulez sur le canal officiel de l'éditeur.",
+                                            "Tessaryn never submits applications: apply through the publisher's official channel."),
+                                     body));
+    column->addWidget(new InfoNotice(
+        l.pick("Tessaryn ne garantit pas l’exactitude, l’actualité ni la disponibilité des annonces. Vérifiez toujours les "
+               "informations sur le site officiel de l’organisme.",
+               "Tessaryn does not guarantee the accuracy, timeliness or availability of listings. Always check the information "
+               "on the organisation’s official website."),
+        body));
+    if (!detail_.fraudSignals.list.empty()) {
+        warning_ = new WarningSignsPanel(detail_.fraudSignals, body);
+        column->addWidget(warning_);
+    }
+    listing_ = new ListingColumn(detail_, countryName);
+    assessment_ = new AssessmentColumn(container_, detail_, countryName);
+    columns_ = new DetailColumns(listing_, assessment_, body);
+    column->addWidget(columns_);
+    column->addStretch(1);
+
+    scaffold_ = new kit::PageScaffold(
+        {.title = detail_.overview.title, .subtitle = subtitleOf(l, detail_), .body = body, .actions = actions, .scrollable = true},
+        this);
+    box_->addWidget(scaffold_);
+}
+
+void OpportunityDetailView::fillMoreMenu()
+{
+    const auto l = text::current();
+    menu_->clear();
+    for (const QString &value : moreActionValues(aiUsable_)) {
+        if (value.isEmpty()) {
+            menu_->addSeparator();
+            continue;
+        }
+        for (const MenuEntry &entry : kMenuEntries) {
+            if (value != QLatin1String(entry.value))
+                continue;
+            QAction *action = menu_->addAction(kit::glyphIcon(entry.icon, 18, palette().color(QPalette::Text)), l.pick(entry.fr, entry.en));
+            action->setData(value);
+            connect(action, &QAction::triggered, this, [this, value] { runMoreAction(value); });
+        }
+    }
+}
+
+void OpportunityDetailView::runMoreAction(const QString &value)
+{
+    QPointer<OpportunityDetailView> guard(this);
+    cells::Container *container = &container_;
+    async::spawn(QStringLiteral("opportunity action ") + value,
+                 [guard, container, id = id_, language = detail_.overview.languageCode, value]() -> QCoro::Task<> {
+                     if (!guard)
+                         co_return;
+                     auto running = onMoreAction(guard, container, id, language, value);
+                     co_await running;
+                 });
+}
+
+} // namespace tsy::opportunities
