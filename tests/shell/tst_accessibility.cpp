@@ -201,7 +201,7 @@ private Q_SLOTS:
         QTest::newRow("registration") << Stop::registration << "Create your local profile" << "Display name";
         QTest::newRow("recovery phrase") << Stop::recoveryPhrase << "Your recovery phrase" << "Copy";
         QTest::newRow("login") << Stop::login << "Sign in" << "E-mail address";
-        QTest::newRow("first page") << Stop::dashboard << "DashboardScreen" << "DashboardScreen";
+        QTest::newRow("dashboard") << Stop::dashboard << "Hello Ada" << "Retry";
         QTest::newRow("account menu") << Stop::accountMenu << "" << "Settings";
         QTest::newRow("palette") << Stop::palette << "" << "Search for a command or a page";
         QTest::newRow("shortcuts dialog") << Stop::shortcutsDialog << "Keyboard shortcuts" << "Close";

@@ -11,6 +11,7 @@
 #include "profile/profile_routes.h"
 #include "settings/settings_routes.h"
 #include "tracking/tracking_routes.h"
+#include "dashboard/dashboard_routes.h"
 #include "platform/text/text.h"
 #include "shell/frame/app_frame.h"
 #include "kit/legal/legal.h"
@@ -244,6 +245,7 @@ void installRoutes()
     profile::registerProfileRoutes();
     settings::registerSettingsRoutes();
     tracking::registerTrackingRoutes();
+    dashboard::registerDashboardRoutes();
 }
 
 } // namespace tsy::shell
