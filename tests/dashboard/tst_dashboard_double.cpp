@@ -106,7 +106,8 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(bool, sufficient);
         SignedInDouble d;
-        QCOMPARE(control(d, QStringLiteral("dashboard/market-mode"), R"({"mode":")" + mode + "\"}").status, 204);
+        const QByteArray body = QByteArray("{\"mode\":\"") + mode + "\"}";
+        QCOMPARE(control(d, QStringLiteral("dashboard/market-mode"), body).status, 204);
         const Reply reply = d.call("GET", QStringLiteral("/dashboard/market"));
         QCOMPARE(reply.status, status);
         if (status != 200)
@@ -131,10 +132,12 @@ private Q_SLOTS:
     void controlsReplaceTheAnswers()
     {
         SignedInDouble d;
-        QCOMPARE(control(d, QStringLiteral("dashboard/answer"), R"({"answer":{"is_new_user":1,"counters":{"saved":"x"}}})").status, 204);
-        QCOMPARE(d.call("GET", QStringLiteral("/dashboard")).body, QByteArray(R"({"is_new_user":1,"counters":{"saved":"x"}})"));
-        QCOMPARE(control(d, QStringLiteral("dashboard/market-answer"), R"({"answer":{"sample":0}})").status, 204);
-        QCOMPARE(d.call("GET", QStringLiteral("/dashboard/market")).body, QByteArray(R"({"sample":0})"));
+        const QByteArray summary = R"({"is_new_user":1,"counters":{"saved":"x"}})";
+        const QByteArray market = R"({"sample":0})";
+        QCOMPARE(control(d, QStringLiteral("dashboard/answer"), "{\"answer\":" + summary + "}").status, 204);
+        QCOMPARE(d.call("GET", QStringLiteral("/dashboard")).body, summary);
+        QCOMPARE(control(d, QStringLiteral("dashboard/market-answer"), "{\"answer\":" + market + "}").status, 204);
+        QCOMPARE(d.call("GET", QStringLiteral("/dashboard/market")).body, market);
         // Null gives the computed answers again.
         control(d, QStringLiteral("dashboard/answer"), R"({"answer":null})");
         control(d, QStringLiteral("dashboard/market-answer"), R"({})");

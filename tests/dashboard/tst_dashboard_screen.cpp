@@ -202,7 +202,7 @@ private Q_SLOTS:
         DashboardFixture f;
         if (answer.isEmpty())
             f.server->setFault("GET", QString::fromLatin1(enginedouble::kApiPrefix) + QStringLiteral("/dashboard"),
-                               {.status = 500, .code = QStringLiteral("internal_error"), .detail = QStringLiteral("boom")});
+                               {.status = 500, .code = QStringLiteral("internal_error"), .detail = QStringLiteral("boom"), .extra = {}, .count = 1});
         else
             f.answer(answer);
         QVERIFY(f.show(kit::locations::dashboard()));

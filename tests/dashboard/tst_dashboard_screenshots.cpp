@@ -13,6 +13,7 @@
 using namespace tsy;
 using namespace tsy::dashboard;
 using tsy::testing::DashboardFixture;
+using tsy::testing::savePicture;
 
 namespace json = boost::json;
 
