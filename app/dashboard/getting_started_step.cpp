@@ -17,7 +17,8 @@ GettingStartedStep::GettingStartedStep(kit::Icon icon, bool done, QWidget *paren
         icon_ = new kit::IconGlyph(kit::icons::checkCircle, 20, [] { return kDoneGreen; });
     else
         icon_ = new kit::IconGlyph(icon, 20, &kit::ColorScheme::primary);
-    label_ = kit::styledLabel({}, &kit::TextStyles::labelLarge);
+    label_ = kit::styledLabel({}, &kit::TextStyles::labelMedium);
+    label_->setWordWrap(false);
     label_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     trailing_ = kit::styledLabel({}, &kit::TextStyles::labelSmall, &kit::ColorScheme::onSurfaceVariant);
     for (auto *w : std::initializer_list<QWidget *>{icon_, label_, trailing_})
