@@ -5,8 +5,6 @@
 #include "kit/a11y/accessibility.h"
 #include "kit/pageparts/async_view.h"
 
-#include <QApplication>
-#include <QTimer>
 
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -34,13 +32,9 @@ DashboardScreen::DashboardScreen(cells::Container &container, QWidget *parent) :
     view_ = new kit::AsyncView(
         container_, dashboardProvider,
         [this](const DashboardSummary &summary) -> QWidget * {
-            // The page replaced the loading or error state: the focus starts again at its first
-            // control rather than wherever Qt moved it when that state went.
-            QTimer::singleShot(0, this, [this] {
-                if (QWidget *focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
-                    focused->clearFocus();
-                kit::a11y::focusArrivedPage(this);
-            });
+            // The page replaced the loading or error state: the focus goes to its first control
+            // unless it is already inside; it is never left without a widget while it moves.
+            kit::a11y::focusArrivedPage(this);
             return new DashboardPage(container_, summary);
         },
         kit::AsyncView::Options<DashboardSummary>{.update = kit::AsyncView::updateWith(&DashboardPage::setSummary)});
