@@ -2,6 +2,7 @@
 // named, the focus where the user arrives, each page's heading, the form errors and
 // snackbars announced, the palette modal with a reported selection, Enter on buttons,
 // and the frame's shortcuts on a French keyboard.
+#include "dashboard/dashboard_page.h"
 #include "a11y_probe.h"
 #include "auth_fixture.h"
 #include "frame_fixture.h"
@@ -466,6 +467,8 @@ private Q_SLOTS:
         QTest::qWait(20);
         QApplication::postEvent(QApplication::focusWidget(), key(Qt::Key_Ampersand, Qt::ControlModifier, shell::digitRowScanCode(1), QStringLiteral("&")));
         QTRY_COMPARE(f.location(), QStringLiteral("/dashboard"));
+        // The dashboard's data replaces its loading state, and the focus with it: the key goes after.
+        QTRY_VERIFY_WITH_TIMEOUT(f.page<dashboard::DashboardPage>(), 10000);
         QTest::qWait(20);
         QApplication::postEvent(QApplication::focusWidget(),
                                 key(Qt::Key_Slash, Qt::ControlModifier | Qt::ShiftModifier, shell::slashScanCode() - 1, QStringLiteral("/")));
