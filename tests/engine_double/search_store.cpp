@@ -408,6 +408,7 @@ QString SearchDouble::startRun(const QString &queryId)
     run.text = queries_[queryId].text;
     run.filters = queries_[queryId].filters;
     run.status = newRunStatus_;
+    run.createdAt = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
     run.sources = runSources();
     if (!isActive(run.status)) {
         for (auto &source : run.sources)
@@ -465,6 +466,23 @@ json::object SearchDouble::runJson(const Run &run) const
                                   {"official_search_url", "https://emploi.example.org/recherche"}}}},
         {"query", json::object{{"raw_text", s(run.text)}, {"filters", run.filters}}},
     };
+}
+
+std::vector<const SearchDouble::Run *> SearchDouble::runsInOrder() const
+{
+    std::vector<const Run *> out;
+    for (const auto &entry : runs_)
+        out.push_back(&entry.second);
+    // "run-10" comes after "run-9": by the number the id was made with.
+    const auto number = [](const Run *r) { return r->id.section(QLatin1Char('-'), -1).toInt(); };
+    std::sort(out.begin(), out.end(), [&](const Run *a, const Run *b) { return number(a) < number(b); });
+    return out;
+}
+
+int SearchDouble::resultsCount(const QString &runId) const
+{
+    const Run *run = findRun(runId);
+    return run ? int(matching(run->filters).size()) : 0;
 }
 
 SearchAnswer SearchDouble::run(const QString &id) const

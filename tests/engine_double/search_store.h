@@ -53,6 +53,7 @@ public:
         std::vector<Source> sources;
         int sourcesDone = 0;
         bool completedSent = false;
+        QString createdAt; // ISO date-time, UTC
     };
 
     SearchDouble();
@@ -102,6 +103,10 @@ public:
     int autoStepMs() const { return autoStepMs_; }
 
     const Run *findRun(const QString &id) const;
+    // Every run, the oldest first.
+    std::vector<const Run *> runsInOrder() const;
+    // How many catalogue entries a run's criteria select; 0 for an unknown run.
+    int resultsCount(const QString &runId) const;
     QString lastRunId() const { return lastRunId_; }
     const std::vector<boost::json::object> &opportunities() const { return items_; }
     const std::set<QString> &savedIds() const { return saved_; }

@@ -64,6 +64,8 @@ public:
     void setApplicationKeys(const QString &applicationId, const boost::json::object &keys);
     // Replaces keys of a saved item as they are (a key set to null is removed).
     void setSavedKeys(const QString &savedId, const boost::json::object &keys);
+    // Every saved item's id, in the order they were made.
+    const std::vector<QString> &savedIdsInOrder() const { return order_; }
     // The saved item of an opportunity, if it is saved.
     std::optional<QString> savedIdOf(const QString &opportunityId) const;
     // The stored bytes of a document.

@@ -2,6 +2,7 @@
 // named, the focus where the user arrives, each page's heading, the form errors and
 // snackbars announced, the palette modal with a reported selection, Enter on buttons,
 // and the frame's shortcuts on a French keyboard.
+#include "dashboard/dashboard_page.h"
 #include "a11y_probe.h"
 #include "auth_fixture.h"
 #include "frame_fixture.h"
@@ -227,7 +228,7 @@ private Q_SLOTS:
         QTest::newRow("registration") << Stop::registration << "Create your local profile" << "Display name";
         QTest::newRow("recovery phrase") << Stop::recoveryPhrase << "Your recovery phrase" << "Copy";
         QTest::newRow("login") << Stop::login << "Sign in" << "E-mail address";
-        QTest::newRow("first page") << Stop::dashboard << "DashboardScreen" << "DashboardScreen";
+        QTest::newRow("dashboard") << Stop::dashboard << "Hello Ada" << "Retry";
         QTest::newRow("account menu") << Stop::accountMenu << "" << "Settings";
         QTest::newRow("palette") << Stop::palette << "" << "Search for a command or a page";
         QTest::newRow("shortcuts dialog") << Stop::shortcutsDialog << "Keyboard shortcuts" << "Close";
@@ -495,6 +496,8 @@ private Q_SLOTS:
         QTest::qWait(20);
         QApplication::postEvent(QApplication::focusWidget(), key(Qt::Key_Ampersand, Qt::ControlModifier, shell::digitRowScanCode(1), QStringLiteral("&")));
         QTRY_COMPARE(f.location(), QStringLiteral("/dashboard"));
+        // The dashboard's data replaces its loading state, and the focus with it: the key goes after.
+        QTRY_VERIFY_WITH_TIMEOUT(f.page<dashboard::DashboardPage>(), 10000);
         QTest::qWait(20);
         QApplication::postEvent(QApplication::focusWidget(),
                                 key(Qt::Key_Slash, Qt::ControlModifier | Qt::ShiftModifier, shell::slashScanCode() - 1, QStringLiteral("/")));

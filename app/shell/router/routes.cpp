@@ -17,6 +17,7 @@
 #include "tracking/tracking_routes.h"
 #include "sources/sources_routes.h"
 #include "monitors/monitors_routes.h"
+#include "dashboard/dashboard_routes.h"
 #include "platform/text/text.h"
 #include "shell/frame/app_frame.h"
 #include "kit/legal/legal.h"
@@ -256,6 +257,7 @@ void installRoutes()
     sources::registerSourcesRoutes();
     monitors::registerMonitorsRoutes();
     opportunities::registerOpportunitiesRoutes();
+    dashboard::registerDashboardRoutes();
 }
 
 } // namespace tsy::shell

@@ -1,0 +1,63 @@
+#include "dashboard/applications_summary_card.h"
+
+#include "dashboard/card_parts.h"
+#include "dashboard/compact_row.h"
+#include "dashboard/dashboard_navigation.h"
+#include "dashboard/pipeline_bars.h"
+#include "kit/format/formatters.h"
+#include "kit/navigation/locations.h"
+#include "kit/pageparts/frames.h"
+#include "kit/pageparts/icons.h"
+#include "kit/pageparts/styled.h"
+#include "kit/theme/spacing.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace tsy::dashboard {
+
+ApplicationsSummaryCard::ApplicationsSummaryCard(cells::Container &container, const DashboardSummary &summary,
+                                                 QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("ApplicationsSummaryCard"));
+    QWidget *body = nullptr;
+    QVBoxLayout *column = newCardBody(body, kit::Spacing::dense);
+    if (summary.byStatus.empty()) {
+        empty_ = kit::styledLabel({}, &kit::TextStyles::bodyMedium, &kit::ColorScheme::onSurfaceVariant);
+        column->addWidget(empty_);
+    } else {
+        bars_ = new PipelineBars(summary.byStatus);
+        column->addWidget(bars_);
+    }
+    for (const FollowUp &item : summary.followUps) {
+        const QString savedId = item.savedId;
+        auto *row = new CompactRow(new kit::IconGlyph(kit::Icon{0xe7f4} /* notifications */, 20, &kit::ColorScheme::primary),
+                                   {}, {}, [&container, savedId] {
+                                       openLocation(container, kit::locations::savedItem(savedId));
+                                   });
+        followUps_.push_back(row);
+        column->addWidget(row);
+    }
+    for (const UpcomingEvent &item : summary.upcomingEvents) {
+        auto *row = new CompactRow(new kit::IconGlyph(kit::Icon{0xe878} /* event */, 20, &kit::ColorScheme::primary),
+                                   item.title, {});
+        events_.push_back(row);
+        column->addWidget(row);
+    }
+    auto *section = placeCard(this, text::tx("Candidatures par statut", "Applications by status"), body);
+    text::onLanguageChanged(this, [this, section, followUps = summary.followUps, events = summary.upcomingEvents] {
+        const auto l = text::current();
+        section->setTitle(l.pick("Candidatures par statut", "Applications by status"));
+        if (empty_)
+            empty_->setText(l.pick("Aucune candidature suivie.", "No tracked applications."));
+        for (std::size_t i = 0; i < followUps_.size(); ++i) {
+            followUps_[i]->setTitle(l.pick("Relance conseillée : ", "Follow-up suggested: ") + followUps[i].title);
+            followUps_[i]->setSubtitle(l.pick("Soumise le ", "Submitted on ") + kit::formatDate(l, followUps[i].submittedOn));
+        }
+        for (std::size_t i = 0; i < events_.size(); ++i)
+            events_[i]->setSubtitle(kit::formatDateTime(l, events[i].scheduledAt));
+    });
+}
+
+} // namespace tsy::dashboard

@@ -1,0 +1,43 @@
+// A dense row of a dashboard card: a leading widget (an icon, a badge), a title on one line
+// cut with an ellipsis, and a subtitle under it. With an action, the row is a button: a
+// press, Enter or Space runs it.
+#pragma once
+
+#include <QFrame>
+
+#include <functional>
+
+namespace tsy::kit {
+class ClampedText;
+}
+
+namespace tsy::dashboard {
+
+class CompactRow : public QFrame {
+    Q_OBJECT
+public:
+    CompactRow(QWidget *leading, const QString &title, const QString &subtitle, std::function<void()> onClick = {},
+               QWidget *parent = nullptr);
+
+    QString title() const;
+    QString subtitle() const;
+    void setTitle(const QString &title);
+    void setSubtitle(const QString &subtitle);
+    QWidget *leading() const { return leading_; }
+    bool clickable() const { return bool(onClick_); }
+    void click();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void updateName();
+    QWidget *leading_;
+    kit::ClampedText *title_;
+    kit::ClampedText *subtitle_;
+    std::function<void()> onClick_;
+};
+
+} // namespace tsy::dashboard

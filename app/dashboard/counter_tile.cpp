@@ -1,0 +1,107 @@
+#include "dashboard/counter_tile.h"
+
+#include "kit/a11y/accessibility.h"
+#include "kit/pageparts/styled.h"
+#include "kit/theme/spacing.h"
+#include "kit/theme/theme.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace tsy::dashboard {
+
+CounterTile::CounterTile(kit::Icon icon, std::int64_t count, std::function<void()> onClick, QWidget *parent)
+    : QFrame(parent), onClick_(std::move(onClick))
+{
+    setObjectName(QStringLiteral("CounterTile"));
+    setAttribute(Qt::WA_Hover);
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    kit::a11y::setKind(this, kit::a11y::Kind::button);
+    kit::a11y::setPressAction(this, [this] { click(); });
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(kit::Spacing::section, kit::Spacing::section, kit::Spacing::section, kit::Spacing::section);
+    column->setSpacing(0);
+    column->addWidget(new kit::IconGlyph(icon, 24, &kit::ColorScheme::primary), 0, Qt::AlignLeft);
+    column->addSpacing(kit::Spacing::item);
+    count_ = kit::styledLabel(QString::number(count), &kit::TextStyles::headlineSmall);
+    column->addWidget(count_);
+    labelText_ = kit::styledLabel({}, &kit::TextStyles::labelMedium, &kit::ColorScheme::onSurfaceVariant);
+    labelText_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    column->addWidget(labelText_);
+    kit::onThemeChanged(this, [this] { update(); });
+}
+
+void CounterTile::setLabel(const QString &label)
+{
+    label_ = label;
+    setAccessibleName(count_->text() + QLatin1Char(' ') + label);
+    elide();
+}
+
+QString CounterTile::countText() const { return count_->text(); }
+
+void CounterTile::elide()
+{
+    const int width = labelText_->width() > 0 ? labelText_->width() : 10000;
+    labelText_->setText(labelText_->fontMetrics().elidedText(label_, Qt::ElideRight, width));
+}
+
+void CounterTile::click()
+{
+    if (onClick_)
+        onClick_();
+}
+
+void CounterTile::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+        click();
+        return;
+    }
+    QFrame::mouseReleaseEvent(event);
+}
+
+void CounterTile::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
+        click();
+        return;
+    }
+    QFrame::keyPressEvent(event);
+}
+
+void CounterTile::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    elide();
+}
+
+void CounterTile::paintEvent(QPaintEvent *)
+{
+    // A raised card: a soft shadow under a rounded surface, tinted while pointed at.
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const auto &scheme = kit::currentTheme().scheme;
+    const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -2);
+    QColor shadow(0, 0, 0, scheme.dark ? 90 : 28);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(shadow);
+    painter.drawRoundedRect(box.translated(0, 1.5), 14, 14);
+    painter.setBrush(scheme.surfaceContainerLowest);
+    painter.drawRoundedRect(box, 14, 14);
+    if (underMouse()) {
+        QColor hover = scheme.primary;
+        hover.setAlphaF(0.06);
+        painter.setBrush(hover);
+        painter.drawRoundedRect(box, 14, 14);
+    }
+    if (hasFocus())
+        kit::drawFocusRing(painter, box, 14);
+}
+
+} // namespace tsy::dashboard

@@ -1,0 +1,39 @@
+// One counter of the dashboard: a raised card with an icon, the count in a large headline
+// and its label on one line. A press, Enter or Space goes to its route.
+#pragma once
+
+#include "kit/pageparts/icons.h"
+
+#include <QFrame>
+
+#include <cstdint>
+#include <functional>
+
+class QLabel;
+
+namespace tsy::dashboard {
+
+class CounterTile : public QFrame {
+    Q_OBJECT
+public:
+    CounterTile(kit::Icon icon, std::int64_t count, std::function<void()> onClick, QWidget *parent = nullptr);
+    void setLabel(const QString &label);
+    QString label() const { return label_; }
+    QString countText() const;
+    void click();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void elide();
+    QLabel *count_;
+    QLabel *labelText_;
+    QString label_;
+    std::function<void()> onClick_;
+};
+
+} // namespace tsy::dashboard

@@ -1,0 +1,112 @@
+#include "dashboard/dashboard_api.h"
+
+#include "engine_connection/engine_client.h"
+#include "kit/format/json_readers.h"
+
+namespace tsy::dashboard {
+
+namespace {
+
+namespace json = boost::json;
+using kit::readBool;
+using kit::readDouble;
+using kit::readInt;
+using kit::readMapList;
+using kit::readMapOrEmpty;
+using kit::readStringOr;
+
+std::int64_t count(const json::object &object, std::string_view key) { return readInt(object, key).value_or(0); }
+
+std::vector<CountedLabel> readCounted(const json::object &answer, std::string_view list, std::string_view key)
+{
+    std::vector<CountedLabel> out;
+    for (const json::object &item : readMapList(answer, list))
+        out.push_back({readStringOr(item, key), count(item, "count")});
+    return out;
+}
+
+} // namespace
+
+DashboardSummary readDashboardSummary(const json::object &answer)
+{
+    DashboardSummary out;
+    out.isNewUser = readBool(answer, "is_new_user");
+    out.profileCompleteness = count(answer, "profile_completeness");
+
+    const json::object counters = readMapOrEmpty(answer, "counters");
+    out.counters = {count(counters, "discovered"), count(counters, "new_since_last_search"), count(counters, "relevant"),
+                    count(counters, "saved"),      count(counters, "in_progress"),           count(counters, "submitted")};
+
+    const json::object deadlines = readMapOrEmpty(answer, "deadlines");
+    const json::object windows = readMapOrEmpty(deadlines, "windows");
+    out.windows = {count(windows, "days_7"), count(windows, "days_14"), count(windows, "days_30")};
+    for (const json::object &item : readMapList(deadlines, "items"))
+        out.deadlines.push_back({readStringOr(item, "saved_id"), readStringOr(item, "title"),
+                                 readStringOr(item, "effective_deadline"), readInt(item, "days_left"),
+                                 kit::readString(item, "application_status")});
+
+    for (const json::object &item : readMapList(answer, "recommendations"))
+        out.recommendations.push_back(opportunities::readOpportunitySummary(item));
+
+    const json::object applications = readMapOrEmpty(answer, "applications");
+    const json::object byStatus = readMapOrEmpty(applications, "by_status");
+    for (const auto &entry : byStatus) {
+        const std::string_view key = entry.key();
+        out.byStatus.push_back({QString::fromUtf8(key.data(), qsizetype(key.size())), count(byStatus, key)});
+    }
+    for (const json::object &item : readMapList(applications, "follow_ups"))
+        out.followUps.push_back({readStringOr(item, "saved_id"), readStringOr(item, "title"), readStringOr(item, "submitted_on")});
+    for (const json::object &item : readMapList(applications, "upcoming_events"))
+        out.upcomingEvents.push_back({readStringOr(item, "title"), readStringOr(item, "scheduled_at")});
+
+    for (const json::object &item : readMapList(answer, "activity"))
+        out.activity.push_back({readStringOr(item, "id"), readStringOr(item, "trigger"), readStringOr(item, "raw_text"),
+                                readStringOr(item, "created_at"), count(item, "results_count")});
+
+    const json::object sources = readMapOrEmpty(answer, "sources");
+    out.sources.active = count(sources, "active");
+    out.sources.healthy = count(sources, "healthy");
+    out.sources.total = count(sources, "total");
+    for (const json::object &item : readMapList(sources, "failing"))
+        out.sources.failing.push_back({readStringOr(item, "name"), count(item, "consecutive_failures")});
+
+    const json::object stats = readMapOrEmpty(answer, "stats");
+    out.stats = {count(stats, "submitted"), count(stats, "accepted"), readDouble(stats, "response_rate"),
+                 readDouble(stats, "average_response_days")};
+    return out;
+}
+
+MarketStatistics readMarketStatistics(const json::object &answer)
+{
+    MarketStatistics out;
+    out.sample = count(answer, "sample");
+    out.sources = count(answer, "sources");
+    out.since = readStringOr(answer, "since");
+    out.sufficient = readBool(answer, "sufficient");
+    out.minSample = readInt(answer, "min_sample").value_or(50);
+    out.postingsWithSkills = count(answer, "postings_with_skills");
+    out.skills = readCounted(answer, "skills", "label");
+    out.countries = readCounted(answer, "countries", "code");
+    out.contracts = readCounted(answer, "contracts", "code");
+    return out;
+}
+
+const cells::FutureProvider<DashboardSummary> dashboardProvider{
+    "dashboard",
+    [](cells::Ref ref) -> QCoro::Task<DashboardSummary> {
+        auto client = engine::requireEngineClient(ref);
+        const json::object answer = co_await client->getJson(QStringLiteral("/dashboard"));
+        co_return readDashboardSummary(answer);
+    },
+    cells::AutoDispose};
+
+const cells::FutureProvider<MarketStatistics> marketStatsProvider{
+    "marketStats",
+    [](cells::Ref ref) -> QCoro::Task<MarketStatistics> {
+        auto client = engine::requireEngineClient(ref);
+        const json::object answer = co_await client->getJson(QStringLiteral("/dashboard/market"));
+        co_return readMarketStatistics(answer);
+    },
+    cells::AutoDispose};
+
+} // namespace tsy::dashboard

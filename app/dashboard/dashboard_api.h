@@ -1,0 +1,132 @@
+// The records of the home dashboard and of its market statistics, their readers and the two
+// cells the page shows. A number is cut to a whole number unless it is a rate; a missing
+// number reads 0, a missing list or object reads empty, a missing text reads empty; a value
+// of another type than expected throws kit::JsonTypeError, so the cell fails as a whole.
+// Boost.JSON stays inside dashboard_api.cpp.
+#pragma once
+
+#include "opportunities/opportunities_api.h"
+#include "platform/cells/cells.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace boost::json {
+class object;
+}
+
+namespace tsy::dashboard {
+
+struct DashboardCounters {
+    std::int64_t discovered = 0;
+    std::int64_t newSinceLastSearch = 0;
+    std::int64_t relevant = 0;
+    std::int64_t saved = 0;
+    std::int64_t inProgress = 0;
+    std::int64_t submitted = 0;
+};
+
+struct DeadlineWindows {
+    std::int64_t days7 = 0;
+    std::int64_t days14 = 0;
+    std::int64_t days30 = 0;
+};
+
+struct DeadlineItem {
+    QString savedId;
+    QString title;
+    QString effectiveDeadline;
+    std::optional<std::int64_t> daysLeft;
+    std::optional<QString> applicationStatus;
+};
+
+// One entry of `by_status`, in the engine's order; a missing or null count is 0.
+struct StatusCount {
+    QString status;
+    std::int64_t count = 0;
+};
+
+struct FollowUp {
+    QString savedId;
+    QString title;
+    QString submittedOn;
+};
+
+struct UpcomingEvent {
+    QString title;
+    QString scheduledAt;
+};
+
+struct ActivityEntry {
+    QString runId;
+    QString trigger;
+    QString rawText;
+    QString createdAt;
+    std::int64_t resultsCount = 0;
+};
+
+struct FailingSource {
+    QString name;
+    std::int64_t consecutiveFailures = 0;
+};
+
+struct SourceHealth {
+    std::int64_t active = 0;
+    std::int64_t healthy = 0;
+    std::int64_t total = 0;
+    std::vector<FailingSource> failing;
+};
+
+struct PersonalStats {
+    std::int64_t submitted = 0;
+    std::int64_t accepted = 0;
+    std::optional<double> responseRate;        // a fraction
+    std::optional<double> averageResponseDays;
+};
+
+// GET /dashboard.
+struct DashboardSummary {
+    bool isNewUser = false;
+    std::int64_t profileCompleteness = 0;
+    DashboardCounters counters;
+    DeadlineWindows windows;
+    std::vector<DeadlineItem> deadlines;
+    std::vector<opportunities::OpportunitySummary> recommendations;
+    std::vector<StatusCount> byStatus;
+    std::vector<FollowUp> followUps;
+    std::vector<UpcomingEvent> upcomingEvents;
+    std::vector<ActivityEntry> activity;
+    SourceHealth sources;
+    PersonalStats stats;
+};
+
+struct CountedLabel {
+    QString key; // a skill's label, a country or contract type code
+    std::int64_t count = 0;
+};
+
+// GET /dashboard/market.
+struct MarketStatistics {
+    std::int64_t sample = 0;
+    std::int64_t sources = 0;
+    QString since;
+    bool sufficient = false;
+    std::int64_t minSample = 50;
+    std::int64_t postingsWithSkills = 0;
+    std::vector<CountedLabel> skills;
+    std::vector<CountedLabel> countries;
+    std::vector<CountedLabel> contracts;
+};
+
+DashboardSummary readDashboardSummary(const boost::json::object &answer);
+MarketStatistics readMarketStatistics(const boost::json::object &answer);
+
+// The dashboard's one answer; refreshed only by the page itself (Retry, F5).
+extern const cells::FutureProvider<DashboardSummary> dashboardProvider;
+// The market statistics; nothing refreshes them: they are fetched when the page is opened anew.
+extern const cells::FutureProvider<MarketStatistics> marketStatsProvider;
+
+} // namespace tsy::dashboard

@@ -1,0 +1,8 @@
+// Gives "/dashboard" its screen.
+#pragma once
+
+namespace tsy::dashboard {
+
+void registerDashboardRoutes();
+
+} // namespace tsy::dashboard

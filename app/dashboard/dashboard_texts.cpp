@@ -1,0 +1,37 @@
+#include "dashboard/dashboard_texts.h"
+
+#include "kit/format/count_text.h"
+
+#include <cmath>
+
+namespace tsy::dashboard {
+
+QString daysLeftText(const text::AppLocalizations &l, std::int64_t days)
+{
+    if (days == 0)
+        return l.pick("dernier jour", "last day");
+    if (days == 1)
+        return l.pick("1 jour restant", "1 day left");
+    return l.pick(QStringLiteral("%1 jours restants"), QStringLiteral("%1 days left")).arg(days);
+}
+
+QString resultsCountText(const text::AppLocalizations &l, std::int64_t count)
+{
+    return kit::countText(l, count, {"Aucun résultat", "No results"}, {"1 résultat", "1 result"},
+                          {"%1 résultats", "%1 results"});
+}
+
+QString consecutiveFailuresText(const text::AppLocalizations &l, std::int64_t count)
+{
+    // No word for none: a failing source with 0 still reads as a count.
+    return kit::countText(l, count, {"0 échecs consécutifs", "0 consecutive failures"},
+                          {"1 échec consécutif", "1 consecutive failure"},
+                          {"%1 échecs consécutifs", "%1 consecutive failures"});
+}
+
+QString percentText(double fraction)
+{
+    return QString::number(std::llround(fraction * 100.0)) + QStringLiteral(" %");
+}
+
+} // namespace tsy::dashboard

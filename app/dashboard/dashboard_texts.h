@@ -1,0 +1,21 @@
+// The texts of the dashboard's counts, in both languages.
+#pragma once
+
+#include "platform/text/text.h"
+
+#include <QString>
+
+#include <cstdint>
+
+namespace tsy::dashboard {
+
+// "last day", "1 day left", "5 days left".
+QString daysLeftText(const text::AppLocalizations &l, std::int64_t days);
+// "No results", "1 result", "7 results".
+QString resultsCountText(const text::AppLocalizations &l, std::int64_t count);
+// "1 consecutive failure"; any other number, 0 included, "n consecutive failures".
+QString consecutiveFailuresText(const text::AppLocalizations &l, std::int64_t count);
+// A fraction as a whole percentage: 0.456 gives "46 %".
+QString percentText(double fraction);
+
+} // namespace tsy::dashboard

@@ -1,0 +1,51 @@
+#include "dashboard/recent_activity_card.h"
+
+#include "dashboard/card_parts.h"
+#include "dashboard/compact_row.h"
+#include "dashboard/dashboard_navigation.h"
+#include "dashboard/dashboard_texts.h"
+#include "kit/format/formatters.h"
+#include "kit/navigation/locations.h"
+#include "kit/pageparts/frames.h"
+#include "kit/pageparts/icons.h"
+#include "kit/pageparts/styled.h"
+#include "kit/theme/spacing.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace tsy::dashboard {
+
+RecentActivityCard::RecentActivityCard(cells::Container &container, const std::vector<ActivityEntry> &activity,
+                                       QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("RecentActivityCard"));
+    QWidget *body = nullptr;
+    QVBoxLayout *column = newCardBody(body, kit::Spacing::dense);
+    for (const ActivityEntry &entry : activity) {
+        const bool monitor = entry.trigger == QLatin1String("monitor");
+        const kit::Icon icon = monitor ? kit::Icon{0xe8f5} /* visibility/monitor */ : kit::icons::search;
+        const QString runId = entry.runId;
+        auto *row = new CompactRow(new kit::IconGlyph(icon, 20, &kit::ColorScheme::primary), entry.rawText, {},
+                                   [&container, runId] { goToLocation(container, kit::locations::search(std::nullopt, runId)); });
+        rows_.push_back(row);
+        column->addWidget(row);
+    }
+    if (activity.empty()) {
+        empty_ = kit::styledLabel({}, &kit::TextStyles::bodyMedium, &kit::ColorScheme::onSurfaceVariant);
+        column->addWidget(empty_);
+    }
+    auto *section = placeCard(this, text::tx("Activité récente", "Recent activity"), body);
+    text::onLanguageChanged(this, [this, section, activity] {
+        const auto l = text::current();
+        section->setTitle(l.pick("Activité récente", "Recent activity"));
+        if (empty_)
+            empty_->setText(l.pick("Aucune activité pour le moment.", "No activity yet."));
+        for (std::size_t i = 0; i < rows_.size(); ++i)
+            rows_[i]->setSubtitle(kit::formatDateTime(l, activity[i].createdAt) + QStringLiteral(" · ")
+                                  + resultsCountText(l, activity[i].resultsCount));
+    });
+}
+
+} // namespace tsy::dashboard

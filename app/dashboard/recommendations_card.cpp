@@ -1,0 +1,44 @@
+#include "dashboard/recommendations_card.h"
+
+#include "dashboard/card_parts.h"
+#include "kit/pageparts/frames.h"
+#include "kit/pageparts/styled.h"
+#include "kit/theme/spacing.h"
+#include "opportunities/opportunity_card.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace tsy::dashboard {
+
+RecommendationsCard::RecommendationsCard(cells::Container &container,
+                                         const std::vector<opportunities::OpportunitySummary> &items, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("RecommendationsCard"));
+    QWidget *body = nullptr;
+    QVBoxLayout *column = newCardBody(body, kit::Spacing::item);
+    cells::Container *owner = &container;
+    for (const auto &item : items) {
+        auto *card = new opportunities::OpportunityCard(
+            container, item, {.onOpen = [owner, item] { opportunities::openOpportunity(*owner, item); }});
+        cards_.push_back(card);
+        column->addWidget(card);
+    }
+    if (items.empty()) {
+        empty_ = kit::styledLabel({}, &kit::TextStyles::bodyMedium, &kit::ColorScheme::onSurfaceVariant);
+        empty_->setWordWrap(true);
+        column->addWidget(empty_);
+    }
+    auto *section = placeCard(this, text::tx("Recommandations", "Recommendations"), body);
+    text::onLanguageChanged(this, [this, section] {
+        section->setTitle(text::tx("Recommandations", "Recommendations"));
+        section->setSubtitle(text::tx("Opportunités ouvertes les mieux classées pour votre profil (score indicatif).",
+                                      "Open opportunities ranked best for your profile (indicative score)."));
+        if (empty_)
+            empty_->setText(text::tx("Lancez une recherche pour obtenir des recommandations.",
+                                     "Run a search to get recommendations."));
+    });
+}
+
+} // namespace tsy::dashboard

@@ -1,0 +1,50 @@
+#include "dashboard/source_health_card.h"
+
+#include "dashboard/card_parts.h"
+#include "dashboard/compact_row.h"
+#include "dashboard/dashboard_navigation.h"
+#include "dashboard/dashboard_texts.h"
+#include "kit/forms/form_parts.h"
+#include "kit/navigation/locations.h"
+#include "kit/pageparts/frames.h"
+#include "kit/pageparts/icons.h"
+#include "kit/pageparts/styled.h"
+#include "kit/theme/spacing.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tsy::dashboard {
+
+SourceHealthCard::SourceHealthCard(cells::Container &container, const SourceHealth &sources, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("SourceHealthCard"));
+    QWidget *body = nullptr;
+    QVBoxLayout *column = newCardBody(body, kit::Spacing::dense);
+    line_ = kit::styledLabel({}, &kit::TextStyles::bodyMedium);
+    line_->setWordWrap(true);
+    column->addWidget(line_);
+    for (const FailingSource &source : sources.failing) {
+        auto *row = new CompactRow(new kit::IconGlyph(kit::icons::error, 20, &kit::ColorScheme::error), source.name, {});
+        rows_.push_back(row);
+        column->addWidget(row);
+    }
+    manage_ = kit::makeButton(kit::ButtonWeight::text);
+    manage_->setObjectName(QStringLiteral("manageSources"));
+    connect(manage_, &QPushButton::clicked, this, [&container] { goToLocation(container, kit::locations::sources()); });
+    auto *section = placeCard(this, text::tx("État des sources", "Source health"), body, manage_);
+    text::onLanguageChanged(this, [this, section, sources] {
+        const auto l = text::current();
+        section->setTitle(l.pick("État des sources", "Source health"));
+        manage_->setText(l.pick("Gérer", "Manage"));
+        line_->setText(QString::number(sources.active) + l.pick(" actives, ", " active, ") + QString::number(sources.healthy)
+                       + l.pick(" en bon état, ", " healthy, ") + QString::number(sources.total)
+                       + l.pick(" au total", " in total"));
+        for (std::size_t i = 0; i < rows_.size(); ++i)
+            rows_[i]->setSubtitle(consecutiveFailuresText(l, sources.failing[i].consecutiveFailures));
+    });
+}
+
+} // namespace tsy::dashboard

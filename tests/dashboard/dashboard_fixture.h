@@ -1,0 +1,60 @@
+// The dashboard tests' set-up: the screen fixture signed in, this version's what's-new dialog
+// counted as seen, the double's dashboard store, the requests by path, and the dashboard
+// shown through the router, with the double's answer given whole when a test needs exact values.
+#pragma once
+
+#include "dashboard/dashboard_page.h"
+#include "dashboard/dashboard_screen.h"
+#include "kit/navigation/locations.h"
+#include "kit/pageparts/async_view.h"
+#include "kit/settings/preferences.h"
+#include "shell/frame/app_frame.h"
+
+#include "dashboard_store.h"
+#include "screen_fixture.h"
+#include "search_store.h"
+#include "tracking_store.h"
+
+#include <boost/json.hpp>
+
+namespace tsy::testing {
+
+struct DashboardFixture : ScreenFixture {
+    DashboardFixture()
+    {
+        shell::AppFrame::setAnimationsEnabled(false);
+        kit::PreferencesStore(dir.filePath(QStringLiteral("preferences.json")))
+            .setString(kit::prefkeys::whatsNewSeenVersion, QStringLiteral(TSY_APP_VERSION));
+        signIn();
+    }
+
+    enginedouble::DashboardDouble &dashboardDouble() { return server->data<enginedouble::DashboardDouble>(); }
+    enginedouble::SearchDouble &search() { return server->data<enginedouble::SearchDouble>(); }
+
+    // GET requests of `path` (below /api/v1) received so far.
+    int gets(const QString &path)
+    {
+        int n = 0;
+        for (const auto &r : server->requests())
+            n += r.method == "GET" && r.path == QLatin1String(enginedouble::kApiPrefix) + path ? 1 : 0;
+        return n;
+    }
+
+    // The dashboard's answer, as it is, from now on.
+    void answer(const QByteArray &json) { dashboardDouble().setDashboardAnswer(boost::json::parse(json.toStdString())); }
+    void marketAnswer(const QByteArray &json) { dashboardDouble().setMarketAnswer(boost::json::parse(json.toStdString())); }
+
+    dashboard::DashboardScreen *screen() { return page<dashboard::DashboardScreen>(); }
+
+    // Shows "/dashboard" and waits for the page with its data; null when it did not come.
+    dashboard::DashboardPage *showDashboard(int width = 1280)
+    {
+        if (!show(kit::locations::dashboard(), width))
+            return nullptr;
+        if (!waitUntil([&] { return screen() && screen()->page(); }, 20000))
+            return nullptr;
+        return screen()->page();
+    }
+};
+
+} // namespace tsy::testing
