@@ -9,6 +9,7 @@
 #include "kit/actions/screen_action.h"
 #include "kit/navigation/locations.h"
 #include "profile/profile_routes.h"
+#include "search/search_routes.h"
 #include "settings/settings_routes.h"
 #include "platform/text/text.h"
 #include "shell/frame/app_frame.h"
@@ -242,6 +243,7 @@ void installRoutes()
     connection::registerConnectionRoutes();
     profile::registerProfileRoutes();
     settings::registerSettingsRoutes();
+    search::registerSearchRoutes();
 }
 
 } // namespace tsy::shell
