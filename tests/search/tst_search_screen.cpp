@@ -268,7 +268,7 @@ private slots:
             << "1 source to check manually" << false << QStringList{"L"};
         QTest::newRow("a file address gets no chip")
             << R"({"run":{"status":"completed"},"sources":[{"name":"A","status":"failed","official_search_url":"file:///etc/passwd"}],)"
-               R"("official_links":[{"name":"L","official_search_url":"javascript:alert(1)"}]})"
+               R"x("official_links":[{"name":"L","official_search_url":"javascript:alert(1)"}]})x"
             << "2 sources to check manually" << true << QStringList{};
     }
     void manualCheck()
