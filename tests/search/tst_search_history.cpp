@@ -51,7 +51,8 @@ RunComparisonDialog *comparisonDialog()
 QString runTwice(SearchFixture &f)
 {
     f.store().setNewRunStatus(QStringLiteral("completed"));
-    f.startRun(json::object{{"keywords", json::array{"data"}}});
+    run(f.controller()->interpretQuery(QStringLiteral("stage en informatique à Douala")));
+    f.startRun(*f.searchState().filters);
     const QString queryId = f.store().findRun(f.store().lastRunId())->queryId;
     run(f.controller()->rerunSavedQuery(queryId));
     return queryId;

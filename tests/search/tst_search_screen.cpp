@@ -497,7 +497,8 @@ private slots:
         const QString firstRun = f.store().lastRunId();
         for (int i = 0; i < 3; ++i)
             enginedouble::stepSearchRuns(*f.server, firstRun);
-        QVERIFY(waitUntil([&] { return screen->progressPanel()->sourceNames().size() == 5 && screen->progressPanel()->manualSection()->isVisible(); }));
+        QVERIFY(waitUntil([&] { return screen->progressPanel()->sourceNames().size() == 5 && f.searchState().run
+                                       && readRunProgress(*f.searchState().run).done == 2; }));
         QTest::qWait(100);
         QVERIFY(!testing::savePicture(f.window, QStringLiteral("screen-running-") + tag).isEmpty());
         // The sources end; sort; save a result.
