@@ -64,7 +64,11 @@ class TestSearchHistory : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { kit::Snackbar::setDuration(std::chrono::milliseconds(60000)); }
+    void init()
+    {
+        text::Localization::instance().setLanguage(text::Language::English);
+        kit::Snackbar::setDuration(std::chrono::milliseconds(60000));
+    }
 
     void entryTexts_data()
     {
@@ -270,8 +274,8 @@ private slots:
         tab->rows().first()->compareButton()->click();
         QVERIFY(waitUntil([] { return comparisonDialog() != nullptr; }));
         auto *dialog = comparisonDialog();
+        QVERIFY(waitUntil([&] { return f.count("GET", QStringLiteral("/search/runs/compare")) == 1; }));
         const auto asked = f.received("GET", QStringLiteral("/search/runs/compare"));
-        QCOMPARE(asked.size(), 1);
         QCOMPARE(asked.first().query.queryItemValue(QStringLiteral("b")), f.store().lastRunId());
         if (headers.isEmpty()) {
             QVERIFY(waitUntil([&] { return dialog->content()->objectName() == QLatin1String("noDifference"); }));

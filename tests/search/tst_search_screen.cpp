@@ -8,6 +8,7 @@
 #include "search/search_results_panel.h"
 #include "search/search_run_progress_panel.h"
 #include "search/search_screen.h"
+#include "search/search_suggestions_panel.h"
 
 #include "ai/ai_consent.h"
 #include "connection/connection_required_dialog.h"
@@ -20,6 +21,7 @@
 #include "kit/theme/theme.h"
 #include "kit/widgets/collapsible_section.h"
 #include "kit/widgets/item_list_view.h"
+#include "opportunities/badge_chip.h"
 #include "opportunities/opportunity_card.h"
 #include "search/run_comparison_dialog.h"
 #include "search/search_history_tab.h"
@@ -183,7 +185,7 @@ private slots:
         QCOMPARE(f.received("POST", QStringLiteral("/search/runs")).first().json().as_object().at("filters").as_object(), criteria);
         QVERIFY(waitUntil([&] { return f.count("POST", QStringLiteral("/search/interpret")) == 2 && f.searchState().run; }));
         QTest::qWait(800); // the late analysis has come back by now
-        QCOMPARE(f.searchState().stage, SearchStage::running);
+        QVERIFY(f.searchState().stage == SearchStage::running);
         QCOMPARE(*f.searchState().filters, criteria);
         // Enter during a run analyses the field's text; an empty field sends nothing.
         const int before = f.count("POST", QStringLiteral("/search/interpret"));
