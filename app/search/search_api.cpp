@@ -36,6 +36,37 @@ Interpretation readInterpretation(const json::object &answer)
 
 QString readRunId(const json::object &answer) { return kit::readStringOr(answer, "run_id"); }
 
+SearchHistoryEntry readSearchHistoryEntry(const json::object &entry)
+{
+    SearchHistoryEntry e;
+    e.id = kit::readStringOr(entry, "id");
+    e.rawText = kit::readString(entry, "raw_text");
+    e.savedName = kit::readString(entry, "saved_name");
+    e.isSaved = kit::readBool(entry, "is_saved");
+    e.lastRunAt = kit::readString(entry, "last_run_at");
+    if (const auto last = kit::readMap(entry, "last_run")) {
+        e.hasLastRun = true;
+        e.lastRunId = kit::readStringOr(*last, "id");
+        e.resultsCount = kit::readInt(*last, "results_count").value_or(0);
+    }
+    if (const auto previous = kit::readMap(entry, "previous_run")) {
+        e.hasPreviousRun = true;
+        e.previousRunId = kit::readStringOr(*previous, "id");
+    }
+    return e;
+}
+
+RunComparison readRunComparison(const json::object &answer)
+{
+    auto group = [&answer](const char *key) {
+        std::vector<ComparedItem> items;
+        for (const auto &item : kit::readMapList(answer, key))
+            items.push_back({kit::readStringOr(item, "id"), kit::readStringOr(item, "title")});
+        return items;
+    };
+    return RunComparison{group("new"), group("modified"), group("disappeared")};
+}
+
 QCoro::Task<json::object> SearchRepository::interpretText(QString text, bool useAi)
 {
     auto client = client_;
@@ -132,7 +163,65 @@ QCoro::Task<QByteArray> SearchRepository::exportResults(QString format, QString 
     co_return bytes;
 }
 
+QCoro::Task<std::vector<SearchHistoryEntry>> SearchRepository::fetchHistory()
+{
+    auto client = client_;
+    engine::Query query{{"saved", false}};
+    const json::object answer = co_await client->getJson(QStringLiteral("/search/history"), std::move(query));
+    std::vector<SearchHistoryEntry> entries;
+    for (const auto &entry : kit::readItems(answer))
+        entries.push_back(readSearchHistoryEntry(entry));
+    co_return entries;
+}
+
+QCoro::Task<> SearchRepository::saveQuery(QString queryId, std::optional<QString> name)
+{
+    auto client = client_;
+    const QString path = QStringLiteral("/search/queries/") + engine::encodePathSegment(queryId) + QStringLiteral("/save");
+    json::object body{{"name", textOrNull(name)}};
+    co_await client->putJson(path, json::value(std::move(body)));
+}
+
+QCoro::Task<> SearchRepository::clearHistory()
+{
+    auto client = client_;
+    co_await client->deleteRequest(QStringLiteral("/search/history"));
+}
+
+QCoro::Task<RunComparison> SearchRepository::compareRuns(QString a, QString b)
+{
+    auto client = client_;
+    engine::Query query{{"a", a.toStdString()}, {"b", b.toStdString()}};
+    const json::object answer = co_await client->getJson(QStringLiteral("/search/runs/compare"), std::move(query));
+    co_return readRunComparison(answer);
+}
+
+QCoro::Task<QStringList> SearchRepository::fetchSuggestions()
+{
+    auto client = client_;
+    const json::object answer = co_await client->getJson(QStringLiteral("/search/suggestions"));
+    co_return kit::readStringList(answer, "items");
+}
+
 const cells::Provider<std::shared_ptr<SearchRepository>> searchRepositoryProvider{
     "searchRepository", [](cells::Ref ref) { return std::make_shared<SearchRepository>(engine::requireEngineClient(ref)); }};
+
+const cells::FutureProvider<std::vector<SearchHistoryEntry>> searchHistoryProvider{
+    "searchHistory",
+    [](cells::Ref ref) -> QCoro::Task<std::vector<SearchHistoryEntry>> {
+        auto repo = ref.watch(searchRepositoryProvider);
+        auto entries = co_await repo->fetchHistory();
+        co_return entries;
+    },
+    cells::AutoDispose};
+
+const cells::FutureProvider<QStringList> searchSuggestionsProvider{
+    "searchSuggestions",
+    [](cells::Ref ref) -> QCoro::Task<QStringList> {
+        auto repo = ref.watch(searchRepositoryProvider);
+        auto suggestions = co_await repo->fetchSuggestions();
+        co_return suggestions;
+    },
+    cells::AutoDispose};
 
 } // namespace tsy::search

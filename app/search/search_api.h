@@ -8,10 +8,12 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <boost/json.hpp>
 #include <qcoro/qcorotask.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -21,12 +23,13 @@ namespace tsy::search {
 // The criteria of a search, in the engine's key order; keys the screens do not edit
 // go back to the engine unchanged.
 using SearchFilters = boost::json::object;
-// One opportunity of a result list, as the engine sent it.
-using OpportunitySummary = boost::json::object;
+// One opportunity of a result list, as the engine sent it (the cards read it into
+// opportunities::OpportunitySummary).
+using ResultMap = boost::json::object;
 
 // GET /search/runs/<id>/results and GET /search/local.
 struct SearchResultsPage {
-    std::vector<OpportunitySummary> items;
+    std::vector<ResultMap> items;
     int total = 0;
     std::optional<QString> nextCursor;
 };
@@ -41,6 +44,35 @@ Interpretation readInterpretation(const boost::json::object &answer);
 
 // "run_id" of POST /search/runs and of a rerun; "" when missing.
 QString readRunId(const boost::json::object &answer);
+
+// One entry of GET /search/history: a query the engine keeps, with its last two runs.
+struct SearchHistoryEntry {
+    QString id;                          // the saved query's id
+    std::optional<QString> rawText;
+    std::optional<QString> savedName;    // only for saved searches
+    bool isSaved = false;                // "is_saved" true or 1
+    std::optional<QString> lastRunAt;
+    bool hasLastRun = false;             // "last_run" is an object
+    QString lastRunId;                   // "last_run" → "id", "" when missing
+    std::int64_t resultsCount = 0;       // "last_run" → "results_count", cut to a whole number
+    bool hasPreviousRun = false;         // "previous_run" is an object
+    QString previousRunId;
+};
+// Throws kit::JsonTypeError on a value of another type than the one read.
+SearchHistoryEntry readSearchHistoryEntry(const boost::json::object &entry);
+
+// GET /search/runs/compare: what changed from run a to run b.
+struct ComparedItem {
+    QString id;
+    QString title;
+};
+struct RunComparison {
+    std::vector<ComparedItem> added;       // "new"
+    std::vector<ComparedItem> modified;
+    std::vector<ComparedItem> disappeared;
+    bool empty() const { return added.empty() && modified.empty() && disappeared.empty(); }
+};
+RunComparison readRunComparison(const boost::json::object &answer);
 
 // A results page asks for this many items.
 inline constexpr int kResultsPageSize = 30;
@@ -67,6 +99,16 @@ public:
     // The file's bytes of POST /exports {"format", "scope": "filtered_results", "run_id"}.
     QCoro::Task<QByteArray> exportResults(QString format, QString runId);
 
+    // GET /search/history?saved=false.
+    QCoro::Task<std::vector<SearchHistoryEntry>> fetchHistory();
+    // PUT /search/queries/<id>/save {"name": name}; none (JSON null) stops saving it.
+    QCoro::Task<> saveQuery(QString queryId, std::optional<QString> name);
+    // DELETE /search/history: the unsaved searches go.
+    QCoro::Task<> clearHistory();
+    QCoro::Task<RunComparison> compareRuns(QString a, QString b);
+    // GET /search/suggestions: the texts under "items".
+    QCoro::Task<QStringList> fetchSuggestions();
+
 private:
     std::shared_ptr<engine::EngineClient> client_;
 };
@@ -74,5 +116,10 @@ private:
 // The repository over the usable engine's client; reading it while the engine is not
 // ready fails with ApiException "engine_unreachable".
 extern const cells::Provider<std::shared_ptr<SearchRepository>> searchRepositoryProvider;
+
+// The history list, fetched anew each time something watches it again.
+extern const cells::FutureProvider<std::vector<SearchHistoryEntry>> searchHistoryProvider;
+// Sentences to start from, shown before any search.
+extern const cells::FutureProvider<QStringList> searchSuggestionsProvider;
 
 } // namespace tsy::search

@@ -159,7 +159,7 @@ SearchResultsPanel::SearchResultsPanel(cells::Container &container, SearchState 
     connect(retry_, &QPushButton::clicked, this, [this] {
         auto controller = controllerOf(container_);
         kit::runScreenAction(this, container_, {.what = QStringLiteral("search again"), .buttons = {retry_}},
-                             [controller]() { return controller->startSearchRun(); });
+                             [controller]() { return controller->retryFailedOperation(); });
     });
 
     auto *column = new QVBoxLayout(this);
@@ -233,11 +233,11 @@ void SearchResultsPanel::refresh()
     showMore_->setEnabled(!state_.loadingMore);
 }
 
-void SearchResultsPanel::showItems(const std::vector<OpportunitySummary> &items)
+void SearchResultsPanel::showItems(const std::vector<ResultMap> &items)
 {
     // Pages that "Show more" appended are added at the end, a saved item changes its own
     // row; anything else is a new list. Rows already built stay where they are.
-    auto read = [](const std::vector<OpportunitySummary> &list, std::size_t from) {
+    auto read = [](const std::vector<ResultMap> &list, std::size_t from) {
         boost::json::array array;
         for (std::size_t i = from; i < list.size(); ++i)
             array.push_back(list[i]);

@@ -53,7 +53,7 @@ public:
 private:
     void refresh();
     void applyTexts();
-    void showItems(const std::vector<OpportunitySummary> &items);
+    void showItems(const std::vector<ResultMap> &items);
     void saveItem(const QString &id);
 
     cells::Container &container_;
@@ -67,7 +67,7 @@ private:
     QToolButton *export_;
     kit::ItemListView *cards_;
     kit::ItemListModel<opportunities::OpportunitySummary> *model_;
-    std::vector<OpportunitySummary> shownItems_;
+    std::vector<ResultMap> shownItems_;
     QWidget *empty_;
     QPushButton *showMore_;
 

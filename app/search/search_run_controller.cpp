@@ -33,20 +33,35 @@ bool endsThePoll(const std::exception_ptr &error)
     }
 }
 
+
 QString describe(const std::exception_ptr &error)
 {
     try {
         std::rethrow_exception(error);
-    } catch (const engine::ApiException &e) {
-        return e.toString();
-    } catch (const std::exception &e) {
-        return QString::fromLocal8Bit(e.what());
     } catch (...) {
-        return QStringLiteral("unknown error");
+        return async::detail::describeCurrentException();
     }
 }
 
 constexpr int kFailedRefreshLimit = 3;
+
+// Whether two failures of the engine say the same thing (a poll tick repeating the last one).
+bool sameFailure(const std::exception_ptr &a, const std::exception_ptr &b)
+{
+    auto apiError = [](const std::exception_ptr &error) -> std::optional<engine::ApiException> {
+        try {
+            std::rethrow_exception(error);
+        } catch (const engine::ApiException &e) {
+            return e;
+        } catch (...) {
+            return std::nullopt;
+        }
+    };
+    if (!a || !b)
+        return false;
+    const auto x = apiError(a), y = apiError(b);
+    return x && y && x->code() == y->code() && x->status() == y->status() && x->detail() == y->detail();
+}
 
 } // namespace
 
@@ -169,11 +184,11 @@ QCoro::Task<> SearchRunController::interpretQuery(QString text, bool useAi)
         if (e.code() == QLatin1String("ai_consent_required"))
             setState(state().copyWith({.stage = SearchStage::idle, .consentRequest = e.extra()}));
         else
-            setState(state().copyWith({.stage = SearchStage::idle, .error = std::current_exception()}));
+            setError(std::current_exception(), {.what = Failed::interpretation, .argument = trimmed, .useAi = useAi}, SearchStage::idle);
     } catch (...) {
         if (stale())
             co_return;
-        setState(state().copyWith({.stage = SearchStage::idle, .error = std::current_exception()}));
+        setError(std::current_exception(), {.what = Failed::interpretation, .argument = trimmed, .useAi = useAi}, SearchStage::idle);
     }
 }
 
@@ -181,6 +196,45 @@ SearchState SearchRunController::setSearchFilters(SearchFilters filters)
 {
     setState(state().copyWith({.filters = std::move(filters)}));
     return state();
+}
+
+void SearchRunController::setError(std::exception_ptr error, FailedOperation failed, std::optional<SearchStage> stage)
+{
+    failed_ = std::move(failed);
+    setState(state().copyWith({.stage = stage, .error = std::move(error)}));
+}
+
+QCoro::Task<> SearchRunController::retryFailedOperation()
+{
+    auto self = shared_from_this();
+    // An operation that cleared the error since has replaced what failed.
+    const FailedOperation failed = state().error ? failed_ : FailedOperation{};
+    switch (failed.what) {
+    case Failed::nothing:
+        // Stored results stand in for a search that could not be done online: that search
+        // again, from the criteria when there are some, else from the sentence.
+        if (state().localResults) {
+            if (state().filters)
+                co_await startSearchRun();
+            else
+                co_await interpretQuery(state().queryText);
+        }
+        break;
+    case Failed::interpretation: co_await interpretQuery(failed.argument, failed.useAi); break;
+    case Failed::runStart: co_await startSearchRun(failed.workspaceId); break;
+    case Failed::reopening:
+    case Failed::runRead: co_await openSearchRun(failed.argument); break;
+    case Failed::rerun: co_await rerunSavedQuery(failed.argument); break;
+    case Failed::firstPage:
+        setState(state().copyWith({.clearError = true}));
+        co_await loadSearchResults();
+        break;
+    case Failed::furtherPage:
+        setState(state().copyWith({.clearError = true}));
+        co_await loadMoreResults();
+        break;
+    case Failed::storedResults: co_await searchStoredResults(); break;
+    }
 }
 
 SearchState SearchRunController::clearConsentRequest()
@@ -198,7 +252,7 @@ QCoro::Task<> SearchRunController::startSearchRun(std::optional<QString> workspa
         co_return;
     const auto generation = beginRun();
     // The results of the new run are read with the sort and filters chosen before.
-    setState(state().copyWith({.stage = SearchStage::running, .items = std::vector<OpportunitySummary>{}, .total = 0,
+    setState(state().copyWith({.stage = SearchStage::running, .items = std::vector<ResultMap>{}, .total = 0,
                                .clearNextCursor = true, .clearError = true, .loadingMore = false,
                                .localResults = false}));
     const QString text = state().queryText;
@@ -207,11 +261,13 @@ QCoro::Task<> SearchRunController::startSearchRun(std::optional<QString> workspa
     MakeRun make = [text, filters, workspaceId](std::shared_ptr<SearchRepository> repo) {
         return repo->createRun(text, filters, workspaceId);
     };
-    auto follow = followNewRun(generation, std::move(make), SearchStage::editing);
+    auto follow = followNewRun(generation, std::move(make), SearchStage::editing,
+                               {.what = Failed::runStart, .workspaceId = workspaceId});
     co_await std::move(follow);
 }
 
-QCoro::Task<> SearchRunController::followNewRun(std::uint64_t generation, MakeRun make, SearchStage onFailure)
+QCoro::Task<> SearchRunController::followNewRun(std::uint64_t generation, MakeRun make, SearchStage onFailure,
+                                               FailedOperation failed)
 {
     auto self = shared_from_this();
     try {
@@ -223,7 +279,7 @@ QCoro::Task<> SearchRunController::followNewRun(std::uint64_t generation, MakeRu
     } catch (...) {
         if (disposed_ || generation != runGeneration_)
             co_return;
-        setState(state().copyWith({.stage = onFailure, .error = std::current_exception()}));
+        setError(std::current_exception(), std::move(failed), onFailure);
     }
 }
 
@@ -239,7 +295,7 @@ QCoro::Task<> SearchRunController::openSearchRun(QString runId)
         // A run that cannot be opened is told like any other failure: back to idle with the error.
         if (disposed_ || generation != runGeneration_)
             co_return;
-        setState(state().copyWith({.stage = SearchStage::idle, .error = std::current_exception()}));
+        setError(std::current_exception(), {.what = Failed::reopening, .argument = runId}, SearchStage::idle);
     }
 }
 
@@ -247,11 +303,11 @@ QCoro::Task<> SearchRunController::rerunSavedQuery(QString queryId)
 {
     auto self = shared_from_this();
     const auto generation = beginRun();
-    setState(state().copyWith({.stage = SearchStage::running, .items = std::vector<OpportunitySummary>{},
+    setState(state().copyWith({.stage = SearchStage::running, .items = std::vector<ResultMap>{},
                                .clearNextCursor = true, .clearError = true, .loadingMore = false,
                                .localResults = false}));
     MakeRun make = [queryId](std::shared_ptr<SearchRepository> repo) { return repo->rerunQuery(queryId); };
-    auto follow = followNewRun(generation, std::move(make), SearchStage::idle);
+    auto follow = followNewRun(generation, std::move(make), SearchStage::idle, {.what = Failed::rerun, .argument = queryId});
     co_await std::move(follow);
 }
 
@@ -311,7 +367,10 @@ QCoro::Task<> SearchRunController::refreshSearchRun()
 
 void SearchRunController::refreshFailed(std::exception_ptr error)
 {
-    setState(state().copyWith({.error = error}));
+    // The error shown stays the same object while the poll keeps failing the same way, so
+    // whoever reacts to a new failure is not told it again at every tick.
+    if (!sameFailure(state().error, error))
+        setError(error, {.what = Failed::runRead, .argument = searchRunId(state()).value_or(QString())});
     ++failedRefreshes_;
     if (polling() && (endsThePoll(error) || failedRefreshes_ >= kFailedRefreshLimit)) {
         logger.warning(QStringLiteral("the search run is no longer followed: %1").arg(describe(error)));
@@ -350,7 +409,8 @@ QCoro::Task<> SearchRunController::loadSearchResults()
     } catch (...) {
         if (stale())
             co_return;
-        setState(state().copyWith({.error = std::current_exception(), .loadingMore = false}));
+        setState(state().copyWith({.loadingMore = false}));
+        setError(std::current_exception(), {.what = Failed::firstPage});
     }
 }
 
@@ -376,14 +436,15 @@ QCoro::Task<> SearchRunController::loadMoreResults()
             page = co_await repo->fetchRunResults(*runId, asked.sort, asked.minScore, asked.badge, asked.nextCursor);
         if (stale())
             co_return;
-        std::vector<OpportunitySummary> items = state().items;
+        std::vector<ResultMap> items = state().items;
         items.insert(items.end(), std::make_move_iterator(page.items.begin()), std::make_move_iterator(page.items.end()));
         setState(state().copyWith({.items = std::move(items), .nextCursor = page.nextCursor,
                                    .clearNextCursor = !page.nextCursor, .loadingMore = false}));
     } catch (...) {
         if (stale())
             co_return;
-        setState(state().copyWith({.error = std::current_exception(), .loadingMore = false}));
+        setState(state().copyWith({.loadingMore = false}));
+        setError(std::current_exception(), {.what = Failed::furtherPage});
     }
 }
 
@@ -444,7 +505,7 @@ QCoro::Task<> SearchRunController::saveResultOpportunity(QString opportunityId)
     co_await repo->saveOpportunity(opportunityId);
     if (disposed_)
         co_return;
-    std::vector<OpportunitySummary> items = state().items;
+    std::vector<ResultMap> items = state().items;
     for (auto &item : items) {
         const auto *id = item.if_contains("id");
         if (id && id->is_string() && QString::fromStdString(std::string(id->get_string())) == opportunityId)
@@ -460,7 +521,7 @@ QCoro::Task<> SearchRunController::searchStoredResults()
     if (q.isEmpty())
         co_return;
     const auto generation = runGeneration_;
-    setState(state().copyWith({.stage = SearchStage::running, .items = std::vector<OpportunitySummary>{},
+    setState(state().copyWith({.stage = SearchStage::running, .items = std::vector<ResultMap>{},
                                .clearNextCursor = true, .clearError = true}));
     try {
         auto repo = repository();
@@ -480,7 +541,7 @@ QCoro::Task<> SearchRunController::searchStoredResults()
     } catch (...) {
         if (disposed_ || generation != runGeneration_)
             co_return;
-        setState(state().copyWith({.stage = SearchStage::editing, .error = std::current_exception()}));
+        setError(std::current_exception(), {.what = Failed::storedResults}, SearchStage::editing);
     }
 }
 

@@ -62,6 +62,11 @@ public:
     QCoro::Task<boost::json::object> queueSearchRefresh();
     QCoro::Task<> rerunSavedQuery(QString queryId);
     SearchState clearConsentRequest();
+    // Repeats the operation whose error the state holds (interpretation, run start,
+    // reopening, rerun, a read of the run, a results page, the stored-results search),
+    // with the arguments it had. Without an error, over stored results, the search they
+    // stand in for is done online again. Otherwise nothing.
+    QCoro::Task<> retryFailedOperation();
     // Stops the poll and puts back the initial state; answers still on their way are dropped.
     void resetSearch();
 
@@ -72,7 +77,16 @@ private:
     // Makes a run (a new one or a rerun) and follows it; a failure goes back to `onFailure`
     // with the error.
     using MakeRun = std::function<QCoro::Task<boost::json::object>(std::shared_ptr<SearchRepository>)>;
-    QCoro::Task<> followNewRun(std::uint64_t generation, MakeRun make, SearchStage onFailure);
+    // What stored the error of the state, for retryFailedOperation.
+    enum class Failed { nothing, interpretation, runStart, reopening, rerun, runRead, firstPage, furtherPage, storedResults };
+    struct FailedOperation {
+        Failed what = Failed::nothing;
+        QString argument = {};            // the sentence, run id or saved query id
+        bool useAi = true;
+        std::optional<QString> workspaceId = {};
+    };
+    void setError(std::exception_ptr error, FailedOperation failed, std::optional<SearchStage> stage = std::nullopt);
+    QCoro::Task<> followNewRun(std::uint64_t generation, MakeRun make, SearchStage onFailure, FailedOperation failed);
     QCoro::Task<> loadSearchRun(QString runId, std::uint64_t generation);
     QCoro::Task<> refreshSearchRun();
     QCoro::Task<> finishSearchRun();
@@ -101,6 +115,7 @@ private:
     bool finished_ = false;                // the followed run's results were read
     int failedRefreshes_ = 0;
     std::optional<QString> account_;       // whose search this is
+    FailedOperation failed_;
 };
 
 // The one search controller, created on first use and kept for the application's life.

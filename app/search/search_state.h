@@ -28,7 +28,7 @@ struct SearchStateChange {
     std::optional<QString> queryText = {};
     std::optional<SearchFilters> filters = {};
     std::optional<boost::json::object> run = {};
-    std::optional<std::vector<OpportunitySummary>> items = {};
+    std::optional<std::vector<ResultMap>> items = {};
     std::optional<int> total = {};
     std::optional<QString> nextCursor = {};
     bool clearNextCursor = false;
@@ -51,7 +51,7 @@ struct SearchState {
     QString queryText;                          // the sentence
     std::optional<SearchFilters> filters;       // the criteria to edit and to start a run with
     std::optional<boost::json::object> run;     // the last answer of GET /search/runs/<id>
-    std::vector<OpportunitySummary> items;      // the results read so far, pages in order
+    std::vector<ResultMap> items;      // the results read so far, pages in order
     int total = 0;                              // the count reported with the first page
     std::optional<QString> nextCursor;          // none: no further page
     QString sort = QStringLiteral("relevance");

@@ -2,6 +2,8 @@
 // results, the stored-results search, result exports, and the reference
 // lists of categories and countries. Interpreting with AI may ask for the consent kept by the
 // AI store (ai_routes.cpp). Saved opportunities are the tracking store's.
+// The history lists every query with its last two runs; saving names a query, clearing
+// drops the unsaved ones; two runs compare by what each found.
 // Everything but the reference lists needs the open session, as the engine does.
 //
 // Runs move by steps: the control search/step, or every `autoStepMs` once set (the program
@@ -75,6 +77,10 @@ const RouteSet searchRoutes{"search", [](EngineDouble &d) {
         followRuns();
         return toResponse(answer);
     }));
+    // Before "/search/runs/{id}", which would take "compare" for a run id.
+    d.route("GET", api + QStringLiteral("/search/runs/compare"), session([](SearchDouble &s, const Request &r) {
+        return toResponse(s.compareRuns(r.query));
+    }));
     d.route("GET", api + QStringLiteral("/search/runs/{id}"), session([](SearchDouble &s, const Request &r) {
         return toResponse(s.run(r.param(QStringLiteral("id"))));
     }));
@@ -97,6 +103,18 @@ const RouteSet searchRoutes{"search", [](EngineDouble &d) {
         const auto answer = s.rerun(r.param(QStringLiteral("id")));
         followRuns();
         return toResponse(answer);
+    }));
+    d.route("GET", api + QStringLiteral("/search/history"), session([](SearchDouble &s, const Request &r) {
+        return toResponse(s.history(r.query));
+    }));
+    d.route("DELETE", api + QStringLiteral("/search/history"), session([](SearchDouble &s, const Request &) {
+        return toResponse(s.clearHistory());
+    }));
+    d.route("PUT", api + QStringLiteral("/search/queries/{id}/save"), session([](SearchDouble &s, const Request &r) {
+        return toResponse(s.saveQuery(r.param(QStringLiteral("id")), bodyOf(r)));
+    }));
+    d.route("GET", api + QStringLiteral("/search/suggestions"), session([](SearchDouble &s, const Request &) {
+        return toResponse(s.suggestions());
     }));
     d.route("GET", api + QStringLiteral("/search/local"), session([](SearchDouble &s, const Request &r) {
         return toResponse(s.localResults(r.query));

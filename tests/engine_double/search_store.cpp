@@ -410,6 +410,13 @@ QString SearchDouble::startRun(const QString &queryId)
     run.status = newRunStatus_;
     run.createdAt = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
     run.sources = runSources();
+    for (const auto &item : matching(run.filters))
+        run.resultIds << textAt(item, "id");
+    Query &query = queries_[queryId];
+    query.previousRunId = query.lastRunId;
+    query.lastRunId = run.id;
+    query.lastRunAt = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
+    query.order = ++runOrder_;
     if (!isActive(run.status)) {
         for (auto &source : run.sources)
             source.status = source.finalStatus;
@@ -430,6 +437,90 @@ SearchAnswer SearchDouble::createRun(const json::object &body)
     const QString queryId = QStringLiteral("query-%1").arg(nextQuery_++);
     queries_[queryId] = Query{textAt(body, "text"), filters->as_object()};
     return SearchAnswer{201, json::object{{"run_id", s(startRun(queryId))}, {"query_id", s(queryId)}}, {}, {}};
+}
+
+SearchAnswer SearchDouble::history(const QUrlQuery &query) const
+{
+    const bool onlySaved = query.queryItemValue(QStringLiteral("saved")) == QLatin1String("true");
+    std::vector<std::pair<int, QString>> order;
+    for (const auto &[id, q] : queries_)
+        if (!onlySaved || q.savedName)
+            order.emplace_back(q.order, id);
+    std::sort(order.begin(), order.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    json::array items;
+    for (const auto &entry : extraHistory_)
+        items.push_back(entry);
+    for (const auto &[when, id] : order) {
+        const Query &q = queries_.at(id);
+        json::object entry{{"id", s(id)}, {"raw_text", s(q.text)}};
+        if (q.savedName)
+            entry["saved_name"] = s(*q.savedName);
+        entry["is_saved"] = q.savedName.has_value();
+        if (!q.lastRunAt.isEmpty())
+            entry["last_run_at"] = s(q.lastRunAt);
+        if (const Run *last = findRun(q.lastRunId))
+            entry["last_run"] = json::object{{"id", s(last->id)}, {"results_count", int(last->resultIds.size())}};
+        if (!q.previousRunId.isEmpty())
+            entry["previous_run"] = json::object{{"id", s(q.previousRunId)}};
+        items.push_back(std::move(entry));
+    }
+    return SearchAnswer{200, json::object{{"items", std::move(items)}}, {}, {}};
+}
+
+SearchAnswer SearchDouble::saveQuery(const QString &queryId, const json::object &body)
+{
+    auto it = queries_.find(queryId);
+    if (it == queries_.end())
+        return searchError(404, "not_found", QStringLiteral("no such saved query"));
+    const auto *name = body.if_contains("name");
+    if (!name || !(name->is_string() || name->is_null()))
+        return searchError(422, "validation_error", QStringLiteral("\"name\" is a text or null"));
+    if (name->is_null())
+        it->second.savedName.reset();
+    else
+        it->second.savedName = textAt(body, "name");
+    return SearchAnswer{200, json::object{{"id", s(queryId)}, {"is_saved", !name->is_null()}}, {}, {}};
+}
+
+SearchAnswer SearchDouble::clearHistory()
+{
+    for (auto it = queries_.begin(); it != queries_.end();)
+        it = it->second.savedName ? std::next(it) : queries_.erase(it);
+    extraHistory_.clear();
+    return SearchAnswer{204, json::object{}, {}, {}};
+}
+
+SearchAnswer SearchDouble::compareRuns(const QUrlQuery &query) const
+{
+    if (comparison_)
+        return SearchAnswer{200, *comparison_, {}, {}};
+    const Run *a = findRun(query.queryItemValue(QStringLiteral("a")));
+    const Run *b = findRun(query.queryItemValue(QStringLiteral("b")));
+    if (!a || !b)
+        return searchError(404, "not_found", QStringLiteral("no such search run"));
+    auto titled = [this](const QString &id) {
+        for (const auto &item : items_)
+            if (textAt(item, "id") == id)
+                return json::object{{"id", s(id)}, {"title", s(textAt(item, "title"))}};
+        return json::object{{"id", s(id)}};
+    };
+    json::array added, gone;
+    for (const QString &id : b->resultIds)
+        if (!a->resultIds.contains(id))
+            added.push_back(titled(id));
+    for (const QString &id : a->resultIds)
+        if (!b->resultIds.contains(id))
+            gone.push_back(titled(id));
+    return SearchAnswer{200, json::object{{"new", std::move(added)}, {"modified", json::array{}}, {"disappeared", std::move(gone)}},
+                        {}, {}};
+}
+
+SearchAnswer SearchDouble::suggestions() const
+{
+    json::array items;
+    for (const QString &text : suggestions_)
+        items.push_back(json::string(s(text)));
+    return SearchAnswer{200, json::object{{"items", std::move(items)}}, {}, {}};
 }
 
 SearchAnswer SearchDouble::rerun(const QString &queryId)

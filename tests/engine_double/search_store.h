@@ -54,6 +54,7 @@ public:
         int sourcesDone = 0;
         bool completedSent = false;
         QString createdAt; // ISO date-time, UTC
+        QStringList resultIds; // what the run found, for the comparison of runs
     };
 
     SearchDouble();
@@ -72,6 +73,16 @@ public:
     SearchAnswer resume(const QString &runId);
     SearchAnswer rerun(const QString &queryId);
     SearchAnswer exportResults(const boost::json::object &body);
+    // The history: every query with its last two runs, most recently run first; "saved"
+    // true keeps only the saved ones. Each run updates its query's entry.
+    SearchAnswer history(const QUrlQuery &query) const;
+    // {"name": text} saves the query under that name, {"name": null} stops saving it.
+    SearchAnswer saveQuery(const QString &queryId, const boost::json::object &body);
+    // The unsaved queries go; saved ones and every run stay.
+    SearchAnswer clearHistory();
+    // What run b found that run a did not ("new"), and the reverse ("disappeared").
+    SearchAnswer compareRuns(const QUrlQuery &query) const;
+    SearchAnswer suggestions() const;
     static SearchAnswer categories();
     static SearchAnswer countries();
 
@@ -113,6 +124,11 @@ public:
     // Saving itself is the tracking family's (tracking_store.h); results show it through these.
     void markSaved(const QString &opportunityId) { saved_.insert(opportunityId); }
     void unmarkSaved(const QString &opportunityId) { saved_.erase(opportunityId); }
+    void setSuggestions(QStringList suggestions) { suggestions_ = std::move(suggestions); }
+    // The comparison answered from now on, as it is (none: computed from the runs).
+    void setComparison(std::optional<boost::json::object> answer) { comparison_ = std::move(answer); }
+    // Adds a history entry as it is, ahead of the others (for readers of odd entries).
+    void addHistoryEntry(boost::json::object entry) { extraHistory_.insert(extraHistory_.begin(), std::move(entry)); }
     // The bytes of the last export answered.
     const QByteArray &lastExport() const { return lastExport_; }
 
@@ -120,6 +136,11 @@ private:
     struct Query {
         QString text;
         boost::json::object filters;
+        std::optional<QString> savedName = {};
+        QString lastRunId = {};
+        QString previousRunId = {};
+        QString lastRunAt = {};
+        int order = 0; // when it last ran, for the history's order
     };
     QString startRun(const QString &queryId);
     // The catalogue entries a run's criteria select, with "is_saved" and "days_left" as of today.
@@ -139,6 +160,12 @@ private:
     int autoStepMs_ = 0;
     QByteArray lastExport_;
     std::vector<RunEndListener> runEndListeners_;
+    QStringList suggestions_ = {QStringLiteral("bourse de master en santé publique pour 2027"),
+                                QStringLiteral("stage en informatique à Douala"),
+                                QStringLiteral("IT internship in Douala")};
+    std::optional<boost::json::object> comparison_;
+    std::vector<boost::json::object> extraHistory_;
+    int runOrder_ = 0;
 };
 
 class EngineDouble;

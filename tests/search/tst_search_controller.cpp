@@ -25,7 +25,7 @@ json::object parse(const QByteArray &bytes) { return json::parse(bytes.toStdStri
 
 QString queryOf(const enginedouble::Request &r) { return r.query.toString(QUrl::FullyDecoded); }
 
-QStringList idsOf(const std::vector<OpportunitySummary> &items)
+QStringList idsOf(const std::vector<search::ResultMap> &items)
 {
     QStringList ids;
     for (const auto &item : items)

@@ -13,6 +13,7 @@
 #include "kit/navigation/locations.h"
 #include "opportunities/opportunities_routes.h"
 #include "profile/profile_routes.h"
+#include "search/search_routes.h"
 #include "settings/settings_routes.h"
 #include "tracking/tracking_routes.h"
 #include "sources/sources_routes.h"
@@ -258,6 +259,7 @@ void installRoutes()
     monitors::registerMonitorsRoutes();
     opportunities::registerOpportunitiesRoutes();
     dashboard::registerDashboardRoutes();
+    search::registerSearchRoutes();
 }
 
 } // namespace tsy::shell

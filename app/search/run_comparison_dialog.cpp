@@ -1,0 +1,184 @@
+#include "search/run_comparison_dialog.h"
+
+#include "kit/layout/layout.h"
+#include "kit/navigation/locations.h"
+#include "kit/navigation/navigation.h"
+#include "kit/pageparts/icons.h"
+#include "kit/pageparts/states.h"
+#include "kit/pageparts/styled.h"
+#include "kit/theme/spacing.h"
+#include "platform/async/async.h"
+#include "platform/text/text.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace tsy::search {
+
+namespace {
+
+constexpr kit::Icon newIcon{0xe05e};      // fiber_new
+constexpr kit::Icon modifiedIcon{0xe3c9}; // edit
+constexpr kit::Icon goneIcon{0xe15c};     // remove_circle_outline
+constexpr int kItemIndent = 48;
+constexpr const char *kHeaderProperty = "tsyComparisonHeader";
+constexpr const char *kItemProperty = "tsyComparisonItem";
+
+} // namespace
+
+RunComparisonDialog::RunComparisonDialog(cells::Container &container, QString previousRunId, QString lastRunId,
+                                         QWidget *parent)
+    : QDialog(parent), container_(container), previousRunId_(std::move(previousRunId)), lastRunId_(std::move(lastRunId))
+{
+    setObjectName(QStringLiteral("RunComparisonDialog"));
+    setModal(true);
+    auto *title = kit::styledLabel({}, &kit::TextStyles::titleLarge);
+    kit::markHeading(title);
+    auto *area = new QWidget;
+    area->setFixedSize(640, 440);
+    slot_ = new QStackedLayout(area);
+    close_ = new QPushButton;
+    close_->setObjectName(QStringLiteral("closeComparison"));
+    close_->setProperty("tsyVariant", "text");
+    close_->setDefault(true);
+    using namespace kit::layout;
+    Column{title, area, Row{Stretch{}, close_}}.spacing(Gap::section).padding(kit::Padding::dialog).attachTo(this);
+    connect(close_, &QPushButton::clicked, this, &QDialog::accept);
+    text::onLanguageChanged(this, [this, title] {
+        const QString t = text::tx("Comparer avec l'exécution précédente", "Compare with the previous run");
+        title->setText(t);
+        setWindowTitle(t);
+        close_->setText(text::tx("Fermer", "Close"));
+    });
+    present(new kit::LoadingState);
+    async::spawn(QStringLiteral("compare two runs"), [this, guard = async::Guard(this)]() -> QCoro::Task<> {
+        if (guard)
+            co_await load();
+    });
+}
+
+void RunComparisonDialog::present(QWidget *page)
+{
+    if (content_) {
+        slot_->removeWidget(content_);
+        content_->deleteLater();
+    }
+    content_ = page;
+    slot_->addWidget(page);
+    slot_->setCurrentWidget(page);
+}
+
+QCoro::Task<> RunComparisonDialog::load()
+{
+    async::Guard guard(this);
+    try {
+        auto repo = container_.read(searchRepositoryProvider);
+        const RunComparison comparison = co_await repo->compareRuns(previousRunId_, lastRunId_);
+        if (!guard)
+            co_return;
+        if (comparison.empty()) {
+            auto *none = kit::styledLabel(text::tx("Aucune différence entre les deux exécutions.",
+                                                   "No difference between the two runs."),
+                                          &kit::TextStyles::bodyLarge);
+            none->setObjectName(QStringLiteral("noDifference"));
+            none->setAlignment(Qt::AlignCenter);
+            present(none);
+        } else {
+            present(buildList(comparison));
+        }
+    } catch (...) {
+        if (guard)
+            present(new kit::ErrorState(std::current_exception())); // no Retry: reopening asks again
+    }
+}
+
+QWidget *RunComparisonDialog::buildList(const RunComparison &comparison)
+{
+    auto *list = new QWidget;
+    auto *column = new QVBoxLayout(list);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(kit::Spacing::hairline);
+    struct Group {
+        kit::Icon icon;
+        QString label;
+        const std::vector<ComparedItem> *items;
+    };
+    const Group groups[] = {
+        {newIcon, text::tx("Nouvelles", "New"), &comparison.added},
+        {modifiedIcon, text::tx("Modifiées", "Modified"), &comparison.modified},
+        {goneIcon, text::tx("Disparues", "Gone"), &comparison.disappeared},
+    };
+    for (const Group &group : groups) {
+        auto *header = new QWidget;
+        auto *label = kit::styledLabel(group.label + QStringLiteral(" (") + QString::number(group.items->size())
+                                           + QStringLiteral(")"),
+                                       &kit::TextStyles::titleMedium);
+        label->setProperty(kHeaderProperty, true);
+        kit::markHeading(label);
+        kit::layout::Row{new kit::IconGlyph(group.icon, 20, &kit::ColorScheme::primary), label, kit::layout::Stretch{}}
+            .spacing(kit::layout::Gap::item)
+            .padding(QMargins(0, kit::Spacing::item, 0, kit::Spacing::dense))
+            .attachTo(header);
+        column->addWidget(header);
+        for (const ComparedItem &item : *group.items) {
+            auto *row = new QPushButton(text::oneLine(item.title).replace(QLatin1Char('&'), QStringLiteral("&&")));
+            row->setProperty(kItemProperty, true);
+            row->setProperty("tsyVariant", "text");
+            row->setAccessibleName(item.title);
+            row->setStyleSheet(QStringLiteral("text-align: left; padding-left: %1px;").arg(kItemIndent));
+            const QString id = item.id;
+            connect(row, &QPushButton::clicked, this, [this, id] {
+                // The page opens over the search screen once the dialog has gone.
+                const auto location = kit::locations::opportunity(id);
+                cells::Container *container = &container_;
+                accept();
+                if (location)
+                    async::spawn(QStringLiteral("open an opportunity"), [container, loc = *location]() -> QCoro::Task<> {
+                        auto pushed = kit::routerOf(*container)->push(loc);
+                        co_await std::move(pushed);
+                    });
+            });
+            column->addWidget(row);
+        }
+    }
+    column->addStretch(1);
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setWidget(list);
+    return scroll;
+}
+
+QList<QPushButton *> RunComparisonDialog::itemRows() const
+{
+    QList<QPushButton *> rows;
+    if (content_)
+        for (auto *b : content_->findChildren<QPushButton *>())
+            if (b->property(kItemProperty).toBool())
+                rows << b;
+    return rows;
+}
+
+QStringList RunComparisonDialog::headers() const
+{
+    QStringList out;
+    if (content_)
+        for (auto *l : content_->findChildren<QLabel *>())
+            if (l->property(kHeaderProperty).toBool())
+                out << l->text();
+    return out;
+}
+
+QCoro::Task<> showRunComparison(QWidget *parent, cells::Container *container, QString previousRunId, QString lastRunId)
+{
+    auto *dialog = new RunComparisonDialog(*container, std::move(previousRunId), std::move(lastRunId), parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto waited = async::openAndWait(dialog);
+    co_await std::move(waited);
+}
+
+} // namespace tsy::search

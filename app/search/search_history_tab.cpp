@@ -1,0 +1,271 @@
+#include "search/search_history_tab.h"
+
+#include "search/run_comparison_dialog.h"
+
+#include "kit/dialogs/dialogs.h"
+#include "kit/dialogs/text_entry_dialog.h"
+#include "kit/format/count_text.h"
+#include "kit/format/formatters.h"
+#include "kit/layout/layout.h"
+#include "kit/pageparts/async_view.h"
+#include "kit/pageparts/icons.h"
+#include "kit/pageparts/states.h"
+#include "kit/pageparts/styled.h"
+#include "kit/theme/spacing.h"
+#include "kit/widgets/flow_layout.h"
+#include "platform/async/async.h"
+#include "platform/text/text.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tsy::search {
+
+namespace {
+
+namespace glyph {
+constexpr kit::Icon saved{0xe866};       // bookmark
+constexpr kit::Icon unsaved{0xe889};     // history
+constexpr kit::Icon view{0xe8f4};        // visibility
+constexpr kit::Icon compare{0xe915};     // compare_arrows
+constexpr kit::Icon runAgain{0xe042};    // replay
+constexpr kit::Icon save{0xe867};        // bookmark_border
+constexpr kit::Icon stopSaving{0xe14c};  // clear
+constexpr kit::Icon clear{0xe16c};       // delete_sweep
+} // namespace glyph
+
+const char *kRowVariant = "card";
+
+QToolButton *actionButton(kit::Icon icon, const QString &name, QWidget *parent)
+{
+    auto *b = new QToolButton(parent);
+    b->setIcon(kit::glyphIcon(icon, 20, parent->palette().color(QPalette::ButtonText)));
+    b->setIconSize(QSize(20, 20));
+    b->setAutoRaise(true);
+    b->setFocusPolicy(Qt::StrongFocus);
+    b->setToolTip(text::plainToolTip(name));
+    b->setAccessibleName(name);
+    return b;
+}
+
+} // namespace
+
+QString historyResultCount(const text::AppLocalizations &l, std::int64_t count)
+{
+    return kit::countText(l, count, {"Aucun résultat", "No results"}, {"1 résultat", "1 result"},
+                          {"%1 résultats", "%1 results"});
+}
+
+QString historyEntryTitle(const SearchHistoryEntry &entry)
+{
+    return entry.savedName ? *entry.savedName : entry.rawText.value_or(QString());
+}
+
+QString historyEntrySubtitle(const text::AppLocalizations &l, const SearchHistoryEntry &entry)
+{
+    QStringList pieces;
+    if (entry.savedName)
+        pieces << entry.rawText.value_or(QString());
+    pieces << kit::formatDateTime(l, entry.lastRunAt);
+    if (entry.hasLastRun)
+        pieces << historyResultCount(l, entry.resultsCount);
+    return pieces.join(QStringLiteral(" · "));
+}
+
+SearchHistoryRow::SearchHistoryRow(SearchHistoryEntry entry, QWidget *parent) : QFrame(parent), entry_(std::move(entry))
+{
+    setObjectName(QStringLiteral("SearchHistoryRow"));
+    setProperty("tsyVariant", kRowVariant);
+    auto *icon = new kit::IconGlyph(entry_.isSaved ? glyph::saved : glyph::unsaved, 24, &kit::ColorScheme::primary);
+    title_ = kit::styledLabel(text::oneLine(historyEntryTitle(entry_)), &kit::TextStyles::titleMedium);
+    title_->setWordWrap(true);
+    subtitle_ = kit::styledLabel({}, &kit::TextStyles::bodyMedium, &kit::ColorScheme::onSurfaceVariant);
+    subtitle_->setWordWrap(true);
+    auto *actions = new QWidget;
+    auto *flow = new kit::FlowLayout(actions, 4, 4);
+    if (entry_.hasLastRun) {
+        view_ = actionButton(glyph::view, {}, actions);
+        connect(view_, &QToolButton::clicked, this, &SearchHistoryRow::viewResults);
+        flow->addWidget(view_);
+    }
+    if (entry_.hasLastRun && entry_.hasPreviousRun) {
+        compare_ = actionButton(glyph::compare, {}, actions);
+        connect(compare_, &QToolButton::clicked, this, &SearchHistoryRow::compare);
+        flow->addWidget(compare_);
+    }
+    again_ = actionButton(glyph::runAgain, {}, actions);
+    connect(again_, &QToolButton::clicked, this, &SearchHistoryRow::runAgain);
+    flow->addWidget(again_);
+    save_ = actionButton(entry_.isSaved ? glyph::stopSaving : glyph::save, {}, actions);
+    save_->setObjectName(QStringLiteral("toggleSaved"));
+    connect(save_, &QToolButton::clicked, this, &SearchHistoryRow::toggleSaved);
+    flow->addWidget(save_);
+
+    using namespace kit::layout;
+    auto *texts = new QWidget;
+    Column{title_, subtitle_}.spacing(Gap::hairline).attachTo(texts);
+    Row{Align{icon, Qt::AlignTop}, Grow{texts, 1}, actions}
+        .spacing(Gap::field)
+        .padding(kit::Padding::card)
+        .attachTo(this);
+
+    text::onLanguageChanged(this, [this] {
+        const auto l = text::current();
+        text::setPlainText(subtitle_, text::oneLine(historyEntrySubtitle(l, entry_)));
+        auto name = [](QToolButton *b, const QString &t) {
+            if (b) {
+                b->setToolTip(text::plainToolTip(t));
+                b->setAccessibleName(t);
+            }
+        };
+        name(view_, l.pick("Voir les résultats", "View results"));
+        name(compare_, l.pick("Comparer avec l'exécution précédente", "Compare with the previous run"));
+        name(again_, l.pick("Relancer", "Run again"));
+        name(save_, entry_.isSaved ? l.pick("Ne plus enregistrer", "Stop saving")
+                                   : l.pick("Enregistrer la recherche", "Save search"));
+    });
+}
+
+SearchHistoryTab::SearchHistoryTab(cells::Container &container, std::function<void(QString)> onViewResults,
+                                   std::function<void(QString)> onRunAgain, QWidget *parent)
+    : QWidget(parent), container_(container), onViewResults_(std::move(onViewResults)), onRunAgain_(std::move(onRunAgain))
+{
+    setObjectName(QStringLiteral("SearchHistoryTab"));
+    using Entries = std::vector<SearchHistoryEntry>;
+    view_ = new kit::AsyncView(
+        container, searchHistoryProvider, [this](const Entries &entries) { return buildList(entries); },
+        kit::AsyncView::Options<Entries>{
+            .isEmpty = [](const Entries &entries) { return entries.empty(); },
+            .emptyState = [] { return new kit::EmptyState(glyph::unsaved, text::tx("Aucune recherche pour le moment.", "No searches yet.")); },
+        });
+    kit::layout::Column{view_}.attachTo(this);
+}
+
+QWidget *SearchHistoryTab::content() const { return static_cast<kit::AsyncView *>(view_)->content(); }
+
+QList<SearchHistoryRow *> SearchHistoryTab::rows() const
+{
+    QWidget *shown = content();
+    return shown ? shown->findChildren<SearchHistoryRow *>() : QList<SearchHistoryRow *>{};
+}
+
+QPushButton *SearchHistoryTab::clearButton() const
+{
+    QWidget *shown = content();
+    return shown ? shown->findChild<QPushButton *>(QStringLiteral("clearHistory")) : nullptr;
+}
+
+QWidget *SearchHistoryTab::buildList(const std::vector<SearchHistoryEntry> &entries)
+{
+    auto *list = new QWidget;
+    list->setProperty("tsyPage", true);
+    auto *column = new QVBoxLayout(list);
+    column->setContentsMargins(kit::Padding::page);
+    column->setSpacing(kit::Spacing::item);
+    auto *clear = new QPushButton;
+    clear->setObjectName(QStringLiteral("clearHistory"));
+    clear->setProperty("tsyVariant", "text");
+    clear->setIcon(kit::glyphIcon(glyph::clear, 18, palette().color(QPalette::ButtonText)));
+    column->addWidget(clear, 0, Qt::AlignRight);
+    cells::Container *container = &container_;
+    connect(clear, &QPushButton::clicked, this, [this, container] {
+        async::spawn(QStringLiteral("clear the search history"),
+                     [tab = QPointer<QWidget>(this), container]() -> QCoro::Task<> {
+                         if (tab)
+                             co_await confirmClearHistory(tab.data(), container);
+                     });
+    });
+    for (const SearchHistoryEntry &entry : entries) {
+        auto *row = new SearchHistoryRow(entry);
+        connect(row, &SearchHistoryRow::viewResults, this, [this, id = entry.lastRunId] { onViewResults_(id); });
+        connect(row, &SearchHistoryRow::runAgain, this, [this, id = entry.id] { onRunAgain_(id); });
+        connect(row, &SearchHistoryRow::compare, this, [this, container, a = entry.previousRunId, b = entry.lastRunId] {
+            async::spawn(QStringLiteral("compare two runs"), [tab = QPointer<QWidget>(this), container, a, b]() -> QCoro::Task<> {
+                if (tab)
+                    co_await showRunComparison(tab.data(), container, a, b);
+            });
+        });
+        connect(row, &SearchHistoryRow::toggleSaved, this, [this, container, entry] {
+            async::spawn(QStringLiteral("save a search"), [tab = QPointer<QWidget>(this), container, entry]() -> QCoro::Task<> {
+                if (tab)
+                    co_await toggleSavedSearch(tab.data(), container, entry);
+            });
+        });
+        column->addWidget(row);
+    }
+    auto *closing = kit::styledLabel({}, &kit::TextStyles::bodySmall, &kit::ColorScheme::onSurfaceVariant);
+    closing->setObjectName(QStringLiteral("historyClosingLine"));
+    closing->setWordWrap(true);
+    column->addWidget(closing);
+    column->addStretch(1);
+    text::onLanguageChanged(list, [clear, closing] {
+        clear->setText(text::tx("Effacer l'historique", "Clear history"));
+        closing->setText(text::tx("Enregistrez une recherche pour la relancer plus tard ou en faire une veille.",
+                                  "Save a search to rerun it later or turn it into a monitor."));
+    });
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setWidget(list);
+    return scroll;
+}
+
+QCoro::Task<> toggleSavedSearch(QWidget *tab, cells::Container *container, SearchHistoryEntry entry)
+{
+    QPointer<QWidget> guard = tab;
+    std::optional<QString> name;
+    if (!entry.isSaved) {
+        auto asked = askSearchName(tab, entry.rawText.value_or(QString()));
+        name = co_await std::move(asked);
+        if (!guard || !name)
+            co_return;
+    }
+    try {
+        auto repo = container->read(searchRepositoryProvider);
+        co_await repo->saveQuery(entry.id, name);
+    } catch (...) {
+        if (guard)
+            kit::showErrorSnackbar(guard.data(), std::current_exception());
+        co_return;
+    }
+    container->invalidate(searchHistoryProvider);
+}
+
+QCoro::Task<std::optional<QString>> askSearchName(QWidget *parent, QString initialText)
+{
+    kit::TextEntryOptions options{.title = text::tx("Enregistrer la recherche", "Save search"), .initialText = initialText};
+    auto asked = kit::askText(parent, std::move(options));
+    std::optional<QString> name = co_await std::move(asked);
+    if (!name || name->trimmed().isEmpty())
+        co_return std::nullopt;
+    co_return name->trimmed();
+}
+
+QCoro::Task<> confirmClearHistory(QWidget *tab, cells::Container *container)
+{
+    QPointer<QWidget> guard = tab;
+    auto asked = kit::confirmAction(tab, text::tx("Effacer l'historique", "Clear history"),
+                                    text::tx("Les recherches non enregistrées seront supprimées. Les recherches "
+                                             "enregistrées sont conservées.",
+                                             "Unsaved searches will be deleted. Saved searches are kept."),
+                                    text::tx("Supprimer", "Delete"), {.destructive = true});
+    const bool confirmed = co_await std::move(asked);
+    if (!confirmed)
+        co_return;
+    try {
+        auto repo = container->read(searchRepositoryProvider);
+        co_await repo->clearHistory();
+    } catch (...) {
+        // Told, unlike a silent failure that would leave the user believing it was done.
+        if (guard)
+            kit::showErrorSnackbar(guard.data(), std::current_exception());
+        co_return;
+    }
+    container->invalidate(searchHistoryProvider);
+}
+
+} // namespace tsy::search

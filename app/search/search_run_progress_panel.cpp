@@ -1,0 +1,259 @@
+#include "search/search_run_progress_panel.h"
+
+#include "search/search_run_controller.h"
+
+#include "kit/actions/external_url.h"
+#include "kit/actions/screen_action.h"
+#include "kit/format/json_readers.h"
+#include "kit/layout/layout.h"
+#include "kit/pageparts/icons.h"
+#include "kit/pageparts/styled.h"
+#include "kit/theme/spacing.h"
+#include "kit/widgets/chip.h"
+#include "kit/widgets/collapsible_section.h"
+#include "kit/widgets/flow_layout.h"
+#include "platform/text/text.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace tsy::search {
+
+namespace json = boost::json;
+
+namespace {
+
+namespace glyph {
+constexpr kit::Icon running{0xe863};   // autorenew
+constexpr kit::Icon ended{0xe877};     // done_all
+constexpr kit::Icon ok{0xe86c};        // check_circle
+constexpr kit::Icon queued{0xe8b5};    // schedule
+constexpr kit::Icon blocked{0xe14b};   // block
+constexpr kit::Icon failed{0xe000};    // error
+constexpr kit::Icon other{0xe8fd};     // help_outline
+constexpr kit::Icon cancel{0xe5c9};    // cancel
+constexpr kit::Icon resume{0xe037};    // play_arrow
+constexpr kit::Icon openPage{0xe89e};  // open_in_new
+} // namespace glyph
+
+kit::Icon sourceIcon(const QString &status)
+{
+    if (status == QLatin1String("ok") || status == QLatin1String("partial"))
+        return glyph::ok;
+    if (status == QLatin1String("running"))
+        return glyph::running;
+    if (status == QLatin1String("queued"))
+        return glyph::queued;
+    if (status == QLatin1String("blocked"))
+        return glyph::blocked;
+    if (status == QLatin1String("failed"))
+        return glyph::failed;
+    return glyph::other;
+}
+
+RunProgress::Entry readEntry(const json::object &entry)
+{
+    return {kit::readStringOr(entry, "name"), kit::readStringOr(entry, "status"),
+            kit::readStringOr(entry, "official_search_url")};
+}
+
+void clearFlow(kit::FlowLayout *flow)
+{
+    while (QLayoutItem *item = flow->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+}
+
+} // namespace
+
+RunProgress readRunProgress(const json::object &record)
+{
+    RunProgress p;
+    const json::object run = kit::readMapOrEmpty(record, "run");
+    p.status = kit::readStringOr(run, "status");
+    p.active = p.status == QLatin1String("queued") || p.status == QLatin1String("running");
+    for (const auto &source : kit::readMapList(record, "sources")) {
+        p.sources.push_back(readEntry(source));
+        const QString &status = p.sources.back().status;
+        if (status == QLatin1String("failed") || status == QLatin1String("blocked"))
+            p.manual.push_back(p.sources.back());
+    }
+    for (const auto &link : kit::readMapList(record, "official_links"))
+        p.officialLinks.push_back(readEntry(link));
+    p.total = int(kit::readInt(run, "sources_total").value_or(qsizetype(p.sources.size())));
+    p.done = int(kit::readInt(run, "sources_done").value_or(0));
+    return p;
+}
+
+QString runStatusLine(const text::AppLocalizations &l, const RunProgress &p)
+{
+    if (p.active)
+        return l.pick(QStringLiteral("Recherche en cours : %1 source(s) sur %2"), QStringLiteral("Searching: %1 of %2 source(s)"))
+            .arg(p.done)
+            .arg(p.total);
+    QString label = p.status;
+    if (p.status == QLatin1String("completed"))
+        label = l.pick("terminée", "complete");
+    else if (p.status == QLatin1String("partial"))
+        label = l.pick("terminée partiellement", "partly complete");
+    else if (p.status == QLatin1String("failed"))
+        label = l.pick("échouée", "failed");
+    else if (p.status == QLatin1String("cancelled"))
+        label = l.pick("annulée", "cancelled");
+    return l.pick("Recherche ", "Search ") + label;
+}
+
+QString manualCheckTitle(const text::AppLocalizations &l, int count)
+{
+    if (count == 1)
+        return l.pick("1 source à consulter manuellement", "1 source to check manually");
+    return QString::number(count) + l.pick(" sources à consulter manuellement", " sources to check manually");
+}
+
+SearchRunProgressPanel::SearchRunProgressPanel(cells::Container &container, SearchState state, QWidget *parent)
+    : QFrame(parent), container_(container), state_(std::move(state))
+{
+    setObjectName(QStringLiteral("SearchRunProgressPanel"));
+    setProperty("tsyVariant", "card");
+    icon_ = new kit::IconGlyph(glyph::running, 22, &kit::ColorScheme::primary);
+    status_ = kit::styledLabel({}, &kit::TextStyles::titleMedium);
+    status_->setObjectName(QStringLiteral("runStatus"));
+    status_->setWordWrap(true);
+    cancel_ = new QPushButton;
+    cancel_->setObjectName(QStringLiteral("cancelRun"));
+    cancel_->setIcon(kit::glyphIcon(glyph::cancel, 18, palette().color(QPalette::ButtonText)));
+    resume_ = new QPushButton;
+    resume_->setObjectName(QStringLiteral("resumeRun"));
+    resume_->setIcon(kit::glyphIcon(glyph::resume, 18, palette().color(QPalette::ButtonText)));
+    bar_ = new QProgressBar;
+    bar_->setTextVisible(false);
+    bar_->setMaximumHeight(6);
+    sourcesBox_ = new QWidget;
+    sources_ = new kit::FlowLayout(sourcesBox_, kit::Spacing::dense, kit::Spacing::dense);
+
+    manual_ = new kit::CollapsibleSection;
+    manual_->setObjectName(QStringLiteral("manualCheck"));
+    auto *manualBody = new QWidget;
+    manualText_ = text::plainLabel();
+    manualText_->setWordWrap(true);
+    manualChipsBox_ = new QWidget;
+    manualChips_ = new kit::FlowLayout(manualChipsBox_, kit::Spacing::dense, kit::Spacing::dense);
+    using namespace kit::layout;
+    Column{manualText_, manualChipsBox_}.spacing(Gap::item).attachTo(manualBody);
+    manual_->setContent(manualBody);
+
+    auto *header = new QWidget;
+    Row{icon_, Grow{status_, 1}, cancel_, resume_}.spacing(Gap::item).attachTo(header);
+    Column{header, bar_, sourcesBox_, manual_}.spacing(Gap::item).padding(kit::Padding::card).attachTo(this);
+
+    connect(cancel_, &QPushButton::clicked, this, [this] {
+        auto controller = container_.notifier(searchRunProvider);
+        kit::runScreenAction(this, container_, {.what = QStringLiteral("cancel the search"), .buttons = {cancel_, resume_}},
+                             [controller] { return controller->cancelSearchRun(); });
+    });
+    connect(resume_, &QPushButton::clicked, this, [this] {
+        auto controller = container_.notifier(searchRunProvider);
+        kit::runScreenAction(this, container_, {.what = QStringLiteral("resume the search"), .buttons = {cancel_, resume_}},
+                             [controller] { return controller->resumeSearchRun(); });
+    });
+    text::onLanguageChanged(this, [this] { applyTexts(); });
+    refresh();
+}
+
+void SearchRunProgressPanel::setState(SearchState state)
+{
+    state_ = std::move(state);
+    refresh();
+}
+
+QStringList SearchRunProgressPanel::sourceNames() const
+{
+    QStringList names;
+    for (int i = 0; i < sources_->count(); ++i)
+        if (auto *w = sources_->itemAt(i)->widget())
+            names << w->property("tsySourceName").toString();
+    return names;
+}
+
+QList<kit::Chip *> SearchRunProgressPanel::manualChips() const
+{
+    QList<kit::Chip *> chips;
+    for (int i = 0; i < manualChips_->count(); ++i)
+        if (auto *chip = qobject_cast<kit::Chip *>(manualChips_->itemAt(i)->widget()))
+            chips << chip;
+    return chips;
+}
+
+void SearchRunProgressPanel::refresh()
+{
+    progress_ = state_.run ? readRunProgress(*state_.run) : RunProgress{};
+    const RunProgress &p = progress_;
+    icon_->setIcon(p.active ? glyph::running : glyph::ended);
+    cancel_->setVisible(p.active);
+    resume_->setVisible(p.status == QLatin1String("cancelled"));
+    bar_->setVisible(p.active);
+    if (p.total <= 0) {
+        bar_->setRange(0, 0); // indeterminate
+    } else {
+        bar_->setRange(0, p.total);
+        bar_->setValue(std::clamp(p.done, 0, p.total));
+    }
+
+    clearFlow(sources_);
+    for (const auto &source : p.sources) {
+        auto *chip = new QFrame;
+        chip->setProperty("tsyVariant", "chip");
+        chip->setProperty("tsySourceName", source.name);
+        auto *name = text::plainLabel(text::oneLine(source.name));
+        kit::layout::Row{new kit::IconGlyph(sourceIcon(source.status), 16), name}
+            .spacing(kit::layout::Gap::dense)
+            .padding(QMargins(8, 2, 10, 2))
+            .attachTo(chip);
+        chip->setAccessibleName(source.name);
+        sources_->addWidget(chip);
+    }
+    sourcesBox_->setVisible(!p.sources.empty());
+
+    // Entries without an address we may open count in the title but get no chip.
+    const bool shown = !p.manual.empty() || (!p.active && !p.officialLinks.empty());
+    if (shown && !manualShown_)
+        manual_->setExpanded(!p.manual.empty());
+    manualShown_ = shown;
+    manual_->setVisible(shown);
+    clearFlow(manualChips_);
+    std::vector<RunProgress::Entry> entries = p.manual;
+    entries.insert(entries.end(), p.officialLinks.begin(), p.officialLinks.end());
+    for (const auto &entry : entries) {
+        if (entry.url.isEmpty() || !kit::isOpenableExternalUrl(QUrl(entry.url)))
+            continue;
+        auto *chip = new kit::Chip(kit::Chip::Kind::action, text::oneLine(entry.name));
+        chip->setLeadingIcon(glyph::openPage);
+        const QString url = entry.url;
+        connect(chip, &kit::Chip::clicked, this, [this, url] { kit::openExternalUrl(container_, url); });
+        manualChips_->addWidget(chip);
+    }
+    manualChipsBox_->setVisible(manualChips_->count() > 0);
+    applyTexts();
+}
+
+void SearchRunProgressPanel::applyTexts()
+{
+    const auto l = text::current();
+    status_->setText(runStatusLine(l, progress_));
+    cancel_->setText(l.pick("Annuler", "Cancel"));
+    resume_->setText(l.pick("Reprendre", "Resume"));
+    bar_->setAccessibleName(status_->text());
+    manual_->setTitle(manualCheckTitle(l, int(progress_.manual.size() + progress_.officialLinks.size())));
+    manualText_->setText(l.pick("Ces sources n'ont pas pu être consultées automatiquement ou ne le permettent pas. "
+                                "Consultez-les directement :",
+                                "These sources could not be read automatically or do not allow it. Check them directly:"));
+}
+
+} // namespace tsy::search

@@ -1,0 +1,312 @@
+#include "search/search_screen.h"
+
+#include "search/natural_query_field.h"
+#include "search/search_criteria_panel.h"
+#include "search/search_history_tab.h"
+#include "search/search_results_panel.h"
+#include "search/search_run_controller.h"
+#include "search/search_run_progress_panel.h"
+#include "search/search_suggestions_panel.h"
+
+#include "ai/ai_consent.h"
+#include "connection/connection_required_dialog.h"
+#include "engine_connection/api_exception.h"
+#include "engine_connection/connectivity.h"
+#include "kit/actions/action_text.h"
+#include "kit/dialogs/dialogs.h"
+#include "kit/errors/error_message.h"
+#include "kit/layout/layout.h"
+#include "kit/pageparts/icons.h"
+#include "kit/pageparts/styled.h"
+#include "kit/theme/spacing.h"
+#include "opportunities/badge_chip.h"
+#include "platform/async/async.h"
+#include "platform/text/text.h"
+
+#include <QEasingCurve>
+#include <QFrame>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTimer>
+
+namespace tsy::search {
+
+namespace json = boost::json;
+
+namespace {
+
+constexpr kit::Icon startIcon{0xe8b6}; // search
+constexpr int kTabSwitchMs = 300;
+
+std::shared_ptr<SearchRunController> controllerOf(cells::Container &container)
+{
+    return container.notifier(searchRunProvider);
+}
+
+} // namespace
+
+SearchScreen::SearchScreen(cells::Container &container, std::optional<QString> q, std::optional<QString> run,
+                           QWidget *parent)
+    : QWidget(parent), container_(container)
+{
+    setObjectName(QStringLiteral("SearchScreen"));
+    setProperty("tsyPage", true);
+    setAttribute(Qt::WA_StyledBackground);
+    const SearchState initial = container.read(searchRunProvider);
+
+    auto *title = kit::styledLabel({}, &kit::TextStyles::headlineSmall);
+    kit::markHeading(title);
+    tabs_ = new QTabBar;
+    tabs_->setObjectName(QStringLiteral("searchTabs"));
+    tabs_->setExpanding(false);
+    tabs_->setDrawBase(false);
+    tabs_->addTab(QString());
+    tabs_->addTab(QString());
+    auto *separator = new QFrame;
+    separator->setFrameShape(QFrame::HLine);
+
+    // The Search tab: one scrolling column.
+    queryEdit_ = new QLineEdit(q.value_or(QString()));
+    query_ = new NaturalQueryField(queryEdit_, [this] { analyse(); });
+    error_ = kit::styledLabel({}, &kit::TextStyles::bodyMedium, &kit::ColorScheme::error);
+    error_->setObjectName(QStringLiteral("searchError"));
+    error_->setWordWrap(true);
+    suggestions_ = new SearchSuggestionsPanel(container);
+    aiBadge_ = new opportunities::BadgeChip(QStringLiteral("ai_generated"));
+    aiBadgeRow_ = new QWidget;
+    criteria_ = new SearchCriteriaPanel(container, initial.filters.value_or(SearchFilters{}), [&container](SearchFilters f) {
+        controllerOf(container)->setSearchFilters(std::move(f));
+    });
+    start_ = new QPushButton;
+    start_->setObjectName(QStringLiteral("startSearch"));
+    start_->setProperty("tsyVariant", "filled");
+    start_->setIcon(kit::glyphIcon(startIcon, 18, QColor(Qt::white)));
+    startRow_ = new QWidget;
+    progress_ = new SearchRunProgressPanel(container, initial);
+    results_ = new SearchResultsPanel(container, initial);
+    disclaimer_ = kit::styledLabel({}, &kit::TextStyles::bodySmall, &kit::ColorScheme::onSurfaceVariant);
+    disclaimer_->setObjectName(QStringLiteral("searchDisclaimer"));
+    disclaimer_->setWordWrap(true);
+    disclaimer_->setAlignment(Qt::AlignCenter);
+
+    using namespace kit::layout;
+    Row{aiBadge_, Stretch{}}.attachTo(aiBadgeRow_);
+    Row{Stretch{}, start_}.attachTo(startRow_);
+    auto *column = new QWidget;
+    column->setProperty("tsyPage", true);
+    Column{query_, error_, suggestions_, aiBadgeRow_, criteria_, startRow_, progress_, results_, disclaimer_, Stretch{}}
+        .spacing(Gap::section)
+        .padding(kit::Padding::page)
+        .attachTo(column);
+    searchPage_ = new QScrollArea;
+    searchPage_->setObjectName(QStringLiteral("searchPage"));
+    searchPage_->setWidgetResizable(true);
+    searchPage_->setFrameShape(QFrame::NoFrame);
+    searchPage_->setFocusPolicy(Qt::NoFocus);
+    searchPage_->setWidget(column);
+    pages_ = new QStackedWidget;
+    pages_->addWidget(searchPage_);
+
+    const QMargins sides{kit::Padding::page.left(), kit::Padding::page.top(), kit::Padding::page.right(), 0};
+    Column{Column{title, Gap::field, Align{tabs_, Qt::AlignLeft}}.padding(sides), separator, Grow{pages_, 1}}.attachTo(this);
+
+    text::onLanguageChanged(this, [this, title] {
+        title->setText(text::tx("Recherche", "Search"));
+        tabs_->setTabText(searchTab, kit::actionText(text::tx("Recherche", "Search")));
+        tabs_->setTabText(historyTab, kit::actionText(text::tx("Historique", "History")));
+        start_->setText(text::tx("Lancer la recherche", "Start search"));
+        disclaimer_->setText(text::tx(
+            "Tessaryn ne garantit pas l’exactitude, l’actualité ni la disponibilité des annonces. Vérifiez toujours "
+            "les informations sur le site officiel de l’organisme.",
+            "Tessaryn does not guarantee the accuracy, timeliness or availability of listings. Always check the "
+            "information on the organisation’s official website."));
+        if (lastError_ && !engine::isConnectivityError(lastError_))
+            error_->setText(kit::errorMessage(text::current(), lastError_));
+    });
+
+    // Pressed during an interpretation it starts the run with the criteria shown.
+    connect(start_, &QPushButton::clicked, this, [this] {
+        auto controller = controllerOf(container_);
+        async::spawn(QStringLiteral("start the search"), [controller] { return controller->startSearchRun(); });
+    });
+    connect(tabs_, &QTabBar::currentChanged, this, &SearchScreen::showTab);
+
+    // An error already stored when the screen opens was dealt with where it arose.
+    lastError_ = initial.error;
+    // Called now too: a consent request already waiting is answered at opening.
+    cells::watch(this, container, searchRunProvider, [this](const SearchState &s) { follow(s); });
+
+    // Once, after the construction: the run asked for, else the sentence.
+    QPointer<SearchScreen> self = this;
+    QTimer::singleShot(0, this, [self, q, run] {
+        if (!self)
+            return;
+        auto controller = controllerOf(self->container_);
+        if (run)
+            async::spawn(QStringLiteral("open a search run"), [controller, id = *run] { return controller->openSearchRun(id); });
+        else if (q && !q->trimmed().isEmpty())
+            async::spawn(QStringLiteral("analyse the sentence"), [controller, text = *q] { return controller->interpretQuery(text); });
+    });
+}
+
+int SearchScreen::currentTab() const { return tabs_->currentIndex(); }
+
+void SearchScreen::selectTab(int tab) { tabs_->setCurrentIndex(tab); }
+
+SearchHistoryTab *SearchScreen::historyPage() const { return qobject_cast<SearchHistoryTab *>(historyPage_.data()); }
+
+void SearchScreen::showTab(int tab)
+{
+    // History is built each time it is shown, so that its list is read anew.
+    if (tab == historyTab && !historyPage_) {
+        QPointer<SearchScreen> self = this;
+        historyPage_ = new SearchHistoryTab(
+            container_,
+            [self](QString runId) {
+                if (!self)
+                    return;
+                self->backToSearch();
+                auto controller = controllerOf(self->container_);
+                async::spawn(QStringLiteral("open a search run"), [controller, runId] { return controller->openSearchRun(runId); });
+            },
+            [self](QString queryId) {
+                if (!self)
+                    return;
+                self->backToSearch();
+                auto controller = controllerOf(self->container_);
+                async::spawn(QStringLiteral("run a search again"),
+                             [controller, queryId] { return controller->rerunSavedQuery(queryId); });
+            });
+        pages_->addWidget(historyPage_);
+    }
+    if (tab == historyTab) {
+        pages_->setCurrentWidget(historyPage_);
+        return;
+    }
+    pages_->setCurrentWidget(searchPage_);
+    if (historyPage_) {
+        // Deleted later: the press that asked for the switch may come from a row of it.
+        historyPage_->hide();
+        historyPage_->deleteLater();
+        historyPage_ = nullptr;
+    }
+}
+
+void SearchScreen::backToSearch()
+{
+    tabs_->setCurrentIndex(searchTab);
+    auto *effect = new QGraphicsOpacityEffect(searchPage_);
+    searchPage_->setGraphicsEffect(effect);
+    auto *fade = new QPropertyAnimation(effect, "opacity", effect);
+    fade->setDuration(kTabSwitchMs);
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    fade->setEasingCurve(QEasingCurve::InOutCubic);
+    QPointer<QScrollArea> page = searchPage_;
+    connect(fade, &QPropertyAnimation::finished, this, [page] {
+        if (page)
+            page->setGraphicsEffect(nullptr); // the effect would repaint every scroll through a pixmap
+    });
+    fade->start();
+}
+
+void SearchScreen::analyse()
+{
+    const QString text = queryEdit_->text();
+    if (text.trimmed().isEmpty())
+        return;
+    auto controller = controllerOf(container_);
+    async::spawn(QStringLiteral("analyse the sentence"), [controller, text] { return controller->interpretQuery(text); });
+}
+
+void SearchScreen::follow(const SearchState &s)
+{
+    // A reopened run or a rerun brings its sentence; a field that holds text keeps it.
+    if (!s.queryText.isEmpty() && queryEdit_->text().isEmpty())
+        queryEdit_->setText(s.queryText);
+
+    // Answered on the next turn of the event loop, outside the state's notification: the
+    // request is cleared first, so it is asked once whatever follows.
+    if (s.consentRequest && !consentScheduled_) {
+        consentScheduled_ = true;
+        QTimer::singleShot(0, this, [this] {
+            consentScheduled_ = false;
+            const auto request = container_.read(searchRunProvider).consentRequest;
+            if (!request)
+                return;
+            controllerOf(container_)->clearConsentRequest();
+            QPointer<SearchScreen> self = this;
+            async::spawn(QStringLiteral("ask the AI consent"), [self, request = *request]() -> QCoro::Task<> {
+                if (self)
+                    co_await self->askConsentThenInterpret(request);
+            });
+        });
+    }
+
+    // The flows react to a new failure only; the controller keeps the one stored while
+    // further poll ticks fail the same way.
+    if (s.error != lastError_) {
+        lastError_ = s.error;
+        if (s.error && engine::isConnectivityError(s.error)) {
+            auto *container = &container_;
+            QPointer<SearchScreen> self = this;
+            auto controller = controllerOf(container_);
+            connection::ConnectivityActions actions{
+                .retry = [controller] { return controller->retryFailedOperation(); },
+                .localFallback = [controller] { return controller->searchStoredResults(); },
+                .queue = [controller] { return controller->queueSearchRefresh(); },
+            };
+            std::exception_ptr error = s.error;
+            async::spawn(QStringLiteral("explain the connection refusal"), [self, container, error, actions]() -> QCoro::Task<> {
+                if (!self)
+                    co_return;
+                co_await connection::handleConnectivityError(self.data(), *container, error, actions);
+            });
+        }
+    }
+    const bool errorLine = s.error && !engine::isConnectivityError(s.error);
+    error_->setVisible(errorLine);
+    if (errorLine)
+        error_->setText(kit::errorMessage(text::current(), s.error));
+
+    query_->setBusy(s.stage == SearchStage::interpreting || isSearchRunActive(s));
+    suggestions_->setVisible(s.stage == SearchStage::idle);
+    const bool editing = s.filters && (s.stage == SearchStage::editing || s.stage == SearchStage::interpreting);
+    if (s.filters && editing)
+        criteria_->setFilters(*s.filters);
+    criteria_->setVisible(editing);
+    startRow_->setVisible(editing);
+    aiBadgeRow_->setVisible(editing && s.interpretedByAi);
+    progress_->setVisible(s.run.has_value());
+    if (s.run)
+        progress_->setState(s);
+    const bool done = s.stage == SearchStage::done;
+    results_->setVisible(done);
+    if (done)
+        results_->setState(s);
+    disclaimer_->setVisible(done);
+}
+
+QCoro::Task<> SearchScreen::askConsentThenInterpret(json::object request)
+{
+    async::Guard guard(this);
+    const QString sentence = container_.read(searchRunProvider).queryText;
+    auto controller = controllerOf(container_);
+    try {
+        const bool allowed = co_await ai::askAiConsent(this, &container_, std::move(request));
+        if (!guard)
+            co_return;
+        co_await controller->interpretQuery(sentence, allowed);
+    } catch (...) {
+        if (guard)
+            kit::showErrorSnackbar(this, std::current_exception());
+    }
+}
+
+} // namespace tsy::search

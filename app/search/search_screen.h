@@ -1,0 +1,98 @@
+// The page of "/search": the Search tab (the sentence, the criteria to correct, the run
+// source by source and its results) and the History tab. The screen keeps no search of
+// its own: it shows the SearchState of searchRunProvider, which outlives it, so leaving
+// the page does not stop a run and coming back shows it where it stands. It also ties
+// the state to two flows: the AI consent question when the engine asks for it before
+// interpreting, and the connection-required dialog.
+#pragma once
+
+#include "search/search_state.h"
+
+#include "platform/cells/cells.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <boost/json.hpp>
+#include <qcoro/qcorotask.h>
+
+#include <exception>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+class QTabBar;
+
+namespace tsy::opportunities {
+class BadgeChip;
+} // namespace tsy::opportunities
+
+namespace tsy::search {
+
+class NaturalQueryField;
+class SearchCriteriaPanel;
+class SearchHistoryTab;
+class SearchResultsPanel;
+class SearchRunProgressPanel;
+class SearchSuggestionsPanel;
+
+class SearchScreen : public QWidget {
+    Q_OBJECT
+public:
+    enum Tab { searchTab = 0, historyTab = 1 };
+
+    // `q`: a sentence to analyse at once; `run`: a run to reopen (then `q` is not analysed).
+    SearchScreen(cells::Container &container, std::optional<QString> q = std::nullopt,
+                 std::optional<QString> run = std::nullopt, QWidget *parent = nullptr);
+
+    int currentTab() const;
+    void selectTab(int tab);
+
+    // The parts, for tests.
+    QTabBar *tabBar() const { return tabs_; }
+    NaturalQueryField *queryField() const { return query_; }
+    QLineEdit *queryEdit() const { return queryEdit_; }
+    QLabel *errorLine() const { return error_; }
+    SearchSuggestionsPanel *suggestionsPanel() const { return suggestions_; }
+    opportunities::BadgeChip *aiBadge() const { return aiBadge_; }
+    SearchCriteriaPanel *criteriaPanel() const { return criteria_; }
+    QPushButton *startButton() const { return start_; }
+    SearchRunProgressPanel *progressPanel() const { return progress_; }
+    SearchResultsPanel *resultsPanel() const { return results_; }
+    QLabel *disclaimer() const { return disclaimer_; }
+    // The History tab's page while it is shown, else null.
+    SearchHistoryTab *historyPage() const;
+
+private:
+    void follow(const SearchState &state);
+    void showTab(int tab);
+    void analyse();
+    QCoro::Task<> askConsentThenInterpret(boost::json::object request);
+    // Switches to the Search tab (eased in) for a run opened from History.
+    void backToSearch();
+
+    cells::Container &container_;
+    QTabBar *tabs_;
+    QStackedWidget *pages_;
+    QScrollArea *searchPage_;
+    QPointer<QWidget> historyPage_;
+    QLineEdit *queryEdit_;
+    NaturalQueryField *query_;
+    QLabel *error_;
+    SearchSuggestionsPanel *suggestions_;
+    opportunities::BadgeChip *aiBadge_;
+    QWidget *aiBadgeRow_;
+    SearchCriteriaPanel *criteria_;
+    QWidget *startRow_;
+    QPushButton *start_;
+    SearchRunProgressPanel *progress_;
+    SearchResultsPanel *results_;
+    QLabel *disclaimer_;
+    std::exception_ptr lastError_; // the error the flows last reacted to
+    bool consentScheduled_ = false;
+};
+
+} // namespace tsy::search

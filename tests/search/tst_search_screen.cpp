@@ -1,0 +1,549 @@
+// The search screen on "/search" against the double over loopback HTTP: what opening it
+// with "q" and "run" does, Start during an analysis, the progress of a run and its
+// sources to check by hand, the AI consent question, and the connection-required flow.
+#include "search_fixture.h"
+
+#include "search/natural_query_field.h"
+#include "search/search_criteria_panel.h"
+#include "search/search_results_panel.h"
+#include "search/search_run_progress_panel.h"
+#include "search/search_screen.h"
+#include "search/search_suggestions_panel.h"
+
+#include "ai/ai_consent.h"
+#include "connection/connection_required_dialog.h"
+#include "double_control.h"
+#include "engine_connection/connectivity_required.h"
+#include "kit/dialogs/dialogs.h"
+#include "kit/forms/form_parts.h"
+#include "kit/navigation/locations.h"
+#include "kit/widgets/chip.h"
+#include "kit/theme/theme.h"
+#include "kit/widgets/collapsible_section.h"
+#include "kit/widgets/item_list_view.h"
+#include "opportunities/badge_chip.h"
+#include "opportunities/opportunity_card.h"
+#include "search/run_comparison_dialog.h"
+#include "search/search_history_tab.h"
+
+#include "ai_store.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QToolButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabBar>
+#include <QtTest>
+
+using namespace tsy;
+using namespace tsy::search;
+using tsy::testing::SearchFixture;
+using tsy::testing::run;
+using tsy::testing::waitUntil;
+
+namespace json = boost::json;
+
+namespace {
+
+SearchScreen *openScreen(SearchFixture &f, const QString &location)
+{
+    if (!f.show(location))
+        return nullptr;
+    return f.page<SearchScreen>();
+}
+
+QList<json::object> interpretBodies(SearchFixture &f)
+{
+    QList<json::object> out;
+    for (const auto &r : f.received("POST", QStringLiteral("/search/interpret")))
+        out << r.json().as_object();
+    return out;
+}
+
+bool useAiOf(const json::object &body) { return body.at("use_ai").as_bool(); }
+
+connection::ConnectionRequiredDialog *connectionDialog()
+{
+    for (auto *w : QApplication::topLevelWidgets())
+        if (auto *d = qobject_cast<connection::ConnectionRequiredDialog *>(w); d && d->isVisible())
+            return d;
+    return nullptr;
+}
+
+void press(connection::ConnectionRequiredDialog *dialog, const QString &label)
+{
+    for (auto *b : dialog->buttons())
+        if (b->text() == label)
+            return b->click();
+    QFAIL(qPrintable(QStringLiteral("no button ") + label));
+}
+
+void typeAndAnalyse(SearchScreen *screen, const QString &sentence)
+{
+    screen->queryEdit()->setText(sentence);
+    QTest::keyClick(screen->queryEdit(), Qt::Key_Return);
+}
+
+const char *kConnectionRequired = R"({"feature":"search","fallback":"saved_results"})";
+
+QStringList chipLabels(const QList<kit::Chip *> &chips)
+{
+    QStringList out;
+    for (auto *chip : chips)
+        out << chip->label();
+    return out;
+}
+
+json::object record(const char *text) { return json::parse(text).as_object(); }
+
+} // namespace
+
+class TestSearchScreen : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        engine::ConnectivityDialogThrottle::instance().forget(QStringLiteral("search"));
+        kit::Snackbar::setDuration(std::chrono::milliseconds(60000));
+    }
+
+    void opening_data()
+    {
+        QTest::addColumn<bool>("withQ");
+        QTest::addColumn<bool>("withRun");
+        QTest::newRow("run") << false << true;
+        QTest::newRow("q and run") << true << true;
+        QTest::newRow("q") << true << false;
+    }
+    void opening()
+    {
+        QFETCH(bool, withQ);
+        QFETCH(bool, withRun);
+        SearchFixture f;
+        f.store().setNewRunStatus(QStringLiteral("completed"));
+        const QString runId = f.startRun(json::object{{"keywords", json::array{"data"}}});
+        f.controller()->resetSearch();
+        const int interpretsBefore = f.count("POST", QStringLiteral("/search/interpret"));
+        const QString q = QStringLiteral("stage en informatique à Douala");
+        auto *screen = openScreen(f, kit::locations::search(withQ ? std::optional(q) : std::nullopt,
+                                                            withRun ? std::optional(runId) : std::nullopt));
+        QVERIFY(screen);
+        QCOMPARE(screen->currentTab(), int(SearchScreen::searchTab));
+        if (withRun) {
+            QVERIFY(waitUntil([&] { return f.searchState().stage == SearchStage::done && screen->resultsPanel()->isVisible(); }));
+            QCOMPARE(searchRunId(f.searchState()), std::optional<QString>(runId));
+            QCOMPARE(f.count("POST", QStringLiteral("/search/interpret")), interpretsBefore);
+            // The run's sentence fills the empty field; a field given "q" keeps it.
+            QCOMPARE(screen->queryEdit()->text(), withQ ? q : f.store().findRun(runId)->text);
+            QVERIFY(screen->progressPanel()->isVisible());
+            QVERIFY(screen->disclaimer()->isVisible());
+        } else {
+            QVERIFY(waitUntil([&] { return f.searchState().stage == SearchStage::editing; }));
+            QCOMPARE(f.count("POST", QStringLiteral("/search/interpret")), interpretsBefore + 1);
+            QVERIFY(useAiOf(interpretBodies(f).last()));
+            QVERIFY(screen->criteriaPanel()->isVisible());
+            QVERIFY(screen->startButton()->isVisible());
+            QVERIFY(!screen->suggestionsPanel()->isVisible());
+        }
+    }
+
+    void goingToAnotherRunOpensIt()
+    {
+        SearchFixture f;
+        f.store().setNewRunStatus(QStringLiteral("completed"));
+        const QString a = f.startRun(json::object{{"keywords", json::array{"data"}}});
+        const QString b = f.startRun(json::object{{"keywords", json::array{"health"}}});
+        QVERIFY(openScreen(f, kit::locations::search(std::nullopt, a)));
+        QVERIFY(waitUntil([&] { return searchRunId(f.searchState()) == a && f.searchState().stage == SearchStage::done; }));
+        auto *screen = openScreen(f, kit::locations::search(std::nullopt, b));
+        QVERIFY(screen);
+        QVERIFY(waitUntil([&] { return searchRunId(f.searchState()) == b && f.searchState().stage == SearchStage::done; }));
+    }
+
+    void startDuringAnalysis()
+    {
+        SearchFixture f;
+        auto *screen = openScreen(f, kit::locations::search());
+        QVERIFY(screen);
+        QVERIFY(screen->suggestionsPanel()->isVisible());
+        typeAndAnalyse(screen, QStringLiteral("stage en informatique à Douala"));
+        QVERIFY(waitUntil([&] { return screen->startButton()->isVisible(); }));
+        f.server->setDelay("POST", QStringLiteral("/api/v1/search/interpret"), std::chrono::milliseconds(600));
+        typeAndAnalyse(screen, QStringLiteral("bourse de master en France"));
+        QVERIFY(waitUntil([&] { return f.searchState().stage == SearchStage::interpreting; }));
+        // The criteria of the analysis before stay with Start, which is not disabled.
+        QVERIFY(screen->criteriaPanel()->isVisible());
+        QVERIFY(screen->startButton()->isEnabled());
+        QVERIFY(!screen->queryField()->analyseButton()->isEnabled());
+        const auto criteria = *f.searchState().filters;
+        screen->startButton()->click();
+        QVERIFY(waitUntil([&] { return f.count("POST", QStringLiteral("/search/runs")) == 1; }));
+        QCOMPARE(f.received("POST", QStringLiteral("/search/runs")).first().json().as_object().at("filters").as_object(), criteria);
+        QVERIFY(waitUntil([&] { return f.count("POST", QStringLiteral("/search/interpret")) == 2 && f.searchState().run; }));
+        QTest::qWait(800); // the late analysis has come back by now
+        QVERIFY(f.searchState().stage == SearchStage::running);
+        QCOMPARE(*f.searchState().filters, criteria);
+        // Enter during a run analyses the field's text; an empty field sends nothing.
+        const int before = f.count("POST", QStringLiteral("/search/interpret"));
+        screen->queryEdit()->clear();
+        QTest::keyClick(screen->queryEdit(), Qt::Key_Return);
+        QCOMPARE(f.count("POST", QStringLiteral("/search/interpret")), before);
+    }
+
+    void progress_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<QString>("french");
+        QTest::addColumn<int>("barMaximum"); // -1: no bar
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<bool>("resume");
+        QTest::newRow("running") << R"({"run":{"status":"running","sources_total":5,"sources_done":2},"sources":[]})"
+                                 << "Searching: 2 of 5 source(s)" << "Recherche en cours : 2 source(s) sur 5" << 5 << true
+                                 << false;
+        QTest::newRow("no total counts the sources")
+            << R"({"run":{"status":"queued"},"sources":[{"name":"A","status":"ok"},{"name":"B","status":"queued"},{"name":"C"}]})"
+            << "Searching: 0 of 3 source(s)" << "Recherche en cours : 0 source(s) sur 3" << 3 << true << false;
+        QTest::newRow("total 0: indeterminate") << R"({"run":{"status":"running","sources_total":0}})"
+                                                << "Searching: 0 of 0 source(s)" << "Recherche en cours : 0 source(s) sur 0"
+                                                << 0 << true << false;
+        QTest::newRow("completed") << R"({"run":{"status":"completed","sources_total":2,"sources_done":2}})"
+                                   << "Search complete" << "Recherche terminée" << -1 << false << false;
+        QTest::newRow("partial") << R"({"run":{"status":"partial"}})" << "Search partly complete"
+                                 << "Recherche terminée partiellement" << -1 << false << false;
+        QTest::newRow("failed") << R"({"run":{"status":"failed"}})" << "Search failed" << "Recherche échouée" << -1 << false
+                                << false;
+        QTest::newRow("cancelled") << R"({"run":{"status":"cancelled"}})" << "Search cancelled" << "Recherche annulée" << -1
+                                   << false << true;
+        QTest::newRow("unknown") << R"({"run":{"status":"paused"}})" << "Search paused" << "Recherche paused" << -1 << false
+                                 << false;
+    }
+    void progress()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, english);
+        QFETCH(QString, french);
+        QFETCH(int, barMaximum);
+        QFETCH(bool, cancel);
+        QFETCH(bool, resume);
+        SearchFixture f;
+        SearchState state;
+        state.run = record(input.toUtf8().constData());
+        SearchRunProgressPanel panel(*f.container, state);
+        panel.show();
+        QCOMPARE(panel.statusLabel()->text(), english);
+        QCOMPARE(panel.progressBar()->isVisible(), barMaximum >= 0);
+        if (barMaximum >= 0)
+            QCOMPARE(panel.progressBar()->maximum(), barMaximum);
+        QCOMPARE(panel.cancelButton()->isVisible(), cancel);
+        QCOMPARE(panel.resumeButton()->isVisible(), resume);
+        text::Localization::instance().setLanguage(text::Language::French);
+        QCOMPARE(panel.statusLabel()->text(), french);
+        text::Localization::instance().setLanguage(text::Language::English);
+    }
+
+    void manualCheck_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("title"); // "": no section
+        QTest::addColumn<bool>("expanded");
+        QTest::addColumn<QStringList>("chips");
+        QTest::newRow("failed without address")
+            << R"({"run":{"status":"running"},"sources":[{"name":"A","status":"failed"},{"name":"B","status":"ok"}],)"
+               R"("official_links":[]})"
+            << "1 source to check manually" << true << QStringList{};
+        QTest::newRow("two blocked and a link while running")
+            << R"({"run":{"status":"running"},"sources":[{"name":"A","status":"blocked","official_search_url":"https://a.example/s"},)"
+               R"({"name":"B","status":"blocked"}],"official_links":[{"name":"L","official_search_url":"https://l.example/"}]})"
+            << "3 sources to check manually" << true << QStringList{"A", "L"};
+        QTest::newRow("links alone while running")
+            << R"({"run":{"status":"running"},"sources":[{"name":"A","status":"ok"}],)"
+               R"("official_links":[{"name":"L","official_search_url":"https://l.example/"}]})"
+            << "" << false << QStringList{};
+        QTest::newRow("links alone once ended")
+            << R"({"run":{"status":"completed"},"sources":[{"name":"A","status":"ok"}],)"
+               R"("official_links":[{"name":"L","official_search_url":"https://l.example/"}]})"
+            << "1 source to check manually" << false << QStringList{"L"};
+        QTest::newRow("a file address gets no chip")
+            << R"({"run":{"status":"completed"},"sources":[{"name":"A","status":"failed","official_search_url":"file:///etc/passwd"}],)"
+               R"x("official_links":[{"name":"L","official_search_url":"javascript:alert(1)"}]})x"
+            << "2 sources to check manually" << true << QStringList{};
+    }
+    void manualCheck()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, title);
+        QFETCH(bool, expanded);
+        QFETCH(QStringList, chips);
+        SearchFixture f;
+        SearchState state;
+        state.run = record(input.toUtf8().constData());
+        SearchRunProgressPanel panel(*f.container, state);
+        panel.show();
+        QCOMPARE(panel.manualSection()->isVisible(), !title.isEmpty());
+        if (title.isEmpty())
+            return;
+        QCOMPARE(panel.manualSection()->title(), title);
+        QCOMPARE(panel.manualSection()->isExpanded(), expanded);
+        QCOMPARE(chipLabels(panel.manualChips()), chips);
+        if (!chips.isEmpty()) {
+            panel.manualChips().first()->click();
+            QCOMPARE(f.urlOpener->opened.size(), 1);
+            QCOMPARE(f.urlOpener->opened.first().scheme(), QStringLiteral("https"));
+        }
+    }
+
+    void cancelAndResume()
+    {
+        SearchFixture f;
+        auto *screen = openScreen(f, kit::locations::search(QStringLiteral("stage en informatique à Douala")));
+        QVERIFY(screen);
+        QVERIFY(waitUntil([&] { return screen->startButton()->isVisible(); }));
+        screen->startButton()->click();
+        auto *progress = screen->progressPanel();
+        QVERIFY(waitUntil([&] { return progress->isVisible() && progress->cancelButton()->isVisible(); }));
+        QCOMPARE(progress->sourceNames().size(), int(f.store().findRun(f.store().lastRunId())->sources.size()));
+        QVERIFY(!screen->queryField()->analyseButton()->isEnabled());
+
+        // A failed Cancel is told.
+        testing::failNext(*f.server, QStringLiteral("POST"), QStringLiteral("/api/v1/search/runs/{id}/cancel"), 500,
+                          QStringLiteral("internal_error"));
+        progress->cancelButton()->click();
+        QVERIFY(waitUntil([&] { return kit::Snackbar::shownIn(screen) && kit::Snackbar::shownIn(screen)->kind() == kit::Snackbar::Kind::Error; }));
+        QVERIFY(isSearchRunActive(f.searchState()));
+
+        QVERIFY(waitUntil([&] { return progress->cancelButton()->isEnabled(); }));
+        progress->cancelButton()->click();
+        QVERIFY(waitUntil([&] { return searchRunStatus(f.searchState()) == QLatin1String("cancelled") && progress->resumeButton()->isVisible(); }));
+        QVERIFY(!progress->cancelButton()->isVisible());
+        progress->resumeButton()->click();
+        QVERIFY(waitUntil([&] { return isSearchRunActive(f.searchState()); }));
+        QCOMPARE(f.count("POST", QStringLiteral("/search/runs/") + f.store().lastRunId() + QStringLiteral("/resume")), 1);
+    }
+
+    void consent_data()
+    {
+        QTest::addColumn<QString>("answer"); // "allow", "decline", "" (no dialog expected)
+        QTest::addColumn<QString>("extra");  // a refusal of our own; "" uses the double's consent
+        QTest::addColumn<bool>("useAi");
+        QTest::newRow("allow") << "allow" << "" << true;
+        QTest::newRow("continue without AI") << "decline" << "" << false;
+        QTest::newRow("no provider id") << "" << R"({"purposes":["query_interpretation"]})" << false;
+        QTest::newRow("no purposes") << "" << R"({"provider_id":"p1","purposes":[]})" << false;
+        QTest::newRow("empty provider id") << "" << R"({"provider_id":"","purposes":["query_interpretation"]})" << false;
+    }
+    void consent()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QString, extra);
+        QFETCH(bool, useAi);
+        SearchFixture f;
+        if (extra.isEmpty())
+            f.store().setAiConsentRequired(true);
+        else
+            testing::failNext(*f.server, QStringLiteral("POST"), QStringLiteral("/api/v1/search/interpret"), 403,
+                              QStringLiteral("ai_consent_required"), 1, extra.toUtf8().constData());
+        int dialogs = 0;
+        if (!answer.isEmpty())
+            f.answerNextDialog([&dialogs, answer](QDialog *d) {
+                auto *consent = qobject_cast<ai::AiConsentDialog *>(d);
+                ++dialogs;
+                if (!consent)
+                    return d->reject();
+                (answer == QLatin1String("allow") ? consent->allowButton() : consent->declineButton())->click();
+            });
+        auto *screen = openScreen(f, kit::locations::search());
+        QVERIFY(screen);
+        typeAndAnalyse(screen, QStringLiteral("stage en informatique à Douala"));
+        QVERIFY(waitUntil([&] { return interpretBodies(f).size() == 2; }));
+        QCOMPARE(useAiOf(interpretBodies(f).at(1)), useAi);
+        QCOMPARE(f.searchState().queryText, QStringLiteral("stage en informatique à Douala"));
+        QCOMPARE(dialogs, answer.isEmpty() ? 0 : 1);
+        const int grants = f.count("POST", QStringLiteral("/ai/providers/cloud/consents"));
+        QCOMPARE(grants, answer == QLatin1String("allow") ? 1 : 0);
+        if (grants)
+            QCOMPARE(json::serialize(f.received("POST", QStringLiteral("/ai/providers/cloud/consents")).first().json()),
+                     std::string(R"({"purposes":["query_interpretation"]})"));
+        QVERIFY(waitUntil([&] { return f.searchState().stage == SearchStage::editing; }));
+        QVERIFY(!f.searchState().consentRequest);
+    }
+
+    void consentPendingAtOpening()
+    {
+        SearchFixture f;
+        f.store().setAiConsentRequired(true);
+        run(f.controller()->interpretQuery(QStringLiteral("stage en informatique à Douala")));
+        QVERIFY(f.searchState().consentRequest);
+        f.answerNextDialog(QDialog::Rejected);
+        QVERIFY(openScreen(f, kit::locations::search()));
+        QVERIFY(waitUntil([&] { return interpretBodies(f).size() == 2; }));
+        QVERIFY(!useAiOf(interpretBodies(f).at(1)));
+    }
+
+    void connectionRequiredOnStart()
+    {
+        SearchFixture f;
+        auto *screen = openScreen(f, kit::locations::search(QStringLiteral("stage en informatique à Douala")));
+        QVERIFY(screen);
+        QVERIFY(waitUntil([&] { return screen->startButton()->isVisible(); }));
+        testing::failNext(*f.server, QStringLiteral("POST"), QStringLiteral("/api/v1/search/runs"), 503,
+                          QStringLiteral("connection_required"), 1, kConnectionRequired);
+        screen->startButton()->click();
+        QVERIFY(waitUntil([] { return connectionDialog() != nullptr; }));
+        QVERIFY(!screen->errorLine()->isVisible());
+        press(connectionDialog(), QStringLiteral("Show stored results"));
+        QVERIFY(waitUntil([&] { return f.searchState().localResults && screen->resultsPanel()->isVisible(); }));
+        QVERIFY(f.count("GET", QStringLiteral("/search/local")) >= 1);
+
+        // Retry on the stored-results banner searches online again, from the criteria kept.
+        screen->resultsPanel()->retryButton()->click();
+        QVERIFY(waitUntil([&] { return f.count("POST", QStringLiteral("/search/runs")) == 2; }));
+    }
+
+    void retryRepeatsTheAnalysis()
+    {
+        SearchFixture f;
+        auto *screen = openScreen(f, kit::locations::search());
+        QVERIFY(screen);
+        testing::failNext(*f.server, QStringLiteral("POST"), QStringLiteral("/api/v1/search/interpret"), 503,
+                          QStringLiteral("connection_required"), 1, kConnectionRequired);
+        typeAndAnalyse(screen, QStringLiteral("stage en informatique à Douala"));
+        QVERIFY(waitUntil([] { return connectionDialog() != nullptr; }));
+        QVERIFY(!f.searchState().filters); // nothing to start a run from
+        press(connectionDialog(), QStringLiteral("Retry"));
+        QVERIFY(waitUntil([&] { return interpretBodies(f).size() == 2 && f.searchState().stage == SearchStage::editing; }));
+        QCOMPARE(f.count("POST", QStringLiteral("/search/runs")), 0);
+    }
+
+    void repeatedPollFailureAddsNothing()
+    {
+        SearchFixture f;
+        auto *screen = openScreen(f, kit::locations::search(QStringLiteral("stage en informatique à Douala")));
+        QVERIFY(screen);
+        QVERIFY(waitUntil([&] { return screen->startButton()->isVisible(); }));
+        screen->startButton()->click();
+        QVERIFY(waitUntil([&] { return isSearchRunActive(f.searchState()); }));
+        int shown = 0;
+        f.answerNextDialog([&shown](QDialog *d) {
+            ++shown;
+            d->reject();
+        });
+        testing::failNext(*f.server, QStringLiteral("GET"), QStringLiteral("/api/v1/search/runs/{id}"), 503,
+                          QStringLiteral("connection_required"), 2, kConnectionRequired);
+        QVERIFY(waitUntil([&] { return shown == 1; }));
+        const auto first = f.searchState().error;
+        QVERIFY(waitUntil([&] { return !f.searchState().error || f.searchState().error != first || f.runReads(f.store().lastRunId()) >= 4; }));
+        QTest::qWait(300);
+        QCOMPARE(shown, 1);
+        QVERIFY(!kit::Snackbar::shownIn(screen)); // no short message for the repeat either
+    }
+
+    void otherErrorsShowUnderTheQuery()
+    {
+        SearchFixture f;
+        auto *screen = openScreen(f, kit::locations::search());
+        QVERIFY(screen);
+        testing::failNext(*f.server, QStringLiteral("POST"), QStringLiteral("/api/v1/search/interpret"), 500,
+                          QStringLiteral("internal_error"));
+        typeAndAnalyse(screen, QStringLiteral("stage en informatique à Douala"));
+        QVERIFY(waitUntil([&] { return screen->errorLine()->isVisible(); }));
+        QVERIFY(!screen->errorLine()->text().isEmpty());
+        QVERIFY(!connectionDialog());
+        typeAndAnalyse(screen, QStringLiteral("stage en informatique à Douala"));
+        QVERIFY(waitUntil([&] { return !screen->errorLine()->isVisible() && f.searchState().stage == SearchStage::editing; }));
+    }
+
+    // The main road as a person takes it in the signed-in frame, with the pictures of the
+    // documentation on the way (TSY_SCREENSHOT_DIR, under Xvfb for real fonts).
+    void wholeRoad_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void wholeRoad()
+    {
+        QFETCH(bool, dark);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        kit::ThemeManager::instance().apply(dark);
+        SearchFixture f;
+        f.store().setAiConsentRequired(true);
+        QVERIFY(f.show(kit::locations::search(), 1280));
+        f.window->resize(1280, 900);
+        auto *screen = f.page<SearchScreen>();
+        QVERIFY(screen);
+        // Type, Enter, Allow.
+        f.answerNextDialog([&](QDialog *d) {
+            auto *consent = qobject_cast<ai::AiConsentDialog *>(d);
+            if (!consent)
+                return d->reject();
+            QVERIFY(!testing::savePicture(consent, QStringLiteral("consent-") + tag).isEmpty());
+            consent->allowButton()->click();
+        });
+        screen->queryEdit()->setFocus();
+        QTest::keyClicks(screen->queryEdit(), QStringLiteral("stage en informatique a Douala, master"));
+        QTest::keyClick(screen->queryEdit(), Qt::Key_Return);
+        QVERIFY(waitUntil([&] { return screen->criteriaPanel()->isVisible() && f.searchState().interpretedByAi; }));
+        QVERIFY(screen->aiBadge()->isVisible());
+        // Remove a chip, Start.
+        auto *education = screen->criteriaPanel()->educationField();
+        QVERIFY(!education->chips().isEmpty());
+        education->chips().first()->removeButton()->click();
+        QVERIFY(waitUntil([&] { return screen->criteriaPanel()->educationField()->chips().isEmpty(); }));
+        screen->startButton()->click();
+        QVERIFY(waitUntil([&] { return isSearchRunActive(f.searchState()) && screen->progressPanel()->isVisible(); }));
+        const QString firstRun = f.store().lastRunId();
+        for (int i = 0; i < 3; ++i)
+            enginedouble::stepSearchRuns(*f.server, firstRun);
+        QVERIFY(waitUntil([&] { return screen->progressPanel()->sourceNames().size() == 5 && f.searchState().run
+                                       && readRunProgress(*f.searchState().run).done == 2; }));
+        QTest::qWait(100);
+        QVERIFY(!testing::savePicture(f.window, QStringLiteral("screen-running-") + tag).isEmpty());
+        // The sources end; sort; save a result.
+        f.finishRun(firstRun);
+        QVERIFY(waitUntil([&] { return screen->resultsPanel()->isVisible() && screen->resultsPanel()->cardList()->rowWidget(0); }));
+        screen->resultsPanel()->sortBox()->setCurrentIndex(1);
+        QVERIFY(waitUntil([&] { return f.searchState().sort != QLatin1String("relevance") && f.resultReads(firstRun) >= 2; }));
+        QVERIFY(waitUntil([&] { return screen->resultsPanel()->cardList()->rowWidget(0); }));
+        auto *card = qobject_cast<opportunities::OpportunityCard *>(screen->resultsPanel()->cardList()->rowWidget(0));
+        QVERIFY(card && card->saveButton());
+        card->saveButton()->click();
+        QVERIFY(waitUntil([&] { return f.store().savedIds().size() == 1; }));
+        QTest::qWait(100);
+        QVERIFY(!testing::savePicture(f.window, QStringLiteral("screen-results-") + tag).isEmpty());
+
+        // History: run it again, then compare the two runs and view the last results.
+        screen->selectTab(SearchScreen::historyTab);
+        QVERIFY(waitUntil([&] { return screen->historyPage() && screen->historyPage()->rows().size() == 1; }));
+        screen->historyPage()->rows().first()->runAgainButton()->click();
+        QVERIFY(waitUntil([&] { return f.store().lastRunId() != firstRun && screen->currentTab() == SearchScreen::searchTab; }));
+        f.finishRun(f.store().lastRunId());
+        screen->selectTab(SearchScreen::historyTab);
+        QVERIFY(waitUntil([&] { return screen->historyPage() && screen->historyPage()->rows().size() == 1
+                                       && screen->historyPage()->rows().first()->compareButton(); }));
+        QTest::qWait(100);
+        QVERIFY(!testing::savePicture(f.window, QStringLiteral("history-") + tag).isEmpty());
+        f.answerNextDialog([](QDialog *d) {
+            QTimer::singleShot(300, d, [d] { d->accept(); });
+        });
+        screen->historyPage()->rows().first()->compareButton()->click();
+        QVERIFY(waitUntil([&] { return f.count("GET", QStringLiteral("/search/runs/compare")) == 1; }));
+        QVERIFY(waitUntil([] {
+            for (auto *w : QApplication::topLevelWidgets())
+                if (qobject_cast<RunComparisonDialog *>(w) && w->isVisible())
+                    return false;
+            return true;
+        }));
+        screen->historyPage()->rows().first()->viewResultsButton()->click();
+        QVERIFY(waitUntil([&] { return screen->currentTab() == SearchScreen::searchTab && f.searchState().stage == SearchStage::done
+                                       && searchRunId(f.searchState()) == f.store().lastRunId(); }));
+        kit::ThemeManager::instance().apply(false);
+    }
+};
+
+QTEST_MAIN(TestSearchScreen)
+#include "tst_search_screen.moc"
