@@ -272,7 +272,7 @@ SearchAnswer OpportunityDouble::translate(const SearchDouble &search, const QStr
     if (!aiStatus_.isEmpty())
         return SearchAnswer{200, json::object{{"status", s(aiStatus_)}}, {}, {}};
     const bool english = textAt(body, "language") == QLatin1String("en");
-    const auto answer = detail(search, id);
+    const auto answer = detail(search, id, std::nullopt);
     const auto *overview = answer.json.as_object().if_contains("overview");
     const QString title = overview && overview->is_object() ? textAt(overview->get_object(), "title") : QString();
     return SearchAnswer{
