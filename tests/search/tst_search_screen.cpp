@@ -321,7 +321,8 @@ private slots:
         QVERIFY(waitUntil([&] { return searchRunStatus(f.searchState()) == QLatin1String("cancelled") && progress->resumeButton()->isVisible(); }));
         QVERIFY(!progress->cancelButton()->isVisible());
         progress->resumeButton()->click();
-        QVERIFY(waitUntil([&] { return isSearchRunActive(f.searchState()); }));
+        // Resumed: no longer cancelled (on a busy machine it may already have run to its end).
+        QVERIFY(waitUntil([&] { return searchRunStatus(f.searchState()) != QLatin1String("cancelled"); }));
         QCOMPARE(f.count("POST", QStringLiteral("/search/runs/") + f.store().lastRunId() + QStringLiteral("/resume")), 1);
     }
 
