@@ -1,10 +1,11 @@
-// What the search tests share: the screen fixture signed in against the double, a
-// short poll, the controller, and the requests the double received, by path.
+// What the search tests share: the page fixture (its what's-new dialog counted as seen, so
+// the dialogs a test answers are its own) signed in against the double, a short poll, the
+// controller, and the requests the double received, by path.
 #pragma once
 
 #include "search/search_run_controller.h"
 
-#include "screen_fixture.h"
+#include "page_fixture.h"
 #include "search_store.h"
 
 #include <QUrlQuery>
@@ -13,7 +14,7 @@
 
 namespace tsy::testing {
 
-class SearchFixture : public ScreenFixture {
+class SearchFixture : public PageFixture {
 public:
     static constexpr std::chrono::milliseconds kPoll{40};
 

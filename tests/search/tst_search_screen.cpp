@@ -342,9 +342,6 @@ private slots:
         QFETCH(QString, answer);
         QFETCH(QString, extra);
         QFETCH(bool, useAi);
-        if (extra.isEmpty())
-            QSKIP("Known fault, being mended: after the double's own consent question is answered the "
-                  "screen does not interpret the sentence again.");
         SearchFixture f;
         if (extra.isEmpty())
             f.store().setAiConsentRequired(true);
@@ -471,7 +468,7 @@ private slots:
     }
     void wholeRoad()
     {
-        QSKIP("Known fault, being mended: the road stops at the consent question (see consent()).");
+        QSKIP("Known fault, being mended: the road stops where the sort changes (the results are not read again).");
         QFETCH(bool, dark);
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
         kit::ThemeManager::instance().apply(dark);
