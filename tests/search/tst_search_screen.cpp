@@ -320,9 +320,11 @@ private slots:
         progress->cancelButton()->click();
         QVERIFY(waitUntil([&] { return searchRunStatus(f.searchState()) == QLatin1String("cancelled") && progress->resumeButton()->isVisible(); }));
         QVERIFY(!progress->cancelButton()->isVisible());
+        // The Cancel action ends (its buttons enabled again) a turn after the state says cancelled.
+        QVERIFY(waitUntil([&] { return progress->resumeButton()->isEnabled(); }, 15000));
         progress->resumeButton()->click();
         // Resumed: no longer cancelled (on a busy machine it may already have run to its end).
-        QVERIFY(waitUntil([&] { return searchRunStatus(f.searchState()) != QLatin1String("cancelled"); }));
+        QVERIFY(waitUntil([&] { return searchRunStatus(f.searchState()) != QLatin1String("cancelled"); }, 15000));
         QCOMPARE(f.count("POST", QStringLiteral("/search/runs/") + f.store().lastRunId() + QStringLiteral("/resume")), 1);
     }
 
