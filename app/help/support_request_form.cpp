@@ -218,7 +218,7 @@ SupportRequestForm::SupportRequestForm(cells::Container &container, SupportCatal
         addFile_->setText(kit::actionText(l.pick("Ajouter un fichier", "Add a file")));
         attachmentsHint_->setText(l.pick("Logo, document ou cahier des charges : PDF, DOCX, PNG, JPG ou TXT, 5 fichiers et "
                                          "10 Mo au plus.",
-                                         "Logo, document or specification: PDF, DOCX, PNG, JPG or TXT, up to 5 files and "
+                                         "Logo, document or project brief: PDF, DOCX, PNG, JPG or TXT, up to 5 files and "
                                          "10 MB."));
         save_->setText(kit::actionText(l.pick("Enregistrer le brouillon", "Save draft")));
         mail_->setText(kit::actionText(l.pick("Ouvrir mon programme de messagerie", "Open my mail program")));
