@@ -150,7 +150,7 @@ OpportunityDetail readOpportunityDetail(const json::object &object)
 
 const cells::FutureFamily<QString, OpportunityDetail> opportunityDetailProvider{
     "opportunityDetail",
-    [](cells::Ref ref, const QString &id) -> QCoro::Task<OpportunityDetail> {
+    [](cells::Ref ref, QString id) -> QCoro::Task<OpportunityDetail> {
         auto client = engine::requireEngineClient(ref);
         const QString path = QStringLiteral("/opportunities/") + engine::encodePathSegment(id);
         const auto answer = co_await client->getJson(path);

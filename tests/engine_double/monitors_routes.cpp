@@ -4,6 +4,7 @@
 // Every path needs the open session, as the engine does.
 #include "auth_store.h"
 #include "engine_double.h"
+#include "session_route.h"
 #include "event_store.h"
 #include "monitors_store.h"
 #include "search_store.h"
@@ -36,13 +37,7 @@ const RouteSet monitorsRoutes{"monitors", [](EngineDouble &d) {
             return {};
         return {{QStringLiteral("notification"), *data}};
     });
-    auto session = [double_](std::function<Response(MonitorsDouble &, const Request &)> handler) {
-        return [double_, handler = std::move(handler)](const Request &r) {
-            if (auto refusal = double_->data<AuthDouble>().sessionRefusal(r.header("authorization")))
-                return Response::json(refusal->json, refusal->status);
-            return handler(double_->data<MonitorsDouble>(), r);
-        };
-    };
+    auto session = sessionOf<MonitorsDouble>(d);
     const QString api = QString::fromLatin1(kApiPrefix);
     d.route("GET", api + QStringLiteral("/monitors"), session([](MonitorsDouble &m, const Request &) {
         return Response::json(m.monitors());

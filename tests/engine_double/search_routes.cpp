@@ -20,6 +20,7 @@
 #include "answer_json.h"
 #include "auth_store.h"
 #include "engine_double.h"
+#include "session_route.h"
 #include "event_store.h"
 #include "search_store.h"
 
@@ -51,13 +52,7 @@ const RouteSet searchRoutes{"search", [](EngineDouble &d) {
     };
 
     // A route of the session: answered by `handler` only while the request carries the open session.
-    auto session = [double_](std::function<Response(SearchDouble &, const Request &)> handler) {
-        return [double_, handler = std::move(handler)](const Request &r) {
-            if (auto refusal = double_->data<AuthDouble>().sessionRefusal(r.header("authorization")))
-                return Response::json(refusal->json, refusal->status);
-            return handler(double_->data<SearchDouble>(), r);
-        };
-    };
+    auto session = sessionOf<SearchDouble>(d);
     const QString api = QString::fromLatin1(kApiPrefix);
 
     // Consent to the interpreting provider is the AI store's: the provider it names is added

@@ -28,4 +28,18 @@ inline Handler sessionRoute(EngineDouble &d, std::function<AuthAnswer(const Requ
     };
 }
 
+// Wraps a handler of one store's routes: without the open session the engine's 401, with it
+// the handler given the store `Store` of the double.
+template <class Store>
+auto sessionOf(EngineDouble &d)
+{
+    return [&d](std::function<Response(Store &, const Request &)> handler) -> Handler {
+        return [&d, handler = std::move(handler)](const Request &r) {
+            if (auto refusal = d.data<AuthDouble>().sessionRefusal(r.header("authorization")))
+                return Response::json(refusal->json, refusal->status);
+            return handler(d.data<Store>(), r);
+        };
+    };
+}
+
 } // namespace tsy::enginedouble

@@ -5,6 +5,7 @@
 //   sources/preview      {"count": n} how many "preview" items an added source answers
 #include "auth_store.h"
 #include "engine_double.h"
+#include "session_route.h"
 #include "sources_store.h"
 
 namespace tsy::enginedouble {
@@ -20,13 +21,7 @@ json::object bodyOf(const Request &r)
 
 const RouteSet sourcesRoutes{"sources", [](EngineDouble &d) {
     auto *double_ = &d;
-    auto session = [double_](std::function<Response(SourcesDouble &, const Request &)> handler) {
-        return [double_, handler = std::move(handler)](const Request &r) {
-            if (auto refusal = double_->data<AuthDouble>().sessionRefusal(r.header("authorization")))
-                return Response::json(refusal->json, refusal->status);
-            return handler(double_->data<SourcesDouble>(), r);
-        };
-    };
+    auto session = sessionOf<SourcesDouble>(d);
     const QString api = QString::fromLatin1(kApiPrefix);
     d.route("GET", api + QStringLiteral("/sources"), session([](SourcesDouble &s, const Request &) {
         return Response::json(s.list());
