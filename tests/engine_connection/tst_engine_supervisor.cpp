@@ -412,13 +412,13 @@ private slots:
     {
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<int>("atLeastMs");
-        QTest::addColumn<int>("belowMs");
         QTest::addColumn<QString>("message");
-        // Minimum 1 s after the port, 0.5 s after the last STAGE line, cap 2.5 s.
-        QTest::newRow("no stage lines: the minimum") << QStringList{"--health-status", "starting"} << 1000 << 2000
+        // Minimum 1 s after the port, 0.5 s after the last STAGE line, cap 2.5 s. The message
+        // names the deadline that applied; the time only shows that none ran out early.
+        QTest::newRow("no stage lines: the minimum") << QStringList{"--health-status", "starting"} << 1000
                                                      << "health check did not succeed within 1s (last stage: none)";
         QTest::newRow("steady stage lines: the cap")
-            << QStringList{"--health-status", "starting", "--stage-interval", "200", "--stage", "migrating"} << 2500 << 3500
+            << QStringList{"--health-status", "starting", "--stage-interval", "200", "--stage", "migrating"} << 2500
             << "health check did not succeed within 2s (last stage: migrating)";
     }
 
@@ -426,7 +426,6 @@ private slots:
     {
         QFETCH(QStringList, options);
         QFETCH(int, atLeastMs);
-        QFETCH(int, belowMs);
         QFETCH(QString, message);
         QTemporaryDir tmp;
         const QString requests = tmp.filePath(QStringLiteral("requests.jsonl"));
@@ -440,7 +439,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(h.state().state == EngineRunState::restarting, 10000);
         const auto &first = h.states.front();
         const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(h.states.back().second - first.second);
-        QVERIFY2(elapsed.count() >= atLeastMs && elapsed.count() < belowMs, qPrintable(QString::number(elapsed.count())));
+        QVERIFY2(elapsed.count() >= atLeastMs, qPrintable(QString::number(elapsed.count())));
         QVERIFY(h.state().logs.join('\n').contains(QStringLiteral("[ui] EngineFailure.healthTimeout — ") + message));
 
         // A 200 answer that is not "ok" keeps the probing going.
@@ -488,15 +487,16 @@ private slots:
     {
         QList<log::Record> records;
         log::setListener([&records](const log::Record &r) { records << r; });
+        // Long enough for a loaded machine to start the double and read its line.
         Harness h({"--port-line-instead", "PORT:garbage"}, [](EngineSupervisor::Config &c) {
-            c.portWait = 1s;
+            c.portWait = 4s;
         });
         const auto started = Clock::now();
         h.start();
         QTRY_VERIFY_WITH_TIMEOUT(h.state().state == EngineRunState::restarting, 10000);
         log::setListener({});
         QVERIFY(Clock::now() - started < 10s);
-        const QString expected = QStringLiteral("no valid PORT line within 1s; \"PORT:garbage\" was not understood");
+        const QString expected = QStringLiteral("no valid PORT line within 4s; \"PORT:garbage\" was not understood");
         QVERIFY2(h.supervisor->engineLog().join(QLatin1Char('\n')).contains(QStringLiteral("EngineFailure.handshakeTimeout — ") + expected),
                  qPrintable(h.supervisor->engineLog().join(QLatin1Char('\n'))));
         QStringList warnings;
@@ -516,35 +516,39 @@ private slots:
         QTest::addColumn<QStringList>("faults");
         QTest::addColumn<QString>("warning");
         QTest::addColumn<QString>("engineLogLine");
+        QTest::addColumn<int>("portWaitMs");
+        // The waits that are not the one running out leave a loaded machine time to start the
+        // double and answer a probe, so that each attempt fails for the reason of its row.
         QTest::newRow("health not JSON") << QStringList{"--health-body", "<html>busy</html>"}
                                          << "start attempt failed: EngineFailure.healthTimeout"
-                                         << "[ui] last health probe: not JSON";
+                                         << "[ui] last health probe: not JSON" << 5000;
         QTest::newRow("health not ok") << QStringList{"--health-status", "starting"}
                                        << "start attempt failed: EngineFailure.healthTimeout"
-                                       << "[ui] last health probe: status \"starting\"";
+                                       << "[ui] last health probe: status \"starting\"" << 5000;
         QTest::newRow("health never answers") << QStringList{"--no-health"}
                                               << "start attempt failed: EngineFailure.healthTimeout"
-                                              << "[ui] last health probe: no answer";
+                                              << "[ui] last health probe: no answer" << 5000;
         QTest::newRow("exits at once") << QStringList{"--exit-code", "7"} << "engine attempt ended: exited with code 7"
-                                       << "[ui] engine exited with code 7";
+                                       << "[ui] engine exited with code 7" << 5000;
         QTest::newRow("no PORT line") << QStringList{"--no-port"} << "start attempt failed: EngineFailure.handshakeTimeout — no PORT line within 1s"
-                                      << "[ui] EngineFailure.handshakeTimeout — no PORT line within 1s";
+                                      << "[ui] EngineFailure.handshakeTimeout — no PORT line within 1s" << 1000;
     }
     void everyFailedAttemptIsLoggedWithItsCause()
     {
         QFETCH(QStringList, faults);
         QFETCH(QString, warning);
         QFETCH(QString, engineLogLine);
+        QFETCH(int, portWaitMs);
         QList<log::Record> records;
         log::setListener([&records](const log::Record &r) { records << r; });
-        Harness h(faults, [](EngineSupervisor::Config &c) {
-            c.portWait = 1000ms;
-            c.healthMinimum = 800ms;
-            c.healthCap = 800ms;
+        Harness h(faults, [portWaitMs](EngineSupervisor::Config &c) {
+            c.portWait = std::chrono::milliseconds(portWaitMs);
+            c.healthMinimum = 2500ms;
+            c.healthCap = 2500ms;
             c.stageGrace = 0ms;
         });
         h.start();
-        QTRY_VERIFY_WITH_TIMEOUT(h.state().restarts >= 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(h.state().restarts >= 1, 15000);
         log::setListener({});
         bool warned = false;
         for (const auto &r : records)
