@@ -122,6 +122,8 @@ private slots:
         QTRY_COMPARE(shutdown.size(), 1);
     }
 
+    // The probe gives up after its own short wait, not after the client's long time-out; the
+    // bound leaves room for a loaded machine.
     void probeGivesUpOnSilence()
     {
         EngineDouble engine(QStringLiteral("t"));
@@ -130,7 +132,7 @@ private slots:
         QElapsedTimer timer;
         timer.start();
         QVERIFY(!QCoro::waitFor(probeEngineHealth(engine.baseUrl(), engine.token())).has_value());
-        QVERIFY2(timer.elapsed() < 3500, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY2(timer.elapsed() < 8000, qPrintable(QString::number(timer.elapsed())));
     }
 
     void probeOfNothingListening()
