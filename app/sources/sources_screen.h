@@ -8,6 +8,7 @@
 #include "platform/cells/cells.h"
 
 #include <QList>
+#include <QLineEdit>
 #include <QPointer>
 #include <QWidget>
 
@@ -16,7 +17,6 @@
 #include <vector>
 
 class QLabel;
-class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QFrame>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
