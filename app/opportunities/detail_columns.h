@@ -3,32 +3,16 @@
 // column, the listing first.
 #pragma once
 
-#include <QWidget>
-
-class QBoxLayout;
+#include "kit/pageparts/two_columns.h"
 
 namespace tsy::opportunities {
 
-class DetailColumns : public QWidget {
+class DetailColumns : public kit::TwoColumns {
     Q_OBJECT
 public:
     static constexpr int kOneColumnUpTo = 980;
-    DetailColumns(QWidget *left, QWidget *right, QWidget *parent = nullptr);
-    bool isTwoColumns() const { return two_; }
-    static bool twoColumnsFor(int width) { return width > kOneColumnUpTo; }
-
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
-private:
-    void apply(bool two);
-    QWidget *left_;
-    QWidget *right_;
-    QBoxLayout *box_;
-    bool two_ = false;
+    DetailColumns(QWidget *left, QWidget *right, QWidget *parent = nullptr) : kit::TwoColumns(kOneColumnUpTo, left, right, parent) {}
+    bool isTwoColumns() const { return sideBySide(); }
 };
 
 } // namespace tsy::opportunities

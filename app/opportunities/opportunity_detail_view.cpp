@@ -1,6 +1,7 @@
 #include "opportunities/opportunity_detail_view.h"
 
 #include "ai/ai_api.h"
+#include "kit/a11y/focus_carry.h"
 #include "kit/actions/external_url.h"
 #include "kit/format/countries.h"
 #include "kit/format/formatters.h"
@@ -112,10 +113,10 @@ void OpportunityDetailView::setDetail(const OpportunityDetail &detail)
 void OpportunityDetailView::rebuild()
 {
     const auto l = text::current();
-    if (scaffold_) {
-        scaffold_->hide();
-        scaffold_->deleteLater();
-    }
+    // The old page goes once the new one holds the focus it had (the countries list or a
+    // refetch arriving while the user is on Save would otherwise send it to the sidebar).
+    QPointer<kit::PageScaffold> old = scaffold_;
+    const kit::a11y::FocusCarry carry(old);
     badges_.clear();
     warning_ = nullptr;
     save_ = tracking_ = nullptr;
@@ -127,6 +128,7 @@ void OpportunityDetailView::rebuild()
     QList<QWidget *> actions;
     if (!detail_.savedId) {
         save_ = new QPushButton(l.pick("Sauvegarder", "Save"));
+        save_->setObjectName(QStringLiteral("saveOpportunity"));
         save_->setProperty(kit::kVariant, "filled");
         save_->setIcon(buttonIcon(glyphs::save, save_));
         connect(save_, &QPushButton::clicked, this, [this] {
@@ -142,6 +144,7 @@ void OpportunityDetailView::rebuild()
         actions << save_;
     } else {
         tracking_ = new QPushButton(l.pick("Voir le suivi", "View tracking"));
+        tracking_->setObjectName(QStringLiteral("viewTracking"));
         tracking_->setIcon(buttonIcon(glyphs::tracking, tracking_));
         const auto location = kit::locations::savedItem(*detail_.savedId);
         tracking_->setEnabled(location.has_value());
@@ -160,12 +163,14 @@ void OpportunityDetailView::rebuild()
         actions << tracking_;
     }
     officialLink_ = new QPushButton(l.pick("Lien officiel", "Official link"));
+    officialLink_->setObjectName(QStringLiteral("officialLink"));
     officialLink_->setIcon(buttonIcon(glyphs::officialLink, officialLink_));
     const QString link = detail_.officialLink;
     officialLink_->setEnabled(kit::isOpenableExternalUrl(QUrl(link)));
     connect(officialLink_, &QPushButton::clicked, this, [this, link] { kit::openExternalUrl(container_, link); });
     actions << officialLink_;
     more_ = new QToolButton;
+    more_->setObjectName(QStringLiteral("moreActions"));
     more_->setAutoRaise(true);
     more_->setIcon(buttonIcon(glyphs::more, more_));
     const QString moreText = l.pick("Plus d'actions", "More actions");
@@ -217,7 +222,14 @@ void OpportunityDetailView::rebuild()
     scaffold_ = new kit::PageScaffold(
         {.title = detail_.overview.title, .subtitle = subtitleOf(l, detail_), .body = body, .actions = actions, .scrollable = true},
         this);
+    if (old)
+        box_->removeWidget(old);
     box_->addWidget(scaffold_);
+    carry.giveTo(scaffold_);
+    if (old) {
+        old->hide();
+        old->deleteLater();
+    }
 }
 
 void OpportunityDetailView::fillMoreMenu()

@@ -52,16 +52,8 @@ DocumentsCard::DocumentsCard(SheetContext sheet, std::vector<AttachedDocument> d
                              [] { return text::tx("Joindre un fichier", "Attach a file"); });
     connect(attach_, &QToolButton::clicked, this, &DocumentsCard::attach);
 
-    auto *body = new QWidget;
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(kit::Spacing::field);
-    QLabel *empty = nullptr;
-    if (documents_.empty()) {
-        empty = kit::styledLabel({}, &kit::TextStyles::bodyMedium, &kit::ColorScheme::onSurfaceVariant);
-        empty->setObjectName(QStringLiteral("documentsEmpty"));
-        column->addWidget(empty);
-    }
+    const CardBody body = cardBody(documents_.empty(), QStringLiteral("documentsEmpty"), kit::Spacing::field);
+    QLabel *empty = body.empty;
     for (int row = 0; row < int(documents_.size()); ++row) {
         const AttachedDocument &doc = documents_[std::size_t(row)];
         auto *title = kit::styledLabel(text::oneLine(doc.label), &kit::TextStyles::bodyMedium);
@@ -75,17 +67,7 @@ DocumentsCard::DocumentsCard(SheetContext sheet, std::vector<AttachedDocument> d
                                       [] { return text::tx("Supprimer", "Delete"); });
         connect(save, &QToolButton::clicked, this, [this, row] { saveCopy(row); });
         connect(remove, &QToolButton::clicked, this, [this, row] { removeItem(row); });
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(kit::Spacing::hairline);
-        texts->addWidget(title);
-        texts->addWidget(details);
-        auto *line = new QHBoxLayout;
-        line->setSpacing(kit::Spacing::field);
-        line->addWidget(new kit::IconGlyph(glyphs::file, 22), 0, Qt::AlignTop);
-        line->addLayout(texts, 1);
-        line->addWidget(save, 0, Qt::AlignVCenter);
-        line->addWidget(remove, 0, Qt::AlignVCenter);
-        column->addLayout(line);
+        body.rows->addLayout(cardRow(title, details, {save, remove}, new kit::IconGlyph(glyphs::file, 22)));
         saves_.push_back(save);
         deletes_.push_back(remove);
     }
@@ -93,7 +75,7 @@ DocumentsCard::DocumentsCard(SheetContext sheet, std::vector<AttachedDocument> d
     card_ = new kit::SectionCard({.title = text::tx("Documents joints", "Attached documents"),
                                   .subtitle = text::tx("Les fichiers sont chiffrés dans votre coffre local.",
                                                        "Files are encrypted in your local vault."),
-                                  .child = body,
+                                  .child = body.widget,
                                   .trailing = attach_});
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

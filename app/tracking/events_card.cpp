@@ -34,16 +34,8 @@ EventsCard::EventsCard(SheetContext sheet, std::vector<ApplicationEvent> events,
     add_ = cardIconButton(glyphs::add, QStringLiteral("addEvent"), [] { return text::tx("Ajouter un événement", "Add an event"); });
     connect(add_, &QToolButton::clicked, this, &EventsCard::addEvent);
 
-    auto *body = new QWidget;
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(kit::Spacing::field);
-    QLabel *empty = nullptr;
-    if (events_.empty()) {
-        empty = kit::styledLabel({}, &kit::TextStyles::bodyMedium, &kit::ColorScheme::onSurfaceVariant);
-        empty->setObjectName(QStringLiteral("eventsEmpty"));
-        column->addWidget(empty);
-    }
+    const CardBody body = cardBody(events_.empty(), QStringLiteral("eventsEmpty"), kit::Spacing::field);
+    QLabel *empty = body.empty;
     for (int row = 0; row < int(events_.size()); ++row) {
         const ApplicationEvent &event = events_[std::size_t(row)];
         auto *title = kit::styledLabel(text::oneLine(event.title), &kit::TextStyles::bodyMedium);
@@ -54,21 +46,13 @@ EventsCard::EventsCard(SheetContext sheet, std::vector<ApplicationEvent> events,
         box->setChecked(event.done);
         box->setAccessibleName(event.title);
         connect(box, &QCheckBox::toggled, this, [this, row](bool done) { setDone(row, done); });
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(kit::Spacing::hairline);
-        texts->addWidget(title);
-        texts->addWidget(details);
-        auto *line = new QHBoxLayout;
-        line->setSpacing(kit::Spacing::field);
-        line->addLayout(texts, 1);
-        line->addWidget(box, 0, Qt::AlignVCenter);
-        column->addLayout(line);
+        body.rows->addLayout(cardRow(title, details, {box}));
         boxes_.push_back(box);
         details_.push_back(details);
     }
 
     auto *card = new kit::SectionCard(
-        {.title = text::tx("Événements et contacts", "Events and contacts"), .child = body, .trailing = add_});
+        {.title = text::tx("Événements et contacts", "Events and contacts"), .child = body.widget, .trailing = add_});
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(card);

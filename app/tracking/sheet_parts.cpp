@@ -1,9 +1,13 @@
 #include "tracking/sheet_parts.h"
 
+#include "kit/pageparts/styled.h"
+#include "kit/theme/spacing.h"
 #include "kit/theme/theme.h"
 #include "platform/text/text.h"
 
+#include <QBoxLayout>
 #include <QCheckBox>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -37,6 +41,37 @@ QCheckBox *tickBox(const QString &label)
         box->setPalette(palette);
     });
     return box;
+}
+
+CardBody cardBody(bool noRows, const QString &emptyName, int spacing)
+{
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(spacing);
+    QLabel *empty = nullptr;
+    if (noRows) {
+        empty = kit::styledLabel({}, &kit::TextStyles::bodyMedium, &kit::ColorScheme::onSurfaceVariant);
+        empty->setObjectName(emptyName);
+        column->addWidget(empty);
+    }
+    return {body, column, empty};
+}
+
+QHBoxLayout *cardRow(QLabel *title, QLabel *details, std::initializer_list<QWidget *> controls, QWidget *leading)
+{
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(kit::Spacing::hairline);
+    texts->addWidget(title);
+    texts->addWidget(details);
+    auto *line = new QHBoxLayout;
+    line->setSpacing(kit::Spacing::field);
+    if (leading)
+        line->addWidget(leading, 0, Qt::AlignTop);
+    line->addLayout(texts, 1);
+    for (QWidget *control : controls)
+        line->addWidget(control, 0, Qt::AlignVCenter);
+    return line;
 }
 
 QToolButton *cardIconButton(kit::Icon icon, const QString &objectName, std::function<QString()> name, int iconSize)

@@ -9,9 +9,13 @@
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
 
 class QPlainTextEdit;
 class QAbstractButton;
+class QHBoxLayout;
+class QLabel;
+class QVBoxLayout;
 class QCheckBox;
 class QToolButton;
 class QWidget;
@@ -63,6 +67,19 @@ void fitToLines(QPlainTextEdit *edit, int minLines, int maxLines);
 // A tick box whose box shows in both themes (Fusion draws its border a shade darker than the
 // window colour, which vanishes on a dark surface).
 QCheckBox *tickBox(const QString &label = {});
+
+// The body of a card of rows: a column of rows `spacing` apart; with no rows, it holds the
+// line (named `emptyName`) that says so, whose text the card sets.
+struct CardBody {
+    QWidget *widget;
+    QVBoxLayout *rows;
+    QLabel *empty; // null when there are rows
+};
+CardBody cardBody(bool noRows, const QString &emptyName, int spacing);
+
+// One row of such a card: the leading icon when there is one, the title above its details,
+// and the row's controls at the end of the line.
+QHBoxLayout *cardRow(QLabel *title, QLabel *details, std::initializer_list<QWidget *> controls, QWidget *leading = nullptr);
 
 // A flat icon button whose tooltip and accessible name follow the language.
 QToolButton *cardIconButton(kit::Icon icon, const QString &objectName, std::function<QString()> name, int iconSize = 20);

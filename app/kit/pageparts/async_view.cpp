@@ -1,4 +1,5 @@
 #include "kit/pageparts/async_view.h"
+#include "kit/a11y/focus_carry.h"
 #include "kit/theme/spacing.h"
 
 namespace tsy::kit {
@@ -14,17 +15,23 @@ void AsyncView::present(Shown what, QWidget *widget)
 {
     // The old content may be the sender of the click that got us here (Retry, a
     // Refresh button inside the data): it is deleted later, never under its own feet.
-    if (content_) {
-        content_->hide();
-        layout_->removeWidget(content_);
-        content_->deleteLater();
-    }
+    // The new content is in place before the old one hides, so that a focus inside the old
+    // one goes to the new one rather than out of the page (the loaded data after Retry).
+    QPointer<QWidget> old = content_;
+    const a11y::FocusCarry carry(old);
     shown_ = what;
     content_ = widget;
+    if (old)
+        layout_->removeWidget(old);
     if (widget) {
         widget->setParent(this);
         layout_->addWidget(widget);
         widget->show();
+        carry.giveTo(widget);
+    }
+    if (old) {
+        old->hide();
+        old->deleteLater();
     }
 }
 
