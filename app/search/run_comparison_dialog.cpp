@@ -1,6 +1,7 @@
 #include "search/run_comparison_dialog.h"
 
 #include "kit/layout/layout.h"
+#include "kit/pageparts/frames.h"
 #include "kit/navigation/locations.h"
 #include "kit/navigation/navigation.h"
 #include "kit/pageparts/icons.h"
@@ -145,12 +146,7 @@ QWidget *RunComparisonDialog::buildList(const RunComparison &comparison)
         }
     }
     column->addStretch(1);
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setFocusPolicy(Qt::NoFocus);
-    scroll->setWidget(list);
-    return scroll;
+    return kit::scrollArea(list);
 }
 
 QList<QPushButton *> RunComparisonDialog::itemRows() const

@@ -8,6 +8,7 @@
 #include "kit/format/formatters.h"
 #include "kit/layout/layout.h"
 #include "kit/pageparts/async_view.h"
+#include "kit/pageparts/frames.h"
 #include "kit/pageparts/icons.h"
 #include "kit/pageparts/states.h"
 #include "kit/pageparts/styled.h"
@@ -206,12 +207,7 @@ QWidget *SearchHistoryTab::buildList(const std::vector<SearchHistoryEntry> &entr
         closing->setText(text::tx("Enregistrez une recherche pour la relancer plus tard ou en faire une veille.",
                                   "Save a search to rerun it later or turn it into a monitor."));
     });
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setFocusPolicy(Qt::NoFocus);
-    scroll->setWidget(list);
-    return scroll;
+    return kit::scrollArea(list);
 }
 
 QCoro::Task<> toggleSavedSearch(QWidget *tab, cells::Container *container, SearchHistoryEntry entry)

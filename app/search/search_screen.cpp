@@ -16,6 +16,7 @@
 #include "kit/dialogs/dialogs.h"
 #include "kit/errors/error_message.h"
 #include "kit/layout/layout.h"
+#include "kit/pageparts/frames.h"
 #include "kit/pageparts/icons.h"
 #include "kit/pageparts/styled.h"
 #include "kit/theme/spacing.h"
@@ -104,12 +105,8 @@ SearchScreen::SearchScreen(cells::Container &container, std::optional<QString> q
         .spacing(Gap::section)
         .padding(kit::Padding::page)
         .attachTo(column);
-    searchPage_ = new QScrollArea;
+    searchPage_ = kit::scrollArea(column);
     searchPage_->setObjectName(QStringLiteral("searchPage"));
-    searchPage_->setWidgetResizable(true);
-    searchPage_->setFrameShape(QFrame::NoFrame);
-    searchPage_->setFocusPolicy(Qt::NoFocus);
-    searchPage_->setWidget(column);
     pages_ = new QStackedWidget;
     pages_->addWidget(searchPage_);
 

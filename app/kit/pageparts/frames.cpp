@@ -15,8 +15,6 @@
 
 namespace tsy::kit {
 
-namespace {
-
 QScrollArea *scrollArea(QWidget *content, QWidget *parent)
 {
     auto *area = new QScrollArea(parent);
@@ -29,6 +27,8 @@ QScrollArea *scrollArea(QWidget *content, QWidget *parent)
     content->setAutoFillBackground(false);
     return area;
 }
+
+namespace {
 
 // Holds one child as wide as the space allows up to a maximum, centred. (A layout
 // alignment would shrink the child to its size hint instead.)

@@ -64,6 +64,10 @@ private:
     QLabel *subtitle_ = nullptr;
 };
 
+// A frameless area that scrolls `content` at its own width, without a background or a
+// Tab stop of its own: where a page, a tab or a dialog puts a column that may grow long.
+QScrollArea *scrollArea(QWidget *content, QWidget *parent = nullptr);
+
 // A page surface of its own with the child in a card at most 720 wide, centred in a
 // scrolling area.
 class NarrowPage : public QWidget {
