@@ -84,9 +84,12 @@ private Q_SLOTS:
         const auto [first, last] = tracking::monthRange(QDate::currentDate());
         QCOMPARE(calendarQueries(f).first(),
                  QStringLiteral("start=%1&end=%2").arg(first.toString(Qt::ISODate), last.toString(Qt::ISODate)));
-        calendar->setMonth(month);
+        // From a month far away, so that each row's month is a change whatever today is.
+        calendar->setMonth(QDate(2000, 1, 1));
         QTRY_COMPARE_WITH_TIMEOUT(calendarQueries(f).size(), 2, 10000);
-        QCOMPARE(calendarQueries(f).at(1), query);
+        calendar->setMonth(month);
+        QTRY_COMPARE_WITH_TIMEOUT(calendarQueries(f).size(), 3, 10000);
+        QCOMPARE(calendarQueries(f).at(2), query);
     }
 
     void monthSteps()
@@ -107,10 +110,12 @@ private Q_SLOTS:
         QCOMPARE(calendar->monthLabel()->text(), QStringLiteral("December 2026"));
         QCOMPARE(calendar->previousButton()->toolTip(), QStringLiteral("Previous month"));
         QCOMPARE(calendar->exportButton()->text(), QStringLiteral("Export calendar (.ics)"));
-        // Each month is asked once: the start month, December, January, December again.
-        QTRY_COMPARE_WITH_TIMEOUT(calendarQueries(f).size(), 4, 10000);
+        // Each shown month is asked once: the start month, December (when it is another),
+        // January, December again.
+        const int asked = initApplicationsCalendarState() == QDate(2026, 12, 1) ? 3 : 4;
+        QTRY_COMPARE_WITH_TIMEOUT(calendarQueries(f).size(), asked, 10000);
         QTest::qWait(50);
-        QCOMPARE(calendarQueries(f).size(), 4);
+        QCOMPARE(calendarQueries(f).size(), asked);
     }
 
     void entryRows()
@@ -169,27 +174,27 @@ private Q_SLOTS:
         auto january = std::make_shared<std::optional<enginedouble::Responder>>();
         f.server->routeLater("GET", kCalendarPath, [january](const enginedouble::Request &r, enginedouble::Responder responder) {
             const QString start = r.query.queryItemValue(QStringLiteral("start"));
-            if (start == QLatin1String("2027-01-01")) {
+            if (start == QLatin1String("2031-01-01")) {
                 *january = responder;
                 return;
             }
             responder.send(enginedouble::Response::json(json::object{
-                {"items", json::array{json::object{{"type", "deadline"}, {"title", s(start)}, {"date", "2027-02-10"}, {"saved_id", "saved-1"}}}}}));
+                {"items", json::array{json::object{{"type", "deadline"}, {"title", s(start)}, {"date", "2031-02-10"}, {"saved_id", "saved-1"}}}}}));
         });
         QVERIFY(f.showSaved(2));
         auto *calendar = f.calendar();
         QTRY_COMPARE_WITH_TIMEOUT(calendar->answersLanded(), 1, 10000);
-        calendar->setMonth(QDate(2027, 1, 1));
+        calendar->setMonth(QDate(2031, 1, 1));
         QTRY_VERIFY_WITH_TIMEOUT(january->has_value(), 10000);
-        calendar->setMonth(QDate(2027, 2, 1));
+        calendar->setMonth(QDate(2031, 2, 1));
         QTRY_COMPARE_WITH_TIMEOUT(calendar->entryRows().size(), 1, 10000);
-        QCOMPARE(row(calendar, 0)->title(), QStringLiteral("2027-02-01"));
+        QCOMPARE(row(calendar, 0)->title(), QStringLiteral("2031-02-01"));
         (*january)->send(enginedouble::Response::json(json::object{
-            {"items", json::array{json::object{{"type", "deadline"}, {"title", "January"}, {"date", "2027-01-10"}, {"saved_id", "saved-1"}}}}}));
+            {"items", json::array{json::object{{"type", "deadline"}, {"title", "January"}, {"date", "2031-01-10"}, {"saved_id", "saved-1"}}}}}));
         QTRY_COMPARE_WITH_TIMEOUT(calendar->answersLanded(), 3, 10000);
         QCOMPARE(calendar->entryRows().size(), 1);
-        QCOMPARE(row(calendar, 0)->title(), QStringLiteral("2027-02-01"));
-        QCOMPARE(calendar->monthLabel()->text(), QStringLiteral("February 2027"));
+        QCOMPARE(row(calendar, 0)->title(), QStringLiteral("2031-02-01"));
+        QCOMPARE(calendar->monthLabel()->text(), QStringLiteral("February 2031"));
     }
 
     void exportCancelled()
