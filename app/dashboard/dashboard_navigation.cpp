@@ -1,10 +1,7 @@
 #include "dashboard/dashboard_navigation.h"
 
 #include "kit/navigation/navigation.h"
-#include "platform/async/async.h"
-#include "platform/router/router.h"
-
-#include <QPointer>
+#include "kit/navigation/push_over.h"
 
 namespace tsy::dashboard {
 
@@ -12,15 +9,7 @@ void goToLocation(cells::Container &container, const QString &location) { kit::g
 
 void openLocation(cells::Container &container, std::optional<QString> location)
 {
-    if (!location)
-        return;
-    QPointer<router::Router> router = kit::routerOf(container);
-    async::spawn(QStringLiteral("open from the dashboard"), [router, location = *location]() -> QCoro::Task<> {
-        if (!router)
-            co_return;
-        auto closed = router->push(location);
-        co_await std::move(closed);
-    });
+    kit::pushOver(container, std::move(location));
 }
 
 } // namespace tsy::dashboard

@@ -13,6 +13,9 @@ bool runSheetAction(cells::Container &container, SheetAction action, kit::Screen
     run.invalidate.push_back(&savedItemProvider(action.savedId));
     if (!action.applicationId.isEmpty())
         run.invalidate.push_back(&applicationProvider(action.applicationId));
+    // The saved screen's list and board show the change when the user goes back to them.
+    for (const auto *provider : trackedListCells())
+        run.invalidate.push_back(provider);
     for (const auto *provider : action.alsoInvalidate)
         run.invalidate.push_back(provider);
     run.successText = action.message;
@@ -46,6 +49,7 @@ void refreshSheet(cells::Container &container, const QString &savedId, const QSt
     container.invalidate(savedItemProvider(savedId));
     if (!applicationId.isEmpty())
         container.invalidate(applicationProvider(applicationId));
+    invalidateTrackedLists(container);
 }
 
 } // namespace tsy::tracking

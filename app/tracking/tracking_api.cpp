@@ -325,6 +325,42 @@ QCoro::Task<> TrackingService::deleteNote(QString savedId, QString noteId)
     co_await client_->deleteRequest(path);
 }
 
+QCoro::Task<SavedList> TrackingService::fetchSavedList(SavedListFilter filter)
+{
+    engine::Query query;
+    const auto put = [&query](const char *key, const std::optional<QString> &value) {
+        if (value)
+            query[key] = js(*value);
+    };
+    put("q", filter.query);
+    put("status", filter.status);
+    put("priority", filter.priority);
+    put("tag", filter.tag);
+    query["archived"] = js(filter.archived ? QStringLiteral("true") : QStringLiteral("false"));
+    query["sort"] = js(filter.sort);
+    const json::object answer = co_await client_->getJson(QStringLiteral("/saved"), std::move(query));
+    co_return readSavedList(answer);
+}
+
+QCoro::Task<ApplicationBoardData> TrackingService::fetchApplicationBoard()
+{
+    const json::object answer = co_await client_->getJson(QStringLiteral("/applications/board"));
+    co_return readApplicationBoard(answer);
+}
+
+QCoro::Task<std::vector<CalendarEntry>> TrackingService::fetchApplicationCalendar(QDate start, QDate end)
+{
+    engine::Query query{{"start", js(engineDate(start))}, {"end", js(engineDate(end))}};
+    const json::object answer = co_await client_->getJson(QStringLiteral("/applications/calendar"), std::move(query));
+    co_return readCalendarEntries(answer);
+}
+
+QCoro::Task<QByteArray> TrackingService::downloadCalendarIcs()
+{
+    QByteArray bytes = co_await client_->getBytes(QStringLiteral("/applications/calendar.ics"));
+    co_return bytes;
+}
+
 // --- cells
 
 const cells::Provider<std::shared_ptr<TrackingService>> trackingServiceProvider{

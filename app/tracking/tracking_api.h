@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/cells/cells.h"
+#include "tracking/saved_lists_api.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -180,6 +181,15 @@ public:
     QCoro::Task<std::vector<Note>> fetchNotes(QString savedId);
     QCoro::Task<> addNote(QString savedId, QString body);
     QCoro::Task<> deleteNote(QString savedId, QString noteId);
+
+    // The saved screen: GET /saved with the filter's keys (q, status, priority and tag only
+    // when set and not empty; archived and sort always).
+    QCoro::Task<SavedList> fetchSavedList(SavedListFilter filter);
+    QCoro::Task<ApplicationBoardData> fetchApplicationBoard();
+    // GET /applications/calendar from `start` to `end`, both "YYYY-MM-DD".
+    QCoro::Task<std::vector<CalendarEntry>> fetchApplicationCalendar(QDate start, QDate end);
+    // The engine's iCalendar file of every entry, as bytes.
+    QCoro::Task<QByteArray> downloadCalendarIcs();
 
 private:
     std::shared_ptr<engine::EngineClient> client_;

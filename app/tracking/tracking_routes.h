@@ -1,4 +1,5 @@
-// Gives the tracking routes their screens: "/saved/:id", the tracking sheet.
+// Gives the tracking routes their screens: "/saved", the saved screen, and "/saved/:id",
+// the tracking sheet.
 #pragma once
 
 namespace tsy::tracking {

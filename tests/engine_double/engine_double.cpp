@@ -371,7 +371,11 @@ void EngineDouble::dispatch(Request request, Responder responder)
             return;
         }
     }
+    // A route whose segment is written out wins over one that takes it as a parameter
+    // ("/applications/board" over "/applications/{id}"), whichever was installed first.
     bool pathKnown = false;
+    const Route *best = nullptr;
+    std::optional<QHash<QString, QString>> bestParams;
     for (const Route &route : routes_) {
         auto params = match(route.segments, request.path);
         if (!params)
@@ -379,7 +383,14 @@ void EngineDouble::dispatch(Request request, Responder responder)
         pathKnown = true;
         if (route.method != request.method)
             continue;
-        request.params = std::move(*params);
+        if (!best || params->size() < bestParams->size()) {
+            best = &route;
+            bestParams = std::move(params);
+        }
+    }
+    if (best) {
+        const Route &route = *best;
+        request.params = std::move(*bestParams);
         const auto delay = delayFor(request);
         if (delay.count() > 0) {
             QTimer::singleShot(delay, this, [handler = route.handler, request, responder] { handler(request, responder); });

@@ -542,6 +542,44 @@ SearchAnswer TrackingDouble::deleteDocument(const QString &savedId, const QStrin
     return notFound("document");
 }
 
+QStringList TrackingDouble::tableStatuses()
+{
+    QStringList out;
+    for (const auto &entry : transitionTable())
+        out << QString::fromLatin1(entry.first);
+    return out;
+}
+
+std::vector<QString> TrackingDouble::addGeneratedItems(int count)
+{
+    static const std::array<const char *, 6> statuses{"discovered", "to_review", "preparing", "ready", "submitted", "interview"};
+    static const std::array<const char *, 4> priorities{"high", "medium", "low", "medium"};
+    std::vector<QString> ids;
+    const QDate first = QDate::currentDate();
+    for (int i = 0; i < count; ++i) {
+        const int n = nextSaved_;
+        json::object opportunity{{"id", s(QStringLiteral("gen-opp-%1").arg(n))},
+                                 {"title", s(QStringLiteral("Generated opportunity %1").arg(n))},
+                                 {"organization_name", s(QStringLiteral("Organisation %1").arg(n % 37))},
+                                 {"category", "job.full_time"},
+                                 {"country_code", "SN"},
+                                 {"deadline_on", s(first.addDays(n % 90).toString(Qt::ISODate))},
+                                 {"sources_count", 1},
+                                 {"score", 40 + n % 60}};
+        const QString id = addSaved(opportunity, true);
+        Saved &item = saved_[id];
+        item.record["opportunity"] = std::move(opportunity);
+        item.record["priority"] = priorities[std::size_t(n) % priorities.size()];
+        auto &app = applications_[item.applicationId].record;
+        app["status"] = statuses[std::size_t(n) % statuses.size()];
+        auto *checklist = arrayAt(app, "checklist");
+        for (int k = 0; k < 5; ++k)
+            checklist->push_back(json::object{{"id", nextItem_++}, {"label", "Step"}, {"is_done", k < n % 6}});
+        ids.push_back(id);
+    }
+    return ids;
+}
+
 std::optional<QByteArray> TrackingDouble::storedDocument(const QString &documentId) const
 {
     const auto it = documents_.find(documentId);

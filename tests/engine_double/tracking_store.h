@@ -70,6 +70,11 @@ public:
     std::optional<QString> savedIdOf(const QString &opportunityId) const;
     // The stored bytes of a document.
     std::optional<QByteArray> storedDocument(const QString &documentId) const;
+    // The statuses of the transition table, in its order (the canonical status order).
+    static QStringList tableStatuses();
+    // Adds `count` saved items, each with an application, over opportunities of their own
+    // (title, organisation, deadline, category, country); their ids in order.
+    std::vector<QString> addGeneratedItems(int count);
 
 private:
     struct Saved {

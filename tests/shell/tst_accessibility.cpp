@@ -37,6 +37,7 @@
 #include "sources/source_row.h"
 #include "sources/sources_screen.h"
 #include "tracking/tracking_sheet_view.h"
+#include "tracking/saved_list_tab.h"
 #include "platform/text/text.h"
 
 #include <QApplication>
@@ -58,7 +59,7 @@ namespace {
 
 enum class Stop { welcome, chooseProfile, registration, recoveryPhrase, login, dashboard, accountMenu, palette,
                   shortcutsDialog, connectionDialog, unlock, help, about, trackingSheet, opportunityDetail,
-                  monitors, notifications, sources };
+                  monitors, notifications, sources, savedScreen };
 
 bool activate(QWidget *window)
 {
@@ -224,6 +225,7 @@ class TestAccessibility : public QObject {
         case Stop::unlock:
         case Stop::trackingSheet:
         case Stop::opportunityDetail:
+        case Stop::savedScreen:
             break;
         case Stop::help:
         case Stop::about: {
@@ -244,6 +246,15 @@ class TestAccessibility : public QObject {
         if (stop == Stop::trackingSheet) {
             ff.signInAndShow(*kit::locations::savedItem(QStringLiteral("saved-1")));
             if (!activate(f.window) || !waitUntil([&] { return f.page<tracking::TrackingSheetView>() != nullptr; }, 10000))
+                return nullptr;
+            return f.window;
+        }
+        if (stop == Stop::savedScreen) {
+            ff.signInAndShow(kit::locations::saved());
+            if (!activate(f.window) || !waitUntil([&] {
+                    auto *tab = f.page<tracking::SavedListTab>();
+                    return tab && tab->listView();
+                }, 10000))
                 return nullptr;
             return f.window;
         }
@@ -314,6 +325,7 @@ private Q_SLOTS:
         QTest::newRow("monitors") << Stop::monitors << "Monitors" << "History";
         QTest::newRow("notifications") << Stop::notifications << "Monitors" << "Monitors and notifications";
         QTest::newRow("sources") << Stop::sources << "Sources" << "Add a source";
+        QTest::newRow("saved screen") << Stop::savedScreen << "Saved" << "List";
         // "opportunity detail" (heading "Overview", first focus "Save") is left out while the focus
         // stays on the sidebar when the detail opens over the dashboard.
     }

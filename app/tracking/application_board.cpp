@@ -1,0 +1,436 @@
+#include "tracking/application_board.h"
+
+#include "kit/a11y/accessibility.h"
+#include "kit/actions/screen_action.h"
+#include "kit/dialogs/pickers.h"
+#include "kit/format/formatters.h"
+#include "kit/navigation/locations.h"
+#include "kit/navigation/navigation.h"
+#include "kit/navigation/push_over.h"
+#include "kit/pageparts/async_view.h"
+#include "kit/pageparts/icons.h"
+#include "kit/pageparts/styled.h"
+#include "kit/theme/spacing.h"
+#include "kit/theme/theme.h"
+#include "kit/widgets/clamped_text.h"
+#include "kit/widgets/item_list_view.h"
+#include "platform/async/async.h"
+#include "platform/text/text.h"
+#include "tracking/application_vocabulary.h"
+#include "tracking/sheet_action.h"
+#include "tracking/tracking_api.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace tsy::tracking {
+
+namespace {
+constexpr int kColumnWidth = 260;
+constexpr int kColumnRadius = 14;
+constexpr int kDragCopyWidth = 240;
+constexpr int kHeaderIconSize = 18;
+constexpr qreal kLeftBehindOpacity = 0.4;
+} // namespace
+
+QMimeData *boardCardMimeData(const BoardItem &item)
+{
+    auto *data = new QMimeData;
+    data->setData(kBoardCardMimeType, item.id.toUtf8());
+    return data;
+}
+
+std::optional<QString> boardCardFromMime(const QMimeData *data)
+{
+    if (!data || !data->hasFormat(kBoardCardMimeType))
+        return std::nullopt;
+    return QString::fromUtf8(data->data(kBoardCardMimeType));
+}
+
+// --- the card
+
+BoardCard::BoardCard(cells::Container &container, BoardItem item, ApplicationBoard *board, QWidget *parent)
+    : QFrame(parent), container_(container), item_(std::move(item)), board_(board)
+{
+    setObjectName(QStringLiteral("BoardCard"));
+    setProperty(kit::kVariant, "card");
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(draggable() ? Qt::OpenHandCursor : Qt::PointingHandCursor);
+    kit::a11y::setKind(this, kit::a11y::Kind::button);
+    kit::a11y::setPressAction(this, [this] { open(); });
+    title_ = new kit::ClampedText(item_.title, 3, kit::textStylesOf().titleSmall,
+                                  [] { return kit::currentTheme().scheme.onSurface; });
+    deadline_ = kit::styledLabel({}, &kit::TextStyles::bodySmall, &kit::ColorScheme::onSurfaceVariant);
+    deadline_->setObjectName(QStringLiteral("boardCardDeadline"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(kit::Spacing::field, kit::Spacing::field, kit::Spacing::field, kit::Spacing::field);
+    column->setSpacing(kit::Spacing::dense);
+    column->addWidget(title_);
+    column->addWidget(deadline_);
+    text::onLanguageChanged(this, [this] {
+        deadline_->setText(kit::formatDate(text::current(), item_.deadlineOn));
+        setAccessibleName(item_.title + QStringLiteral(", ") + deadline_->text());
+    });
+}
+
+int BoardCard::heightForWidth(int width) const
+{
+    const QMargins m = contentsMargins() + layout()->contentsMargins();
+    const int inner = std::max(1, width - m.left() - m.right());
+    return m.top() + m.bottom() + title_->heightForWidth(inner) + layout()->spacing() + deadline_->sizeHint().height();
+}
+
+void BoardCard::setLeftBehind(bool leftBehind)
+{
+    if (!leftBehind) {
+        setGraphicsEffect(nullptr);
+        return;
+    }
+    auto *fade = new QGraphicsOpacityEffect(this);
+    fade->setOpacity(kLeftBehindOpacity);
+    setGraphicsEffect(fade);
+}
+
+void BoardCard::open() { kit::pushOver(container_, kit::locations::savedItem(item_.id)); }
+
+void BoardCard::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        pressed_ = true;
+        pressedAt_ = event->position().toPoint();
+    }
+    QFrame::mousePressEvent(event);
+}
+
+void BoardCard::mouseMoveEvent(QMouseEvent *event)
+{
+    if (pressed_ && draggable() && (event->buttons() & Qt::LeftButton)
+        && (event->position().toPoint() - pressedAt_).manhattanLength() >= QApplication::startDragDistance()) {
+        pressed_ = false;
+        startDrag();
+        return;
+    }
+    QFrame::mouseMoveEvent(event);
+}
+
+void BoardCard::mouseReleaseEvent(QMouseEvent *event)
+{
+    const bool click = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    pressed_ = false;
+    if (click) {
+        open();
+        return;
+    }
+    QFrame::mouseReleaseEvent(event);
+}
+
+void BoardCard::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
+        open();
+        return;
+    }
+    QFrame::keyPressEvent(event);
+}
+
+void BoardCard::startDrag()
+{
+    QPointer<BoardCard> self(this);
+    QPointer<ApplicationBoard> board = board_;
+    // The pointer carries a copy of the card 240 wide, raised; the card left behind fades.
+    const QPixmap shot = grab();
+    const qreal ratio = shot.devicePixelRatio();
+    const int logicalWidth = int(shot.width() / ratio);
+    QPixmap copy = shot.scaledToWidth(int(kDragCopyWidth * ratio), Qt::SmoothTransformation);
+    copy.setDevicePixelRatio(ratio);
+    auto *drag = new QDrag(this);
+    drag->setMimeData(boardCardMimeData(item_));
+    drag->setPixmap(copy);
+    drag->setHotSpot(pressedAt_ * (logicalWidth > 0 ? qreal(kDragCopyWidth) / logicalWidth : 1.0));
+    setLeftBehind(true);
+    if (board)
+        board->dragStarted();
+    // Qt runs the pointer's drag to its end here; the move waits until it has.
+    drag->exec(Qt::MoveAction);
+    if (self)
+        self->setLeftBehind(false);
+    if (board)
+        board->dragEnded();
+}
+
+// --- the column
+
+BoardColumn::BoardColumn(cells::Container &container, BoardColumnData column, CanAccept canAccept, OnDrop onDrop,
+                         FindItem find, ApplicationBoard *board, QWidget *parent)
+    : QFrame(parent), status_(column.status), canAccept_(std::move(canAccept)), onDrop_(std::move(onDrop)),
+      find_(std::move(find))
+{
+    setObjectName(QStringLiteral("BoardColumn:") + status_);
+    setFixedWidth(kColumnWidth);
+    setAcceptDrops(true);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(kit::Spacing::item, kit::Spacing::item, kit::Spacing::item, kit::Spacing::item);
+    layout->setSpacing(kit::Spacing::item);
+
+    auto *header = new QHBoxLayout;
+    header->setSpacing(kit::Spacing::item);
+    auto *icon = new kit::IconGlyph(applicationStatusIcon(status_), kHeaderIconSize);
+    if (applicationStatusIconMirrored(status_) && layoutDirection() == Qt::RightToLeft)
+        icon->setPixmap(icon->pixmap().transformed(QTransform().scale(-1, 1)));
+    label_ = kit::styledLabel({}, &kit::TextStyles::titleSmall);
+    label_->setObjectName(QStringLiteral("boardColumnLabel"));
+    count_ = kit::styledLabel(QString::number(column.items.size()), &kit::TextStyles::labelMedium,
+                              &kit::ColorScheme::onSurfaceVariant);
+    count_->setObjectName(QStringLiteral("boardColumnCount"));
+    header->addWidget(icon);
+    header->addWidget(label_, 1);
+    header->addWidget(count_);
+    layout->addLayout(header);
+
+    model_ = new kit::ItemListModel<BoardItem>(this);
+    if (column.items.empty()) {
+        empty_ = kit::styledLabel({}, &kit::TextStyles::bodySmall, &kit::ColorScheme::onSurfaceVariant);
+        empty_->setObjectName(QStringLiteral("boardColumnEmpty"));
+        empty_->setAlignment(Qt::AlignCenter);
+        layout->addWidget(empty_);
+        layout->addStretch(1);
+    } else {
+        std::vector<kit::ItemListModel<BoardItem>::Entry> entries(column.items.begin(), column.items.end());
+        model_->reset(std::move(entries));
+        list_ = new kit::ItemListView;
+        list_->setObjectName(QStringLiteral("boardColumnCards"));
+        list_->setSpacing(kit::Spacing::item);
+        QPointer<ApplicationBoard> owner(board);
+        list_->setModel(model_, [this, &container, owner](int row) -> QWidget * {
+            return new BoardCard(container, *model_->item(row), owner);
+        });
+        layout->addWidget(list_, 1);
+    }
+    text::onLanguageChanged(this, [this] {
+        label_->setText(applicationStatusLabel(text::current(), status_));
+        if (empty_)
+            empty_->setText(text::tx("Déposer ici", "Drop here"));
+        count_->setAccessibleName(text::tx("Candidatures : ", "Applications: ") + count_->text());
+    });
+    kit::onThemeChanged(this, [this] { update(); });
+}
+
+QList<BoardCard *> BoardColumn::cards() const
+{
+    QList<BoardCard *> out;
+    if (list_)
+        for (int row : list_->builtRows())
+            if (auto *card = qobject_cast<BoardCard *>(list_->rowWidget(row)))
+                out << card;
+    return out;
+}
+
+const BoardItem *BoardColumn::acceptable(const QMimeData *data) const
+{
+    const auto savedId = boardCardFromMime(data);
+    if (!savedId)
+        return nullptr;
+    const BoardItem *item = find_(*savedId);
+    return item && canAccept_(*item) ? item : nullptr;
+}
+
+void BoardColumn::setHighlighted(bool on)
+{
+    if (on == highlighted_)
+        return;
+    highlighted_ = on;
+    update();
+}
+
+void BoardColumn::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (acceptable(event->mimeData())) {
+        event->acceptProposedAction();
+        setHighlighted(true);
+        return;
+    }
+    event->ignore();
+}
+
+void BoardColumn::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (acceptable(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void BoardColumn::dragLeaveEvent(QDragLeaveEvent *event)
+{
+    setHighlighted(false);
+    QFrame::dragLeaveEvent(event);
+}
+
+void BoardColumn::dropEvent(QDropEvent *event)
+{
+    setHighlighted(false);
+    const BoardItem *item = acceptable(event->mimeData());
+    if (!item) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    onDrop_(*item);
+}
+
+void BoardColumn::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const auto &scheme = kit::currentTheme().scheme;
+    QPainterPath panel;
+    panel.addRoundedRect(QRectF(rect()), kColumnRadius, kColumnRadius);
+    painter.fillPath(panel, highlighted_ ? scheme.primaryContainer : scheme.surfaceContainer);
+    QFrame::paintEvent(event);
+}
+
+// --- the loaded board
+
+BoardView::BoardView(cells::Container &container, ApplicationBoard *board, const ApplicationBoardData &data,
+                     QWidget *parent)
+    : QWidget(parent), container_(container), board_(board)
+{
+    setObjectName(QStringLiteral("BoardView"));
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName(QStringLiteral("boardScroll"));
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll_->setFocusPolicy(Qt::NoFocus);
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("boardContent"));
+    row_ = new QHBoxLayout(content);
+    row_->setContentsMargins(kit::Spacing::page, kit::Spacing::page, kit::Spacing::page, kit::Spacing::page);
+    row_->setSpacing(kit::Spacing::field);
+    row_->setAlignment(Qt::AlignLeft);
+    scroll_->setWidget(content);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll_);
+    setData(data);
+}
+
+void BoardView::setData(const ApplicationBoardData &data)
+{
+    data_ = data;
+    // The scroll position stays: only the columns are made again.
+    for (BoardColumn *column : columns_)
+        delete column;
+    columns_.clear();
+    for (const BoardColumnData &columnData : data_.columns) {
+        const QString status = columnData.status;
+        auto *column = new BoardColumn(
+            container_, columnData, [this, status](const BoardItem &item) { return data_.accepts(item, status); },
+            [this, status](const BoardItem &item) {
+                if (board_)
+                    board_->dropped(item, status);
+            },
+            [this](const QString &savedId) { return data_.find(savedId); }, board_);
+        columns_ << column;
+        row_->addWidget(column);
+    }
+}
+
+BoardColumn *BoardView::column(const QString &status) const
+{
+    for (BoardColumn *column : columns_)
+        if (column->status() == status)
+            return column;
+    return nullptr;
+}
+
+// --- the tab
+
+ApplicationBoard::ApplicationBoard(cells::Container &container, QWidget *parent) : QWidget(parent), container_(container)
+{
+    setObjectName(QStringLiteral("ApplicationBoard"));
+    // No empty state: a board without columns is an empty board.
+    view_ = new kit::AsyncView(
+        container_, applicationBoardProvider,
+        [this](const ApplicationBoardData &data) -> QWidget * { return new BoardView(container_, this, data); },
+        kit::AsyncView::Options<ApplicationBoardData>{.update = kit::AsyncView::updateWith(&BoardView::setData)});
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view_);
+}
+
+BoardView *ApplicationBoard::boardView() const
+{
+    return view_->shown() == kit::AsyncView::Shown::Data ? qobject_cast<BoardView *>(view_->content()) : nullptr;
+}
+
+void ApplicationBoard::dropped(const BoardItem &item, const QString &status)
+{
+    pending_ = PendingMove{item, status};
+    // Inside the drop event the drag still runs: the picker and the POST wait for its end.
+    if (!dragging_)
+        QTimer::singleShot(0, this, [this] { startPending(); });
+}
+
+void ApplicationBoard::dragStarted() { dragging_ = true; }
+
+void ApplicationBoard::dragEnded()
+{
+    dragging_ = false;
+    QTimer::singleShot(0, this, [this] { startPending(); });
+}
+
+void ApplicationBoard::startPending()
+{
+    if (dragging_ || !pending_)
+        return;
+    PendingMove move = std::move(*pending_);
+    pending_.reset();
+    moveBoardItem(std::move(move.item), std::move(move.status));
+}
+
+void ApplicationBoard::moveBoardItem(BoardItem item, QString status)
+{
+    if (item.applicationId.isEmpty())
+        return;
+    QPointer<ApplicationBoard> self(this);
+    async::spawn(QStringLiteral("move an application on the board"), [self, item, status]() -> QCoro::Task<> {
+        std::optional<QDate> submittedOn;
+        if (status == QLatin1String("submitted")) {
+            auto picked = kit::pickDate(self, {.first = QDate(2000, 1, 1),
+                                               .last = QDate::currentDate(),
+                                               .helpText = text::tx("Date de soumission", "Submission date")});
+            submittedOn = co_await std::move(picked);
+            if (!self || !submittedOn)
+                co_return; // dismissed: the card stays where it was
+        }
+        if (!self)
+            co_return;
+        cells::Container &container = self->container_;
+        kit::ScreenAction action{.what = QStringLiteral("move an application on the board"),
+                                 .invalidate = trackedListCells()};
+        // A sheet of this application opened later shows the move too.
+        action.invalidate.push_back(&savedItemProvider(item.id));
+        action.invalidate.push_back(&applicationProvider(item.applicationId));
+        kit::runScreenAction(self, container, std::move(action),
+                             [&container, applicationId = item.applicationId, status, submittedOn]() -> QCoro::Task<> {
+                                 auto service = trackingServiceFor(container);
+                                 co_await service->changeApplicationStatus(applicationId, status, submittedOn);
+                             });
+    });
+}
+
+} // namespace tsy::tracking

@@ -1,0 +1,262 @@
+#include "tracking/application_calendar.h"
+
+#include "dashboard/compact_row.h"
+#include "kit/actions/screen_action.h"
+#include "kit/dialogs/file_dialog.h"
+#include "kit/dialogs/save_file.h"
+#include "kit/format/formatters.h"
+#include "kit/layout/layout.h"
+#include "kit/navigation/locations.h"
+#include "kit/navigation/navigation.h"
+#include "kit/navigation/push_over.h"
+#include "kit/pageparts/icons.h"
+#include "kit/pageparts/states.h"
+#include "kit/pageparts/styled.h"
+#include "kit/theme/spacing.h"
+#include "kit/theme/theme.h"
+#include "platform/async/async.h"
+#include "platform/text/text.h"
+#include "tracking/sheet_action.h"
+#include "tracking/tracking_api.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tsy::tracking {
+
+namespace {
+
+constexpr kit::Icon kPrevious{0xe408};        // chevron_left
+constexpr kit::Icon kNext{0xe409};            // chevron_right
+constexpr kit::Icon kExport{0xe2c4};          // file_download
+constexpr kit::Icon kDeadline{0xe855};        // alarm
+constexpr kit::Icon kPersonalDeadline{0xe153}; // flag
+constexpr kit::Icon kInterview{0xe91f};       // record_voice_over
+constexpr kit::Icon kEvent{0xe878};           // event
+constexpr int kInset = 32;
+
+} // namespace
+
+kit::Icon calendarEntryIcon(const QString &type)
+{
+    if (type == QLatin1String("deadline"))
+        return kDeadline;
+    if (type == QLatin1String("personal_deadline"))
+        return kPersonalDeadline;
+    if (type == QLatin1String("interview"))
+        return kInterview;
+    return kEvent;
+}
+
+QDate initApplicationsCalendarState()
+{
+    const QDate today = QDate::currentDate();
+    return QDate(today.year(), today.month(), 1);
+}
+
+QString calendarMonthTitle(const text::AppLocalizations &l, const QDate &month)
+{
+    const QLocale locale(l.isFrench() ? QLocale::French : QLocale::English);
+    return locale.toString(month, QStringLiteral("MMMM yyyy"));
+}
+
+QString calendarEntryLabel(const text::AppLocalizations &l, const QString &type)
+{
+    if (type == QLatin1String("deadline"))
+        return l.pick("Date limite officielle", "Official deadline");
+    if (type == QLatin1String("personal_deadline"))
+        return l.pick("Échéance personnelle", "Personal deadline");
+    if (type == QLatin1String("interview"))
+        return l.pick("Entretien", "Interview");
+    return type;
+}
+
+QString calendarEntryDateText(const text::AppLocalizations &l, const CalendarEntry &entry)
+{
+    // A deadline is a day; everything else happens at a time, shown in local time.
+    return entry.type.endsWith(QLatin1String("deadline")) ? kit::formatDate(l, entry.date)
+                                                          : kit::formatDateTime(l, entry.date);
+}
+
+ApplicationCalendar::ApplicationCalendar(cells::Container &container, QWidget *parent)
+    : QWidget(parent), container_(container), month_(initApplicationsCalendarState())
+{
+    setObjectName(QStringLiteral("ApplicationCalendar"));
+    previous_ = new QToolButton;
+    previous_->setObjectName(QStringLiteral("calendarPrevious"));
+    next_ = new QToolButton;
+    next_->setObjectName(QStringLiteral("calendarNext"));
+    title_ = kit::styledLabel({}, &kit::TextStyles::titleLarge);
+    title_->setObjectName(QStringLiteral("calendarMonth"));
+    export_ = new QPushButton;
+    export_->setObjectName(QStringLiteral("calendarExport"));
+
+    auto *body = new QWidget;
+    body->setObjectName(QStringLiteral("calendarBody"));
+    slot_ = new QVBoxLayout;
+    slot_->setContentsMargins(0, 0, 0, 0);
+    slot_->setSpacing(kit::Spacing::item);
+    using namespace kit::layout;
+    Column{Row{previous_, title_, next_, Stretch{}, export_}.spacing(Gap::item), Gap::field, Grow{slot_, 0}, Stretch{}}
+        .padding(QMargins(kInset, kInset, kInset, kInset))
+        .attachTo(body);
+    // The tab scrolls as one block.
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("calendarScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setWidget(body);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll);
+
+    connect(previous_, &QToolButton::clicked, this, &ApplicationCalendar::previousMonth);
+    connect(next_, &QToolButton::clicked, this, &ApplicationCalendar::nextMonth);
+    connect(export_, &QPushButton::clicked, this, &ApplicationCalendar::exportApplicationCalendar);
+    kit::onThemeChanged(this, [this] {
+        const auto &scheme = kit::currentTheme().scheme;
+        previous_->setIcon(kit::glyphIcon(kPrevious, 22, scheme.onSurfaceVariant));
+        next_->setIcon(kit::glyphIcon(kNext, 22, scheme.onSurfaceVariant));
+        export_->setIcon(kit::glyphIcon(kExport, 18, scheme.primary));
+    });
+    text::onLanguageChanged(this, [this] { applyTexts(); });
+    fetch();
+}
+
+void ApplicationCalendar::applyTexts()
+{
+    const auto l = text::current();
+    previous_->setToolTip(l.pick("Mois précédent", "Previous month"));
+    previous_->setAccessibleName(previous_->toolTip());
+    next_->setToolTip(l.pick("Mois suivant", "Next month"));
+    next_->setAccessibleName(next_->toolTip());
+    title_->setText(calendarMonthTitle(l, month_));
+    export_->setText(l.pick("Exporter le calendrier (.ics)", "Export calendar (.ics)"));
+}
+
+void ApplicationCalendar::setMonth(QDate month)
+{
+    month = QDate(month.year(), month.month(), 1);
+    if (month == month_)
+        return;
+    month_ = month;
+    applyTexts();
+    fetch();
+}
+
+void ApplicationCalendar::previousMonth() { setMonth(month_.addMonths(-1)); }
+void ApplicationCalendar::nextMonth() { setMonth(month_.addMonths(1)); }
+
+QList<QWidget *> ApplicationCalendar::entryRows() const { return rows_; }
+
+void ApplicationCalendar::present(QWidget *widget)
+{
+    rows_.clear();
+    if (content_)
+        content_->deleteLater();
+    content_ = widget;
+    slot_->addWidget(widget);
+}
+
+void ApplicationCalendar::fetch()
+{
+    // Only the answer for the month shown when it lands is applied.
+    const std::uint64_t generation = ++generation_;
+    present(new kit::LoadingState);
+    const auto [start, end] = monthRange(month_);
+    QPointer<ApplicationCalendar> self(this);
+    async::spawn(QStringLiteral("read the applications calendar"), [self, generation, start, end]() -> QCoro::Task<> {
+        std::vector<CalendarEntry> entries;
+        std::exception_ptr failure;
+        try {
+            auto service = trackingServiceFor(self->container_);
+            auto answer = service->fetchApplicationCalendar(start, end);
+            entries = co_await std::move(answer);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!self)
+            co_return;
+        ++self->answersLanded_;
+        if (generation != self->generation_)
+            co_return;
+        if (failure) {
+            self->present(new kit::ErrorState(failure, [self] {
+                if (self)
+                    self->fetch();
+            }));
+            co_return;
+        }
+        self->showEntries(entries);
+    });
+}
+
+void ApplicationCalendar::showEntries(const std::vector<CalendarEntry> &entries)
+{
+    if (entries.empty()) {
+        present(new kit::EmptyState(kEvent, text::tx("Aucune échéance ce mois-ci.", "No deadlines this month.")));
+        return;
+    }
+    auto *list = new QWidget;
+    list->setObjectName(QStringLiteral("calendarEntries"));
+    auto *column = new QVBoxLayout(list);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(kit::Spacing::item);
+    QList<QWidget *> rows;
+    for (const CalendarEntry &entry : entries) {
+        const auto l = text::current();
+        auto *card = new QFrame;
+        card->setProperty(kit::kVariant, "card");
+        auto *cardLayout = new QVBoxLayout(card);
+        cardLayout->setContentsMargins(kit::Spacing::dense, kit::Spacing::dense, kit::Spacing::dense, kit::Spacing::dense);
+        auto *row = new dashboard::CompactRow(
+            new kit::IconGlyph(calendarEntryIcon(entry.type), 22, &kit::ColorScheme::primary), entry.title,
+            calendarEntryDateText(l, entry) + QStringLiteral(" · ") + calendarEntryLabel(l, entry.type),
+            [this, savedId = entry.savedId] { kit::pushOver(container_, kit::locations::savedItem(savedId)); });
+        row->setObjectName(QStringLiteral("calendarEntry"));
+        row->setProperty("entryType", entry.type);
+        cardLayout->addWidget(row);
+        text::onLanguageChanged(row, [row, entry] {
+            const auto now = text::current();
+            row->setSubtitle(calendarEntryDateText(now, entry) + QStringLiteral(" · ") + calendarEntryLabel(now, entry.type));
+        });
+        column->addWidget(card);
+        rows << row;
+    }
+    present(list);
+    rows_ = rows;
+}
+
+void ApplicationCalendar::exportApplicationCalendar()
+{
+    QPointer<ApplicationCalendar> self(this);
+    async::spawn(QStringLiteral("export the applications calendar"), [self]() -> QCoro::Task<> {
+        if (!self)
+            co_return;
+        auto asked = kit::askSavePath(self->container_, self, QStringLiteral("tessaryn.ics"));
+        const std::optional<QString> path = co_await std::move(asked);
+        if (!self || !path)
+            co_return;
+        cells::Container &container = self->container_;
+        kit::runScreenAction(self, container,
+                             {.what = QStringLiteral("export the applications calendar"),
+                              .buttons = {self->export_},
+                              .successText = [] { return text::tx("Export enregistré", "Export saved"); }},
+                             [&container, path = *path]() -> QCoro::Task<> {
+                                 auto service = trackingServiceFor(container);
+                                 auto download = service->downloadCalendarIcs();
+                                 const QByteArray bytes = co_await std::move(download);
+                                 // Written whole or not at all: a failure leaves the path as it was.
+                                 kit::writeFileOrThrow(path, bytes);
+                             });
+    });
+}
+
+} // namespace tsy::tracking

@@ -1,0 +1,176 @@
+// The saved screen with 5,000 tracked opportunities: the List tab from the parsed answer to
+// its first paint (goal: under 50 ms), a page of scrolling (under 16 ms a frame), the Board
+// tab's first paint with the same items (under 100 ms) and the highlight of a column while
+// a card is held over it (under 16 ms). Run on the offscreen platform unless another is set.
+#include "kit/format/countries.h"
+#include "kit/theme/theme.h"
+#include "kit/widgets/item_list_view.h"
+#include "platform/text/text.h"
+#include "tracking/application_board.h"
+#include "tracking/saved_list_tab.h"
+#include "tracking/saved_lists_api.h"
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDragLeaveEvent>
+#include <QMimeData>
+#include <QScrollBar>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+using namespace tsy;
+using namespace tsy::tracking;
+namespace bj = boost::json;
+
+namespace {
+
+constexpr int kItems = 5000;
+const char *const kStatuses[] = {"discovered", "to_review", "preparing", "ready", "submitted", "interview"};
+
+bj::object savedAnswer()
+{
+    bj::array items;
+    for (int i = 0; i < kItems; ++i)
+        items.push_back(bj::object{
+            {"id", "saved-" + std::to_string(i)},
+            {"opportunity", bj::object{{"id", "opp-" + std::to_string(i)},
+                                       {"title", "Tracked opportunity number " + std::to_string(i) + " with a title long enough to wrap"},
+                                       {"organization_name", "Organisation " + std::to_string(i % 37)},
+                                       {"category", "job"},
+                                       {"country_code", "SN"},
+                                       {"deadline_on", "2027-01-15"},
+                                       {"sources_count", 1},
+                                       {"score", (i * 37) % 101}}},
+            {"application", bj::object{{"id", "app-" + std::to_string(i)}, {"status", kStatuses[i % 6]}}},
+            {"checklist_progress", bj::object{{"done", i % 6}, {"total", 5}}}});
+    return bj::object{{"items", std::move(items)}};
+}
+
+bj::object boardAnswer()
+{
+    bj::array columns;
+    bj::object transitions;
+    for (int c = 0; c < 6; ++c) {
+        bj::array items;
+        for (int i = c; i < kItems; i += 6)
+            items.push_back(bj::object{{"id", "saved-" + std::to_string(i)},
+                                       {"application_id", "app-" + std::to_string(i)},
+                                       {"opportunity", bj::object{{"title", "Tracked opportunity number " + std::to_string(i)},
+                                                                  {"deadline_on", "2027-01-15"}}},
+                                       {"application", bj::object{{"status", kStatuses[c]}}}});
+        columns.push_back(bj::object{{"status", kStatuses[c]}, {"items", std::move(items)}});
+        transitions[kStatuses[c]] = bj::array{kStatuses[(c + 1) % 6]};
+    }
+    return bj::object{{"columns", std::move(columns)}, {"transitions", std::move(transitions)}};
+}
+
+struct Screen {
+    Screen()
+    {
+        container.overrideWith(kit::engineGetJsonProvider, [](cells::Ref) {
+            return kit::EngineGetJson([](cells::Ref, QString) -> QCoro::Task<bj::value> {
+                co_return bj::parse(R"({"items":[{"code":"SN","name_en":"Senegal"}]})");
+            });
+        });
+    }
+    static void settle()
+    {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // One first paint: shown, laid out, painted into the backing store.
+    static void paint(QWidget &w)
+    {
+        w.repaint();
+        settle();
+    }
+    cells::Container container;
+};
+
+void listFirstPaint(benchmark::State &state)
+{
+    Screen s;
+    const SavedList items = readSavedList(savedAnswer());
+    for (auto _ : state) {
+        SavedListView view(s.container, items);
+        view.resize(1100, 800);
+        view.show();
+        view.view()->layoutNow();
+        Screen::paint(view);
+    }
+}
+BENCHMARK(listFirstPaint)->Unit(benchmark::kMillisecond);
+
+void listScrollAPage(benchmark::State &state)
+{
+    Screen s;
+    SavedListView view(s.container, readSavedList(savedAnswer()));
+    view.resize(1100, 800);
+    view.show();
+    view.view()->layoutNow();
+    Screen::paint(view);
+    QScrollBar *bar = view.view()->verticalScrollBar();
+    for (auto _ : state) {
+        const int next = bar->value() + bar->pageStep();
+        bar->setValue(next > bar->maximum() ? 0 : next);
+        view.view()->layoutNow();
+        Screen::paint(view);
+    }
+}
+BENCHMARK(listScrollAPage)->Unit(benchmark::kMillisecond);
+
+void boardFirstPaint(benchmark::State &state)
+{
+    Screen s;
+    const ApplicationBoardData data = readApplicationBoard(boardAnswer());
+    for (auto _ : state) {
+        BoardView view(s.container, nullptr, data);
+        view.resize(1280, 800);
+        view.show();
+        for (BoardColumn *column : view.columns())
+            if (column->list())
+                column->list()->layoutNow();
+        Screen::paint(view);
+    }
+}
+BENCHMARK(boardFirstPaint)->Unit(benchmark::kMillisecond);
+
+void boardDragOverHighlight(benchmark::State &state)
+{
+    Screen s;
+    BoardView view(s.container, nullptr, readApplicationBoard(boardAnswer()));
+    view.resize(1280, 800);
+    view.show();
+    Screen::paint(view);
+    const BoardItem item = view.data().columns.front().items.front(); // "discovered" may go to "to_review"
+    BoardColumn *target = view.column(QStringLiteral("to_review"));
+    std::unique_ptr<QMimeData> data(boardCardMimeData(item));
+    for (auto _ : state) {
+        QDragEnterEvent enter(target->rect().center(), Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &enter);
+        Screen::paint(view);
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(target, &leave);
+        state.PauseTiming();
+        Screen::paint(view);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(boardDragOverHighlight)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    text::Localization::instance().setLanguage(text::Language::English);
+    kit::ThemeManager::instance().apply(false);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

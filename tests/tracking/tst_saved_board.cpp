@@ -1,0 +1,181 @@
+// The Board tab against the double: which columns accept a card, a drop and its date
+// picker, a refused move, and the board's shapes (no columns, an empty column).
+#include "saved_fixture.h"
+
+#include "kit/pageparts/async_view.h"
+#include "tracking/saved_lists_api.h"
+
+#include <QLabel>
+#include <QScrollArea>
+#include <QtTest>
+
+#include <boost/json.hpp>
+
+using namespace tsy;
+using namespace tsy::tracking;
+using tsy::testing::SavedFixture;
+using tsy::testing::waitUntil;
+
+namespace json = boost::json;
+
+namespace {
+
+const QString kStatusPath = QStringLiteral("/applications/app-1/status");
+
+BoardItem cardOf(BoardView *board, const QString &savedId)
+{
+    const BoardItem *item = board->data().find(savedId);
+    return item ? *item : BoardItem{};
+}
+
+} // namespace
+
+class TestSavedBoard : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { text::Localization::instance().setLanguage(text::Language::English); }
+
+    void accepts_data()
+    {
+        QTest::addColumn<QString>("transitions");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QStringList>("accepting");
+        const QStringList all{"discovered", "preparing", "ready", "submitted", "withdrawn", "interview"};
+        const QString table = R"({"ready":["submitted","withdrawn"]})";
+        QTest::newRow("ready") << table << R"({"id":"s","application_id":"a","application":{"status":"ready"}})"
+                               << QStringList{"submitted", "withdrawn"};
+        QTest::newRow("no entry") << table << R"({"id":"s","application_id":"a","application":{"status":"interview"}})"
+                                  << QStringList{};
+        QTest::newRow("no application") << table << R"({"id":"s","application_id":"a"})" << QStringList{};
+        QTest::newRow("no application id") << table << R"({"id":"s","application":{"status":"ready"}})" << QStringList{};
+        QTest::newRow("its own when listed") << R"({"ready":["ready"]})"
+                                             << R"({"id":"s","application_id":"a","application":{"status":"ready"}})"
+                                             << QStringList{"ready"};
+    }
+    void accepts()
+    {
+        QFETCH(QString, transitions);
+        QFETCH(QString, item);
+        QFETCH(QStringList, accepting);
+        json::array columns;
+        for (const char *status : {"discovered", "preparing", "ready", "submitted", "withdrawn", "interview"})
+            columns.push_back(json::object{{"status", status}, {"items", json::array{}}});
+        columns[0].as_object()["items"] = json::array{json::parse(item.toStdString())};
+        const json::object answer{{"columns", columns}, {"transitions", json::parse(transitions.toStdString())}};
+        const ApplicationBoardData board = readApplicationBoard(answer);
+        QCOMPARE(board.columns.size(), std::size_t(6));
+        const BoardItem *card = board.find(QStringLiteral("s"));
+        QVERIFY(card);
+        QStringList accepted;
+        for (const auto &column : board.columns)
+            if (board.accepts(*card, column.status))
+                accepted << column.status;
+        QCOMPARE(accepted, accepting);
+    }
+
+    // Held over the columns, a "ready" card is taken by submitted and withdrawn only, which light up.
+    void dragOverColumns()
+    {
+        SavedFixture f;
+        f.tracking().setApplicationKeys(QStringLiteral("app-1"), json::object{{"status", "ready"}});
+        QVERIFY(f.showSaved(1));
+        auto *board = f.waitForBoard();
+        QVERIFY(board);
+        const BoardItem card = cardOf(board, QStringLiteral("saved-1"));
+        QCOMPARE(card.applicationId, QStringLiteral("app-1"));
+        QStringList accepted;
+        for (BoardColumn *column : board->columns()) {
+            const bool took = SavedFixture::dragEnter(column, card);
+            QCOMPARE(column->highlighted(), took);
+            if (took)
+                accepted << column->status();
+        }
+        QCOMPARE(accepted, (QStringList{"submitted", "withdrawn"}));
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(board->column(QStringLiteral("submitted")), &leave);
+        QVERIFY(!board->column(QStringLiteral("submitted"))->highlighted());
+        // A card without an application id is not dragged at all.
+        BoardItem orphan = card;
+        orphan.applicationId.clear();
+        BoardCard lone(*f.container, orphan, f.board());
+        QVERIFY(!lone.draggable());
+    }
+
+    void dropOnSubmitted()
+    {
+        SavedFixture f;
+        f.tracking().setApplicationKeys(QStringLiteral("app-1"), json::object{{"status", "ready"}});
+        QVERIFY(f.showSaved(1));
+        auto *board = f.waitForBoard();
+        QVERIFY(board);
+        const int fetched = f.count("GET", QStringLiteral("/applications/board"));
+        // The picker dismissed: nothing is sent.
+        f.answerNextDate(std::nullopt);
+        QVERIFY(SavedFixture::drop(board->column(QStringLiteral("submitted")), cardOf(board, QStringLiteral("saved-1"))));
+        // The picker opens only once the drop event is over.
+        QCOMPARE(f.dialogs.answered().size(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(f.dialogs.answered().size(), 1, 10000);
+        QTest::qWait(50);
+        QCOMPARE(f.count("POST", kStatusPath), 0);
+        // 3 March 2026: the status and its day, and the board is read again.
+        f.answerNextDate(QDate(2026, 3, 3));
+        board = f.board()->boardView();
+        QVERIFY(SavedFixture::drop(board->column(QStringLiteral("submitted")), cardOf(board, QStringLiteral("saved-1"))));
+        QTRY_COMPARE_WITH_TIMEOUT(f.count("POST", kStatusPath), 1, 10000);
+        QCOMPARE(f.lastBody("POST", kStatusPath), QStringLiteral(R"({"status":"submitted","submitted_on":"2026-03-03"})"));
+        QTRY_VERIFY_WITH_TIMEOUT(f.count("GET", QStringLiteral("/applications/board")) > fetched, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.board()->boardView()
+                                     && f.board()->boardView()->column(QStringLiteral("submitted"))->itemCount() == 1,
+                                 10000);
+    }
+
+    void refusedMove()
+    {
+        SavedFixture f;
+        QVERIFY(f.showSaved(1));
+        auto *board = f.waitForBoard();
+        QVERIFY(board);
+        const int fetched = f.count("GET", QStringLiteral("/applications/board"));
+        tsy::testing::failNext(*f.server, QStringLiteral("POST"), QStringLiteral("/api/v1/applications/{id}/status"), 409,
+                               QStringLiteral("invalid_transition"));
+        // "preparing" may go to "ready" by the table; the engine refuses all the same.
+        QVERIFY(SavedFixture::drop(board->column(QStringLiteral("ready")), cardOf(board, QStringLiteral("saved-1"))));
+        QTRY_VERIFY_WITH_TIMEOUT(f.snackbarIsError(), 10000);
+        QCOMPARE(f.count("POST", kStatusPath), 1);
+        QTest::qWait(50);
+        QCOMPARE(f.count("GET", QStringLiteral("/applications/board")), fetched);
+        QVERIFY(f.board()->boardView()->column(QStringLiteral("preparing"))->itemCount() == 1);
+    }
+
+    void boardShapes()
+    {
+        {
+            SavedFixture f;
+            QVERIFY(f.showSaved(1));
+            auto *board = f.waitForBoard();
+            QVERIFY(board);
+            QCOMPARE(board->columns().size(), 11);
+            QCOMPARE(board->columns().first()->status(), QStringLiteral("discovered"));
+            QCOMPARE(board->scrollArea()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+            auto *empty = board->column(QStringLiteral("accepted"));
+            QVERIFY(empty->emptyLabel());
+            QCOMPARE(empty->emptyLabel()->text(), QStringLiteral("Drop here"));
+            QCOMPARE(empty->countLabel()->text(), QStringLiteral("0"));
+            auto *preparing = board->column(QStringLiteral("preparing"));
+            QCOMPARE(preparing->countLabel()->text(), QStringLiteral("1"));
+            QVERIFY(!preparing->emptyLabel());
+        }
+        SavedFixture f;
+        f.tracking();
+        f.server->route("GET", QStringLiteral("/api/v1/applications/board"),
+                        [](const enginedouble::Request &) { return enginedouble::Response::json(json::object{}); });
+        QVERIFY(f.showSaved(1));
+        auto *board = f.waitForBoard();
+        QVERIFY(board);
+        QCOMPARE(board->columns().size(), 0);
+        QCOMPARE(f.board()->asyncView()->shown(), kit::AsyncView::Shown::Data);
+    }
+};
+
+QTEST_MAIN(TestSavedBoard)
+#include "tst_saved_board.moc"
