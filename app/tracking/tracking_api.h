@@ -28,6 +28,9 @@ class EngineClient;
 
 namespace tsy::tracking {
 
+struct GeneratedDraft;
+struct GeneratedDocument;
+
 // One thing to do or gather; `id` is none when the engine gave no whole number, and such an
 // item can be neither ticked nor deleted.
 struct ChecklistItem {
@@ -180,6 +183,14 @@ public:
     QCoro::Task<std::vector<Note>> fetchNotes(QString savedId);
     QCoro::Task<> addNote(QString savedId, QString body);
     QCoro::Task<> deleteNote(QString savedId, QString noteId);
+
+    // The drafts (drafts_api.h). A new draft's record; a version's answer is the document after it.
+    QCoro::Task<std::vector<GeneratedDraft>> fetchGeneratedDrafts(QString savedId);
+    QCoro::Task<GeneratedDraft> createGeneratedDraft(QString savedId, QString docType, QString language, bool useAi);
+    QCoro::Task<GeneratedDocument> fetchGeneratedDocument(QString documentId);
+    QCoro::Task<GeneratedDocument> saveDraftVersion(QString documentId, QString content);
+    // `format`: "docx", "pdf" or "md".
+    QCoro::Task<QByteArray> exportDraft(QString documentId, QString format);
 
 private:
     std::shared_ptr<engine::EngineClient> client_;

@@ -1,4 +1,5 @@
-// Gives the tracking routes their screens: "/saved/:id", the tracking sheet.
+// Gives the tracking routes their screens: "/saved/:id", the tracking sheet, and
+// "/packet/:id", the assisted application packet of a saved opportunity.
 #pragma once
 
 namespace tsy::tracking {
