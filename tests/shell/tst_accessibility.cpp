@@ -29,6 +29,7 @@
 #include "shell/frame/sidebar_item.h"
 #include "shell/palette/command_palette.h"
 #include "tracking/tracking_sheet_view.h"
+#include "tracking/application_packet_screen.h"
 #include "platform/text/text.h"
 
 #include <QApplication>
@@ -43,7 +44,7 @@ using namespace tsy::testing;
 namespace {
 
 enum class Stop { welcome, chooseProfile, registration, recoveryPhrase, login, dashboard, accountMenu, palette,
-                  shortcutsDialog, connectionDialog, unlock, help, about, trackingSheet, opportunityDetail };
+                  shortcutsDialog, connectionDialog, unlock, help, about, trackingSheet, opportunityDetail, packet };
 
 bool activate(QWidget *window)
 {
@@ -150,6 +151,7 @@ class TestAccessibility : public QObject {
         case Stop::unlock:
         case Stop::trackingSheet:
         case Stop::opportunityDetail:
+        case Stop::packet:
             break;
         case Stop::help:
         case Stop::about: {
@@ -170,6 +172,12 @@ class TestAccessibility : public QObject {
         if (stop == Stop::trackingSheet) {
             ff.signInAndShow(*kit::locations::savedItem(QStringLiteral("saved-1")));
             if (!activate(f.window) || !waitUntil([&] { return f.page<tracking::TrackingSheetView>() != nullptr; }, 10000))
+                return nullptr;
+            return f.window;
+        }
+        if (stop == Stop::packet) {
+            ff.signInAndShow(*kit::locations::packet(QStringLiteral("saved-1")));
+            if (!activate(f.window) || !waitUntil([&] { return f.page<tracking::ApplicationPacketView>() != nullptr; }, 10000))
                 return nullptr;
             return f.window;
         }
@@ -237,6 +245,7 @@ private Q_SLOTS:
         QTest::newRow("help") << Stop::help << "Help & services" << "Help & services";
         QTest::newRow("about") << Stop::about << "Updates" << "About";
         QTest::newRow("tracking sheet") << Stop::trackingSheet << "Tracking" << "Prepare the packet";
+        QTest::newRow("application packet") << Stop::packet << "Assisted Application Packet" << "Open official website";
         // "opportunity detail" (heading "Overview", first focus "Save") is left out while the focus
         // stays on the sidebar when the detail opens over the dashboard.
     }
