@@ -29,6 +29,9 @@ class EngineClient;
 
 namespace tsy::tracking {
 
+struct GeneratedDraft;
+struct GeneratedDocument;
+
 // One thing to do or gather; `id` is none when the engine gave no whole number, and such an
 // item can be neither ticked nor deleted.
 struct ChecklistItem {
@@ -190,6 +193,13 @@ public:
     QCoro::Task<std::vector<CalendarEntry>> fetchApplicationCalendar(QDate start, QDate end);
     // The engine's iCalendar file of every entry, as bytes.
     QCoro::Task<QByteArray> downloadCalendarIcs();
+    // The drafts (drafts_api.h). A new draft's record; a version's answer is the document after it.
+    QCoro::Task<std::vector<GeneratedDraft>> fetchGeneratedDrafts(QString savedId);
+    QCoro::Task<GeneratedDraft> createGeneratedDraft(QString savedId, QString docType, QString language, bool useAi);
+    QCoro::Task<GeneratedDocument> fetchGeneratedDocument(QString documentId);
+    QCoro::Task<GeneratedDocument> saveDraftVersion(QString documentId, QString content);
+    // `format`: "docx", "pdf" or "md".
+    QCoro::Task<QByteArray> exportDraft(QString documentId, QString format);
 
 private:
     std::shared_ptr<engine::EngineClient> client_;

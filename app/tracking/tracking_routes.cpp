@@ -3,6 +3,7 @@
 #include "kit/navigation/locations.h"
 #include "kit/navigation/navigation.h"
 #include "tracking/saved_screen.h"
+#include "tracking/application_packet_screen.h"
 #include "tracking/tracking_sheet.h"
 
 namespace tsy::tracking {
@@ -14,6 +15,9 @@ void registerTrackingRoutes()
     });
     kit::registerScreen(kit::locations::patterns::savedItem, [](const kit::ScreenArgs &a) -> QWidget * {
         return new TrackingSheet(*a.container, a.id);
+    });
+    kit::registerScreen(kit::locations::patterns::packet, [](const kit::ScreenArgs &a) -> QWidget * {
+        return new ApplicationPacketScreen(*a.container, a.id);
     });
 }
 

@@ -1,5 +1,5 @@
-// Gives the tracking routes their screens: "/saved", the saved screen, and "/saved/:id",
-// the tracking sheet.
+// Gives the tracking routes their screens: "/saved", the saved screen, "/saved/:id", the
+// tracking sheet, and "/packet/:id", the assisted application packet of a saved opportunity.
 #pragma once
 
 namespace tsy::tracking {

@@ -12,6 +12,7 @@
 #include "tracking/application_vocabulary.h"
 #include "tracking/checklist_card.h"
 #include "tracking/documents_card.h"
+#include "tracking/drafts_card.h"
 #include "tracking/events_card.h"
 #include "tracking/history_card.h"
 #include "tracking/notes_card.h"
@@ -130,9 +131,7 @@ TrackingSheetView::TrackingSheetView(cells::Container &container, TrackedOpportu
     const SheetContext sheet = context();
     checklist_ = new ChecklistCard(sheet, application_.checklist);
     documents_ = new DocumentsCard(sheet, application_.documents);
-    drafts_ = new QWidget;
-    drafts_->setObjectName(QStringLiteral("draftsSlot"));
-    drafts_->hide();
+    drafts_ = new GeneratedDraftsCard(container_, this, saved_.id);
     blocks_->left()->addWidget(checklist_);
     blocks_->left()->addWidget(documents_);
     blocks_->left()->addWidget(drafts_);
@@ -163,6 +162,8 @@ TrackingSheetView::TrackingSheetView(cells::Container &container, TrackedOpportu
     layout->addWidget(scaffold_);
     text::onLanguageChanged(this, [this] { applyTexts(); });
 }
+
+QWidget *TrackingSheetView::draftsSlot() const { return drafts_; }
 
 SheetContext TrackingSheetView::context() const
 {

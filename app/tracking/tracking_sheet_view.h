@@ -23,6 +23,7 @@ namespace tsy::tracking {
 class ChecklistCard;
 class DocumentsCard;
 class EventsCard;
+class GeneratedDraftsCard;
 class HistoryCard;
 class NotesCard;
 class RecruiterContactCard;
@@ -47,8 +48,9 @@ public:
     QAction *archiveAction() const { return archive_; }
     QAction *stopTrackingAction() const { return stop_; }
     SheetBlocks *blocks() const { return blocks_; }
-    // The place the generated drafts' card takes in the left block.
-    QWidget *draftsSlot() const { return drafts_; }
+    // The generated drafts' card, last of the left block.
+    GeneratedDraftsCard *draftsCard() const { return drafts_; }
+    QWidget *draftsSlot() const;
     StatusCard *statusCard() const { return status_; }
     TrackingCard *trackingCard() const { return tracking_; }
     ChecklistCard *checklistCard() const { return checklist_; }
@@ -78,7 +80,7 @@ private:
     QAction *archive_;
     QAction *stop_;
     SheetBlocks *blocks_;
-    QWidget *drafts_;
+    GeneratedDraftsCard *drafts_;
     StatusCard *status_;
     TrackingCard *tracking_;
     ChecklistCard *checklist_;

@@ -421,6 +421,35 @@ SearchAnswer TrackingDouble::moveStatus(const QString &applicationId, const json
     return ok(*applicationRecord(applicationId));
 }
 
+std::optional<QString> TrackingDouble::applicationIdOf(const QString &savedId) const
+{
+    const Saved *item = findSaved(savedId);
+    if (!item)
+        return std::nullopt;
+    return item->applicationId;
+}
+
+SearchAnswer TrackingDouble::recordSubmission(const QString &applicationId, const json::object &body)
+{
+    auto it = applications_.find(applicationId);
+    if (it == applications_.end())
+        return notFound("application");
+    if (textAt(body, "status") != QLatin1String("submitted"))
+        return invalid(QStringLiteral("status must be \"submitted\""));
+    const auto *reference = body.if_contains("submission_ref");
+    if (reference && !reference->is_string())
+        return invalid(QStringLiteral("submission_ref is a text"));
+    auto &record = it->second.record;
+    record["status"] = "submitted";
+    record["submitted_on"] = s(QDate::currentDate().toString(Qt::ISODate));
+    if (reference)
+        record["submission_ref"] = *reference;
+    else
+        record.erase("submission_ref");
+    arrayAt(record, "history")->push_back(json::object{{"to_status", "submitted"}, {"changed_at", s(nowText())}});
+    return ok(*applicationRecord(applicationId));
+}
+
 void TrackingDouble::setApplicationKeys(const QString &applicationId, const json::object &keys)
 {
     auto it = applications_.find(applicationId);

@@ -76,6 +76,14 @@ public:
     // (title, organisation, deadline, category, country); their ids in order.
     std::vector<QString> addGeneratedItems(int count);
 
+    // --- for the drafts and packet stores
+    // The saved item's application id; empty when it has none, none when the item is unknown.
+    std::optional<QString> applicationIdOf(const QString &savedId) const;
+    // Records a submission made by hand: {"status": "submitted", "submission_ref"?} moves the
+    // application to "submitted" from any status, with the reference and the day, and a
+    // history entry. 404 for an unknown application, 422 for another status.
+    SearchAnswer recordSubmission(const QString &applicationId, const boost::json::object &body);
+
 private:
     struct Saved {
         boost::json::object record;   // without "application"

@@ -37,6 +37,7 @@
 #include "sources/source_row.h"
 #include "sources/sources_screen.h"
 #include "tracking/tracking_sheet_view.h"
+#include "tracking/application_packet_screen.h"
 #include "tracking/saved_list_tab.h"
 #include "platform/text/text.h"
 
@@ -59,7 +60,7 @@ namespace {
 
 enum class Stop { welcome, chooseProfile, registration, recoveryPhrase, login, dashboard, accountMenu, palette,
                   shortcutsDialog, connectionDialog, unlock, help, about, trackingSheet, opportunityDetail,
-                  monitors, notifications, sources, savedScreen };
+                  monitors, notifications, sources, savedScreen, packet };
 
 bool activate(QWidget *window)
 {
@@ -226,6 +227,7 @@ class TestAccessibility : public QObject {
         case Stop::trackingSheet:
         case Stop::opportunityDetail:
         case Stop::savedScreen:
+        case Stop::packet:
             break;
         case Stop::help:
         case Stop::about: {
@@ -255,6 +257,12 @@ class TestAccessibility : public QObject {
                     auto *tab = f.page<tracking::SavedListTab>();
                     return tab && tab->listView();
                 }, 10000))
+                return nullptr;
+            return f.window;
+        }
+        if (stop == Stop::packet) {
+            ff.signInAndShow(*kit::locations::packet(QStringLiteral("saved-1")));
+            if (!activate(f.window) || !waitUntil([&] { return f.page<tracking::ApplicationPacketView>() != nullptr; }, 10000))
                 return nullptr;
             return f.window;
         }
@@ -326,6 +334,7 @@ private Q_SLOTS:
         QTest::newRow("notifications") << Stop::notifications << "Monitors" << "Monitors and notifications";
         QTest::newRow("sources") << Stop::sources << "Sources" << "Add a source";
         QTest::newRow("saved screen") << Stop::savedScreen << "Saved" << "List";
+        QTest::newRow("application packet") << Stop::packet << "Assisted Application Packet" << "Open official website";
         // "opportunity detail" (heading "Overview", first focus "Save") is left out while the focus
         // stays on the sidebar when the detail opens over the dashboard.
     }

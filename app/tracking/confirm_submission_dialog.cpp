@@ -1,0 +1,72 @@
+#include "tracking/confirm_submission_dialog.h"
+
+#include "kit/forms/form_parts.h"
+#include "kit/layout/layout.h"
+#include "kit/pageparts/styled.h"
+#include "platform/async/async.h"
+#include "platform/text/text.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+
+namespace tsy::tracking {
+
+namespace {
+constexpr int kContentWidth = 420;
+}
+
+ConfirmSubmissionDialog::ConfirmSubmissionDialog(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("ConfirmSubmissionDialog"));
+    setModal(true);
+    heading_ = kit::styledLabel({}, &kit::TextStyles::headlineSmall);
+    kit::markHeading(heading_);
+    prompt_ = kit::styledLabel({}, &kit::TextStyles::bodyMedium, &kit::ColorScheme::onSurfaceVariant);
+    prompt_->setWordWrap(true);
+    prompt_->setFixedWidth(kContentWidth);
+    field_ = new QLineEdit;
+    field_->setObjectName(QStringLiteral("submissionReference"));
+    field_->setFixedWidth(kContentWidth);
+    cancel_ = kit::makeButton(kit::ButtonWeight::text);
+    cancel_->setObjectName(QStringLiteral("cancelSubmission"));
+    confirm_ = kit::makeButton(kit::ButtonWeight::primary);
+    confirm_->setObjectName(QStringLiteral("confirmSubmission"));
+    cancel_->setAutoDefault(false);
+    confirm_->setDefault(true);
+    using namespace kit::layout;
+    auto *box = Column{heading_, Gap::field, prompt_, Gap::item, field_, Gap::section,
+                       Row{Stretch{}, cancel_, confirm_}.spacing(Gap::item)}
+                    .attachTo(this);
+    forDialog(box, Gap::none);
+    box->setSizeConstraint(QLayout::SetFixedSize);
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(confirm_, &QPushButton::clicked, this, &QDialog::accept);
+    text::onLanguageChanged(this, [this] {
+        const QString title = text::tx("Confirmer la soumission", "Confirm the submission");
+        setWindowTitle(title);
+        heading_->setText(title);
+        prompt_->setText(text::tx("Référence de soumission (numéro de dossier, confirmation reçu, etc.) :",
+                                  "Submission reference (confirmation number, receipt, etc.):"));
+        field_->setPlaceholderText(text::tx("Numéro de confirmation (facultatif)", "Confirmation number (optional)"));
+        field_->setAccessibleName(text::tx("Référence de soumission", "Submission reference"));
+        cancel_->setText(text::tx("Annuler", "Cancel"));
+        confirm_->setText(text::tx("Confirmer", "Confirm"));
+    });
+    QTimer::singleShot(0, field_, [edit = field_] { edit->setFocus(); });
+}
+
+QCoro::Task<std::optional<QString>> askSubmissionReference(QWidget *parent)
+{
+    QPointer<ConfirmSubmissionDialog> dialog = new ConfirmSubmissionDialog(parent);
+    const int result = co_await async::openAndWait(dialog);
+    std::optional<QString> reference;
+    if (dialog && result == QDialog::Accepted)
+        reference = dialog->referenceField()->text().trimmed();
+    delete dialog.data();
+    co_return reference;
+}
+
+} // namespace tsy::tracking

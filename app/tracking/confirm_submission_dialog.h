@@ -1,0 +1,37 @@
+// The question before a submission is recorded: an optional reference (a confirmation
+// number, a receipt) and Cancel or Confirm. Escape and closing answer as Cancel; the field
+// is made with the dialog and goes with it.
+#pragma once
+
+#include <QDialog>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace tsy::tracking {
+
+class ConfirmSubmissionDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit ConfirmSubmissionDialog(QWidget *parent);
+    QLineEdit *referenceField() const { return field_; }
+    QPushButton *cancelButton() const { return cancel_; }
+    QPushButton *confirmButton() const { return confirm_; }
+
+private:
+    QLabel *heading_;
+    QLabel *prompt_;
+    QLineEdit *field_;
+    QPushButton *cancel_;
+    QPushButton *confirm_;
+};
+
+// The trimmed reference when the user confirmed (possibly empty); nothing otherwise.
+QCoro::Task<std::optional<QString>> askSubmissionReference(QWidget *parent);
+
+} // namespace tsy::tracking

@@ -1,0 +1,161 @@
+#include "tracking/drafts_api.h"
+
+#include "engine_connection/engine_client.h"
+#include "engine_connection/path_encoding.h"
+#include "kit/format/json_readers.h"
+#include "tracking/tracking_api.h"
+
+#include <boost/json.hpp>
+
+#include <array>
+
+namespace tsy::tracking {
+
+namespace json = boost::json;
+
+namespace {
+
+using engine::encodePathSegment;
+
+struct DocTypeLabel {
+    const char *code;
+    const char *fr;
+    const char *en;
+};
+
+constexpr std::array<DocTypeLabel, 7> docTypes{{
+    {"cover_letter", "Lettre de motivation", "Cover letter"},
+    {"scholarship_statement", "Lettre de candidature à une bourse", "Scholarship application letter"},
+    {"grant_proposal", "Demande de subvention", "Grant application"},
+    {"project_summary", "Résumé de projet", "Project summary"},
+    {"application_email", "E-mail de candidature", "Application e-mail"},
+    {"cv_suggestions", "Suggestions d'adaptation du CV", "CV tailoring suggestions"},
+    {"interview_prep", "Préparation d'entretien", "Interview preparation"},
+}};
+
+json::string js(const QString &s)
+{
+    const QByteArray utf8 = s.toUtf8();
+    return json::string(std::string_view(utf8.constData(), std::size_t(utf8.size())));
+}
+
+json::object draftBody(const QString &docType, const QString &language, bool useAi)
+{
+    return json::object{{"doc_type", js(docType)}, {"language", js(language)}, {"use_ai", useAi}};
+}
+
+// Made outside the coroutines: g++ 12 mishandles braced initializers inside one.
+json::value versionBody(const QString &content) { return json::object{{"content", js(content)}}; }
+json::object formatQuery(const QString &format) { return json::object{{"format", js(format)}}; }
+
+QString generatedPath(const QString &documentId) { return QStringLiteral("/generated/") + encodePathSegment(documentId); }
+QString draftsPath(const QString &savedId)
+{
+    return QStringLiteral("/saved/") + encodePathSegment(savedId) + QStringLiteral("/generated");
+}
+
+} // namespace
+
+const QStringList generatedDocTypeOrder = [] {
+    QStringList out;
+    for (const auto &t : docTypes)
+        out << QString::fromLatin1(t.code);
+    return out;
+}();
+
+const QStringList draftExportFormats{QStringLiteral("docx"), QStringLiteral("pdf"), QStringLiteral("md")};
+
+QString generatedDocTypeLabel(const text::AppLocalizations &l, const QString &code)
+{
+    for (const auto &t : docTypes)
+        if (code == QLatin1String(t.code))
+            return l.pick(t.fr, t.en);
+    return code;
+}
+
+QString draftFlagText(const QString &flag)
+{
+    const qsizetype colon = flag.indexOf(QLatin1Char(':'));
+    return colon < 0 ? QString() : flag.mid(colon + 1);
+}
+
+GeneratedDraft readGeneratedDraft(const json::object &json)
+{
+    GeneratedDraft d;
+    d.id = kit::readStringOr(json, "id");
+    d.title = kit::readStringOr(json, "title");
+    d.docType = kit::readStringOr(json, "doc_type");
+    d.currentVersion = kit::readInt(json, "current_version").value_or(0);
+    d.updatedAt = kit::readStringOr(json, "updated_at");
+    return d;
+}
+
+std::vector<GeneratedDraft> readGeneratedDrafts(const json::object &json)
+{
+    std::vector<GeneratedDraft> out;
+    for (const auto &item : kit::readItems(json))
+        out.push_back(readGeneratedDraft(item));
+    return out;
+}
+
+GeneratedDocument readGeneratedDocument(const json::object &json)
+{
+    GeneratedDocument d;
+    d.title = kit::readStringOr(json, "title");
+    d.currentVersion = kit::readInt(json, "current_version").value_or(0);
+    d.content = kit::readStringOr(json, "content");
+    for (const auto &version : kit::readMapList(json, "versions"))
+        d.versions.push_back(DraftVersion{kit::readStringList(version, "integrity_flags")});
+    return d;
+}
+
+QByteArray newDraftBody(const QString &docType, const QString &language, bool useAi)
+{
+    return QByteArray::fromStdString(json::serialize(draftBody(docType, language, useAi)));
+}
+
+// --- the engine calls of TrackingService
+
+QCoro::Task<std::vector<GeneratedDraft>> TrackingService::fetchGeneratedDrafts(QString savedId)
+{
+    const json::object answer = co_await client_->getJson(draftsPath(savedId));
+    co_return readGeneratedDrafts(answer);
+}
+
+QCoro::Task<GeneratedDraft> TrackingService::createGeneratedDraft(QString savedId, QString docType, QString language, bool useAi)
+{
+    const QString path = draftsPath(savedId);
+    const json::object answer = co_await client_->postJson(path, json::value(draftBody(docType, language, useAi)));
+    co_return readGeneratedDraft(answer);
+}
+
+QCoro::Task<GeneratedDocument> TrackingService::fetchGeneratedDocument(QString documentId)
+{
+    const json::object answer = co_await client_->getJson(generatedPath(documentId));
+    co_return readGeneratedDocument(answer);
+}
+
+QCoro::Task<GeneratedDocument> TrackingService::saveDraftVersion(QString documentId, QString content)
+{
+    const QString path = generatedPath(documentId) + QStringLiteral("/versions");
+    const json::object answer = co_await client_->postJson(path, versionBody(content));
+    co_return readGeneratedDocument(answer);
+}
+
+QCoro::Task<QByteArray> TrackingService::exportDraft(QString documentId, QString format)
+{
+    const QString path = generatedPath(documentId) + QStringLiteral("/export");
+    QByteArray bytes = co_await client_->getBytes(path, formatQuery(format));
+    co_return bytes;
+}
+
+const cells::FutureFamily<QString, std::vector<GeneratedDraft>> generatedDraftsProvider{
+    "generatedDrafts",
+    [](cells::Ref ref, QString savedId) -> QCoro::Task<std::vector<GeneratedDraft>> {
+        auto service = ref.watch(trackingServiceProvider);
+        std::vector<GeneratedDraft> drafts = co_await service->fetchGeneratedDrafts(savedId);
+        co_return drafts;
+    },
+    cells::AutoDispose};
+
+} // namespace tsy::tracking

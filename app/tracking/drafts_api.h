@@ -1,0 +1,71 @@
+// The drafts the engine writes for a saved opportunity (a cover letter, an application
+// e-mail, …): their records, readers, the document types and the cell of one opportunity's
+// drafts. The engine calls are TrackingService's (tracking_api.h); Boost.JSON stays in
+// drafts_api.cpp.
+#pragma once
+
+#include "platform/cells/cells.h"
+#include "platform/text/text.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <vector>
+
+namespace boost::json {
+class object;
+}
+
+namespace tsy::tracking {
+
+// An item of GET /saved/{id}/generated.
+struct GeneratedDraft {
+    QString id;
+    QString title;
+    QString docType;
+    std::int64_t currentVersion = 0;
+    QString updatedAt;
+    bool operator==(const GeneratedDraft &) const = default;
+};
+
+struct DraftVersion {
+    QStringList integrityFlags; // "code:value"
+    bool operator==(const DraftVersion &) const = default;
+};
+
+// GET /generated/{id}, and the answer of a saved version. `versions` come newest first.
+struct GeneratedDocument {
+    QString title;
+    std::int64_t currentVersion = 0;
+    QString content;
+    std::vector<DraftVersion> versions;
+    bool operator==(const GeneratedDocument &) const = default;
+};
+
+// The document types in the order of the creation menu.
+extern const QStringList generatedDocTypeOrder;
+// The label of a type in the language given; any other code as it is.
+QString generatedDocTypeLabel(const text::AppLocalizations &l, const QString &code);
+// The formats a draft is exported in, in the order of the editor's buttons.
+extern const QStringList draftExportFormats;
+
+// What a warning line shows of a flag: everything after its first colon ("k:a:b" gives
+// "a:b"), nothing when it has none.
+QString draftFlagText(const QString &flag);
+
+// Readers: lenient (a missing key gives its default); a value of the wrong type throws
+// kit::JsonTypeError.
+std::vector<GeneratedDraft> readGeneratedDrafts(const boost::json::object &json);
+GeneratedDraft readGeneratedDraft(const boost::json::object &json);
+GeneratedDocument readGeneratedDocument(const boost::json::object &json);
+
+// The JSON text of the body of POST /saved/{id}/generated, for tests and the log.
+QByteArray newDraftBody(const QString &docType, const QString &language, bool useAi);
+
+// The drafts of one saved opportunity, by its id; dropped when unwatched, fetched again
+// with a new engine client.
+extern const cells::FutureFamily<QString, std::vector<GeneratedDraft>> generatedDraftsProvider;
+
+} // namespace tsy::tracking

@@ -1,0 +1,263 @@
+#include "tracking/drafts_card.h"
+
+#include "ai/ai_api.h"
+#include "ai/ai_consent.h"
+#include "dashboard/compact_row.h"
+#include "kit/actions/action_text.h"
+#include "kit/dialogs/dialogs.h"
+#include "kit/format/formatters.h"
+#include "kit/forms/form_parts.h"
+#include "kit/layout/layout.h"
+#include "kit/pageparts/frames.h"
+#include "kit/pageparts/states.h"
+#include "kit/pageparts/styled.h"
+#include "kit/theme/spacing.h"
+#include "opportunities/opportunity_detail_api.h"
+#include "platform/async/async.h"
+#include "platform/text/text.h"
+#include "tracking/draft_editor.h"
+#include "tracking/sheet_parts.h"
+#include "tracking/tracking_api.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <chrono>
+
+namespace tsy::tracking {
+
+namespace {
+
+constexpr kit::Icon draftIcon{0xe873};     // description
+constexpr kit::Icon createIcon{0xe150};    // create (a pen)
+constexpr kit::Icon templateIcon{0xe8f1};  // view_list... a template of lines
+constexpr kit::Icon aiIcon{0xe65f};        // auto_awesome... a spark
+
+// A choice of the source dialog: its icon, its label and the line under it, as one button.
+QPushButton *choiceButton(kit::Icon icon, const QString &objectName)
+{
+    auto *button = new QPushButton;
+    button->setObjectName(objectName);
+    button->setAutoDefault(false);
+    button->setFlat(true);
+    button->setIcon(kit::glyphIcon(icon, 24, kit::currentTheme().scheme.primary));
+    button->setIconSize(QSize(24, 24));
+    button->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 10px 12px; }"));
+    return button;
+}
+
+} // namespace
+
+DraftSourceDialog::DraftSourceDialog(const QString &docTypeLabel, QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("DraftSourceDialog"));
+    setModal(true);
+    setWindowTitle(docTypeLabel);
+    auto *heading = kit::styledLabel(docTypeLabel, &kit::TextStyles::headlineSmall);
+    kit::markHeading(heading);
+    template_ = choiceButton(templateIcon, QStringLiteral("builtInTemplate"));
+    ai_ = choiceButton(aiIcon, QStringLiteral("draftWithAi"));
+    using namespace kit::layout;
+    auto *box = Column{heading, template_, ai_}.spacing(Gap::item).attachTo(this);
+    forDialog(box, Gap::section);
+    box->setSizeConstraint(QLayout::SetFixedSize);
+    connect(template_, &QPushButton::clicked, this, [this] {
+        choice_ = false;
+        accept();
+    });
+    connect(ai_, &QPushButton::clicked, this, [this] {
+        choice_ = true;
+        accept();
+    });
+    text::onLanguageChanged(this, [this] {
+        const QString templateName = text::tx("Modèle intégré", "Built-in template");
+        const QString templateLine = text::tx("Rédigé localement à partir de votre profil.", "Written locally from your profile.");
+        const QString aiName = text::tx("Rédiger avec l'IA", "Draft with AI");
+        const QString aiLine = text::tx("À partir de votre profil anonymisé ; les ajouts non présents dans le profil sont signalés.",
+                                        "From your anonymised profile; additions not in the profile are flagged.");
+        template_->setText(templateName + QLatin1Char('\n') + templateLine);
+        template_->setAccessibleName(templateName);
+        template_->setAccessibleDescription(templateLine);
+        ai_->setText(aiName + QLatin1Char('\n') + aiLine);
+        ai_->setAccessibleName(aiName);
+        ai_->setAccessibleDescription(aiLine);
+    });
+    template_->setFocus();
+}
+
+GeneratedDraftsCard::GeneratedDraftsCard(cells::Container &container, QWidget *sheet, QString savedId, QWidget *parent)
+    : QFrame(parent), container_(container), sheet_(sheet), savedId_(std::move(savedId)),
+      language_(opportunities::uiLanguageCode(text::current()))
+{
+    setObjectName(QStringLiteral("GeneratedDraftsCard"));
+    create_ = cardIconButton(createIcon, QStringLiteral("createDraft"), [] { return text::tx("Créer un brouillon", "Create a draft"); });
+    create_->setPopupMode(QToolButton::InstantPopup);
+    create_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
+    menu_ = new QMenu(create_);
+    for (const QString &code : generatedDocTypeOrder) {
+        QAction *entry = menu_->addAction(QString());
+        entry->setData(code);
+        connect(entry, &QAction::triggered, this, [this, code] { createGeneratedDraft(code); });
+    }
+    create_->setMenu(menu_);
+
+    auto *body = new QWidget;
+    body_ = new QVBoxLayout(body);
+    body_->setContentsMargins(0, 0, 0, 0);
+    body_->setSpacing(kit::Spacing::hairline);
+    card_ = new kit::SectionCard({.title = {}, .subtitle = {}, .child = body, .trailing = create_});
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(card_);
+    // Watched for as long as the card lives, so that the answer is at hand when a type is chosen.
+    cells::watch(this, container_, ai::aiUsableProvider, [this](const cells::AsyncValue<bool> &value) {
+        aiUsable_ = value;
+        if (!value.isLoading())
+            Q_EMIT aiUsableSettled();
+    });
+    cells::watch(this, container_, generatedDraftsProvider(savedId_),
+                 [this](const cells::AsyncValue<std::vector<GeneratedDraft>> &value) { render(value); });
+    text::onLanguageChanged(this, [this] { applyTexts(); });
+}
+
+void GeneratedDraftsCard::applyTexts()
+{
+    card_->setTitle(text::tx("Documents générés", "Generated documents"));
+    card_->setSubtitle(text::tx("Brouillons modifiables, avec historique des versions", "Editable drafts with version history"));
+    for (QAction *entry : menu_->actions())
+        entry->setText(kit::actionText(generatedDocTypeLabel(text::current(), entry->data().toString())));
+    if (empty_)
+        empty_->setText(text::tx("Aucun brouillon pour cette opportunité.", "No draft for this opportunity."));
+    const auto l = text::current();
+    for (std::size_t i = 0; i < rows_.size() && i < drafts_.size(); ++i) {
+        const GeneratedDraft &d = drafts_[i];
+        rows_[i]->setSubtitle(generatedDocTypeLabel(l, d.docType) + QStringLiteral(" · v") + QString::number(d.currentVersion)
+                              + QStringLiteral(" · ") + kit::formatDateTime(l, d.updatedAt));
+    }
+}
+
+void GeneratedDraftsCard::clearBody()
+{
+    kit::layout::clearLayout(body_);
+    empty_ = nullptr;
+    error_ = nullptr;
+    rows_.clear();
+}
+
+void GeneratedDraftsCard::render(const cells::AsyncValue<std::vector<GeneratedDraft>> &value)
+{
+    // A refresh keeps the list shown until the new one comes.
+    if (value.isRefreshing() && (!rows_.empty() || empty_ || error_))
+        return;
+    clearBody();
+    if (value.hasError() && !value.isLoading()) {
+        error_ = new kit::ErrorState(value.error(), [this] { container_.invalidate(generatedDraftsProvider(savedId_)); });
+        error_->setObjectName(QStringLiteral("draftsError"));
+        body_->addWidget(error_);
+        drafts_.clear();
+        return;
+    }
+    drafts_ = value.hasData() && !value.isLoading() ? value.value() : std::vector<GeneratedDraft>{};
+    if (drafts_.empty()) {
+        empty_ = kit::styledLabel({}, &kit::TextStyles::bodyMedium, &kit::ColorScheme::onSurfaceVariant);
+        empty_->setObjectName(QStringLiteral("draftsEmpty"));
+        empty_->setWordWrap(true);
+        body_->addWidget(empty_);
+    }
+    for (const GeneratedDraft &d : drafts_) {
+        auto *row = new dashboard::CompactRow(new kit::IconGlyph(draftIcon, 22), text::oneLine(d.title), QString(),
+                                              [this, id = d.id] { openDraft(id); });
+        row->setObjectName(QStringLiteral("draftRow"));
+        body_->addWidget(row);
+        rows_.push_back(row);
+    }
+    applyTexts();
+}
+
+QCoro::Task<bool> GeneratedDraftsCard::awaitAiUsable()
+{
+    QPointer<GeneratedDraftsCard> guard(this);
+    while (guard && aiUsable_.isLoading()) {
+        auto settled = async::signalOrTimeout(this, &GeneratedDraftsCard::aiUsableSettled, std::chrono::minutes(5));
+        if (!co_await std::move(settled))
+            break;
+    }
+    if (!guard || aiUsable_.isLoading())
+        co_return false;
+    if (aiUsable_.hasError())
+        std::rethrow_exception(aiUsable_.error());
+    co_return aiUsable_.value();
+}
+
+void GeneratedDraftsCard::createGeneratedDraft(const QString &docType)
+{
+    create_->setEnabled(false);
+    async::spawn(QStringLiteral("create a draft"), [this, guard = QPointer<GeneratedDraftsCard>(this), docType]() -> QCoro::Task<> {
+        std::optional<QString> opened;
+        try {
+            bool useAi = false;
+            auto usable = awaitAiUsable();
+            const bool aiUsable = co_await std::move(usable);
+            if (guard && aiUsable) {
+                QPointer<DraftSourceDialog> dialog = new DraftSourceDialog(generatedDocTypeLabel(text::current(), docType), this);
+                co_await async::openAndWait(dialog);
+                const std::optional<bool> choice = dialog ? dialog->choice() : std::nullopt;
+                delete dialog.data();
+                if (!guard || !choice) {
+                    if (guard)
+                        create_->setEnabled(true);
+                    co_return;
+                }
+                useAi = *choice;
+            }
+            if (!guard)
+                co_return;
+            cells::Container *c = &container_;
+            const auto post = [c, saved = savedId_, docType, language = language_](bool ai) {
+                return std::function<QCoro::Task<GeneratedDraft>()>([c, saved, docType, language, ai]() -> QCoro::Task<GeneratedDraft> {
+                    auto service = trackingServiceFor(*c);
+                    GeneratedDraft made = co_await service->createGeneratedDraft(saved, docType, language, ai);
+                    co_return made;
+                });
+            };
+            auto running = ai::runWithAiConsent<GeneratedDraft>(this, c, post(useAi), post(false));
+            const std::optional<GeneratedDraft> created = co_await std::move(running);
+            if (created) {
+                c->invalidate(generatedDraftsProvider(savedId_));
+                opened = created->id;
+            }
+        } catch (...) {
+            if (guard)
+                kit::showErrorSnackbar(sheet_ ? sheet_ : this, std::current_exception());
+        }
+        if (!guard)
+            co_return;
+        create_->setEnabled(true);
+        if (opened)
+            openDraft(*opened);
+    });
+}
+
+void GeneratedDraftsCard::openDraft(QString documentId)
+{
+    if (editor_)
+        return;
+    auto *editor = new GeneratedDocumentEditor(container_, std::move(documentId), this);
+    editor_ = editor;
+    async::spawn(QStringLiteral("edit a draft"), [this, guard = QPointer<GeneratedDraftsCard>(this),
+                                                  editor = QPointer<GeneratedDocumentEditor>(editor)]() -> QCoro::Task<> {
+        co_await async::openAndWait(editor);
+        delete editor.data();
+        if (!guard)
+            co_return;
+        editor_ = nullptr;
+        container_.invalidate(generatedDraftsProvider(savedId_));
+    });
+}
+
+} // namespace tsy::tracking
