@@ -19,10 +19,12 @@ fi
 "$root/scripts/install-deps.sh"
 bash "$root/scripts/check-layers.sh" "$root"
 
-# ccache can reuse objects built with precompiled headers only with these.
-export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_file_ctime"
+# ccache serves a checkout in any folder (CI builds a fresh clone elsewhere): paths below the
+# checkout are hashed relative to it, and the working folder, which -g would add, is left out.
+# A cold build is long on two cores, so the cache must not drop what a whole build made.
+export CCACHE_SLOPPINESS="time_macros,include_file_mtime,include_file_ctime"
 export CCACHE_BASEDIR="$root"
-# A whole build must stay in the cache: a cold one is long on two cores.
+export CCACHE_NOHASHDIR=true
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-20G}"
 
 started=$(date +%s)
