@@ -237,8 +237,7 @@ private Q_SLOTS:
         QTest::newRow("help") << Stop::help << "Help & services" << "Help & services";
         QTest::newRow("about") << Stop::about << "Updates" << "About";
         QTest::newRow("tracking sheet") << Stop::trackingSheet << "Tracking" << "Prepare the packet";
-        // "opportunity detail" (heading "Overview", first focus "Save") is left out while the focus
-        // stays on the sidebar when the detail opens over the dashboard.
+        QTest::newRow("opportunity detail") << Stop::opportunityDetail << "Overview" << "Save";
     }
     void roadScreens()
     {
