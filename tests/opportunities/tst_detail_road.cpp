@@ -1,9 +1,9 @@
-// The road of an opportunity through the real widgets, against the double: the results, a
-// card, its detail, Save, More actions, Translate with the consent, Close, Dismiss and back
-// on the results. Also the pictures of the detail and its dialogs in both themes
-// (TSY_SCREENSHOT_DIR, under Xvfb for real fonts, writes them for the documentation).
+// The road of an opportunity through the real widgets in the signed-in frame, against the
+// double: the search screen's results, a card, its detail, Save, More actions, Translate with
+// the consent, Close, Dismiss and back on the results. Also the pictures of the detail and its
+// dialogs in both themes (TSY_SCREENSHOT_DIR, under Xvfb for real fonts, writes them for the
+// documentation).
 #include "../search/search_fixture.h"
-#include "../search/search_test_page.h"
 
 #include "kit/dialogs/dialogs.h"
 #include "kit/navigation/locations.h"
@@ -17,6 +17,9 @@
 #include "opportunities/opportunity_detail_view.h"
 #include "opportunities/translation_dialog.h"
 #include "opportunities/workspace_picker_dialog.h"
+#include "search/search_results_panel.h"
+#include "search/search_screen.h"
+#include "shell/frame/app_frame.h"
 
 #include "ai_store.h"
 #include "opportunity_store.h"
@@ -30,7 +33,6 @@
 using namespace tsy;
 using namespace tsy::opportunities;
 using tsy::testing::SearchFixture;
-using tsy::testing::SearchTestPage;
 using tsy::testing::waitUntil;
 
 namespace {
@@ -50,9 +52,6 @@ OpportunityDetailView *detailView(SearchFixture &f)
     auto *screen = f.page<OpportunityDetailScreen>();
     return screen ? screen->detailView() : nullptr;
 }
-
-// The search page has no meta-object of its own: found by its type.
-SearchTestPage *searchPage(SearchFixture &f) { return dynamic_cast<SearchTestPage *>(f.router()->currentPage()); }
 
 QString snackbarText(SearchFixture &f)
 {
@@ -94,18 +93,17 @@ private slots:
         SearchFixture f;
         kit::Snackbar::setDuration(std::chrono::seconds(30));
         enableAi(f);
-        kit::registerScreen(kit::locations::patterns::search,
-                            [](const kit::ScreenArgs &a) -> QWidget * { return new SearchTestPage(*a.container); });
         f.store().setNewRunStatus(QStringLiteral("completed"));
         QVERIFY(f.show(kit::locations::search(), 1280));
+        QVERIFY(qobject_cast<shell::AppFrame *>(f.router()->shellFrame()));
+        auto *screen = f.page<search::SearchScreen>();
+        QVERIFY(screen);
         f.startRun();
-        auto *page = searchPage(f);
-        QVERIFY(page);
         OpportunityCard *card = nullptr;
         QVERIFY(waitUntil([&] {
-            card = qobject_cast<OpportunityCard *>(page->results->cardList()->rowWidget(0));
+            card = qobject_cast<OpportunityCard *>(screen->resultsPanel()->cardList()->rowWidget(0));
             return card && card->isVisible();
-        }));
+        }, 10000));
         const QString id = card->opportunity().id.value_or(QString());
         QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(200, 20));
         QVERIFY(waitUntil([&] { return f.location() == QStringLiteral("/opportunities/") + id; }));
@@ -135,7 +133,10 @@ private slots:
         QVERIFY(chooseFromMenu(detailView(f), QStringLiteral("Dismiss")));
         QVERIFY(waitUntil([&] { return f.location() == kit::locations::search(); }, 10000));
         QCOMPARE(f.server->data<enginedouble::OpportunityDouble>().feedbackOf(id), std::optional<QString>(QStringLiteral("dismissed")));
-        QVERIFY(searchPage(f) && searchPage(f)->results->isVisible());
+        QVERIFY(waitUntil([&] {
+            auto *back = f.page<search::SearchScreen>();
+            return back && back->resultsPanel()->isVisible() && back->resultsPanel()->cardList()->rowWidget(0);
+        }));
     }
 
     void pictures_data()

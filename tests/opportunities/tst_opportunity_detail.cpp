@@ -16,6 +16,8 @@
 #include "opportunities/warning_signs_panel.h"
 
 #include <QProgressBar>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
@@ -175,6 +177,39 @@ private slots:
                               "Documents required", "Financial benefits", "Procedure"}));
         QCOMPARE(sectionTitles(f.view()->assessment()->sections()),
                  (QStringList{"Relevance for you", "Gaps and points to check", "Publisher & sources", "Verification"}));
+    }
+
+    // The page's body decides: exactly 980 wide one column, 981 two; and no width of the
+    // window makes the page wider than its view (no sideways scrolling).
+    void bodyWidthDecidesTheColumns_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<int>("bodyWidth");
+        QTest::addColumn<bool>("two");
+        QTest::newRow("980") << "opp-001" << 980 << false;
+        QTest::newRow("981") << "opp-001" << 981 << true;
+        QTest::newRow("981 with warning signs") << QString::fromLatin1(enginedouble::OpportunityDouble::kHighRiskId) << 981 << true;
+        QTest::newRow("700 with warning signs") << QString::fromLatin1(enginedouble::OpportunityDouble::kHighRiskId) << 700 << false;
+    }
+    void bodyWidthDecidesTheColumns()
+    {
+        QFETCH(QString, id);
+        QFETCH(int, bodyWidth);
+        QFETCH(bool, two);
+        DetailFixture f;
+        auto *view = f.open(id, 1400);
+        QVERIFY(view);
+        // The window widened or narrowed by what the body lacks, until the body has the width.
+        for (int i = 0; i < 5 && f.view()->columns()->width() != bodyWidth; ++i) {
+            const int before = f.view()->columns()->width();
+            f.window->resize(f.window->width() + bodyWidth - before, 900);
+            waitUntil([&] { return f.view()->columns()->width() != before; }, 2000);
+        }
+        QCOMPARE(f.view()->columns()->width(), bodyWidth);
+        QTRY_COMPARE_WITH_TIMEOUT(f.view()->columns()->isTwoColumns(), two, 3000);
+        auto *area = f.view()->scaffold()->findChild<QScrollArea *>();
+        QVERIFY(area);
+        QTRY_COMPARE_WITH_TIMEOUT(area->horizontalScrollBar()->maximum(), 0, 3000);
     }
 
     void recordWithoutOverview_data()

@@ -330,13 +330,12 @@ private Q_SLOTS:
         QTest::newRow("help") << Stop::help << "Help & services" << "Help & services";
         QTest::newRow("about") << Stop::about << "Updates" << "About";
         QTest::newRow("tracking sheet") << Stop::trackingSheet << "Tracking" << "Prepare the packet";
+        QTest::newRow("opportunity detail") << Stop::opportunityDetail << "Overview" << "Save";
         QTest::newRow("monitors") << Stop::monitors << "Monitors" << "History";
         QTest::newRow("notifications") << Stop::notifications << "Monitors" << "Monitors and notifications";
         QTest::newRow("sources") << Stop::sources << "Sources" << "Add a source";
         QTest::newRow("saved screen") << Stop::savedScreen << "Saved" << "List";
         QTest::newRow("application packet") << Stop::packet << "Assisted Application Packet" << "Open official website";
-        // "opportunity detail" (heading "Overview", first focus "Save") is left out while the focus
-        // stays on the sidebar when the detail opens over the dashboard.
     }
     void roadScreens()
     {

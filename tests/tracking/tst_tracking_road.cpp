@@ -1,8 +1,11 @@
-// The whole road of one application through the real widgets: an opportunity saved as the
-// search results save it, its sheet, three moves up to Submitted, priority, a tag, a
-// checklist tick, a file attached and saved back, an event, a note, the history, and
-// stopping the tracking.
+// The whole road of one application through the real widgets in the signed-in frame: the
+// opportunity's detail, Save, View tracking, its sheet, three moves up to Submitted,
+// priority, a tag, a checklist tick, a file attached and saved back, an event, a note, the
+// history, and stopping the tracking.
 #include "tracking_fixture.h"
+
+#include "opportunities/opportunity_detail_screen.h"
+#include "opportunities/opportunity_detail_view.h"
 
 #include "engine_connection/engine_client.h"
 #include "kit/widgets/chip.h"
@@ -43,13 +46,30 @@ private Q_SLOTS:
         TrackingFixture f;
         const json::object &opportunity = f.search().opportunities().at(42);
         const QString opportunityId = QString::fromStdString(std::string(opportunity.at("id").as_string()));
-        const json::object saved = run(f.client()->postJson(QStringLiteral("/saved"),
-                                                            json::object{{"opportunity_id", opportunityId.toStdString()}}));
-        const QString id = QString::fromStdString(std::string(saved.at("id").as_string()));
-        QVERIFY(f.search().savedIds().count(opportunityId));
+        f.tracking();
 
-        TrackingSheetView *view = f.showSheet(id);
-        QVERIFY(view);
+        // The detail, saved, then its tracking sheet opened over it.
+        QVERIFY(f.show(*kit::locations::opportunity(opportunityId)));
+        QVERIFY(qobject_cast<shell::AppFrame *>(f.router()->shellFrame()));
+        const auto detail = [&]() -> opportunities::OpportunityDetailView * {
+            auto *screen = f.page<opportunities::OpportunityDetailScreen>();
+            return screen ? screen->detailView() : nullptr;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(detail() && detail()->saveButton(), 10000);
+        detail()->saveButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(detail() && detail()->trackingButton(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.snackbar(), QStringLiteral("Opportunity saved"), 10000);
+        QCOMPARE(f.lastBody("POST", QStringLiteral("/saved")), QStringLiteral(R"({"opportunity_id":"%1"})").arg(opportunityId));
+        const std::optional<QString> savedId = f.tracking().savedIdOf(opportunityId);
+        QVERIFY(savedId);
+        const QString id = *savedId;
+        QVERIFY(f.search().savedIds().count(opportunityId));
+        detail()->trackingButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(f.location(), *kit::locations::savedItem(id), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.sheetView(), 10000);
+        QCOMPARE(f.router()->depth(), 2); // over the detail
+
+        TrackingSheetView *view = f.sheetView();
         QCOMPARE(view->scaffold()->titleLabel()->text(), QString::fromStdString(std::string(opportunity.at("title").as_string())));
         QCOMPARE(view->statusCard()->currentChip()->label(), QStringLiteral("Discovered"));
         const QString app = view->application().id;

@@ -17,6 +17,8 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QtTest>
 
@@ -446,6 +448,27 @@ private Q_SLOTS:
             QCOMPARE(blocks.leftBlock()->width(), width);
             QCOMPARE(blocks.rightBlock()->y() - blocks.leftBlock()->geometry().bottom() - 1, 16);
         }
+    }
+
+    // Whatever the window's width, the page is never wider than its view.
+    void neverScrollsSideways_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("1600") << 1600;
+        QTest::newRow("1000") << 1000;
+        QTest::newRow("760") << 760;
+    }
+    void neverScrollsSideways()
+    {
+        QFETCH(int, width);
+        TrackingFixture f;
+        auto *view = f.showSheet(kSheet, width);
+        QVERIFY(view);
+        f.window->resize(width, 900);
+        auto *area = view->scaffold()->findChild<QScrollArea *>();
+        QVERIFY(area);
+        QTRY_VERIFY_WITH_TIMEOUT(area->verticalScrollBar()->maximum() > 0, 3000);
+        QCOMPARE(area->horizontalScrollBar()->maximum(), 0);
     }
 };
 
