@@ -66,12 +66,28 @@ private Q_SLOTS:
         QVERIFY(!recommendations.empty());
         for (std::size_t i = 1; i < recommendations.size(); ++i)
             QVERIFY(recommendations[i - 1].as_object().at("score").as_int64() >= recommendations[i].as_object().at("score").as_int64());
+        // The sources catalogue's health: five of six active, Campus France failing three times.
         json::object sources = summary["sources"].as_object();
-        QCOMPARE(sources["total"].as_int64(), 5);
-        QCOMPARE(sources["active"].as_int64(), 4);
-        QCOMPARE(sources["healthy"].as_int64(), 3);
-        QCOMPARE(sources["failing"].as_array().size(), std::size_t(1));
+        QCOMPARE(sources["total"].as_int64(), 6);
+        QCOMPARE(sources["active"].as_int64(), 5);
+        QCOMPARE(sources["healthy"].as_int64(), 4);
+        QCOMPARE(sources["failing"].as_array(), (json::array{json::object{{"name", "Campus France"}, {"consecutive_failures", 3}}}));
         QCOMPARE(summary["stats"].as_object()["submitted"].as_int64(), 1);
+    }
+
+    // A source switched or changed in the catalogue is what the dashboard counts next.
+    void sourceHealthFollowsTheCatalogue()
+    {
+        SignedInDouble d;
+        QCOMPARE(d.call("PATCH", QStringLiteral("/sources/src-grants-blog"), R"({"enabled":true})").status, 200);
+        QCOMPARE(d.call("PATCH", QStringLiteral("/sources/src-campus-france"), R"({"enabled":false})").status, 200);
+        // Not a raw string: moc reads the two slashes of an address in one as a comment.
+        QCOMPARE(d.call("POST", QStringLiteral("/sources"), "{\"url\":\"https://jobs.example/feed\",\"name\":\"Jobs\"}").status, 201);
+        json::object sources = d.call("GET", QStringLiteral("/dashboard")).object()["sources"].as_object();
+        QCOMPARE(sources["total"].as_int64(), 7);
+        QCOMPARE(sources["active"].as_int64(), 6);
+        QCOMPARE(sources["healthy"].as_int64(), 5);
+        QCOMPARE(sources["failing"].as_array(), (json::array{json::object{{"name", "Grants blog"}, {"consecutive_failures", 1}}}));
     }
 
     void searchesMakeTheActivity()

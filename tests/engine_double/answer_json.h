@@ -1,5 +1,5 @@
 // What the route sets and stores of the double share: a request's JSON body, a text field
-// of an object, and a store's answer as the response.
+// of an object, the engine's refusals, and a store's answer as the response.
 #pragma once
 
 #include "engine_double.h"
@@ -25,6 +25,18 @@ inline QString textAt(const boost::json::object &object, std::string_view key)
 {
     const auto *v = object.if_contains(key);
     return v && v->is_string() ? QString::fromUtf8(v->get_string().data(), qsizetype(v->get_string().size())) : QString();
+}
+
+// The engine's refusal: {"code", "detail"} with its status.
+inline Response engineRefusal(int status, std::string_view code, std::string_view detail)
+{
+    return Response::json(boost::json::object{{"code", code}, {"detail", detail}}, status);
+}
+
+// A PATCH's answer: the item as it is now, or the engine's 404 for an unknown id.
+inline Response patchedAnswer(const boost::json::object *item, std::string_view notFoundDetail)
+{
+    return item ? Response::json(*item) : engineRefusal(404, "not_found", notFoundDetail);
 }
 
 inline Response toResponse(const SearchAnswer &a)

@@ -1,24 +1,20 @@
 // The dashboard family over a DashboardDouble kept per double: GET /dashboard and GET
-// /dashboard/market, both for the open session. The first request seeds the saved items.
+// /dashboard/market, both for the open session, read from the search, tracking and sources
+// stores. The first request seeds the saved items.
 //
 // Controls (POST /__control/<action>, JSON body):
 //   dashboard/answer         {"answer": {...}}   answered instead of the computed dashboard; null or none: computed again
 //   dashboard/market-answer  {"answer": {...}}   the same for the market statistics
 //   dashboard/market-mode    {"mode": "normal" | "small" | "failure"}
-#include "auth_store.h"
+#include "answer_json.h"
 #include "dashboard_store.h"
 #include "engine_double.h"
+#include "session_route.h"
 
 namespace tsy::enginedouble {
 namespace {
 
 namespace json = boost::json;
-
-json::object bodyOf(const Request &r)
-{
-    const auto v = r.json();
-    return v.is_object() ? v.as_object() : json::object{};
-}
 
 std::optional<json::value> answerOf(const Request &r)
 {
@@ -31,22 +27,17 @@ std::optional<json::value> answerOf(const Request &r)
 
 const RouteSet dashboardRoutes{"dashboard", [](EngineDouble &d) {
     auto *double_ = &d;
+    auto session = sessionOf<DashboardDouble>(d);
     const QString api = QString::fromLatin1(kApiPrefix);
-    d.route("GET", api + QStringLiteral("/dashboard"), [double_](const Request &r) {
-        if (auto refusal = double_->data<AuthDouble>().sessionRefusal(r.header("authorization")))
-            return Response::json(refusal->json, refusal->status);
+    d.route("GET", api + QStringLiteral("/dashboard"), session([double_](DashboardDouble &dashboard, const Request &) {
         auto &search = double_->data<SearchDouble>();
         auto &tracking = double_->data<TrackingDouble>();
         tracking.seedFrom(search);
-        const auto answer = double_->data<DashboardDouble>().dashboard(search, tracking);
-        return Response::json(answer.json, answer.status);
-    });
-    d.route("GET", api + QStringLiteral("/dashboard/market"), [double_](const Request &r) {
-        if (auto refusal = double_->data<AuthDouble>().sessionRefusal(r.header("authorization")))
-            return Response::json(refusal->json, refusal->status);
-        const auto answer = double_->data<DashboardDouble>().market(double_->data<SearchDouble>());
-        return Response::json(answer.json, answer.status);
-    });
+        return toResponse(dashboard.dashboard(search, tracking, double_->data<SourcesDouble>()));
+    }));
+    d.route("GET", api + QStringLiteral("/dashboard/market"), session([double_](DashboardDouble &dashboard, const Request &) {
+        return toResponse(dashboard.market(double_->data<SearchDouble>(), double_->data<SourcesDouble>()));
+    }));
 
     d.control(QStringLiteral("dashboard/answer"), [double_](const Request &r) {
         double_->data<DashboardDouble>().setDashboardAnswer(answerOf(r));

@@ -74,16 +74,8 @@ const std::vector<const char *> &DashboardDouble::statusOrder()
     return order;
 }
 
-DashboardDouble::DashboardDouble()
-    : sources_{{QStringLiteral("France Travail"), true, 0},
-               {QStringLiteral("Emploi Sénégal"), true, 0},
-               {QStringLiteral("Campus Bourses"), true, 3},
-               {QStringLiteral("ReliefWeb Jobs"), true, 0},
-               {QStringLiteral("Portail des marchés publics"), false, 1}}
-{
-}
-
-SearchAnswer DashboardDouble::dashboard(const SearchDouble &search, const TrackingDouble &tracking) const
+SearchAnswer DashboardDouble::dashboard(const SearchDouble &search, const TrackingDouble &tracking,
+                                       const SourcesDouble &sources) const
 {
     if (dashboardAnswer_)
         return SearchAnswer{200, *dashboardAnswer_, {}, {}};
@@ -210,16 +202,18 @@ SearchAnswer DashboardDouble::dashboard(const SearchDouble &search, const Tracki
                                         {"created_at", s((*it)->createdAt)},
                                         {"results_count", search.resultsCount((*it)->id)}});
 
+    // The health of the catalogue's active sources: a disabled one is not read, so its failures are old news.
     std::int64_t active = 0, healthy = 0;
     json::array failing;
-    for (const auto &source : sources_) {
-        if (!source.enabled)
+    for (const auto &source : sources.items()) {
+        if (!flagOf(source, "enabled"))
             continue;
         ++active;
-        if (source.consecutiveFailures == 0)
+        const std::int64_t failures = intOf(source, "consecutive_failures");
+        if (failures == 0)
             ++healthy;
         else
-            failing.push_back(json::object{{"name", s(source.name)}, {"consecutive_failures", source.consecutiveFailures}});
+            failing.push_back(json::object{{"name", s(textOf(source, "name"))}, {"consecutive_failures", failures}});
     }
 
     json::object stats{{"submitted", submitted}, {"accepted", accepted}};
@@ -242,14 +236,14 @@ SearchAnswer DashboardDouble::dashboard(const SearchDouble &search, const Tracki
                                       {"follow_ups", std::move(followUps)},
                                       {"upcoming_events", std::move(upcoming)}}},
         {"activity", std::move(activity)},
-        {"sources", json::object{{"active", active}, {"healthy", healthy}, {"total", std::int64_t(sources_.size())},
+        {"sources", json::object{{"active", active}, {"healthy", healthy}, {"total", std::int64_t(sources.items().size())},
                                  {"failing", std::move(failing)}}},
         {"stats", std::move(stats)},
     };
     return SearchAnswer{200, std::move(out), {}, {}};
 }
 
-SearchAnswer DashboardDouble::market(const SearchDouble &search) const
+SearchAnswer DashboardDouble::market(const SearchDouble &search, const SourcesDouble &sources) const
 {
     if (marketMode_ == MarketMode::failure)
         return searchError(500, "internal_error", QStringLiteral("the market statistics could not be computed"));
@@ -284,7 +278,7 @@ SearchAnswer DashboardDouble::market(const SearchDouble &search) const
     const std::int64_t sample = small ? 12 : std::int64_t(catalogue.size());
     // The catalogue's postings state no skills.
     json::object out{{"sample", sample},
-                     {"sources", std::int64_t(small ? 2 : sources_.size())},
+                     {"sources", std::int64_t(small ? 2 : sources.items().size())},
                      {"since", s(since)},
                      {"sufficient", sample >= 50},
                      {"min_sample", 50},

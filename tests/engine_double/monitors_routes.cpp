@@ -2,25 +2,20 @@
 // is a search run of the search store (stepped like any other); when it ends, the
 // monitor's notification is added and "notification" is pushed with "native" true.
 // Every path needs the open session, as the engine does.
-#include "auth_store.h"
+#include "answer_json.h"
 #include "engine_double.h"
-#include "session_route.h"
 #include "event_store.h"
 #include "monitors_store.h"
 #include "search_store.h"
+#include "session_route.h"
 
 namespace tsy::enginedouble {
 namespace {
 
 namespace json = boost::json;
 
-json::object bodyOf(const Request &r)
-{
-    const auto v = r.json();
-    return v.is_object() ? v.as_object() : json::object{};
-}
-
-Response notFound() { return Response::json(json::object{{"code", "not_found"}, {"detail", "no such monitor"}}, 404); }
+constexpr std::string_view kNoSuchMonitor = "no such monitor";
+Response notFound() { return engineRefusal(404, "not_found", kNoSuchMonitor); }
 
 const RouteSet monitorsRoutes{"monitors", [](EngineDouble &d) {
     auto *double_ = &d;
@@ -48,13 +43,11 @@ const RouteSet monitorsRoutes{"monitors", [](EngineDouble &d) {
     d.route("POST", api + QStringLiteral("/monitors"), session([](MonitorsDouble &m, const Request &r) {
         const auto created = m.create(bodyOf(r));
         if (!created)
-            return Response::json(json::object{{"code", "validation_error"}, {"detail", "not a valid monitor"}}, 422);
+            return engineRefusal(422, "validation_error", "not a valid monitor");
         return Response::json(*created, 201);
     }));
     d.route("PATCH", api + QStringLiteral("/monitors/{id}"), session([](MonitorsDouble &m, const Request &r) {
-        if (!m.patch(r.param(QStringLiteral("id")), bodyOf(r)))
-            return notFound();
-        return Response::json(*m.find(r.param(QStringLiteral("id"))));
+        return patchedAnswer(m.patch(r.param(QStringLiteral("id")), bodyOf(r)), kNoSuchMonitor);
     }));
     d.route("DELETE", api + QStringLiteral("/monitors/{id}"), session([](MonitorsDouble &m, const Request &r) {
         return m.remove(r.param(QStringLiteral("id"))) ? Response::noContent() : notFound();
@@ -78,7 +71,7 @@ const RouteSet monitorsRoutes{"monitors", [](EngineDouble &d) {
     }));
     d.route("POST", api + QStringLiteral("/notifications/read"), session([](MonitorsDouble &m, const Request &r) {
         if (!m.markRead(bodyOf(r)))
-            return Response::json(json::object{{"code", "validation_error"}, {"detail", "{\"ids\": [...]} or {}"}}, 422);
+            return engineRefusal(422, "validation_error", "{\"ids\": [...]} or {}");
         return Response::noContent();
     }));
 }};

@@ -1,5 +1,7 @@
 #include "monitors_store.h"
 
+#include "listed_items.h"
+
 #include <algorithm>
 
 namespace tsy::enginedouble {
@@ -65,29 +67,11 @@ MonitorsDouble::MonitorsDouble()
     };
 }
 
-json::object MonitorsDouble::monitors() const
-{
-    json::array items;
-    for (const auto &m : monitors_)
-        items.push_back(m);
-    return json::object{{"items", std::move(items)}};
-}
+json::object MonitorsDouble::monitors() const { return itemsAnswer(monitors_); }
 
-json::object MonitorsDouble::history() const
-{
-    json::array items;
-    for (const auto &h : history_)
-        items.push_back(h);
-    return json::object{{"items", std::move(items)}};
-}
+json::object MonitorsDouble::history() const { return itemsAnswer(history_); }
 
-json::object MonitorsDouble::notifications() const
-{
-    json::array items;
-    for (const auto &n : notifications_)
-        items.push_back(n);
-    return json::object{{"items", std::move(items)}};
-}
+json::object MonitorsDouble::notifications() const { return itemsAnswer(notifications_); }
 
 std::optional<json::object> MonitorsDouble::create(const json::object &body)
 {
@@ -112,24 +96,11 @@ std::optional<json::object> MonitorsDouble::create(const json::object &body)
     return monitor;
 }
 
-const json::object *MonitorsDouble::find(const QString &id) const
-{
-    for (const auto &m : monitors_)
-        if (textAt(m, "id") == id)
-            return &m;
-    return nullptr;
-}
+const json::object *MonitorsDouble::find(const QString &id) const { return findListed(monitors_, id); }
 
-bool MonitorsDouble::patch(const QString &id, const json::object &body)
+const json::object *MonitorsDouble::patch(const QString &id, const json::object &body)
 {
-    for (auto &m : monitors_) {
-        if (textAt(m, "id") != id)
-            continue;
-        for (const auto &entry : body)
-            m[entry.key()] = entry.value();
-        return true;
-    }
-    return false;
+    return patchListed(monitors_, id, body);
 }
 
 bool MonitorsDouble::remove(const QString &id)

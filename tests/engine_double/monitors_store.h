@@ -27,7 +27,8 @@ public:
     boost::json::object notifications() const;
     // POST /monitors: the new monitor, or nothing when the body is not a valid request.
     std::optional<boost::json::object> create(const boost::json::object &body);
-    bool patch(const QString &id, const boost::json::object &body);
+    // PATCH /monitors/<id>: the monitor as it is now, or null for an unknown id.
+    const boost::json::object *patch(const QString &id, const boost::json::object &body);
     bool remove(const QString &id);
     const boost::json::object *find(const QString &id) const;
     // The search a run of the monitor asks for: {"text": its "raw", "filters": its criteria}.

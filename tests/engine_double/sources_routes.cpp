@@ -3,7 +3,7 @@
 //
 // Controls (POST /__control/<action>, JSON body):
 //   sources/preview      {"count": n} how many "preview" items an added source answers
-#include "auth_store.h"
+#include "answer_json.h"
 #include "engine_double.h"
 #include "session_route.h"
 #include "sources_store.h"
@@ -11,13 +11,7 @@
 namespace tsy::enginedouble {
 namespace {
 
-namespace json = boost::json;
-
-json::object bodyOf(const Request &r)
-{
-    const auto v = r.json();
-    return v.is_object() ? v.as_object() : json::object{};
-}
+constexpr std::string_view kNoSuchSource = "no such source";
 
 const RouteSet sourcesRoutes{"sources", [](EngineDouble &d) {
     auto *double_ = &d;
@@ -29,20 +23,18 @@ const RouteSet sourcesRoutes{"sources", [](EngineDouble &d) {
     d.route("POST", api + QStringLiteral("/sources"), session([](SourcesDouble &s, const Request &r) {
         const auto answer = s.add(bodyOf(r));
         if (!answer)
-            return Response::json(json::object{{"code", "validation_error"}, {"detail", "a non-empty \"url\" is required"}}, 422);
+            return engineRefusal(422, "validation_error", "a non-empty \"url\" is required");
         return Response::json(*answer, 201);
     }));
     d.route("PATCH", api + QStringLiteral("/sources/{id}"), session([](SourcesDouble &s, const Request &r) {
-        if (!s.patch(r.param(QStringLiteral("id")), bodyOf(r)))
-            return Response::json(json::object{{"code", "not_found"}, {"detail", "no such source"}}, 404);
-        return Response::json(*s.find(r.param(QStringLiteral("id"))));
+        return patchedAnswer(s.patch(r.param(QStringLiteral("id")), bodyOf(r)), kNoSuchSource);
     }));
     d.route("DELETE", api + QStringLiteral("/sources/{id}"), session([](SourcesDouble &s, const Request &r) {
         const int status = s.remove(r.param(QStringLiteral("id")));
         if (status == 404)
-            return Response::json(json::object{{"code", "not_found"}, {"detail", "no such source"}}, 404);
+            return engineRefusal(404, "not_found", kNoSuchSource);
         if (status == 409)
-            return Response::json(json::object{{"code", "conflict"}, {"detail", "a built-in source cannot be deleted"}}, 409);
+            return engineRefusal(409, "conflict", "a built-in source cannot be deleted");
         return Response::noContent();
     }));
     d.control(QStringLiteral("sources/preview"), [double_](const Request &r) {

@@ -1,5 +1,7 @@
 #include "sources_store.h"
 
+#include "listed_items.h"
+
 #include <QUrl>
 
 #include <optional>
@@ -10,11 +12,6 @@ namespace json = boost::json;
 
 namespace {
 std::string s(const QString &text) { return text.toStdString(); }
-QString idOf(const json::object &o)
-{
-    const auto *v = o.if_contains("id");
-    return v && v->is_string() ? QString::fromUtf8(v->get_string().data(), qsizetype(v->get_string().size())) : QString();
-}
 } // namespace
 
 SourcesDouble::SourcesDouble()
@@ -48,38 +45,16 @@ SourcesDouble::SourcesDouble()
     };
 }
 
-json::object SourcesDouble::list() const
-{
-    json::array items;
-    for (const auto &item : items_)
-        items.push_back(item);
-    return json::object{{"items", std::move(items)}};
-}
+json::object SourcesDouble::list() const { return itemsAnswer(items_); }
 
-const json::object *SourcesDouble::find(const QString &id) const
-{
-    for (const auto &item : items_)
-        if (idOf(item) == id)
-            return &item;
-    return nullptr;
-}
+const json::object *SourcesDouble::find(const QString &id) const { return findListed(items_, id); }
 
-bool SourcesDouble::patch(const QString &id, const json::object &body)
-{
-    for (auto &item : items_) {
-        if (idOf(item) != id)
-            continue;
-        for (const auto &entry : body)
-            item[entry.key()] = entry.value();
-        return true;
-    }
-    return false;
-}
+const json::object *SourcesDouble::patch(const QString &id, const json::object &body) { return patchListed(items_, id, body); }
 
 int SourcesDouble::remove(const QString &id)
 {
     for (auto it = items_.begin(); it != items_.end(); ++it) {
-        if (idOf(*it) != id)
+        if (listedId(*it) != id)
             continue;
         const auto *custom = it->if_contains("custom");
         const bool isCustom = custom && ((custom->is_bool() && custom->get_bool()) || (custom->is_int64() && custom->get_int64() == 1));

@@ -18,8 +18,9 @@ public:
 
     // GET /sources.
     boost::json::object list() const;
-    // PATCH /sources/<id>: the body's keys replace the source's; false for an unknown id.
-    bool patch(const QString &id, const boost::json::object &body);
+    // PATCH /sources/<id>: the body's keys replace the source's; the source as it is now, or null
+    // for an unknown id.
+    const boost::json::object *patch(const QString &id, const boost::json::object &body);
     // DELETE /sources/<id>: only a custom source goes; 404 for an unknown id, 409 for a built-in one.
     int remove(const QString &id);
     // POST /sources {"url", "name"?}: the new custom source's answer with its "preview"
