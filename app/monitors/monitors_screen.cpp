@@ -66,6 +66,8 @@ MonitorsScreen::MonitorsScreen(cells::Container &container, QWidget *parent) : Q
         create_->setText(text::tx("Nouvelle veille", "New monitor"));
         tabs_->setTabText(0, kit::actionText(text::tx("Veilles", "Monitors")));
         tabs_->setTabText(1, kit::actionText(QStringLiteral("Notifications")));
+        // The tab bar takes the focus as a whole: a reader names it before the selected tab.
+        tabs_->setAccessibleName(text::tx("Veilles et notifications", "Monitors and notifications"));
     });
     showTab(0);
     connect(tabs_, &QTabBar::currentChanged, this, &MonitorsScreen::showTab);

@@ -4,10 +4,12 @@
 #include "kit/dialogs/dialogs.h"
 #include "kit/navigation/locations.h"
 #include "kit/navigation/navigation.h"
+#include "kit/layout/layout.h"
 #include "kit/pageparts/async_view.h"
 #include "kit/pageparts/display.h"
 #include "kit/pageparts/icons.h"
 #include "kit/theme/spacing.h"
+#include "kit/widgets/row_focus.h"
 #include "monitors/monitor_card.h"
 #include "platform/async/async.h"
 #include "platform/text/text.h"
@@ -28,6 +30,7 @@ MonitorsTab::MonitorsTab(cells::Container &container, QWidget *parent) : QWidget
                                  "zone de notification).",
                                  "Monitors only run while Tessaryn is open (including minimised to the system tray)."));
     });
+    // A new list refills the shown one: a card's control that had the focus keeps it.
     view_ = new kit::AsyncView(
         container, monitorsProvider, [this](const std::vector<MonitorRecord> &monitors) { return buildCards(monitors); },
         {.isEmpty = [](const std::vector<MonitorRecord> &monitors) { return monitors.empty(); },
@@ -36,7 +39,8 @@ MonitorsTab::MonitorsTab(cells::Container &container, QWidget *parent) : QWidget
                                         text::tx("Une veille relance une recherche à intervalle régulier et vous signale "
                                                  "les nouveautés.",
                                                  "A monitor reruns a search on a schedule and tells you what is new."));
-         }});
+         },
+         .update = [this](QWidget *, const std::vector<MonitorRecord> &monitors) { fillCards(monitors); }});
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -61,6 +65,21 @@ QWidget *MonitorsTab::buildCards(const std::vector<MonitorRecord> &monitors)
     auto *column = new QVBoxLayout(list);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(kit::Spacing::item);
+    list_ = list;
+    fillCards(monitors);
+    return list;
+}
+
+void MonitorsTab::fillCards(const std::vector<MonitorRecord> &monitors)
+{
+    if (!list_)
+        return;
+    auto *column = static_cast<QVBoxLayout *>(list_->layout());
+    const auto idOf = [](MonitorCard *c) { return c->monitor().id; };
+    // The card's control that had the focus has it again in the new card.
+    const kit::RowFocus focus = kit::RowFocus::of(cards(), idOf);
+    kit::layout::clearLayout(column);
+    QWidget *list = list_;
     QPointer<MonitorsTab> self(this);
     cells::Container *container = &container_;
     for (const MonitorRecord &monitor : monitors) {
@@ -97,14 +116,18 @@ QWidget *MonitorsTab::buildCards(const std::vector<MonitorRecord> &monitors)
             }};
         column->addWidget(new MonitorCard(monitor, std::move(actions), list));
     }
-    return list;
+    focus.restore(cards(), idOf);
 }
 
 QList<MonitorCard *> MonitorsTab::cards() const
 {
     QList<MonitorCard *> out;
-    if (auto *list = view_->content(); list && list->objectName() == QLatin1String("monitorCards"))
-        out = list->findChildren<MonitorCard *>(Qt::FindDirectChildrenOnly);
+    if (!list_ || view_->content() != list_.data())
+        return out;
+    // In the list's order; cards on their way out are no longer in the layout.
+    for (int i = 0; i < list_->layout()->count(); ++i)
+        if (auto *c = qobject_cast<MonitorCard *>(list_->layout()->itemAt(i)->widget()))
+            out << c;
     return out;
 }
 

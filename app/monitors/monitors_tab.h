@@ -7,6 +7,7 @@
 #include "kit/actions/screen_action.h"
 #include "platform/cells/cells.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -36,9 +37,11 @@ public:
 
 private:
     QWidget *buildCards(const std::vector<MonitorRecord> &monitors);
+    void fillCards(const std::vector<MonitorRecord> &monitors);
 
     cells::Container &container_;
     kit::AsyncView *view_;
+    QPointer<QWidget> list_;
 };
 
 } // namespace tsy::monitors

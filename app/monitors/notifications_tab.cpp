@@ -7,6 +7,7 @@
 #include "kit/pageparts/icons.h"
 #include "kit/theme/spacing.h"
 #include "kit/theme/theme.h"
+#include "kit/widgets/row_focus.h"
 #include "monitors/notification_row.h"
 #include "platform/async/async.h"
 #include "platform/router/router.h"
@@ -26,7 +27,9 @@ NotificationsTab::NotificationsTab(cells::Container &container, QWidget *parent)
         container, notificationsProvider, [this](const std::vector<NotificationItem> &items) { return buildList(items); },
         {.isEmpty = [](const std::vector<NotificationItem> &items) { return items.empty(); },
          .emptyState = [] { return new kit::EmptyState(kit::Icon{0xe7f5} /* notifications_none */,
-                                                       text::tx("Aucune notification", "No notifications")); }});
+                                                       text::tx("Aucune notification", "No notifications")); },
+         // A new list refills the shown one, so the row or button that had the focus keeps it.
+         .update = [this](QWidget *, const std::vector<NotificationItem> &items) { fillRows(items); }});
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view_);
@@ -52,19 +55,49 @@ QWidget *NotificationsTab::buildList(const std::vector<NotificationItem> &items)
     text::onLanguageChanged(markAll, [markAll] { markAll->setText(text::tx("Tout marquer comme lu", "Mark all as read")); });
     connect(markAll, &QPushButton::clicked, this, &NotificationsTab::markAllNotificationsRead);
     column->addWidget(markAll, 0, Qt::AlignRight);
-    for (const NotificationItem &item : items) {
-        auto *row = new NotificationRow(item, list);
-        connect(row, &NotificationRow::opened, this, [this, item] { openNotification(item); });
-        column->addWidget(row);
-    }
     column->addStretch(1);
+    list_ = list;
+    fillRows(items);
     scroll->setWidget(list);
     return scroll;
 }
 
+void NotificationsTab::fillRows(const std::vector<NotificationItem> &items)
+{
+    if (!list_)
+        return;
+    auto *column = static_cast<QVBoxLayout *>(list_->layout());
+    const auto idOf = [](NotificationRow *r) { return r->item().id; };
+    // The row that had the focus has it again as its new row.
+    const kit::RowFocus focus = kit::RowFocus::of(rows(), idOf);
+    for (NotificationRow *old : rows()) {
+        column->removeWidget(old);
+        old->hide();
+        old->deleteLater();
+    }
+    // Between Mark all as read and the closing stretch.
+    int at = 1;
+    for (const NotificationItem &item : items) {
+        auto *row = new NotificationRow(item, list_);
+        connect(row, &NotificationRow::opened, this, [this, item] { openNotification(item); });
+        column->insertWidget(at++, row);
+    }
+    focus.restore(rows(), idOf);
+}
+
 QPushButton *NotificationsTab::markAllButton() const { return findChild<QPushButton *>(QStringLiteral("markAllRead")); }
 
-QList<NotificationRow *> NotificationsTab::rows() const { return findChildren<NotificationRow *>(); }
+QList<NotificationRow *> NotificationsTab::rows() const
+{
+    // In the list's order; rows on their way out are no longer in the layout.
+    QList<NotificationRow *> out;
+    if (!list_)
+        return out;
+    for (int i = 0; i < list_->layout()->count(); ++i)
+        if (auto *row = qobject_cast<NotificationRow *>(list_->layout()->itemAt(i)->widget()))
+            out << row;
+    return out;
+}
 
 void NotificationsTab::markAllNotificationsRead()
 {

@@ -6,6 +6,7 @@
 
 #include "platform/cells/cells.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class QPushButton;
@@ -33,9 +34,11 @@ public:
 
 private:
     QWidget *buildList(const std::vector<NotificationItem> &items);
+    void fillRows(const std::vector<NotificationItem> &items);
 
     cells::Container &container_;
     kit::AsyncView *view_;
+    QPointer<QWidget> list_;
 };
 
 } // namespace tsy::monitors

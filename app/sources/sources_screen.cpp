@@ -5,6 +5,7 @@
 #include "kit/actions/screen_action.h"
 #include "kit/dialogs/dialogs.h"
 #include "kit/forms/form_field.h"
+#include "kit/layout/layout.h"
 #include "kit/pageparts/async_view.h"
 #include "kit/pageparts/frames.h"
 #include "kit/pageparts/icons.h"
@@ -12,6 +13,7 @@
 #include "kit/theme/spacing.h"
 #include "kit/widgets/chip.h"
 #include "kit/widgets/flow_layout.h"
+#include "kit/widgets/row_focus.h"
 #include "platform/async/async.h"
 #include "platform/text/text.h"
 #include "sources/add_source_dialog.h"
@@ -125,11 +127,10 @@ void SourcesScreen::showRows()
 {
     if (!rowsLayout_)
         return;
-    while (QLayoutItem *item = rowsLayout_->takeAt(0)) {
-        if (QWidget *w = item->widget())
-            w->deleteLater();
-        delete item;
-    }
+    const auto idOf = [](SourceRow *r) { return r->source().id; };
+    // The row's control that had the focus has it again in the new row.
+    const kit::RowFocus focus = kit::RowFocus::of(rows(), idOf);
+    kit::layout::clearLayout(rowsLayout_);
     int shown = 0;
     QPointer<SourcesScreen> self(this);
     for (const SourceRecord &source : sources_) {
@@ -159,6 +160,7 @@ void SourcesScreen::showRows()
     }
     if (count_)
         text::setPlainText(count_, sourceCountText(text::current(), shown, int(sources_.size())));
+    focus.restore(rows(), idOf);
 }
 
 QList<SourceRow *> SourcesScreen::rows() const

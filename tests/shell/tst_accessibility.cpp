@@ -21,6 +21,12 @@
 #include "kit/settings/language_picker.h"
 #include "settings/updates_section.h"
 #include "kit/settings/settings.h"
+#include "kit/widgets/toggle_switch.h"
+#include "monitors/monitor_card.h"
+#include "monitors/monitors_screen.h"
+#include "monitors/monitors_tab.h"
+#include "monitors/notification_row.h"
+#include "monitors/notifications_tab.h"
 #include "opportunities/opportunity_detail_screen.h"
 #include "shell/frame/account_badge.h"
 #include "shell/frame/app_frame.h"
@@ -28,14 +34,22 @@
 #include "shell/frame/sidebar_destinations.h"
 #include "shell/frame/sidebar_item.h"
 #include "shell/palette/command_palette.h"
+#include "sources/source_row.h"
+#include "sources/sources_screen.h"
 #include "tracking/tracking_sheet_view.h"
 #include "platform/text/text.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSet>
+#include <QTabBar>
 #include <QTest>
+#include <QToolButton>
 
 using namespace tsy;
 using namespace tsy::testing;
@@ -43,7 +57,8 @@ using namespace tsy::testing;
 namespace {
 
 enum class Stop { welcome, chooseProfile, registration, recoveryPhrase, login, dashboard, accountMenu, palette,
-                  shortcutsDialog, connectionDialog, unlock, help, about, trackingSheet, opportunityDetail };
+                  shortcutsDialog, connectionDialog, unlock, help, about, trackingSheet, opportunityDetail,
+                  monitors, notifications, sources };
 
 bool activate(QWidget *window)
 {
@@ -107,12 +122,67 @@ QKeyEvent *key(int k, Qt::KeyboardModifiers mods, quint32 scanCode, const QStrin
     return new QKeyEvent(QEvent::KeyPress, k, mods, scanCode, 0, 0, text);
 }
 
+// What Tab stops at: shown, enabled, taking the Tab focus, and no scrolling container.
+bool takesTab(const QWidget *w)
+{
+    return w->isEnabled() && w->isVisibleTo(w->window()) && (w->focusPolicy() & Qt::TabFocus) && !qobject_cast<const QScrollArea *>(w);
+}
+
+// The requests `method` `path` (below /api/v1) the double received so far.
+int requestCount(ScreenFixture &f, const QByteArray &method, const QString &path)
+{
+    int n = 0;
+    for (const auto &r : f.server->requests())
+        n += r.method == method && r.path == QLatin1String(enginedouble::kApiPrefix) + path ? 1 : 0;
+    return n;
+}
+
+// Presses Return on `w` with the focus on it, as a keyboard user does.
+void pressEnter(QWidget *w)
+{
+    w->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(w, Qt::Key_Return);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Stop)
 
 class TestAccessibility : public QObject {
     Q_OBJECT
+
+    // The monitors screen on its Monitors or Notifications tab, or the sources screen, once
+    // their lists are shown. The Notifications tab is reached as a keyboard user does: the tab
+    // bar, then the arrow.
+    QWidget *reachFeature(Stop stop, FrameFixture &f)
+    {
+        f.signInAndShow(stop == Stop::sources ? kit::locations::sources() : kit::locations::monitors());
+        if (!activate(f.window))
+            return nullptr;
+        if (stop == Stop::sources) {
+            const bool shown = waitUntil([&] {
+                auto *s = f.page<sources::SourcesScreen>();
+                return s && s->countLabel() && !s->rows().isEmpty();
+            }, 10000);
+            return shown ? f.window : nullptr;
+        }
+        auto *screen = f.page<monitors::MonitorsScreen>();
+        if (!screen || !waitUntil([&] {
+                auto *tab = f.page<monitors::MonitorsTab>();
+                return tab && !tab->cards().isEmpty();
+            }, 10000))
+            return nullptr;
+        if (stop == Stop::notifications) {
+            screen->tabBar()->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(screen->tabBar(), Qt::Key_Right);
+            if (!waitUntil([&] {
+                    auto *tab = f.page<monitors::NotificationsTab>();
+                    return tab && !tab->rows().isEmpty();
+                }, 10000))
+                return nullptr;
+        }
+        return f.window;
+    }
 
     // Brings the fixture to `stop`; the widget whose tree a reader walks there.
     QWidget *reach(Stop stop, ScreenFixture &f)
@@ -142,6 +212,10 @@ class TestAccessibility : public QObject {
             }
             return f.window;
         }
+        case Stop::monitors:
+        case Stop::notifications:
+        case Stop::sources:
+            return reachFeature(stop, static_cast<FrameFixture &>(f));
         case Stop::dashboard:
         case Stop::accountMenu:
         case Stop::palette:
@@ -237,6 +311,9 @@ private Q_SLOTS:
         QTest::newRow("help") << Stop::help << "Help & services" << "Help & services";
         QTest::newRow("about") << Stop::about << "Updates" << "About";
         QTest::newRow("tracking sheet") << Stop::trackingSheet << "Tracking" << "Prepare the packet";
+        QTest::newRow("monitors") << Stop::monitors << "Monitors" << "History";
+        QTest::newRow("notifications") << Stop::notifications << "Monitors" << "Monitors and notifications";
+        QTest::newRow("sources") << Stop::sources << "Sources" << "Add a source";
         // "opportunity detail" (heading "Overview", first focus "Save") is left out while the focus
         // stays on the sidebar when the detail opens over the dashboard.
     }
@@ -485,6 +562,166 @@ private Q_SLOTS:
         text::Localization::instance().setLanguage(text::Language::English);
         QCOMPARE(node.role, QAccessible::Button);
         QVERIFY2(node.name.startsWith(prefix) && node.name.size() > prefix.size(), qPrintable(node.name));
+    }
+
+    // On the dashboard, the monitors screen (both tabs) and the sources screen, Tab reaches every
+    // control of the page, one after the other, and comes back to where it began.
+    void tabReachesEveryControl_data()
+    {
+        QTest::addColumn<Stop>("stop");
+        QTest::newRow("dashboard") << Stop::dashboard;
+        QTest::newRow("monitors") << Stop::monitors;
+        QTest::newRow("notifications") << Stop::notifications;
+        QTest::newRow("sources") << Stop::sources;
+    }
+    void tabReachesEveryControl()
+    {
+        QFETCH(Stop, stop);
+        FrameFixture f;
+        QVERIFY(reach(stop, f));
+        if (stop == Stop::dashboard)
+            QTRY_COMPARE_WITH_TIMEOUT(focusName(), QStringLiteral("Retry"), 10000);
+        QWidget *page = f.router()->currentPage();
+        QVERIFY(page);
+        QList<QWidget *> controls;
+        for (QWidget *w : page->findChildren<QWidget *>())
+            if (takesTab(w))
+                controls << w;
+        QVERIFY(controls.size() > 3);
+        QWidget *start = QApplication::focusWidget();
+        QVERIFY(start);
+        QSet<QWidget *> reached;
+        const int bound = int(f.window->findChildren<QWidget *>().size());
+        for (int i = 0; i < bound; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget *now = QApplication::focusWidget();
+            QVERIFY(now);
+            if (now == start)
+                break;
+            reached << now;
+        }
+        QCOMPARE(QApplication::focusWidget(), start);
+        QStringList missed;
+        for (QWidget *w : controls)
+            if (w != start && !reached.contains(w))
+                missed << QString::fromLatin1(w->metaObject()->className()) + QLatin1Char('#') + w->objectName() + QLatin1Char(' ')
+                              + a11yNode(w).name;
+        QVERIFY2(missed.isEmpty(), qPrintable(missed.join(QStringLiteral(", "))));
+    }
+
+    // Each switch of the monitors and sources is a check box named "Turn on or off: " and the name.
+    void switchesAreNamed_data()
+    {
+        QTest::addColumn<Stop>("stop");
+        QTest::newRow("monitors") << Stop::monitors;
+        QTest::newRow("sources") << Stop::sources;
+    }
+    void switchesAreNamed()
+    {
+        QFETCH(Stop, stop);
+        FrameFixture f;
+        QVERIFY(reach(stop, f));
+        QStringList names;
+        if (stop == Stop::monitors) {
+            for (auto *card : f.page<monitors::MonitorsTab>()->cards())
+                names << QStringLiteral("Turn on or off: ") + card->monitor().name;
+        } else {
+            for (auto *row : f.page<sources::SourcesScreen>()->rows())
+                if (row->enabledSwitch())
+                    names << QStringLiteral("Turn on or off: ") + row->source().name;
+        }
+        QStringList read;
+        for (auto *toggle : f.router()->currentPage()->findChildren<kit::ToggleSwitch *>()) {
+            const auto node = a11yNode(toggle);
+            QCOMPARE(node.role, QAccessible::CheckBox);
+            read << node.name;
+        }
+        QVERIFY(names.size() >= 2);
+        QCOMPARE(read, names);
+    }
+
+    // Return presses the focused button of these screens: their header buttons, a card's or a
+    // row's buttons and switches, a filter chip.
+    void enterPressesTheScreensButtons()
+    {
+        {
+            FrameFixture f;
+            QVERIFY(reach(Stop::monitors, f));
+            auto *screen = f.page<monitors::MonitorsScreen>();
+            f.answerNextDialog(QDialog::Rejected);
+            pressEnter(screen->newMonitorButton());
+            QTRY_COMPARE(f.dialogs.answered(), QStringList{QStringLiteral("tsy::monitors::MonitorEditorDialog")});
+            f.answerNextDialog(QDialog::Rejected);
+            pressEnter(screen->historyButton());
+            QTRY_COMPARE(f.dialogs.answered().size(), 2);
+            QCOMPARE(f.dialogs.answered().back(), QStringLiteral("tsy::monitors::MonitorRunHistoryDialog"));
+            auto *card = f.page<monitors::MonitorsTab>()->cards().front();
+            const QString id = card->monitor().id;
+            pressEnter(card->runNowButton());
+            QTRY_COMPARE(requestCount(f, "POST", QStringLiteral("/monitors/") + id + QStringLiteral("/run")), 1);
+            // Once the run's call has ended and the list has been read again, the card's buttons work.
+            QTRY_VERIFY(requestCount(f, "GET", QStringLiteral("/monitors")) >= 2 && f.page<monitors::MonitorsTab>()->card(id)
+                        && f.page<monitors::MonitorsTab>()->card(id)->enabledSwitch()->isEnabled());
+            const int reads = requestCount(f, "GET", QStringLiteral("/monitors"));
+            pressEnter(f.page<monitors::MonitorsTab>()->card(id)->enabledSwitch());
+            QTRY_COMPARE(requestCount(f, "PATCH", QStringLiteral("/monitors/") + id), 1);
+            // Read again, the card keeps the focus on its switch.
+            QTRY_VERIFY(requestCount(f, "GET", QStringLiteral("/monitors")) > reads && f.page<monitors::MonitorsTab>()->card(id)
+                        && QApplication::focusWidget() == f.page<monitors::MonitorsTab>()->card(id)->enabledSwitch()
+                        && f.page<monitors::MonitorsTab>()->card(id)->enabledSwitch()->isEnabled());
+            // The Notifications tab's Mark all as read.
+            screen->tabBar()->setCurrentIndex(1);
+            QTRY_VERIFY(f.page<monitors::NotificationsTab>() && f.page<monitors::NotificationsTab>()->markAllButton());
+            pressEnter(f.page<monitors::NotificationsTab>()->markAllButton());
+            QTRY_COMPARE(requestCount(f, "POST", QStringLiteral("/notifications/read")), 1);
+            // A notification that leads nowhere keeps the focus on its row once the list is read again.
+            const auto rowOf = [&](const QString &notification) -> monitors::NotificationRow * {
+                for (auto *r : f.page<monitors::NotificationsTab>()->rows())
+                    if (r->item().id == notification)
+                        return r;
+                return nullptr;
+            };
+            QTRY_VERIFY(rowOf(QStringLiteral("n5")));
+            QPointer<monitors::NotificationRow> before = rowOf(QStringLiteral("n5"));
+            const int listed = requestCount(f, "GET", QStringLiteral("/notifications"));
+            pressEnter(before);
+            QTRY_VERIFY(requestCount(f, "GET", QStringLiteral("/notifications")) > listed && rowOf(QStringLiteral("n5"))
+                        && rowOf(QStringLiteral("n5")) != before.data() && QApplication::focusWidget() == rowOf(QStringLiteral("n5")));
+            QCOMPARE(f.location(), kit::locations::monitors());
+        }
+        {
+            FrameFixture f;
+            QVERIFY(reach(Stop::sources, f));
+            auto *screen = f.page<sources::SourcesScreen>();
+            f.answerNextDialog(QDialog::Rejected);
+            pressEnter(screen->addButton());
+            QTRY_COMPARE(f.dialogs.answered(), QStringList{QStringLiteral("tsy::sources::AddSourceDialog")});
+            pressEnter(screen->filterChips().at(4));
+            QTRY_COMPARE(screen->filter(), sources::SourceFilter::failing);
+            QPointer<sources::SourceRow> row = screen->rows().front();
+            const QString id = row->source().id;
+            pressEnter(row->enabledSwitch());
+            QTRY_COMPARE(requestCount(f, "PATCH", QStringLiteral("/sources/") + id), 1);
+            // Read again, the row keeps the focus on its switch.
+            QTRY_VERIFY(requestCount(f, "GET", QStringLiteral("/sources")) >= 2 && screen->row(id) && screen->row(id) != row.data()
+                        && QApplication::focusWidget() == screen->row(id)->enabledSwitch()
+                        && screen->row(id)->settingsButton()->isEnabled());
+            f.answerNextDialog(QDialog::Rejected);
+            pressEnter(screen->row(id)->settingsButton());
+            QTRY_COMPARE(f.dialogs.answered().size(), 2);
+            QCOMPARE(f.dialogs.answered().back(), QStringLiteral("tsy::sources::SourceSettingsDialog"));
+        }
+        {
+            FrameFixture f;
+            QVERIFY(reach(Stop::dashboard, f));
+            QTRY_VERIFY_WITH_TIMEOUT(f.page<dashboard::DashboardPage>(), 10000);
+            const int before = requestCount(f, "GET", QStringLiteral("/dashboard"));
+            pressEnter(f.page<dashboard::DashboardPage>()->retryButton());
+            QTRY_COMPARE(requestCount(f, "GET", QStringLiteral("/dashboard")), before + 1);
+            QTRY_VERIFY_WITH_TIMEOUT(f.page<dashboard::DashboardPage>(), 10000);
+            pressEnter(f.page<dashboard::DashboardPage>()->newSearchButton());
+            QTRY_COMPARE(f.location(), kit::locations::search());
+        }
     }
 
     // A French AZERTY keyboard: Ctrl with the "&" key (where "1" takes Shift) is Ctrl+1,
