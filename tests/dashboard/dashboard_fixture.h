@@ -1,4 +1,4 @@
-// The dashboard tests' set-up: the screen fixture signed in, this version's what's-new dialog
+// The dashboard tests' set-up: the screen fixture signed in (or with the profile only, to sign in on screen), this version's what's-new dialog
 // counted as seen, the double's dashboard store, the requests by path, and the dashboard
 // shown through the router, with the double's answer given whole when a test needs exact values.
 #pragma once
@@ -20,12 +20,16 @@
 namespace tsy::testing {
 
 struct DashboardFixture : ScreenFixture {
-    DashboardFixture()
+    enum class Start { signedIn, profileOnly };
+    explicit DashboardFixture(Start start = Start::signedIn)
     {
         shell::AppFrame::setAnimationsEnabled(false);
         kit::PreferencesStore(dir.filePath(QStringLiteral("preferences.json")))
             .setString(kit::prefkeys::whatsNewSeenVersion, QStringLiteral(TSY_APP_VERSION));
-        signIn();
+        if (start == Start::signedIn)
+            signIn();
+        else
+            addProfile();
     }
 
     enginedouble::DashboardDouble &dashboardDouble() { return server->data<enginedouble::DashboardDouble>(); }

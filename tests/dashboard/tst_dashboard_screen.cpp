@@ -4,6 +4,10 @@
 // answer shown as an error with Retry, and the whole road from sign-in.
 #include "dashboard_fixture.h"
 
+#include "accounts/login_screen.h"
+#include "kit/forms/form_field.h"
+#include "kit/forms/form_parts.h"
+
 #include "dashboard/compact_row.h"
 #include "dashboard/counter_tile.h"
 #include "dashboard/counters_card.h"
@@ -218,22 +222,33 @@ private Q_SLOTS:
         QCOMPARE(f.screen()->page()->counters()->tiles().at(3)->countText(), QStringLiteral("2"));
     }
 
-    // Sign in, the greeting, the Saved tile, the sidebar's Dashboard, a deadline's sheet, back, Retry.
+    // Sign in, the greeting, the Saved tile, the sidebar's Dashboard, a deadline's sheet, back, Retry:
+    // the real sign-in screen, frame and pages, as a person goes.
     void road()
     {
-        DashboardFixture f;
-        // Signed in by the fixture, through the real controller: every sign-in lands here.
-        QVERIFY(f.show(kit::locations::dashboard()));
+        DashboardFixture f(DashboardFixture::Start::profileOnly);
+        QVERIFY(f.show(kit::locations::login()));
+        auto *login = f.page<accounts::LoginScreen>();
+        QVERIFY(login);
+        QTest::keyClicks(login->emailField()->lineEdit(), DashboardFixture::kEmail);
+        QTest::keyClicks(login->passwordField()->lineEdit(), DashboardFixture::kPassword);
+        login->submitButton()->setFocus();
+        QTest::keyClick(login->submitButton(), Qt::Key_Return);
+        // Every sign-in lands on the dashboard, inside the frame.
+        QTRY_COMPARE_WITH_TIMEOUT(f.location(), kit::locations::dashboard(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(f.screen() && f.screen()->page(), 20000);
+        auto *frame = qobject_cast<shell::AppFrame *>(f.router()->shellFrame());
+        QVERIFY(frame);
+        QVERIFY(frame->isAncestorOf(f.screen()));
         DashboardPage *page = f.screen()->page();
         QCOMPARE(page->scaffold()->titleLabel()->text(), QStringLiteral("Hello Ada"));
         QCOMPARE(page->counters()->tiles().at(3)->countText(), QStringLiteral("3"));
 
+        // The saved screen is another page's: where the tile leads is what counts here.
         QTest::mouseClick(page->counters()->tiles().at(3), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(f.location(), kit::locations::saved(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.screen(), 10000);
 
-        auto *frame = qobject_cast<shell::AppFrame *>(f.router()->shellFrame());
-        QVERIFY(frame);
         QTest::mouseClick(frame->items().front(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(f.location(), kit::locations::dashboard(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(f.screen() && f.screen()->page(), 20000);

@@ -355,8 +355,10 @@ private slots:
         QVERIFY(icon(rows[0])->icon() == kit::icons::checkCircle);
         QVERIFY(icon(rows[1])->icon() == kit::icons::error);
         QCOMPARE(icon(rows[1])->color(), kit::currentTheme().scheme.error);
-        QVERIFY(!(icon(rows[2])->icon() == kit::icons::error));
+        // A run still running is neither a success nor a failure.
+        QVERIFY(!(icon(rows[2])->icon() == kit::icons::error) && !(icon(rows[2])->icon() == kit::icons::checkCircle));
         QVERIFY(icon(rows[2])->color() != kit::currentTheme().scheme.error);
+        QVERIFY(icon(rows[2])->color() != kit::currentTheme().status.success.foreground);
         QCOMPARE(rows[0]->findChild<QLabel *>(QStringLiteral("monitorRunSubtitle"))->text(),
                  kit::formatDateTime(text::current(), QStringLiteral("2026-12-16T07:00:00Z")) + QStringLiteral(" · 3 new · 1 changed"));
         QCOMPARE(rows[1]->findChild<QLabel *>(QStringLiteral("monitorRunSubtitle"))->text(), QStringLiteral("— · 0 new · 0 changed"));

@@ -1,5 +1,6 @@
 // The whole road as a person takes it, in the signed-in frame against the double: a new
-// monitor, run now, its notification on the desktop and in the list, opened onto the run;
+// monitor, run now, its notification on the desktop and in the list, opened onto the run's
+// results;
 // then the sources: Failing, a switch, the settings and a new source. Also the pictures of
 // the Monitors and Notifications tabs and of the sources screen, light and dark
 // (TSY_SCREENSHOT_DIR, under Xvfb for real fonts, writes them for the documentation).
@@ -8,6 +9,10 @@
 #include "monitors/monitors_tab.h"
 #include "monitors/notification_row.h"
 #include "monitors/notifications_tab.h"
+#include "search/search_results_panel.h"
+#include "search/search_run_controller.h"
+#include "search/search_screen.h"
+#include "search/search_state.h"
 #include "sources/add_source_dialog.h"
 #include "sources/source_row.h"
 #include "sources/source_settings_dialog.h"
@@ -88,6 +93,16 @@ private slots:
         }));
         QTest::mouseClick(first, Qt::LeftButton);
         QVERIFY(waitUntil([&] { return f.location() == QStringLiteral("/search?run=") + runId; }));
+        // The search screen reopens that run and shows its results.
+        const auto total = f.search().results(runId, QUrlQuery()).json.as_object().at("total").as_int64();
+        QVERIFY(total > 1);
+        QVERIFY(waitUntil([&] {
+            auto *shown = f.page<search::SearchScreen>();
+            const auto state = f.container->read(search::searchRunProvider);
+            return shown && search::searchRunId(state) == std::optional<QString>(runId) && state.stage == search::SearchStage::done
+                   && shown->resultsPanel()->isVisible()
+                   && shown->resultsPanel()->countLabel()->text() == QString::number(total) + QStringLiteral(" results");
+        }, 10000));
 
         // The run history shows the run completed, with its results.
         QVERIFY(f.store().history().at("items").as_array().front().at("status") == boost::json::value("completed"));
