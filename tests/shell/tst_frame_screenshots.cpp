@@ -1,7 +1,11 @@
-// Pictures of the frame. With TSY_SCREENSHOT_DIR set (under Xvfb for real fonts and
-// windows) they go there, for the documentation; without it into a temporary folder,
-// so the test run still takes and checks every one.
+// Pictures of the frame around the dashboard, where every sign-in lands. With
+// TSY_SCREENSHOT_DIR set (under Xvfb for real fonts and windows) they go there, for the
+// documentation; without it into a temporary folder, so the test run still takes and
+// checks every one.
 #include "frame_fixture.h"
+
+#include "dashboard/dashboard_page.h"
+#include "dashboard/market_statistics_card.h"
 
 #include "shell/palette/command_palette.h"
 #include "kit/theme/theme.h"
@@ -35,7 +39,12 @@ private Q_SLOTS:
         QFETCH(bool, palette);
         kit::ThemeManager::instance().apply(dark);
         FrameFixture f;
-        f.signInAndShow(QStringLiteral("/search"), 1280);
+        f.signInAndShow(kit::locations::dashboard(), 1280);
+        // The dashboard with its data, the market card included, before the picture.
+        QVERIFY(waitUntil([&] {
+            auto *page = f.window->findChild<dashboard::DashboardPage *>();
+            return page && page->market()->hasCard();
+        }, 20000));
         if (collapsed)
             f.container->notifier(kit::settingsProvider)->toggleSidebarCollapsed();
         if (palette) {
