@@ -81,7 +81,8 @@ private Q_SLOTS:
         SignedInDouble d;
         QCOMPARE(d.call("PATCH", QStringLiteral("/sources/src-grants-blog"), R"({"enabled":true})").status, 200);
         QCOMPARE(d.call("PATCH", QStringLiteral("/sources/src-campus-france"), R"({"enabled":false})").status, 200);
-        QCOMPARE(d.call("POST", QStringLiteral("/sources"), R"({"url":"https://jobs.example/feed","name":"Jobs"})").status, 201);
+        // Not a raw string: moc reads the two slashes of an address in one as a comment.
+        QCOMPARE(d.call("POST", QStringLiteral("/sources"), "{\"url\":\"https://jobs.example/feed\",\"name\":\"Jobs\"}").status, 201);
         json::object sources = d.call("GET", QStringLiteral("/dashboard")).object()["sources"].as_object();
         QCOMPARE(sources["total"].as_int64(), 7);
         QCOMPARE(sources["active"].as_int64(), 6);
