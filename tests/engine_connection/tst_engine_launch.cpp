@@ -5,6 +5,7 @@
 #include "engine_double.h"
 
 #include <QtTest>
+#include <QNetworkProxy>
 
 #include <qcoro/qcorotask.h>
 

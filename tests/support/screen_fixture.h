@@ -42,6 +42,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QTimeEdit>
+#include <QPushButton>
+#include <QCalendarWidget>
 
 #include <qcoro/qcorotask.h>
 
