@@ -17,11 +17,17 @@
 #include "kit/forms/form_field.h"
 #include "kit/forms/form_parts.h"
 #include "kit/navigation/locations.h"
+#include "kit/widgets/item_list_view.h"
 #include "help/help_screen.h"
 #include "kit/settings/language_picker.h"
 #include "settings/updates_section.h"
 #include "kit/settings/settings.h"
 #include "opportunities/opportunity_detail_screen.h"
+#include "search/search_history_tab.h"
+#include "search/search_results_panel.h"
+#include "search/search_run_controller.h"
+#include "search/search_screen.h"
+#include "search_store.h"
 #include "shell/frame/account_badge.h"
 #include "shell/frame/app_frame.h"
 #include "shell/frame/shortcuts_help_dialog.h"
@@ -43,7 +49,8 @@ using namespace tsy::testing;
 namespace {
 
 enum class Stop { welcome, chooseProfile, registration, recoveryPhrase, login, dashboard, accountMenu, palette,
-                  shortcutsDialog, connectionDialog, unlock, help, about, trackingSheet, opportunityDetail };
+                  shortcutsDialog, connectionDialog, unlock, help, about, trackingSheet, opportunityDetail,
+                  searchCriteria, searchResults, searchHistory };
 
 bool activate(QWidget *window)
 {
@@ -150,6 +157,9 @@ class TestAccessibility : public QObject {
         case Stop::unlock:
         case Stop::trackingSheet:
         case Stop::opportunityDetail:
+        case Stop::searchCriteria:
+        case Stop::searchResults:
+        case Stop::searchHistory:
             break;
         case Stop::help:
         case Stop::about: {
@@ -173,6 +183,8 @@ class TestAccessibility : public QObject {
                 return nullptr;
             return f.window;
         }
+        if (stop == Stop::searchCriteria || stop == Stop::searchResults || stop == Stop::searchHistory)
+            return reachSearch(stop, ff);
         ff.signInAndShow();
         if (!activate(f.window))
             return nullptr;
@@ -213,6 +225,32 @@ class TestAccessibility : public QObject {
         }
     }
 
+    // The search screen with a sentence analysed (its criteria), then with the run's
+    // results, then on its History tab, reached with the arrow keys from the tab row.
+    QWidget *reachSearch(Stop stop, FrameFixture &f)
+    {
+        f.server->data<enginedouble::SearchDouble>().setNewRunStatus(QStringLiteral("completed"));
+        f.signInAndShow(kit::locations::search(QStringLiteral("stage en informatique à Douala")));
+        if (!activate(f.window))
+            return nullptr;
+        auto *screen = f.page<search::SearchScreen>();
+        if (!screen || !waitUntil([&] { return screen->startButton()->isVisible(); }))
+            return nullptr;
+        if (stop == Stop::searchCriteria)
+            return f.window;
+        screen->startButton()->click();
+        if (!waitUntil([&] { return screen->resultsPanel()->isVisible() && screen->resultsPanel()->cardList()->rowWidget(0); }, 10000))
+            return nullptr;
+        if (stop == Stop::searchResults)
+            return f.window;
+        if (!waitUntil([&] { return screen->tabBar()->hasFocus(); }))
+            return nullptr;
+        QTest::keyClick(screen->tabBar(), Qt::Key_Right);
+        if (!waitUntil([&] { return screen->historyPage() && !screen->historyPage()->rows().isEmpty(); }))
+            return nullptr;
+        return f.window;
+    }
+
 private Q_SLOTS:
     void initTestCase() { shell::AppFrame::setAnimationsEnabled(false); }
 
@@ -237,6 +275,9 @@ private Q_SLOTS:
         QTest::newRow("help") << Stop::help << "Help & services" << "Help & services";
         QTest::newRow("about") << Stop::about << "Updates" << "About";
         QTest::newRow("tracking sheet") << Stop::trackingSheet << "Tracking" << "Prepare the packet";
+        QTest::newRow("search criteria") << Stop::searchCriteria << "Search" << "Search";
+        QTest::newRow("search results") << Stop::searchResults << "Search" << "Search";
+        QTest::newRow("search history") << Stop::searchHistory << "Search" << "History";
         // "opportunity detail" (heading "Overview", first focus "Save") is left out while the focus
         // stays on the sidebar when the detail opens over the dashboard.
     }
