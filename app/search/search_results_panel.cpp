@@ -184,6 +184,7 @@ void SearchResultsPanel::applyTexts()
     for (const auto &e : kSorts)
         sort_->addItem(l.pick(e.fr, e.en), QString::fromLatin1(e.value));
     sort_->setAccessibleName(l.pick("Trier par", "Sort by"));
+    cards_->setAccessibleName(l.pick("Résultats", "Results"));
     minScore_->clear();
     minScore_->addItem(l.pick("Toute pertinence", "Any relevance"), QVariant());
     for (int score : kMinScores)

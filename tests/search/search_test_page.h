@@ -12,9 +12,14 @@
 #include "kit/widgets/chip.h"
 #include "platform/async/async.h"
 
+#include "testsupport.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTest>
 #include <QVBoxLayout>
 
 namespace tsy::testing {
@@ -26,6 +31,23 @@ inline QStringList chipLabels(const QList<kit::Chip *> &chips)
     for (auto *chip : chips)
         out << chip->label();
     return out;
+}
+
+// Picks entry `index` of a drop-down as a person does: a click opens its list, the arrows
+// move to the entry and Enter takes it. Only a choice made so tells the panels (setting the
+// index from code is what the state does to them, and they do not answer it).
+inline bool chooseInComboBox(QComboBox *box, int index)
+{
+    QTest::mouseClick(box, Qt::LeftButton);
+    QAbstractItemView *list = box->view();
+    if (!waitUntil([list] { return list->isVisible(); }))
+        return false;
+    for (int row = list->currentIndex().row(); row < index; ++row)
+        QTest::keyClick(list, Qt::Key_Down);
+    for (int row = list->currentIndex().row(); row > index; --row)
+        QTest::keyClick(list, Qt::Key_Up);
+    QTest::keyClick(list, Qt::Key_Return);
+    return waitUntil([list] { return !list->isVisible(); }) && box->currentIndex() == index;
 }
 
 class SearchTestPage : public QWidget {

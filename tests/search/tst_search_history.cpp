@@ -120,6 +120,7 @@ private slots:
         QVERIFY(waitUntil([&] { return qobject_cast<kit::EmptyState *>(tab->content()) != nullptr; }));
         QVERIFY(tab->content()->findChild<QLabel *>() != nullptr);
         QVERIFY(!tab->clearButton());
+        QVERIFY(!tab->findChild<QLabel *>(QStringLiteral("historyClosingLine")));
         const auto asked = f.received("GET", QStringLiteral("/search/history"));
         QCOMPARE(asked.size(), 1);
         QCOMPARE(asked.first().query.queryItemValue(QStringLiteral("saved")), QStringLiteral("false"));
@@ -131,11 +132,12 @@ private slots:
 
     void saveAndStopSaving_data()
     {
-        QTest::addColumn<QString>("typed"); // "<cancel>" presses Cancel
+        QTest::addColumn<QString>("typed"); // "<cancel>" presses Cancel, "<escape>" presses Escape
         QTest::addColumn<QString>("sent");  // "": nothing sent
         QTest::newRow("trimmed name") << "  Mes stages  " << "Mes stages";
         QTest::newRow("blank") << "   " << "";
         QTest::newRow("cancel") << "<cancel>" << "";
+        QTest::newRow("escape, as a click outside") << "<escape>" << "";
     }
     void saveAndStopSaving()
     {
@@ -154,6 +156,8 @@ private slots:
             prefilled = entry->field()->text();
             if (typed == QLatin1String("<cancel>"))
                 return entry->cancelButton()->click();
+            if (typed == QLatin1String("<escape>"))
+                return QTest::keyClick(entry->field(), Qt::Key_Escape);
             entry->field()->setText(typed);
             QTest::keyClick(entry->field(), Qt::Key_Return);
         });

@@ -83,8 +83,7 @@ private slots:
         QCOMPARE(page.results->countLabel()->text(), QStringLiteral("%1 results").arg(total));
 
         // Sort by deadline: the first page is read again in that order.
-        page.results->sortBox()->setCurrentIndex(1);
-        emit page.results->sortBox()->activated(1);
+        QVERIFY(testing::chooseInComboBox(page.results->sortBox(), 1));
         QVERIFY(waitUntil([&] { return f.searchState().sort == QLatin1String("deadline") && f.resultReads(id) == 2; }));
         QVERIFY(waitUntil([&] {
             return card(page, 0) && card(page, 0)->opportunity().id == kit::readString(f.searchState().items.front(), "id");

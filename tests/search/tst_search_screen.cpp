@@ -2,6 +2,7 @@
 // with "q" and "run" does, Start during an analysis, the progress of a run and its
 // sources to check by hand, the AI consent question, and the connection-required flow.
 #include "search_fixture.h"
+#include "search_test_page.h"
 
 #include "search/natural_query_field.h"
 #include "search/search_criteria_panel.h"
@@ -23,6 +24,7 @@
 #include "kit/widgets/item_list_view.h"
 #include "opportunities/badge_chip.h"
 #include "opportunities/opportunity_card.h"
+#include "shell/frame/app_frame.h"
 #include "search/run_comparison_dialog.h"
 #include "search/search_history_tab.h"
 
@@ -35,12 +37,15 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QSet>
 #include <QTabBar>
 #include <QtTest>
 
 using namespace tsy;
 using namespace tsy::search;
 using tsy::testing::SearchFixture;
+using tsy::testing::chipLabels;
 using tsy::testing::run;
 using tsy::testing::waitUntil;
 
@@ -87,17 +92,66 @@ void typeAndAnalyse(SearchScreen *screen, const QString &sentence)
     QTest::keyClick(screen->queryEdit(), Qt::Key_Return);
 }
 
-const char *kConnectionRequired = R"({"feature":"search","fallback":"saved_results"})";
-
-QStringList chipLabels(const QList<kit::Chip *> &chips)
+// Presses Tab until `target` has the focus; false when it never comes.
+bool tabTo(QWidget *target, int most = 400)
 {
-    QStringList out;
-    for (auto *chip : chips)
-        out << chip->label();
-    return out;
+    for (int i = 0; i < most && QApplication::focusWidget() != target; ++i)
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : target->window(), Qt::Key_Tab);
+    return QApplication::focusWidget() == target;
 }
 
-json::object record(const char *text) { return json::parse(text).as_object(); }
+// The controls under `root` that take a Tab stop but that one round of Tab, from the
+// focus back to it, does not reach ("Class#name 'accessible name'").
+QStringList missedByTab(QWidget *root, int most = 600)
+{
+    QSet<QWidget *> reached;
+    QWidget *start = QApplication::focusWidget();
+    for (int i = 0; i < most && start; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        reached.insert(QApplication::focusWidget());
+        if (QApplication::focusWidget() == start)
+            break;
+    }
+    QStringList missed;
+    for (auto *w : root->findChildren<QWidget *>())
+        if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && !qobject_cast<QScrollArea *>(w)
+            && !reached.contains(w))
+            missed << QStringLiteral("%1#%2 '%3'").arg(QString::fromLatin1(w->metaObject()->className()), w->objectName(),
+                                                      w->accessibleName());
+    return missed;
+}
+
+const char *kConnectionRequired = R"({"feature":"search","fallback":"saved_results"})";
+
+opportunities::OpportunityCard *firstCard(SearchResultsPanel *results)
+{
+    return qobject_cast<opportunities::OpportunityCard *>(results->cardList()->rowWidget(0));
+}
+
+// A person's click: the page scrolled until the control is in sight, then the mouse on it.
+void clickInSight(QWidget *control)
+{
+    for (QWidget *w = control->parentWidget(); w; w = w->parentWidget())
+        if (auto *area = qobject_cast<QScrollArea *>(w))
+            area->ensureWidgetVisible(control);
+    QTest::mouseClick(control, Qt::LeftButton);
+}
+
+RunComparisonDialog *shownComparison()
+{
+    for (auto *w : QApplication::topLevelWidgets())
+        if (auto *d = qobject_cast<RunComparisonDialog *>(w); d && d->isVisible())
+            return d;
+    return nullptr;
+}
+
+// A search state holding the run record `input` (JSON text).
+SearchState withRun(const QString &input)
+{
+    SearchState state;
+    state.run = json::parse(input.toStdString()).as_object();
+    return state;
+}
 
 } // namespace
 
@@ -231,9 +285,7 @@ private slots:
         QFETCH(bool, cancel);
         QFETCH(bool, resume);
         SearchFixture f;
-        SearchState state;
-        state.run = record(input.toUtf8().constData());
-        SearchRunProgressPanel panel(*f.container, state);
+        SearchRunProgressPanel panel(*f.container, withRun(input));
         panel.show();
         QCOMPARE(panel.statusLabel()->text(), english);
         QCOMPARE(panel.progressBar()->isVisible(), barMaximum >= 0);
@@ -280,9 +332,7 @@ private slots:
         QFETCH(bool, expanded);
         QFETCH(QStringList, chips);
         SearchFixture f;
-        SearchState state;
-        state.run = record(input.toUtf8().constData());
-        SearchRunProgressPanel panel(*f.container, state);
+        SearchRunProgressPanel panel(*f.container, withRun(input));
         panel.show();
         QCOMPARE(panel.manualSection()->isVisible(), !title.isEmpty());
         if (title.isEmpty())
@@ -460,6 +510,44 @@ private slots:
         QVERIFY(waitUntil([&] { return !screen->errorLine()->isVisible() && f.searchState().stage == SearchStage::editing; }));
     }
 
+    // The keyboard alone: Tab reaches every control of the Search tab, its criteria and
+    // results, and of History; Enter presses the focused button.
+    void keyboard()
+    {
+        SearchFixture f;
+        f.store().setNewRunStatus(QStringLiteral("completed"));
+        auto *screen = openScreen(f, kit::locations::search());
+        QVERIFY(screen);
+        f.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.window));
+        screen->queryEdit()->setFocus();
+        QTest::keyClicks(screen->queryEdit(), QStringLiteral("stage en informatique a Douala"));
+        QVERIFY(tabTo(screen->queryField()->analyseButton()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(waitUntil([&] { return f.searchState().stage == SearchStage::editing && screen->startButton()->isVisible(); }));
+        QStringList missed = missedByTab(screen);
+        QVERIFY2(missed.isEmpty(), qPrintable(missed.join(QStringLiteral(", "))));
+
+        QVERIFY(tabTo(screen->startButton()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(waitUntil([&] { return f.count("POST", QStringLiteral("/search/runs")) == 1 && screen->resultsPanel()->isVisible()
+                                       && firstCard(screen->resultsPanel()); }));
+        missed = missedByTab(screen);
+        QVERIFY2(missed.isEmpty(), qPrintable(missed.join(QStringLiteral(", "))));
+
+        // History, with an arrow on the tab row.
+        QVERIFY(tabTo(screen->tabBar()));
+        QTest::keyClick(screen->tabBar(), Qt::Key_Right);
+        QVERIFY(waitUntil([&] { return screen->historyPage() && screen->historyPage()->rows().size() == 1; }));
+        missed = missedByTab(screen->historyPage());
+        QVERIFY2(missed.isEmpty(), qPrintable(missed.join(QStringLiteral(", "))));
+        const QString queryId = f.store().findRun(f.store().lastRunId())->queryId;
+        QVERIFY(tabTo(screen->historyPage()->rows().first()->runAgainButton()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(waitUntil([&] { return f.count("POST", QStringLiteral("/search/queries/") + queryId + QStringLiteral("/rerun")) == 1
+                                       && screen->currentTab() == SearchScreen::searchTab; }));
+    }
+
     // The main road as a person takes it in the signed-in frame, with the pictures of the
     // documentation on the way (TSY_SCREENSHOT_DIR, under Xvfb for real fonts).
     void wholeRoad_data()
@@ -470,7 +558,6 @@ private slots:
     }
     void wholeRoad()
     {
-        QSKIP("Known fault, being mended: the road stops where the sort changes (the results are not read again).");
         QFETCH(bool, dark);
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
         kit::ThemeManager::instance().apply(dark);
@@ -478,73 +565,99 @@ private slots:
         f.store().setAiConsentRequired(true);
         QVERIFY(f.show(kit::locations::search(), 1280));
         f.window->resize(1280, 900);
+        QVERIFY(qobject_cast<shell::AppFrame *>(f.router()->shellFrame()));
         auto *screen = f.page<SearchScreen>();
         QVERIFY(screen);
+
         // Type, Enter, Allow.
+        bool consentShown = false;
         f.answerNextDialog([&](QDialog *d) {
             auto *consent = qobject_cast<ai::AiConsentDialog *>(d);
             if (!consent)
                 return d->reject();
+            consentShown = true;
             QVERIFY(!testing::savePicture(consent, QStringLiteral("consent-") + tag).isEmpty());
-            consent->allowButton()->click();
+            QTest::mouseClick(consent->allowButton(), Qt::LeftButton);
         });
         screen->queryEdit()->setFocus();
         QTest::keyClicks(screen->queryEdit(), QStringLiteral("stage en informatique a Douala, master"));
         QTest::keyClick(screen->queryEdit(), Qt::Key_Return);
         QVERIFY(waitUntil([&] { return screen->criteriaPanel()->isVisible() && f.searchState().interpretedByAi; }));
+        QVERIFY(consentShown);
         QVERIFY(screen->aiBadge()->isVisible());
+
         // Remove a chip, Start.
         auto *education = screen->criteriaPanel()->educationField();
         QVERIFY(!education->chips().isEmpty());
-        education->chips().first()->removeButton()->click();
+        clickInSight(education->chips().first()->removeButton());
         QVERIFY(waitUntil([&] { return screen->criteriaPanel()->educationField()->chips().isEmpty(); }));
-        screen->startButton()->click();
+        clickInSight(screen->startButton());
         QVERIFY(waitUntil([&] { return isSearchRunActive(f.searchState()) && screen->progressPanel()->isVisible(); }));
         const QString firstRun = f.store().lastRunId();
+        const auto filters = f.received("POST", QStringLiteral("/search/runs")).first().json().as_object().at("filters").as_object();
+        QVERIFY(!filters.contains("education") || filters.at("education").is_null());
         for (int i = 0; i < 3; ++i)
             enginedouble::stepSearchRuns(*f.server, firstRun);
         QVERIFY(waitUntil([&] { return screen->progressPanel()->sourceNames().size() == 5 && f.searchState().run
                                        && readRunProgress(*f.searchState().run).done == 2; }));
         QTest::qWait(100);
         QVERIFY(!testing::savePicture(f.window, QStringLiteral("screen-running-") + tag).isEmpty());
-        // The sources end; sort; save a result.
+
+        // The sources end: the results.
         f.finishRun(firstRun);
-        QVERIFY(waitUntil([&] { return screen->resultsPanel()->isVisible() && screen->resultsPanel()->cardList()->rowWidget(0); }));
-        screen->resultsPanel()->sortBox()->setCurrentIndex(1);
-        QVERIFY(waitUntil([&] { return f.searchState().sort != QLatin1String("relevance") && f.resultReads(firstRun) >= 2; }));
-        QVERIFY(waitUntil([&] { return screen->resultsPanel()->cardList()->rowWidget(0); }));
-        auto *card = qobject_cast<opportunities::OpportunityCard *>(screen->resultsPanel()->cardList()->rowWidget(0));
-        QVERIFY(card && card->saveButton());
-        card->saveButton()->click();
-        QVERIFY(waitUntil([&] { return f.store().savedIds().size() == 1; }));
+        auto *results = screen->resultsPanel();
+        QVERIFY(waitUntil([&] { return results->isVisible() && firstCard(results); }));
+        const int readsBefore = f.resultReads(firstRun);
+
+        // Sort by deadline, chosen in the drop-down: the first page is read again in that order.
+        QVERIFY(testing::chooseInComboBox(results->sortBox(), 1));
+        QVERIFY(waitUntil([&] { return f.searchState().sort == QLatin1String("deadline") && f.resultReads(firstRun) == readsBefore + 1; }));
+        QCOMPARE(f.received("GET", QStringLiteral("/search/runs/") + firstRun + QStringLiteral("/results")).last().query.queryItemValue(QStringLiteral("sort")),
+                 QStringLiteral("deadline"));
+        QVERIFY(waitUntil([&] {
+            return firstCard(results) && firstCard(results)->opportunity().id == kit::readString(f.searchState().items.front(), "id");
+        }));
+
+        // Save the first result.
+        const auto savedId = firstCard(results)->opportunity().id;
+        clickInSight(firstCard(results)->saveButton());
+        QVERIFY(waitUntil([&] { return f.count("POST", QStringLiteral("/saved")) == 1; }));
+        QCOMPARE(QString::fromStdString(std::string(f.received("POST", QStringLiteral("/saved")).first().json().as_object().at("opportunity_id").as_string())),
+                 savedId.value_or(QString()));
         QTest::qWait(100);
         QVERIFY(!testing::savePicture(f.window, QStringLiteral("screen-results-") + tag).isEmpty());
 
-        // History: run it again, then compare the two runs and view the last results.
-        screen->selectTab(SearchScreen::historyTab);
+        // History: run the search again, so that there are two runs to compare.
+        auto *tabs = screen->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(SearchScreen::historyTab).center());
         QVERIFY(waitUntil([&] { return screen->historyPage() && screen->historyPage()->rows().size() == 1; }));
-        screen->historyPage()->rows().first()->runAgainButton()->click();
+        clickInSight(screen->historyPage()->rows().first()->runAgainButton());
         QVERIFY(waitUntil([&] { return f.store().lastRunId() != firstRun && screen->currentTab() == SearchScreen::searchTab; }));
-        f.finishRun(f.store().lastRunId());
-        screen->selectTab(SearchScreen::historyTab);
+        const QString lastRun = f.store().lastRunId();
+        f.finishRun(lastRun);
+        QVERIFY(waitUntil([&] { return searchRunId(f.searchState()) == lastRun && f.searchState().stage == SearchStage::done; }));
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(SearchScreen::historyTab).center());
         QVERIFY(waitUntil([&] { return screen->historyPage() && screen->historyPage()->rows().size() == 1
                                        && screen->historyPage()->rows().first()->compareButton(); }));
         QTest::qWait(100);
         QVERIFY(!testing::savePicture(f.window, QStringLiteral("history-") + tag).isEmpty());
-        f.answerNextDialog([](QDialog *d) {
-            QTimer::singleShot(300, d, [d] { d->accept(); });
-        });
-        screen->historyPage()->rows().first()->compareButton()->click();
-        QVERIFY(waitUntil([&] { return f.count("GET", QStringLiteral("/search/runs/compare")) == 1; }));
-        QVERIFY(waitUntil([] {
-            for (auto *w : QApplication::topLevelWidgets())
-                if (qobject_cast<RunComparisonDialog *>(w) && w->isVisible())
-                    return false;
-            return true;
-        }));
-        screen->historyPage()->rows().first()->viewResultsButton()->click();
+
+        // Compare: the two runs, newest last; Close.
+        clickInSight(screen->historyPage()->rows().first()->compareButton());
+        QVERIFY(waitUntil([] { return shownComparison() != nullptr; }));
+        auto *comparison = shownComparison();
+        QVERIFY(waitUntil([&] { return !comparison->headers().isEmpty() || comparison->content()->objectName() == QLatin1String("noDifference"); }));
+        const auto compared = f.received("GET", QStringLiteral("/search/runs/compare"));
+        QCOMPARE(compared.size(), 1);
+        QCOMPARE(compared.first().query.queryItemValue(QStringLiteral("a")), firstRun);
+        QCOMPARE(compared.first().query.queryItemValue(QStringLiteral("b")), lastRun);
+        QTest::mouseClick(comparison->closeButton(), Qt::LeftButton);
+        QVERIFY(waitUntil([] { return shownComparison() == nullptr; }));
+
+        // View results: the Search tab with the last run's results.
+        clickInSight(screen->historyPage()->rows().first()->viewResultsButton());
         QVERIFY(waitUntil([&] { return screen->currentTab() == SearchScreen::searchTab && f.searchState().stage == SearchStage::done
-                                       && searchRunId(f.searchState()) == f.store().lastRunId(); }));
+                                       && searchRunId(f.searchState()) == lastRun && results->isVisible() && firstCard(results); }));
         kit::ThemeManager::instance().apply(false);
     }
 };

@@ -17,6 +17,7 @@
 #include "kit/forms/form_field.h"
 #include "kit/forms/form_parts.h"
 #include "kit/navigation/locations.h"
+#include "kit/widgets/item_list_view.h"
 #include "help/help_screen.h"
 #include "kit/settings/language_picker.h"
 #include "settings/updates_section.h"
@@ -28,6 +29,11 @@
 #include "monitors/notification_row.h"
 #include "monitors/notifications_tab.h"
 #include "opportunities/opportunity_detail_screen.h"
+#include "search/search_history_tab.h"
+#include "search/search_results_panel.h"
+#include "search/search_run_controller.h"
+#include "search/search_screen.h"
+#include "search_store.h"
 #include "shell/frame/account_badge.h"
 #include "shell/frame/app_frame.h"
 #include "shell/frame/shortcuts_help_dialog.h"
@@ -60,7 +66,8 @@ namespace {
 
 enum class Stop { welcome, chooseProfile, registration, recoveryPhrase, login, dashboard, accountMenu, palette,
                   shortcutsDialog, connectionDialog, unlock, help, about, trackingSheet, opportunityDetail,
-                  monitors, notifications, sources, savedScreen, packet };
+                  monitors, notifications, sources, savedScreen, packet,
+                  searchCriteria, searchResults, searchHistory };
 
 bool activate(QWidget *window)
 {
@@ -228,6 +235,9 @@ class TestAccessibility : public QObject {
         case Stop::opportunityDetail:
         case Stop::savedScreen:
         case Stop::packet:
+        case Stop::searchCriteria:
+        case Stop::searchResults:
+        case Stop::searchHistory:
             break;
         case Stop::help:
         case Stop::about: {
@@ -266,6 +276,8 @@ class TestAccessibility : public QObject {
                 return nullptr;
             return f.window;
         }
+        if (stop == Stop::searchCriteria || stop == Stop::searchResults || stop == Stop::searchHistory)
+            return reachSearch(stop, ff);
         ff.signInAndShow();
         if (!activate(f.window))
             return nullptr;
@@ -306,6 +318,32 @@ class TestAccessibility : public QObject {
         }
     }
 
+    // The search screen with a sentence analysed (its criteria), then with the run's
+    // results, then on its History tab, reached with the arrow keys from the tab row.
+    QWidget *reachSearch(Stop stop, FrameFixture &f)
+    {
+        f.server->data<enginedouble::SearchDouble>().setNewRunStatus(QStringLiteral("completed"));
+        f.signInAndShow(kit::locations::search(QStringLiteral("stage en informatique à Douala")));
+        if (!activate(f.window))
+            return nullptr;
+        auto *screen = f.page<search::SearchScreen>();
+        if (!screen || !waitUntil([&] { return screen->startButton()->isVisible(); }))
+            return nullptr;
+        if (stop == Stop::searchCriteria)
+            return f.window;
+        screen->startButton()->click();
+        if (!waitUntil([&] { return screen->resultsPanel()->isVisible() && screen->resultsPanel()->cardList()->rowWidget(0); }, 10000))
+            return nullptr;
+        if (stop == Stop::searchResults)
+            return f.window;
+        if (!waitUntil([&] { return screen->tabBar()->hasFocus(); }))
+            return nullptr;
+        QTest::keyClick(screen->tabBar(), Qt::Key_Right);
+        if (!waitUntil([&] { return screen->historyPage() && !screen->historyPage()->rows().isEmpty(); }))
+            return nullptr;
+        return f.window;
+    }
+
 private Q_SLOTS:
     void initTestCase() { shell::AppFrame::setAnimationsEnabled(false); }
 
@@ -336,6 +374,9 @@ private Q_SLOTS:
         QTest::newRow("sources") << Stop::sources << "Sources" << "Add a source";
         QTest::newRow("saved screen") << Stop::savedScreen << "Saved" << "List";
         QTest::newRow("application packet") << Stop::packet << "Assisted Application Packet" << "Open official website";
+        QTest::newRow("search criteria") << Stop::searchCriteria << "Search" << "Search";
+        QTest::newRow("search results") << Stop::searchResults << "Search" << "Search";
+        QTest::newRow("search history") << Stop::searchHistory << "Search" << "History";
     }
     void roadScreens()
     {
