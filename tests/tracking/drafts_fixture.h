@@ -17,6 +17,7 @@
 #include "packet_store.h"
 
 #include <QFile>
+#include <QLineEdit>
 
 namespace tsy::testing {
 

@@ -28,6 +28,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QtTest>
+#include <QToolButton>
+#include <QProgressBar>
 
 using namespace tsy;
 using namespace tsy::tracking;
