@@ -4,6 +4,7 @@
 #include "saved_fixture.h"
 
 #include "kit/widgets/chip.h"
+#include "kit/widgets/item_list_view.h"
 #include "opportunities/opportunity_card.h"
 #include "shell/frame/app_frame.h"
 #include "tracking/status_card.h"
