@@ -103,7 +103,8 @@ private Q_SLOTS:
             return;
         // The seeded call on 4 May 2026 is in May.
         bool call = false;
-        for (const auto &item : reply.object().at("items").as_array())
+        const json::object answer = reply.object();
+        for (const auto &item : answer.at("items").as_array())
             call = call || text(item.as_object().at("type")) == QLatin1String("call");
         QVERIFY(call);
     }
