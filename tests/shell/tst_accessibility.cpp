@@ -17,6 +17,7 @@
 #include "kit/forms/form_field.h"
 #include "kit/forms/form_parts.h"
 #include "kit/navigation/locations.h"
+#include "kit/widgets/chip.h"
 #include "kit/widgets/item_list_view.h"
 #include "help/help_screen.h"
 #include "kit/settings/language_picker.h"

@@ -11,6 +11,7 @@
 #include "kit/theme/theme.h"
 
 #include <QDir>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 
