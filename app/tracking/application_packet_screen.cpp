@@ -254,7 +254,7 @@ QWidget *ApplicationPacketView::emailSection()
         noAddress_->setWordWrap(true);
         rows->addWidget(noAddress_);
     }
-    email_ = new kit::SectionCard({.title = {}, .subtitle = {}, .child = body, .trailing = nullptr});
+    email_ = new kit::SectionCard({.title = text::tx("E-mail de candidature", "Application e-mail"), .subtitle = {}, .child = body, .trailing = nullptr});
     email_->setObjectName(QStringLiteral("packetEmail"));
     text::onLanguageChanged(email_, [card = email_, label = noAddress_] {
         card->setTitle(text::tx("E-mail de candidature", "Application e-mail"));
@@ -283,7 +283,7 @@ QWidget *ApplicationPacketView::letterSection()
     buttons->addWidget(letterPdf_);
     letterText_ = selectableText(packet_.letterContent);
     letterText_->setObjectName(QStringLiteral("letterContent"));
-    letter_ = new kit::SectionCard({.title = {}, .subtitle = {}, .child = letterText_, .trailing = trailing});
+    letter_ = new kit::SectionCard({.title = text::oneLine(letterTitleOf(text::current(), packet_)), .subtitle = {}, .child = letterText_, .trailing = trailing});
     letter_->setObjectName(QStringLiteral("packetLetter"));
     text::onLanguageChanged(letter_, [card = letter_, content = letterText_, p = packet_] {
         card->setTitle(text::oneLine(letterTitleOf(text::current(), p)));
@@ -306,7 +306,7 @@ QWidget *ApplicationPacketView::detailsSection()
         rows->addWidget(row);
         detailRows_ << row;
     }
-    auto *card = new kit::SectionCard({.title = {}, .subtitle = {}, .child = body, .trailing = nullptr});
+    auto *card = new kit::SectionCard({.title = text::tx("Informations réutilisables", "Reusable details"), .subtitle = {}, .child = body, .trailing = nullptr});
     card->setObjectName(QStringLiteral("packetDetails"));
     text::onLanguageChanged(card, [card] { card->setTitle(text::tx("Informations réutilisables", "Reusable details")); });
     return card;
@@ -335,7 +335,7 @@ QWidget *ApplicationPacketView::checklistSection()
             label->setAccessibleName((done ? text::tx("Fait : ", "Done: ") : text::tx("À faire : ", "To do: ")) + name);
         });
     }
-    checklist_ = new kit::SectionCard({.title = {}, .subtitle = {}, .child = body, .trailing = nullptr});
+    checklist_ = new kit::SectionCard({.title = text::tx("Liste de contrôle", "Checklist"), .subtitle = {}, .child = body, .trailing = nullptr});
     checklist_->setObjectName(QStringLiteral("packetChecklist"));
     text::onLanguageChanged(checklist_, [card = checklist_] { card->setTitle(text::tx("Liste de contrôle", "Checklist")); });
     return checklist_;

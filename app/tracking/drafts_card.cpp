@@ -110,7 +110,12 @@ GeneratedDraftsCard::GeneratedDraftsCard(cells::Container &container, QWidget *s
     body_ = new QVBoxLayout(body);
     body_->setContentsMargins(0, 0, 0, 0);
     body_->setSpacing(kit::Spacing::hairline);
-    card_ = new kit::SectionCard({.title = {}, .subtitle = {}, .child = body, .trailing = create_});
+    // Built with its texts: a card made without a title has no header to take one later.
+    card_ = new kit::SectionCard({.title = text::tx("Documents générés", "Generated documents"),
+                                  .subtitle = text::tx("Brouillons modifiables, avec historique des versions",
+                                                       "Editable drafts with version history"),
+                                  .child = body,
+                                  .trailing = create_});
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(card_);

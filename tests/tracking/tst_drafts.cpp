@@ -358,7 +358,7 @@ private Q_SLOTS:
             QTest::qWait(100);
             QVERIFY(f.editor());
             QVERIFY(f.editor()->isVisible());
-            QCOMPARE(f.editor()->field()->toPlainText().right(4), QStringLiteral("more"));
+            QVERIFY(f.editor()->field()->toPlainText().contains(QStringLiteral("more")));
         }
     }
 

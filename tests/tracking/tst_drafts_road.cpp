@@ -73,8 +73,8 @@ private Q_SLOTS:
 
         editor->closeButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(!f.editor(), 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(int(card->rows().size()), 1, 10000);
-        QCOMPARE(card->rows().front()->subtitle().left(17), QStringLiteral("Cover letter · v2"));
+        // The list read again once the editor closed: the row shows the saved version.
+        QTRY_VERIFY_WITH_TIMEOUT(card->rows().size() == 1 && card->rows().front()->subtitle().left(17) == QStringLiteral("Cover letter · v2"), 10000);
 
         // The packet, with the saved letter.
         sheet->packetButton()->click();
