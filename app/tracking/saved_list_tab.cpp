@@ -95,6 +95,10 @@ SavedListView::SavedListView(cells::Container &container, const SavedList &items
     model_ = new kit::ItemListModel<SavedListItem>(this);
     view_ = new kit::ItemListView(this);
     view_->setObjectName(QStringLiteral("savedList"));
+    // The list takes the focus as a whole: readers need its name.
+    text::onLanguageChanged(view_, [view = view_] {
+        view->setAccessibleName(text::tx("Opportunités suivies", "Tracked opportunities"));
+    });
     view_->setSpacing(kit::Spacing::field);
     view_->setModel(model_, [this](int row) -> QWidget * {
         const SavedListItem *item = model_->item(row);
