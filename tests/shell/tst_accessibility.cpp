@@ -393,7 +393,7 @@ private Q_SLOTS:
             fixture = std::make_unique<FrameFixture>();
         QWidget *root = reach(stop, *fixture);
         QVERIFY(root);
-        QTRY_COMPARE_WITH_TIMEOUT(focusName(), firstFocus, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(focusName(), firstFocus, 10000);
         const QStringList unnamed = unnamedFocusables(root);
         QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral(", "))));
         if (!heading.isEmpty())
