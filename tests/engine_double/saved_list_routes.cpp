@@ -8,6 +8,7 @@
 #include "answer_json.h"
 #include "auth_store.h"
 #include "engine_double.h"
+#include "tracking_session.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -270,17 +271,7 @@ namespace {
 
 const RouteSet savedListRoutes{"saved-lists", [](EngineDouble &d) {
     auto *double_ = &d;
-    // A route of the session, answered from the seeded tracking store.
-    auto session = [double_](std::function<SearchAnswer(TrackingDouble &, SearchDouble &, const Request &)> handler) {
-        return [double_, handler = std::move(handler)](const Request &r) {
-            if (auto refusal = double_->data<AuthDouble>().sessionRefusal(r.header("authorization")))
-                return Response::json(refusal->json, refusal->status);
-            auto &search = double_->data<SearchDouble>();
-            auto &tracking = double_->data<TrackingDouble>();
-            tracking.seedFrom(search);
-            return toResponse(handler(tracking, search, r));
-        };
-    };
+    const auto session = trackingSessionOf(d);
     const QString api = QString::fromLatin1(kApiPrefix);
     d.route("GET", api + QStringLiteral("/saved"), session([](TrackingDouble &t, SearchDouble &s, const Request &r) {
         return savedListAnswer(t, s, r.query);

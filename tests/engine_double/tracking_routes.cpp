@@ -7,6 +7,7 @@
 #include "auth_store.h"
 #include "engine_double.h"
 #include "search_store.h"
+#include "tracking_session.h"
 #include "tracking_store.h"
 
 namespace tsy::enginedouble {
@@ -14,21 +15,9 @@ namespace {
 
 namespace json = boost::json;
 
-using TrackingHandler = std::function<SearchAnswer(TrackingDouble &, SearchDouble &, const Request &)>;
 
 const RouteSet trackingRoutes{"tracking", [](EngineDouble &d) {
-    auto *double_ = &d;
-    // A route of the session, answered by `handler` with the seeded store.
-    auto session = [double_](TrackingHandler handler) {
-        return [double_, handler = std::move(handler)](const Request &r) {
-            if (auto refusal = double_->data<AuthDouble>().sessionRefusal(r.header("authorization")))
-                return Response::json(refusal->json, refusal->status);
-            auto &search = double_->data<SearchDouble>();
-            auto &tracking = double_->data<TrackingDouble>();
-            tracking.seedFrom(search);
-            return toResponse(handler(tracking, search, r));
-        };
-    };
+    const auto session = trackingSessionOf(d);
     const QString api = QString::fromLatin1(kApiPrefix);
     const auto id = [](const Request &r) { return r.param(QStringLiteral("id")); };
     const auto sub = [](const Request &r) { return r.param(QStringLiteral("sub")); };
