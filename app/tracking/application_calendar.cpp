@@ -170,7 +170,10 @@ void ApplicationCalendar::fetch()
     // Only the answer for the month shown when it lands is applied.
     const std::uint64_t generation = ++generation_;
     present(new kit::LoadingState);
-    const auto [start, end] = monthRange(month_);
+    // Named copies, not a structured binding: clang 14 cannot capture one.
+    const auto range = monthRange(month_);
+    const QDate start = range.first;
+    const QDate end = range.second;
     QPointer<ApplicationCalendar> self(this);
     async::spawn(QStringLiteral("read the applications calendar"), [self, generation, start, end]() -> QCoro::Task<> {
         std::vector<CalendarEntry> entries;
