@@ -202,7 +202,7 @@ QCoro::Task<bool> GeneratedDraftsCard::awaitAiUsable()
 void GeneratedDraftsCard::createGeneratedDraft(const QString &docType)
 {
     create_->setEnabled(false);
-    async::spawn(QStringLiteral("create a draft"), [this, guard = QPointer<GeneratedDraftsCard>(this), docType]() -> QCoro::Task<> {
+    async::spawn(QStringLiteral("create a draft"), [this, guard = QPointer<GeneratedDraftsCard>(this), docType, savedId = savedId_]() -> QCoro::Task<> {
         std::optional<QString> opened;
         try {
             bool useAi = false;
@@ -233,7 +233,8 @@ void GeneratedDraftsCard::createGeneratedDraft(const QString &docType)
             auto running = ai::runWithAiConsent<GeneratedDraft>(this, c, post(useAi), post(false));
             const std::optional<GeneratedDraft> created = co_await std::move(running);
             if (created) {
-                c->invalidate(generatedDraftsProvider(savedId_));
+                // The card may be gone by now: its id was copied before the first wait.
+                c->invalidate(generatedDraftsProvider(savedId));
                 opened = created->id;
             }
         } catch (...) {
