@@ -83,18 +83,19 @@ private Q_SLOTS:
         QVERIFY(board);
         const BoardItem card = cardOf(board, QStringLiteral("saved-1"));
         QCOMPARE(card.applicationId, QStringLiteral("app-1"));
+        // The card is carried across the columns one after the other; Qt hands each leave to the
+        // column that took the last enter, so a column stays lit only while the card is over it.
         QStringList accepted;
         for (BoardColumn *column : board->columns()) {
             const bool took = SavedFixture::dragEnter(column, card);
             QCOMPARE(column->highlighted(), took);
             if (took)
                 accepted << column->status();
+            QDragLeaveEvent leave;
+            QCoreApplication::sendEvent(column, &leave);
+            QVERIFY(!column->highlighted());
         }
         QCOMPARE(accepted, (QStringList{"submitted", "withdrawn"}));
-        QDragLeaveEvent leave;
-        QCoreApplication::sendEvent(board->column(QStringLiteral("submitted")), &leave);
-        QEXPECT_FAIL("", "a drag-leave sent straight to the column does not clear its highlight yet; the cause is not found", Continue);
-        QVERIFY(!board->column(QStringLiteral("submitted"))->highlighted());
         // A card without an application id is not dragged at all.
         BoardItem orphan = card;
         orphan.applicationId.clear();
