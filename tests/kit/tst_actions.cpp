@@ -15,6 +15,7 @@
 #include "kit/theme/theme.h"
 
 #include <QMenu>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -218,6 +219,42 @@ private Q_SLOTS:
         QVERIFY(kit::runScreenAction(&screen, *f.container, {.what = QStringLiteral("third")}, task));
         QCOMPARE(runs, 2);
         QVERIFY(waitUntil([&] { return !kit::screenActionRunning(&screen); }));
+    }
+
+    // Disabling the buttons hands the focus from one to the next; the one pressed from the
+    // keyboard has it back once the run is over, unless the user has moved it on meanwhile.
+    void thePressedButtonHasTheFocusBack_data()
+    {
+        QTest::addColumn<bool>("movedOn");
+        QTest::newRow("left where it went") << false;
+        QTest::newRow("moved on by the user") << true;
+    }
+    void thePressedButtonHasTheFocusBack()
+    {
+        QFETCH(bool, movedOn);
+        ActionFixture f;
+        Screen screen;
+        auto *next = new QLineEdit(&screen); // where the focus goes when the buttons are disabled
+        auto *field = new QLineEdit(&screen);
+        screen.layout()->addWidget(next);
+        screen.layout()->addWidget(field);
+        screen.show();
+        QApplication::setActiveWindow(&screen);
+        QVERIFY(QTest::qWaitForWindowActive(&screen));
+        screen.busy->setFocus(Qt::TabFocusReason);
+        QVERIFY(screen.busy->hasFocus());
+        ManualEvent<bool> gate;
+        QVERIFY(kit::runScreenAction(&screen, *f.container,
+                                     {.what = QStringLiteral("save"), .buttons = {screen.busy, screen.other}},
+                                     [gate]() -> QCoro::Task<> { co_await gate.wait(); }));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(next));
+        QVERIFY(!screen.other->isEnabled());
+        if (movedOn)
+            field->setFocus(Qt::TabFocusReason);
+        gate.set(true);
+        QVERIFY(waitUntil([&] { return !kit::screenActionRunning(&screen); }));
+        QVERIFY(screen.busy->isEnabled() && screen.other->isEnabled());
+        QCOMPARE(QApplication::focusWidget(), movedOn ? static_cast<QWidget *>(field) : screen.busy);
     }
 
     void aConnectivityRefusalGoesToTheHandler()

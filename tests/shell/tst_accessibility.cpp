@@ -730,7 +730,6 @@ private Q_SLOTS:
             // Read again, the card keeps the focus on its switch.
             QTRY_VERIFY(requestCount(f, "GET", QStringLiteral("/monitors")) > reads && f.page<monitors::MonitorsTab>()->card(id)
                         && f.page<monitors::MonitorsTab>()->card(id)->enabledSwitch()->isEnabled());
-            QEXPECT_FAIL("", "the switch does not take the focus back after the list is read again yet", Continue);
             QVERIFY(QApplication::focusWidget() == f.page<monitors::MonitorsTab>()->card(id)->enabledSwitch());
             // The Notifications tab's Mark all as read.
             screen->tabBar()->setCurrentIndex(1);
@@ -759,6 +758,9 @@ private Q_SLOTS:
             f.answerNextDialog(QDialog::Rejected);
             pressEnter(screen->addButton());
             QTRY_COMPARE(f.dialogs.answered(), QStringList{QStringLiteral("tsy::sources::AddSourceDialog")});
+            // The dialog dismissed, its window gone, the focus is back on the button that opened it.
+            QTRY_VERIFY(!QApplication::activeModalWidget() && QApplication::activeWindow() == screen->window());
+            QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(screen->addButton()));
             pressEnter(screen->filterChips().at(4));
             QTRY_COMPARE(screen->filter(), sources::SourceFilter::failing);
             QPointer<sources::SourceRow> row = screen->rows().front();
@@ -768,7 +770,6 @@ private Q_SLOTS:
             // Read again, the row keeps the focus on its switch.
             QTRY_VERIFY(requestCount(f, "GET", QStringLiteral("/sources")) >= 2 && screen->row(id)
                         && screen->row(id)->settingsButton()->isEnabled());
-            QEXPECT_FAIL("", "the switch does not take the focus back after the list is read again yet", Continue);
             QVERIFY(QApplication::focusWidget() == screen->row(id)->enabledSwitch());
             f.answerNextDialog(QDialog::Rejected);
             pressEnter(screen->row(id)->settingsButton());

@@ -47,6 +47,7 @@ constexpr const char *kRunningProperty = "tsyScreenActionRunning";
 struct BusySigns {
     QPointer<QWidget> screen;
     std::vector<std::pair<QPointer<QAbstractButton>, bool>> buttons; // with their enabled state before
+    FocusReturn focus; // a button pressed from the keyboard has it back at the end
     QPointer<BusyButton> busyButton;
     std::function<void(bool)> onBusyChanged;
     bool on = false;
@@ -57,6 +58,11 @@ struct BusySigns {
             return;
         on = running;
         screen->setProperty(kRunningProperty, running);
+        // Found before any is disabled: each disabling hands the focus on to the next button.
+        QWidget *hadFocus = nullptr;
+        for (auto &[button, wasEnabled] : buttons)
+            if (running && button && button->hasFocus())
+                hadFocus = button;
         for (auto &[button, wasEnabled] : buttons) {
             if (!button)
                 continue;
@@ -64,6 +70,10 @@ struct BusySigns {
                 wasEnabled = button->isEnabled();
             button->setEnabled(running ? false : wasEnabled);
         }
+        if (running)
+            focus.disabled(hadFocus);
+        else
+            focus.enabled();
         if (busyButton)
             busyButton->setBusy(running);
         if (onBusyChanged)

@@ -30,6 +30,21 @@ BusyButton::BusyButton(QWidget *parent) : QPushButton(parent)
     setMinimumHeight(48);
 }
 
+void FocusReturn::disabled(QWidget *hadFocus)
+{
+    control_ = hadFocus;
+    taker_ = hadFocus ? QApplication::focusWidget() : nullptr;
+}
+
+void FocusReturn::enabled()
+{
+    QWidget *now = QApplication::focusWidget();
+    if (control_ && control_->isEnabled() && control_->isVisible() && (!now || now == taker_))
+        control_->setFocus(Qt::OtherFocusReason);
+    control_ = nullptr;
+    taker_ = nullptr;
+}
+
 void BusyButton::setLabel(const QString &label)
 {
     label_ = label;
@@ -44,19 +59,12 @@ void BusyButton::setBusy(bool busy)
         return;
     busy_ = busy;
     if (busy) {
-        // Disabling hands the focus on; it comes back when the work ends, unless the
-        // user has moved it on since.
-        const bool hadFocus = hasFocus();
+        QWidget *hadFocus = hasFocus() ? this : nullptr;
         setEnabled(false);
-        focusTaker_ = hadFocus ? QPointer<QWidget>(QApplication::focusWidget()) : nullptr;
-        refocus_ = hadFocus;
+        focusReturn_.disabled(hadFocus);
     } else {
         setEnabled(true);
-        QWidget *now = QApplication::focusWidget();
-        if (refocus_ && isVisible() && (!now || now == focusTaker_))
-            setFocus(Qt::OtherFocusReason);
-        refocus_ = false;
-        focusTaker_ = nullptr;
+        focusReturn_.enabled();
     }
     setText(busy ? QString() : label_);
     if (busy && !timer_)

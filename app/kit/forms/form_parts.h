@@ -24,6 +24,20 @@ namespace tsy::kit {
 enum class ButtonWeight { primary, secondary, text };
 QPushButton *makeButton(ButtonWeight weight, QWidget *parent = nullptr);
 
+// Disabling a focused control hands the focus on to the next one. This takes it back once the
+// controls are enabled again, unless the user has moved it on since.
+class FocusReturn {
+public:
+    // Right after disabling: `hadFocus` is the control that had the focus before, or null.
+    void disabled(QWidget *hadFocus);
+    // Right after enabling again.
+    void enabled();
+
+private:
+    QPointer<QWidget> control_;
+    QPointer<QWidget> taker_;
+};
+
 // The filled main button of a form. While busy it is disabled and draws a small
 // spinning ring in place of its label.
 class BusyButton : public QPushButton {
@@ -42,8 +56,7 @@ protected:
 
 private:
     bool busy_ = false;
-    bool refocus_ = false;
-    QPointer<QWidget> focusTaker_;
+    FocusReturn focusReturn_;
     QString label_;
     int angle_ = 0;
     int timer_ = 0;
