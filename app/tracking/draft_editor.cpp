@@ -70,8 +70,12 @@ GeneratedDocumentEditor::GeneratedDocumentEditor(cells::Container &container, QS
     setMaximumSize(kMaxWidth, kMaxHeight);
     resize(kMaxWidth, kMaxHeight);
 
-    pages_ = new QStackedLayout(this);
-    pages_->setContentsMargins(kit::Spacing::page, kit::Spacing::page, kit::Spacing::page, kit::Spacing::page);
+    // A stacked layout gives each page its whole rectangle and ignores margins: the padding
+    // is the frame's around it.
+    auto *frame = new QVBoxLayout(this);
+    frame->setContentsMargins(kit::Padding::dialog);
+    pages_ = new QStackedLayout;
+    frame->addLayout(pages_);
 
     loadingPage_ = new kit::LoadingState;
     pages_->addWidget(loadingPage_);
