@@ -1,5 +1,7 @@
 #include "accounts/accounts_api.h"
 
+#include "kit/format/json_readers.h"
+
 #include "engine_connection/engine_client.h"
 #include "platform/text/text.h"
 
@@ -24,12 +26,6 @@ const json::object &asObject(const json::value &v, const char *what)
 }
 
 QString toQString(const json::string &s) { return text::fromUtf8Text(s); }
-
-json::string js(const QString &s)
-{
-    const QByteArray utf8 = s.toUtf8();
-    return json::string(utf8.constData(), std::size_t(utf8.size()));
-}
 
 QString requiredString(const json::object &o, const char *key)
 {
@@ -216,23 +212,23 @@ QCoro::Task<SessionAnswer> postSession(Client client, QString path, json::value 
 QCoro::Task<SessionAnswer> logIn(Client client, QString email, QString password)
 {
     return postSession(std::move(client), QStringLiteral("/auth/login"),
-                       object({{"email", js(email)}, {"password", js(password)}}));
+                       object({{"email", kit::jsonString(email)}, {"password", kit::jsonString(password)}}));
 }
 
 QCoro::Task<SessionAnswer> unlockProfile(Client client, QString profileId, QString password)
 {
     return postSession(std::move(client), QStringLiteral("/auth/unlock"),
-                       object({{"profile_id", js(profileId)}, {"password", js(password)}}));
+                       object({{"profile_id", kit::jsonString(profileId)}, {"password", kit::jsonString(password)}}));
 }
 
 QCoro::Task<SessionAnswer> registerAccount(Client client, Registration form)
 {
     return postSession(std::move(client), QStringLiteral("/auth/register"),
-                       object({{"display_name", js(form.displayName)},
-                               {"email", js(form.email)},
-                               {"password", js(form.password)},
-                               {"confirm_password", js(form.confirmPassword)},
-                               {"locale", js(form.locale)},
+                       object({{"display_name", kit::jsonString(form.displayName)},
+                               {"email", kit::jsonString(form.email)},
+                               {"password", kit::jsonString(form.password)},
+                               {"confirm_password", kit::jsonString(form.confirmPassword)},
+                               {"locale", kit::jsonString(form.locale)},
                                {"accept_terms", form.acceptTerms}}));
 }
 
@@ -240,10 +236,10 @@ QCoro::Task<SessionAnswer> recoverAccount(Client client, QString email, QString 
                                           QString confirmPassword)
 {
     return postSession(std::move(client), QStringLiteral("/auth/recover"),
-                       object({{"email", js(email)},
-                               {"recovery_phrase", js(recoveryPhrase)},
-                               {"new_password", js(newPassword)},
-                               {"confirm_password", js(confirmPassword)}}));
+                       object({{"email", kit::jsonString(email)},
+                               {"recovery_phrase", kit::jsonString(recoveryPhrase)},
+                               {"new_password", kit::jsonString(newPassword)},
+                               {"confirm_password", kit::jsonString(confirmPassword)}}));
 }
 
 QCoro::Task<> lockProfile(Client client) { co_await client->postJson(QStringLiteral("/auth/lock")); }
@@ -253,7 +249,7 @@ QCoro::Task<> logOut(Client client) { co_await client->postJson(QStringLiteral("
 QCoro::Task<> deleteAccount(Client client, QString password)
 {
     // Built before the co_await: g++ 12 mishandles an initializer list inside one.
-    json::value body = object({{"password", js(password)}, {"confirmation", "DELETE"}});
+    json::value body = object({{"password", kit::jsonString(password)}, {"confirmation", "DELETE"}});
     co_await client->postJson(QStringLiteral("/auth/account/delete"), std::move(body));
 }
 
@@ -261,11 +257,11 @@ QCoro::Task<Account> updateAccount(Client client, AccountUpdate update)
 {
     json::object body;
     if (update.displayName)
-        body["display_name"] = js(*update.displayName);
+        body["display_name"] = kit::jsonString(*update.displayName);
     if (update.preferredLocale)
-        body["preferred_locale"] = js(*update.preferredLocale);
+        body["preferred_locale"] = kit::jsonString(*update.preferredLocale);
     if (update.theme)
-        body["theme"] = js(*update.theme);
+        body["theme"] = kit::jsonString(*update.theme);
     if (update.autoLockMinutes)
         body["auto_lock_minutes"] = std::int64_t(*update.autoLockMinutes);
     auto answer = co_await client->patchJson(QStringLiteral("/auth/me"), std::move(body));
@@ -274,9 +270,9 @@ QCoro::Task<Account> updateAccount(Client client, AccountUpdate update)
 
 QCoro::Task<> changePassword(Client client, QString currentPassword, QString newPassword, QString confirmPassword)
 {
-    json::value body = object({{"current_password", js(currentPassword)},
-                               {"new_password", js(newPassword)},
-                               {"confirm_password", js(confirmPassword)}});
+    json::value body = object({{"current_password", kit::jsonString(currentPassword)},
+                               {"new_password", kit::jsonString(newPassword)},
+                               {"confirm_password", kit::jsonString(confirmPassword)}});
     co_await client->putJson(QStringLiteral("/auth/password"), std::move(body));
 }
 
@@ -284,8 +280,8 @@ QCoro::Task<PasswordStrength> checkPasswordStrength(Client client, QString passw
 {
     json::array list;
     for (const auto &h : hints)
-        list.push_back(js(h));
-    json::value body = object({{"password", js(password)}, {"hints", std::move(list)}});
+        list.push_back(kit::jsonString(h));
+    json::value body = object({{"password", kit::jsonString(password)}, {"hints", std::move(list)}});
     auto answer = co_await client->postJson(QStringLiteral("/auth/password-strength"), std::move(body));
     co_return parsePasswordStrength(answer);
 }

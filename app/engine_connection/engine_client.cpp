@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include "engine_connection/engine_supervisor.h"
+#include "platform/async/async.h"
 #include "platform/text/text.h"
 
 #include <QHttpMultiPart>
@@ -50,10 +51,6 @@ std::optional<QByteArray> queryValueText(const boost::json::value &value)
         return QByteArray::number(value.get_double(), 'g', QLocale::FloatingPointShortest);
     return serializeJson(value);
 }
-
-struct DeleteLater {
-    void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
-};
 
 } // namespace
 
@@ -228,7 +225,7 @@ QCoro::Task<QByteArray> EngineClient::guardEngineCall(QByteArray verb, QString p
     } else {
         raw = manager_->sendCustomRequest(request, verb);
     }
-    std::unique_ptr<QNetworkReply, DeleteLater> reply(raw);
+    std::unique_ptr<QNetworkReply, async::DeleteLater> reply(raw);
     // Qt has no connect time-out of its own: give up when a new connection is not made in 3 s.
     auto *connectTimer = new QTimer(raw);
     connectTimer->setSingleShot(true);

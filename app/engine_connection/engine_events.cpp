@@ -124,10 +124,6 @@ struct SocketSettles {
     bool await_resume() const { return shared->connected; }
 };
 
-struct DeleteLater {
-    void operator()(QWebSocket *socket) const { socket->deleteLater(); }
-};
-
 QCoro::Task<> runEventSocket(int port, QString token, std::shared_ptr<EngineEvents::Loop> loop, EventSocketPause pause)
 {
     constexpr std::chrono::milliseconds kFirstPause = 1s;
@@ -136,7 +132,7 @@ QCoro::Task<> runEventSocket(int port, QString token, std::shared_ptr<EngineEven
     const QUrl url(QStringLiteral("ws://127.0.0.1:%1/api/v1/events").arg(port));
 
     while (!loop->ended) {
-        std::unique_ptr<QWebSocket, DeleteLater> socket(new QWebSocket());
+        std::unique_ptr<QWebSocket, async::DeleteLater> socket(new QWebSocket());
         loop->socket = socket.get();
         QNetworkRequest request(url);
         request.setRawHeader("X-Engine-Token", token.toUtf8());

@@ -21,26 +21,20 @@ bool isTrue(const json::object &object, std::string_view key)
     return value && value->is_bool() && value->get_bool();
 }
 
-json::string js(const QString &s)
-{
-    const QByteArray utf8 = s.toUtf8();
-    return json::string(std::string_view(utf8.constData(), std::size_t(utf8.size())));
-}
-
-json::value optionalText(const std::optional<QString> &text) { return text ? json::value(js(*text)) : json::value(nullptr); }
+json::value optionalText(const std::optional<QString> &text) { return text ? json::value(kit::jsonString(*text)) : json::value(nullptr); }
 
 // Bodies are made outside the coroutines: g++ 12 mishandles initializer lists inside one.
 json::value requestBody(const SupportRequestBody &body)
 {
     json::object object;
-    object["category"] = js(body.category);
-    object["contact_name"] = js(body.contactName);
-    object["contact_email"] = js(body.contactEmail);
+    object["category"] = kit::jsonString(body.category);
+    object["contact_name"] = kit::jsonString(body.contactName);
+    object["contact_email"] = kit::jsonString(body.contactEmail);
     object["org_name"] = optionalText(body.orgName);
     object["org_type"] = optionalText(body.orgType);
-    object["subject"] = js(body.subject);
-    object["body"] = js(body.body);
-    object["language"] = js(body.language);
+    object["subject"] = kit::jsonString(body.subject);
+    object["body"] = kit::jsonString(body.body);
+    object["language"] = kit::jsonString(body.language);
     object["include_diagnostics"] = body.includeDiagnostics;
     return object;
 }

@@ -1,5 +1,7 @@
 #include "opportunities/opportunity_detail_labels.h"
 
+#include "kit/format/code_labels.h"
+
 #include "kit/format/formatters.h"
 #include "opportunities/opportunity_labels.h"
 
@@ -33,22 +35,9 @@ QString workModeLabel(const text::AppLocalizations &l, const std::optional<QStri
 }
 
 namespace {
-struct Label {
-    const char *code;
-    const char *fr;
-    const char *en;
-};
+using kit::CodeLabel;
 
-template <std::size_t N>
-QString lookUp(const text::AppLocalizations &l, const Label (&table)[N], const QString &code)
-{
-    for (const Label &label : table)
-        if (code == QLatin1String(label.code))
-            return l.pick(label.fr, label.en);
-    return code;
-}
-
-constexpr Label kFieldLabels[] = {
+constexpr CodeLabel kFieldLabels[] = {
     {"organization_name", "Organisme", "Organisation"},
     {"deadline_on", "Date limite", "Deadline"},
     {"amount", "Montant", "Amount"},
@@ -61,14 +50,14 @@ constexpr Label kFieldLabels[] = {
     {"eligibility_raw", "Éligibilité", "Eligibility"},
 };
 
-constexpr Label kQualificationLabels[] = {
+constexpr CodeLabel kQualificationLabels[] = {
     {"education", "Formation", "Education"},
     {"experience", "Expérience", "Experience"},
     {"skill", "Compétences", "Skills"},
     {"language", "Langues", "Languages"},
 };
 
-constexpr Label kCriterionLabels[] = {
+constexpr CodeLabel kCriterionLabels[] = {
     {"skills", "Compétences", "Skills"},       {"education", "Formation", "Education"},
     {"experience", "Expérience", "Experience"}, {"location", "Localisation", "Location"},
     {"language", "Langues", "Languages"},      {"objectives", "Objectifs", "Goals"},
@@ -104,11 +93,11 @@ constexpr SignalText kSignals[] = {
 };
 } // namespace
 
-QString detailFieldLabel(const text::AppLocalizations &l, const QString &name) { return lookUp(l, kFieldLabels, name); }
-QString qualificationLabel(const text::AppLocalizations &l, const QString &kind) { return lookUp(l, kQualificationLabels, kind); }
+QString detailFieldLabel(const text::AppLocalizations &l, const QString &name) { return kit::codeLabelOr(l, kFieldLabels, name); }
+QString qualificationLabel(const text::AppLocalizations &l, const QString &kind) { return kit::codeLabelOr(l, kQualificationLabels, kind); }
 QString criterionLabel(const text::AppLocalizations &l, const QString &criterion)
 {
-    return lookUp(l, kCriterionLabels, criterion);
+    return kit::codeLabelOr(l, kCriterionLabels, criterion);
 }
 
 QString strengthText(const text::AppLocalizations &l, const QString &strength, const CountryName &countryName)

@@ -51,11 +51,6 @@ constexpr Entry kFlags[] = {{"", "Tous les signalements", "All flags"},
                             {"verified", "Vérifiée", "Verified"},
                             {"eligibility_uncertain", "Éligibilité incertaine", "Eligibility uncertain"}};
 
-std::shared_ptr<SearchRunController> controllerOf(cells::Container &container)
-{
-    return container.notifier(searchRunProvider);
-}
-
 } // namespace
 
 const QStringList &SearchResultsPanel::exportFormats()
@@ -108,19 +103,19 @@ SearchResultsPanel::SearchResultsPanel(cells::Container &container, SearchState 
     // The drop-downs follow the state: a choice the user makes asks the controller, and the
     // state it publishes sets them back.
     connect(sort_, &QComboBox::activated, this, [this](int index) {
-        auto controller = controllerOf(container_);
+        auto controller = searchRunOf(container_);
         const QString key = sort_->itemData(index).toString();
         async::spawn(QStringLiteral("sort the results"), [controller, key] { return controller->setResultSort(key); });
     });
     connect(minScore_, &QComboBox::activated, this, [this](int index) {
-        auto controller = controllerOf(container_);
+        auto controller = searchRunOf(container_);
         const QVariant data = minScore_->itemData(index);
         const std::optional<int> value = data.isValid() ? std::optional<int>(data.toInt()) : std::nullopt;
         async::spawn(QStringLiteral("filter the results by relevance"),
                      [controller, value] { return controller->setMinimumRelevance(value); });
     });
     connect(flag_, &QComboBox::activated, this, [this](int index) {
-        auto controller = controllerOf(container_);
+        auto controller = searchRunOf(container_);
         const QString data = flag_->itemData(index).toString();
         const std::optional<QString> value = data.isEmpty() ? std::nullopt : std::optional<QString>(data);
         async::spawn(QStringLiteral("filter the results by flag"), [controller, value] { return controller->setResultFlag(value); });
@@ -152,12 +147,12 @@ SearchResultsPanel::SearchResultsPanel(cells::Container &container, SearchState 
     footerRow->addStretch(1);
     view->setFooter(footer);
     connect(showMore_, &QPushButton::clicked, this, [this] {
-        auto controller = controllerOf(container_);
+        auto controller = searchRunOf(container_);
         kit::runScreenAction(this, container_, {.what = QStringLiteral("show more results"), .buttons = {showMore_}},
                              [controller]() { return controller->loadMoreResults(); });
     });
     connect(retry_, &QPushButton::clicked, this, [this] {
-        auto controller = controllerOf(container_);
+        auto controller = searchRunOf(container_);
         kit::runScreenAction(this, container_, {.what = QStringLiteral("search again"), .buttons = {retry_}},
                              [controller]() { return controller->retryFailedOperation(); });
     });
@@ -267,7 +262,7 @@ void SearchResultsPanel::showItems(const std::vector<ResultMap> &items)
 
 void SearchResultsPanel::saveItem(const QString &id)
 {
-    auto controller = controllerOf(container_);
+    auto controller = searchRunOf(container_);
     kit::runScreenAction(this, container_,
                          {.what = QStringLiteral("save an opportunity"),
                           .successText = [] { return text::tx("Opportunité sauvegardée", "Opportunity saved"); }},

@@ -17,7 +17,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const log::Logger logger(QStringLiteral("SearchRunController"));
+const log::Logger searchRunLog(QStringLiteral("SearchRunController"));
 
 // Errors after which reading the run again cannot succeed: the run is gone, the session
 // ended, or the engine client is closed.
@@ -373,7 +373,7 @@ void SearchRunController::refreshFailed(std::exception_ptr error)
         setError(error, {.what = Failed::runRead, .argument = searchRunId(state()).value_or(QString())});
     ++failedRefreshes_;
     if (polling() && (endsThePoll(error) || failedRefreshes_ >= kFailedRefreshLimit)) {
-        logger.warning(QStringLiteral("the search run is no longer followed: %1").arg(describe(error)));
+        searchRunLog.warning(QStringLiteral("the search run is no longer followed: %1").arg(describe(error)));
         stopPoll();
     }
 }

@@ -121,4 +121,10 @@ private:
 // The one search controller, created on first use and kept for the application's life.
 extern const cells::NotifierProvider<SearchRunController> searchRunProvider;
 
+// The container's search run.
+inline std::shared_ptr<SearchRunController> searchRunOf(cells::Container &container)
+{
+    return container.notifier(searchRunProvider);
+}
+
 } // namespace tsy::search

@@ -45,11 +45,6 @@ namespace {
 constexpr kit::Icon startIcon{0xe8b6}; // search
 constexpr int kTabSwitchMs = 300;
 
-std::shared_ptr<SearchRunController> controllerOf(cells::Container &container)
-{
-    return container.notifier(searchRunProvider);
-}
-
 } // namespace
 
 SearchScreen::SearchScreen(cells::Container &container, std::optional<QString> q, std::optional<QString> run,
@@ -82,7 +77,7 @@ SearchScreen::SearchScreen(cells::Container &container, std::optional<QString> q
     aiBadge_ = new opportunities::BadgeChip(QStringLiteral("ai_generated"));
     aiBadgeRow_ = new QWidget;
     criteria_ = new SearchCriteriaPanel(container, initial.filters.value_or(SearchFilters{}), [&container](SearchFilters f) {
-        controllerOf(container)->setSearchFilters(std::move(f));
+        searchRunOf(container)->setSearchFilters(std::move(f));
     });
     start_ = new QPushButton;
     start_->setObjectName(QStringLiteral("startSearch"));
@@ -129,7 +124,7 @@ SearchScreen::SearchScreen(cells::Container &container, std::optional<QString> q
 
     // Pressed during an interpretation it starts the run with the criteria shown.
     connect(start_, &QPushButton::clicked, this, [this] {
-        auto controller = controllerOf(container_);
+        auto controller = searchRunOf(container_);
         async::spawn(QStringLiteral("start the search"), [controller] { return controller->startSearchRun(); });
     });
     connect(tabs_, &QTabBar::currentChanged, this, &SearchScreen::showTab);
@@ -144,7 +139,7 @@ SearchScreen::SearchScreen(cells::Container &container, std::optional<QString> q
     QTimer::singleShot(0, this, [self, q, run] {
         if (!self)
             return;
-        auto controller = controllerOf(self->container_);
+        auto controller = searchRunOf(self->container_);
         if (run)
             async::spawn(QStringLiteral("open a search run"), [controller, id = *run] { return controller->openSearchRun(id); });
         else if (q && !q->trimmed().isEmpty())
@@ -169,14 +164,14 @@ void SearchScreen::showTab(int tab)
                 if (!self)
                     return;
                 self->backToSearch();
-                auto controller = controllerOf(self->container_);
+                auto controller = searchRunOf(self->container_);
                 async::spawn(QStringLiteral("open a search run"), [controller, runId] { return controller->openSearchRun(runId); });
             },
             [self](QString queryId) {
                 if (!self)
                     return;
                 self->backToSearch();
-                auto controller = controllerOf(self->container_);
+                auto controller = searchRunOf(self->container_);
                 async::spawn(QStringLiteral("run a search again"),
                              [controller, queryId] { return controller->rerunSavedQuery(queryId); });
             });
@@ -218,7 +213,7 @@ void SearchScreen::analyse()
     const QString text = queryEdit_->text();
     if (text.trimmed().isEmpty())
         return;
-    auto controller = controllerOf(container_);
+    auto controller = searchRunOf(container_);
     async::spawn(QStringLiteral("analyse the sentence"), [controller, text] { return controller->interpretQuery(text); });
 }
 
@@ -237,7 +232,7 @@ void SearchScreen::follow(const SearchState &s)
             const auto request = container_.read(searchRunProvider).consentRequest;
             if (!request)
                 return;
-            controllerOf(container_)->clearConsentRequest();
+            searchRunOf(container_)->clearConsentRequest();
             QPointer<SearchScreen> self = this;
             async::spawn(QStringLiteral("ask the AI consent"), [self, request = *request]() -> QCoro::Task<> {
                 if (self)
@@ -253,7 +248,7 @@ void SearchScreen::follow(const SearchState &s)
         if (s.error && engine::isConnectivityError(s.error)) {
             auto *container = &container_;
             QPointer<SearchScreen> self = this;
-            auto controller = controllerOf(container_);
+            auto controller = searchRunOf(container_);
             connection::ConnectivityActions actions{
                 .retry = [controller] { return controller->retryFailedOperation(); },
                 .localFallback = [controller] { return controller->searchStoredResults(); },
@@ -294,7 +289,7 @@ QCoro::Task<> SearchScreen::askConsentThenInterpret(json::object request)
 {
     async::Guard guard(this);
     const QString sentence = container_.read(searchRunProvider).queryText;
-    auto controller = controllerOf(container_);
+    auto controller = searchRunOf(container_);
     try {
         const bool allowed = co_await ai::askAiConsent(this, &container_, std::move(request));
         if (!guard)

@@ -36,7 +36,7 @@ constexpr kit::Icon kLocalIcon{0xe30a};   // computer
 constexpr kit::Icon kSystemIcon{0xe1ab};  // brightness auto
 constexpr kit::Icon kLightIcon{0xe518};   // light mode
 constexpr kit::Icon kDarkIcon{0xe51c};    // dark mode
-constexpr kit::Icon kDeleteIcon{0xe92b};  // delete forever
+constexpr kit::Icon kDeleteForeverIcon{0xe92b};  // delete forever
 
 QPushButton *outlinedButton() { return kit::makeButton(kit::ButtonWeight::secondary); }
 
@@ -101,7 +101,7 @@ AccountSecurityTab::AccountSecurityTab(cells::Container &container, QWidget *par
     kit::themedStyleSheet(delete_, [](const kit::Theme &t) {
         return QStringLiteral("QPushButton { color: %1; border-color: %1; }").arg(t.scheme.error.name());
     });
-    auto *deleteRow = new SettingRow({.icon = kDeleteIcon, .iconRole = &kit::ColorScheme::error, .trailing = delete_});
+    auto *deleteRow = new SettingRow({.icon = kDeleteForeverIcon, .iconRole = &kit::ColorScheme::error, .trailing = delete_});
     auto *dangerTitle = kit::styledLabel({}, &kit::TextStyles::titleMedium);
     auto *danger = new QWidget;
     Column{dangerTitle, deleteRow}.spacing(Gap::section).attachTo(danger);

@@ -18,12 +18,6 @@ namespace json = boost::json;
 
 namespace {
 
-json::string js(const QString &s)
-{
-    const QByteArray utf8 = s.toUtf8();
-    return json::string(std::string_view(utf8.constData(), std::size_t(utf8.size())));
-}
-
 // Bodies are made outside the coroutines: g++ 12 mishandles initializer lists inside one.
 json::value enabledBody(bool enabled) { return json::object{{"enabled", enabled}}; }
 
@@ -48,7 +42,7 @@ json::value weightsBody(const ScoreWeights &weights)
 json::value networkBody(const NetworkSettings &settings)
 {
     json::object body;
-    body["proxy_url"] = settings.proxyUrl ? json::value(js(*settings.proxyUrl)) : json::value(nullptr);
+    body["proxy_url"] = settings.proxyUrl ? json::value(kit::jsonString(*settings.proxyUrl)) : json::value(nullptr);
     body["data_saver"] = settings.dataSaver;
     body["max_mb_per_search"] = std::int64_t(std::llround(settings.maxMbPerSearch.value_or(50)));
     return body;

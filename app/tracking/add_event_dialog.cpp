@@ -21,7 +21,7 @@
 namespace tsy::tracking {
 
 namespace {
-constexpr int kContentWidth = 440;
+constexpr int kEventFormWidth = 440;
 
 // Made outside the coroutines: g++ 12 mishandles braced initializers inside one.
 kit::DatePickRequest eventDayRequest()
@@ -66,7 +66,7 @@ AddEventDialog::AddEventDialog(QWidget *parent) : QDialog(parent)
     save_->setAutoDefault(false);
     for (QWidget *w : {static_cast<QWidget *>(type_), static_cast<QWidget *>(title_), static_cast<QWidget *>(when_),
                        static_cast<QWidget *>(location_), static_cast<QWidget *>(contact_)})
-        w->setFixedWidth(kContentWidth);
+        w->setFixedWidth(kEventFormWidth);
 
     using namespace kit::layout;
     auto *box = Column{heading,

@@ -41,7 +41,7 @@ constexpr kit::Icon copyIcon{0xe14d};      // content_copy
 constexpr kit::Icon pdfIcon{0xe415};       // picture_as_pdf
 constexpr kit::Icon boxTicked{0xe834};     // check_box
 constexpr kit::Icon boxEmpty{0xe835};      // check_box_outline_blank
-constexpr int kInset = 16;
+constexpr int kPacketInset = 16;
 constexpr int kFinalGap = 32;
 
 // Made outside the coroutines: g++ 12 mishandles braced initializers inside one.
@@ -117,14 +117,14 @@ void ApplicationPacketView::build()
     auto *content = new QWidget;
     content->setAutoFillBackground(false);
     auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(kInset, kInset, kInset, kInset);
+    column->setContentsMargins(kPacketInset, kPacketInset, kPacketInset, kPacketInset);
     column->setSpacing(0);
 
     auto *notices = noticesCard();
     auto *info = new PacketNoticeRow(kit::icons::info, &kit::ColorScheme::primary);
     auto *caution = new PacketNoticeRow(kit::icons::warning, &kit::ColorScheme::tertiary);
     auto *noticeColumn = new QVBoxLayout(notices);
-    noticeColumn->setContentsMargins(kInset, kInset, kInset, kInset);
+    noticeColumn->setContentsMargins(kPacketInset, kPacketInset, kPacketInset, kPacketInset);
     noticeColumn->setSpacing(kit::Spacing::dense);
     noticeColumn->addWidget(info);
     noticeColumn->addWidget(caution);

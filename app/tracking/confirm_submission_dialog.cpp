@@ -15,7 +15,7 @@
 namespace tsy::tracking {
 
 namespace {
-constexpr int kContentWidth = 420;
+constexpr int kConfirmWidth = 420;
 }
 
 ConfirmSubmissionDialog::ConfirmSubmissionDialog(QWidget *parent) : QDialog(parent)
@@ -26,10 +26,10 @@ ConfirmSubmissionDialog::ConfirmSubmissionDialog(QWidget *parent) : QDialog(pare
     kit::markHeading(heading_);
     prompt_ = kit::styledLabel({}, &kit::TextStyles::bodyMedium, &kit::ColorScheme::onSurfaceVariant);
     prompt_->setWordWrap(true);
-    prompt_->setFixedWidth(kContentWidth);
+    prompt_->setFixedWidth(kConfirmWidth);
     field_ = new QLineEdit;
     field_->setObjectName(QStringLiteral("submissionReference"));
-    field_->setFixedWidth(kContentWidth);
+    field_->setFixedWidth(kConfirmWidth);
     cancel_ = kit::makeButton(kit::ButtonWeight::text);
     cancel_->setObjectName(QStringLiteral("cancelSubmission"));
     confirm_ = kit::makeButton(kit::ButtonWeight::primary);

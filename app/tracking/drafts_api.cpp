@@ -33,20 +33,14 @@ constexpr std::array<DocTypeLabel, 7> docTypes{{
     {"interview_prep", "Préparation d'entretien", "Interview preparation"},
 }};
 
-json::string js(const QString &s)
-{
-    const QByteArray utf8 = s.toUtf8();
-    return json::string(std::string_view(utf8.constData(), std::size_t(utf8.size())));
-}
-
 json::object draftBody(const QString &docType, const QString &language, bool useAi)
 {
-    return json::object{{"doc_type", js(docType)}, {"language", js(language)}, {"use_ai", useAi}};
+    return json::object{{"doc_type", kit::jsonString(docType)}, {"language", kit::jsonString(language)}, {"use_ai", useAi}};
 }
 
 // Made outside the coroutines: g++ 12 mishandles braced initializers inside one.
-json::value versionBody(const QString &content) { return json::object{{"content", js(content)}}; }
-json::object formatQuery(const QString &format) { return json::object{{"format", js(format)}}; }
+json::value versionBody(const QString &content) { return json::object{{"content", kit::jsonString(content)}}; }
+json::object formatQuery(const QString &format) { return json::object{{"format", kit::jsonString(format)}}; }
 
 QString generatedPath(const QString &documentId) { return QStringLiteral("/generated/") + encodePathSegment(documentId); }
 QString draftsPath(const QString &savedId)

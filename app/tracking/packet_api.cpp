@@ -35,12 +35,6 @@ constexpr std::array<DetailLabel, 10> details{{
     {"links", "Liens", "Links"},
 }};
 
-json::string js(const QString &s)
-{
-    const QByteArray utf8 = s.toUtf8();
-    return json::string(std::string_view(utf8.constData(), std::size_t(utf8.size())));
-}
-
 // Given, and false or the number 0: a missing flag says nothing.
 bool givenFalse(const json::object &object, std::string_view key)
 {
@@ -59,14 +53,14 @@ bool givenFalse(const json::object &object, std::string_view key)
 }
 
 // Made outside the coroutines: g++ 12 mishandles braced initializers inside one.
-json::value packetBody(const QString &savedId) { return json::object{{"saved_id", js(savedId)}}; }
+json::value packetBody(const QString &savedId) { return json::object{{"saved_id", kit::jsonString(savedId)}}; }
 
 json::object submission(const QString &reference)
 {
     json::object body{{"status", "submitted"}};
     const QString trimmed = reference.trimmed();
     if (!trimmed.isEmpty())
-        body["submission_ref"] = js(trimmed);
+        body["submission_ref"] = kit::jsonString(trimmed);
     return body;
 }
 

@@ -16,7 +16,7 @@
 namespace tsy::tracking {
 
 namespace {
-constexpr int kContentWidth = 420;
+constexpr int kPromptWidth = 420;
 constexpr int kMaxLines = 5;
 } // namespace
 
@@ -30,7 +30,7 @@ TextPromptDialog::TextPromptDialog(const QString &title, const QString &initialT
     field_ = new QPlainTextEdit(initialText);
     field_->setAccessibleName(title);
     field_->setTabChangesFocus(true);
-    field_->setFixedWidth(kContentWidth);
+    field_->setFixedWidth(kPromptWidth);
     field_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     cancel_ = kit::makeButton(kit::ButtonWeight::text);
     save_ = kit::makeButton(kit::ButtonWeight::primary);

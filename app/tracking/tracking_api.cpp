@@ -16,12 +16,6 @@ namespace {
 
 using engine::encodePathSegment;
 
-json::string js(const QString &s)
-{
-    const QByteArray utf8 = s.toUtf8();
-    return json::string(std::string_view(utf8.constData(), std::size_t(utf8.size())));
-}
-
 QByteArray serialized(const json::value &value)
 {
     return QByteArray::fromStdString(json::serialize(value));
@@ -83,13 +77,13 @@ json::value savedChangeJson(const SavedItemChange &change)
 {
     json::object body;
     if (change.priority)
-        body["priority"] = js(*change.priority);
+        body["priority"] = kit::jsonString(*change.priority);
     if (change.interest)
-        body["interest"] = js(*change.interest);
+        body["interest"] = kit::jsonString(*change.interest);
     if (change.ineligibleReason)
-        body["ineligible_reason"] = js(*change.ineligibleReason);
+        body["ineligible_reason"] = kit::jsonString(*change.ineligibleReason);
     if (change.personalDeadline)
-        body["personal_deadline"] = js(engineDate(*change.personalDeadline));
+        body["personal_deadline"] = kit::jsonString(engineDate(*change.personalDeadline));
     if (change.archived)
         body["archived"] = *change.archived;
     return body;
@@ -98,23 +92,23 @@ json::value savedChangeJson(const SavedItemChange &change)
 json::value eventJson(const NewEvent &event)
 {
     json::object body;
-    body["event_type"] = js(event.eventType);
-    body["title"] = js(event.title);
+    body["event_type"] = kit::jsonString(event.eventType);
+    body["title"] = kit::jsonString(event.title);
     if (event.scheduledAt)
-        body["scheduled_at"] = js(engineDateTime(*event.scheduledAt));
+        body["scheduled_at"] = kit::jsonString(engineDateTime(*event.scheduledAt));
     if (event.location)
-        body["location"] = js(*event.location);
+        body["location"] = kit::jsonString(*event.location);
     if (event.contactName)
-        body["contact_name"] = js(*event.contactName);
+        body["contact_name"] = kit::jsonString(*event.contactName);
     return body;
 }
 
 json::value statusJson(const QString &status, const std::optional<QDate> &submittedOn)
 {
     json::object body;
-    body["status"] = js(status);
+    body["status"] = kit::jsonString(status);
     if (status == QLatin1String("submitted") && submittedOn)
-        body["submitted_on"] = js(engineDate(*submittedOn));
+        body["submitted_on"] = kit::jsonString(engineDate(*submittedOn));
     return body;
 }
 
@@ -122,17 +116,17 @@ json::value namesJson(const QStringList &names)
 {
     json::array list;
     for (const QString &name : names)
-        list.push_back(js(name));
+        list.push_back(kit::jsonString(name));
     return json::object{{"names", std::move(list)}};
 }
 
-json::value labelJson(const QString &label) { return json::object{{"label", js(label)}}; }
+json::value labelJson(const QString &label) { return json::object{{"label", kit::jsonString(label)}}; }
 json::value doneJson(const char *key, bool done) { return json::object{{key, done}}; }
-json::value noteJson(const QString &body) { return json::object{{"body", js(body)}}; }
+json::value noteJson(const QString &body) { return json::object{{"body", kit::jsonString(body)}}; }
 
 json::value contactJson(const QString &name, const QString &email, const QString &phone)
 {
-    return json::object{{"name", js(name)}, {"email", js(email)}, {"phone", js(phone)}};
+    return json::object{{"name", kit::jsonString(name)}, {"email", kit::jsonString(email)}, {"phone", kit::jsonString(phone)}};
 }
 
 engine::FormFields labelField(const QString &label) { return engine::FormFields{{QStringLiteral("label"), label}}; }
@@ -330,14 +324,14 @@ QCoro::Task<SavedList> TrackingService::fetchSavedList(SavedListFilter filter)
     engine::Query query;
     const auto put = [&query](const char *key, const std::optional<QString> &value) {
         if (value)
-            query[key] = js(*value);
+            query[key] = kit::jsonString(*value);
     };
     put("q", filter.query);
     put("status", filter.status);
     put("priority", filter.priority);
     put("tag", filter.tag);
-    query["archived"] = js(filter.archived ? QStringLiteral("true") : QStringLiteral("false"));
-    query["sort"] = js(filter.sort);
+    query["archived"] = kit::jsonString(filter.archived ? QStringLiteral("true") : QStringLiteral("false"));
+    query["sort"] = kit::jsonString(filter.sort);
     const json::object answer = co_await client_->getJson(QStringLiteral("/saved"), std::move(query));
     co_return readSavedList(answer);
 }
@@ -350,7 +344,7 @@ QCoro::Task<ApplicationBoardData> TrackingService::fetchApplicationBoard()
 
 QCoro::Task<std::vector<CalendarEntry>> TrackingService::fetchApplicationCalendar(QDate start, QDate end)
 {
-    engine::Query query{{"start", js(engineDate(start))}, {"end", js(engineDate(end))}};
+    engine::Query query{{"start", kit::jsonString(engineDate(start))}, {"end", kit::jsonString(engineDate(end))}};
     const json::object answer = co_await client_->getJson(QStringLiteral("/applications/calendar"), std::move(query));
     co_return readCalendarEntries(answer);
 }

@@ -1,15 +1,11 @@
 #include "ai_store.h"
+#include "answer_json.h"
 
 namespace tsy::enginedouble {
 
 namespace json = boost::json;
 
 namespace {
-QString textOf(const json::object &o, const char *key)
-{
-    const auto *v = o.if_contains(key);
-    return v && v->is_string() ? QString::fromStdString(std::string(v->get_string())) : QString();
-}
 bool trueOf(const json::object &o, const char *key)
 {
     const auto *v = o.if_contains(key);
@@ -30,7 +26,7 @@ void AiStore::setRouting(const QString &task, std::optional<QString> providerId)
 json::object *AiStore::find(const QString &id)
 {
     for (auto &p : providers_)
-        if (p.is_object() && textOf(p.get_object(), "id") == id)
+        if (p.is_object() && textAt(p.get_object(), "id") == id)
             return &p.get_object();
     return nullptr;
 }
@@ -43,14 +39,14 @@ QString AiStore::seedProvider(json::object provider)
         provider["id"] = "prov-" + std::to_string(nextId_++);
     if (!provider.contains("consents"))
         provider["consents"] = json::array{};
-    const QString id = textOf(provider, "id");
+    const QString id = textAt(provider, "id");
     providers_.push_back(std::move(provider));
     return id;
 }
 
 std::optional<QString> AiStore::addProvider(const json::object &fields)
 {
-    if (textOf(fields, "kind").isEmpty())
+    if (textAt(fields, "kind").isEmpty())
         return std::nullopt;
     json::object provider = fields;
     provider.erase("id");
@@ -75,7 +71,7 @@ bool AiStore::updateProvider(const QString &id, const json::object &fields)
 bool AiStore::deleteProvider(const QString &id)
 {
     for (auto it = providers_.begin(); it != providers_.end(); ++it)
-        if (it->is_object() && textOf(it->get_object(), "id") == id) {
+        if (it->is_object() && textAt(it->get_object(), "id") == id) {
             providers_.erase(it);
             return true;
         }
@@ -92,7 +88,7 @@ bool AiStore::reorder(const QStringList &ids)
         ordered.push_back(*p);
     }
     for (const auto &p : providers_)
-        if (p.is_object() && !ids.contains(textOf(p.get_object(), "id")))
+        if (p.is_object() && !ids.contains(textAt(p.get_object(), "id")))
             ordered.push_back(p);
     providers_ = std::move(ordered);
     return true;

@@ -1,4 +1,4 @@
-// What the route sets and stores of the double share: a request's JSON body, a text field
+// What the route sets and stores of the double share: texts as JSON, a request's JSON body, a text field
 // of an object, the engine's refusals, and a store's answer as the response.
 #pragma once
 
@@ -9,9 +9,18 @@
 
 #include <boost/json.hpp>
 
+#include <string>
 #include <string_view>
 
 namespace tsy::enginedouble {
+
+// The text as UTF-8, for building JSON.
+inline std::string utf8(const QString &text) { return text.toStdString(); }
+inline boost::json::string jsonText(const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    return boost::json::string(bytes.constData(), std::size_t(bytes.size()));
+}
 
 // The body as an object; empty when it is none.
 inline boost::json::object bodyOf(const Request &r)

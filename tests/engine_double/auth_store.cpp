@@ -1,4 +1,5 @@
 #include "auth_store.h"
+#include "answer_json.h"
 #include "multipart.h"
 
 #include <QDateTime>
@@ -29,12 +30,6 @@ bool hasString(const json::object &o, const char *key)
 {
     const auto *v = o.if_contains(key);
     return v && v->is_string();
-}
-
-json::string js(const QString &s)
-{
-    const QByteArray utf8 = s.toUtf8();
-    return json::string(utf8.constData(), std::size_t(utf8.size()));
 }
 
 // The words of a recovery phrase, compared regardless of the white space between them.
@@ -76,7 +71,7 @@ AuthAnswer authError(int status, const char *code, const QString &detail, json::
     body["code"] = code;
     body["status"] = status;
     if (!detail.isEmpty())
-        body["detail"] = js(detail);
+        body["detail"] = jsonText(detail);
     for (auto &kv : extra)
         body[kv.key()] = kv.value();
     return AuthAnswer{status, std::move(body), {}, 0};
@@ -173,12 +168,12 @@ AuthAnswer AuthDouble::status()
         o["state"] = "signed_out";
     } else if (locked_) {
         o["state"] = "locked";
-        o["profile_id"] = js(*openProfile_);
+        o["profile_id"] = jsonText(*openProfile_);
         if (lockReason_ != QLatin1String("manual"))
-            o["reason"] = js(lockReason_);
+            o["reason"] = jsonText(lockReason_);
     } else {
         o["state"] = "signed_in";
-        o["profile_id"] = js(*openProfile_);
+        o["profile_id"] = jsonText(*openProfile_);
     }
     AuthAnswer a{200, std::move(o), {}, 0};
     if (!statusDelays_.empty()) {
@@ -201,13 +196,13 @@ AuthAnswer AuthDouble::listProfiles()
     json::array items;
     for (const auto &p : profiles_) {
         json::object item;
-        item["id"] = js(p.id);
-        item["display_name"] = js(p.displayName);
-        item["locale"] = p.locale.isEmpty() ? json::value(nullptr) : json::value(js(p.locale));
+        item["id"] = jsonText(p.id);
+        item["display_name"] = jsonText(p.displayName);
+        item["locale"] = p.locale.isEmpty() ? json::value(nullptr) : json::value(jsonText(p.locale));
         if (p.lastLoginAt.isEmpty())
             item["last_login_at"] = nullptr;
         else
-            item["last_login_at"] = js(p.lastLoginAt);
+            item["last_login_at"] = jsonText(p.lastLoginAt);
         items.push_back(std::move(item));
     }
     return AuthAnswer{200, json::object{{"items", std::move(items)}}, {}, 0};
@@ -434,7 +429,7 @@ AuthAnswer AuthDouble::importProfile(const AuthRequest &request, ReceivedAuthReq
     p.recoveryPhrase = str(o, "recovery_phrase");
     p.locale = str(o, "locale");
     profiles_.push_back(p);
-    return AuthAnswer{200, json::object{{"id", js(id)}, {"display_name", js(p.displayName)}}, {}, 0};
+    return AuthAnswer{200, json::object{{"id", jsonText(id)}, {"display_name", jsonText(p.displayName)}}, {}, 0};
 }
 
 // ---------------------------------------------------------------------------
@@ -447,12 +442,12 @@ AuthAnswer AuthDouble::openSession(Profile &profile, bool withPhrase)
     lockReason_.clear();
     session_ = QUuid::createUuid().toString(QUuid::WithoutBraces);
     json::object o;
-    o["session_token"] = js(session_);
+    o["session_token"] = jsonText(session_);
     o["user"] = userJson(profile);
     if (std::exchange(breakUser_, false))
         o["user"] = json::object{{"id", 42}};
     if (withPhrase && registerSendsPhrase_)
-        o["recovery_phrase"] = js(profile.recoveryPhrase);
+        o["recovery_phrase"] = jsonText(profile.recoveryPhrase);
     return AuthAnswer{200, std::move(o), {}, 0};
 }
 
@@ -489,13 +484,13 @@ AuthDouble::Profile *AuthDouble::profileByEmail(const QString &email)
 json::object AuthDouble::userJson(const Profile &p) const
 {
     json::object o;
-    o["id"] = js(p.id);
-    o["email"] = js(p.email);
-    o["display_name"] = js(p.displayName);
-    o["account_mode"] = js(p.accountMode);
+    o["id"] = jsonText(p.id);
+    o["email"] = jsonText(p.email);
+    o["display_name"] = jsonText(p.displayName);
+    o["account_mode"] = jsonText(p.accountMode);
     if (!p.locale.isEmpty())
-        o["preferred_locale"] = js(p.locale);
-    o["theme"] = js(p.theme);
+        o["preferred_locale"] = jsonText(p.locale);
+    o["theme"] = jsonText(p.theme);
     o["auto_lock_minutes"] = p.autoLockMinutes;
     o["onboarding_completed"] = p.onboardingCompleted;
     return o;
@@ -529,7 +524,7 @@ bool AuthDouble::lockOpenProfile(const QString &reason)
     locked_ = true;
     lockReason_ = reason.isEmpty() ? QStringLiteral("manual") : reason;
     session_.clear();
-    push(QStringLiteral("auth.locked"), json::object{{"profile_id", js(*openProfile_)}, {"reason", js(lockReason_)}});
+    push(QStringLiteral("auth.locked"), json::object{{"profile_id", jsonText(*openProfile_)}, {"reason", jsonText(lockReason_)}});
     return true;
 }
 
@@ -542,7 +537,7 @@ bool AuthDouble::deleteOpenProfile()
     openProfile_.reset();
     locked_ = false;
     session_.clear();
-    push(QStringLiteral("auth.account_deleted"), json::object{{"profile_id", js(id)}});
+    push(QStringLiteral("auth.account_deleted"), json::object{{"profile_id", jsonText(id)}});
     return true;
 }
 
@@ -552,12 +547,12 @@ QByteArray AuthDouble::exportBackup(const QString &profileId) const
         if (p.id != profileId)
             continue;
         json::object o;
-        o["id"] = js(p.id);
-        o["email"] = js(p.email);
-        o["display_name"] = js(p.displayName);
-        o["password"] = js(p.password);
-        o["recovery_phrase"] = js(p.recoveryPhrase);
-        o["locale"] = js(p.locale);
+        o["id"] = jsonText(p.id);
+        o["email"] = jsonText(p.email);
+        o["display_name"] = jsonText(p.displayName);
+        o["password"] = jsonText(p.password);
+        o["recovery_phrase"] = jsonText(p.recoveryPhrase);
+        o["locale"] = jsonText(p.locale);
         return QByteArray(kBackupMagic) + QByteArray::fromStdString(json::serialize(o));
     }
     return {};
@@ -589,7 +584,7 @@ AuthAnswer AuthDouble::control(const QString &action, const json::object &body)
     }
     if (action == QLatin1String("add-profile")) {
         const QString id = addProfile(str(body, "email"), str(body, "display_name"), str(body, "password"), str(body, "id"));
-        return AuthAnswer{200, json::object{{"id", js(id)}}, {}, 0};
+        return AuthAnswer{200, json::object{{"id", jsonText(id)}}, {}, 0};
     }
     if (action == QLatin1String("export")) {
         const QByteArray bytes = exportBackup(str(body, "profile_id"));

@@ -1,4 +1,5 @@
 #include "dashboard_store.h"
+#include "answer_json.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -12,13 +13,6 @@ namespace {
 
 namespace json = boost::json;
 
-json::string s(const QString &text) { return json::string(text.toStdString()); }
-
-QString textOf(const json::object &object, std::string_view key)
-{
-    const auto *v = object.if_contains(key);
-    return v && v->is_string() ? QString::fromStdString(std::string(v->get_string())) : QString();
-}
 
 std::int64_t intOf(const json::object &object, std::string_view key)
 {
@@ -59,7 +53,7 @@ bool isSubmitted(const QString &status)
 const json::object *catalogueEntry(const SearchDouble &search, const QString &id)
 {
     for (const auto &item : search.opportunities())
-        if (textOf(item, "id") == id)
+        if (textAt(item, "id") == id)
             return &item;
     return nullptr;
 }
@@ -105,11 +99,11 @@ SearchAnswer DashboardDouble::dashboard(const SearchDouble &search, const Tracki
         if (!record)
             continue;
         const json::object opportunity = objectOf(*record, "opportunity");
-        const QString title = textOf(opportunity, "title");
+        const QString title = textAt(opportunity, "title");
         const json::object applicationPart = objectOf(*record, "application");
-        const QString applicationId = textOf(applicationPart, "id");
+        const QString applicationId = textAt(applicationPart, "id");
         const auto application = applicationId.isEmpty() ? std::nullopt : tracking.applicationRecord(applicationId);
-        const QString status = application ? textOf(*application, "status") : QString();
+        const QString status = application ? textAt(*application, "status") : QString();
         if (application) {
             ++byStatus[status];
             inProgress += oneOf(status, {"preparing", "ready"}) ? 1 : 0;
@@ -119,10 +113,10 @@ SearchAnswer DashboardDouble::dashboard(const SearchDouble &search, const Tracki
         }
         const bool archived = flagOf(*record, "archived");
         // The user's own deadline goes before the posting's.
-        QString deadline = textOf(*record, "personal_deadline");
+        QString deadline = textAt(*record, "personal_deadline");
         if (deadline.isEmpty())
-            if (const auto *entry = catalogueEntry(search, textOf(opportunity, "id")))
-                deadline = textOf(*entry, "deadline_on");
+            if (const auto *entry = catalogueEntry(search, textAt(opportunity, "id")))
+                deadline = textAt(*entry, "deadline_on");
         const QDate day = QDate::fromString(deadline.left(10), Qt::ISODate);
         if (!archived && day.isValid() && !isSubmitted(status)) {
             const std::int64_t left = today.daysTo(day);
@@ -130,32 +124,32 @@ SearchAnswer DashboardDouble::dashboard(const SearchDouble &search, const Tracki
                 windows[0] += left <= 7 ? 1 : 0;
                 windows[1] += left <= 14 ? 1 : 0;
                 ++windows[2];
-                json::object item{{"saved_id", s(savedId)}, {"title", s(title)},
-                                  {"effective_deadline", s(day.toString(Qt::ISODate))}, {"days_left", left}};
+                json::object item{{"saved_id", jsonText(savedId)}, {"title", jsonText(title)},
+                                  {"effective_deadline", jsonText(day.toString(Qt::ISODate))}, {"days_left", left}};
                 if (application)
-                    item["application_status"] = s(status);
+                    item["application_status"] = jsonText(status);
                 deadlines.push_back({std::move(item), left});
             }
         }
         if (application && status == QLatin1String("submitted")) {
             // Without an answer a week after sending, a follow-up is due.
-            const QDate sentOn = QDate::fromString(textOf(*application, "submitted_on"), Qt::ISODate);
+            const QDate sentOn = QDate::fromString(textAt(*application, "submitted_on"), Qt::ISODate);
             if (sentOn.isValid() && sentOn.daysTo(today) >= 7)
-                followUps.push_back(json::object{{"saved_id", s(savedId)}, {"title", s(title)},
-                                                 {"submitted_on", s(sentOn.toString(Qt::ISODate))}});
+                followUps.push_back(json::object{{"saved_id", jsonText(savedId)}, {"title", jsonText(title)},
+                                                 {"submitted_on", jsonText(sentOn.toString(Qt::ISODate))}});
         }
         if (application)
             if (const auto *list = application->if_contains("events"); list && list->is_array())
                 for (const auto &e : list->get_array()) {
                     if (!e.is_object() || flagOf(e.get_object(), "done"))
                         continue;
-                    const QString at = textOf(e.get_object(), "scheduled_at");
+                    const QString at = textAt(e.get_object(), "scheduled_at");
                     const QDateTime when = QDateTime::fromString(at, Qt::ISODate);
                     if (when.isValid() && when >= QDateTime::currentDateTimeUtc())
                         events.emplace_back(at, json::object{{"title", e.get_object().contains("title")
                                                                           ? e.get_object().at("title")
                                                                           : json::value("")},
-                                                             {"scheduled_at", s(at)}});
+                                                             {"scheduled_at", jsonText(at)}});
                 }
     }
     std::stable_sort(deadlines.begin(), deadlines.end(),
@@ -176,7 +170,7 @@ SearchAnswer DashboardDouble::dashboard(const SearchDouble &search, const Tracki
     // Recommendations: the best-scored open opportunities.
     std::vector<const json::object *> open;
     for (const auto &item : catalogue) {
-        const QDate day = QDate::fromString(textOf(item, "deadline_on"), Qt::ISODate);
+        const QDate day = QDate::fromString(textAt(item, "deadline_on"), Qt::ISODate);
         if (!day.isValid() || today.daysTo(day) >= 0)
             open.push_back(&item);
     }
@@ -185,10 +179,10 @@ SearchAnswer DashboardDouble::dashboard(const SearchDouble &search, const Tracki
     json::array recommendations;
     for (std::size_t i = 0; i < open.size() && i < 3; ++i) {
         json::object item = *open[i];
-        const QDate day = QDate::fromString(textOf(item, "deadline_on"), Qt::ISODate);
+        const QDate day = QDate::fromString(textAt(item, "deadline_on"), Qt::ISODate);
         if (day.isValid())
             item["days_left"] = today.daysTo(day);
-        item["is_saved"] = search.savedIds().count(textOf(item, "id")) > 0;
+        item["is_saved"] = search.savedIds().count(textAt(item, "id")) > 0;
         recommendations.push_back(std::move(item));
     }
 
@@ -196,10 +190,10 @@ SearchAnswer DashboardDouble::dashboard(const SearchDouble &search, const Tracki
     const auto runs = search.runsInOrder();
     json::array activity;
     for (auto it = runs.rbegin(); it != runs.rend() && activity.size() < 5; ++it)
-        activity.push_back(json::object{{"id", s((*it)->id)},
+        activity.push_back(json::object{{"id", jsonText((*it)->id)},
                                         {"trigger", "manual"},
-                                        {"raw_text", s((*it)->text)},
-                                        {"created_at", s((*it)->createdAt)},
+                                        {"raw_text", jsonText((*it)->text)},
+                                        {"created_at", jsonText((*it)->createdAt)},
                                         {"results_count", search.resultsCount((*it)->id)}});
 
     // The health of the catalogue's active sources: a disabled one is not read, so its failures are old news.
@@ -213,7 +207,7 @@ SearchAnswer DashboardDouble::dashboard(const SearchDouble &search, const Tracki
         if (failures == 0)
             ++healthy;
         else
-            failing.push_back(json::object{{"name", s(textOf(source, "name"))}, {"consecutive_failures", failures}});
+            failing.push_back(json::object{{"name", jsonText(textAt(source, "name"))}, {"consecutive_failures", failures}});
     }
 
     json::object stats{{"submitted", submitted}, {"accepted", accepted}};
@@ -260,18 +254,18 @@ SearchAnswer DashboardDouble::market(const SearchDouble &search, const SourcesDo
             ++it->second;
     };
     for (const auto &item : catalogue) {
-        const QString published = textOf(item, "published_on");
+        const QString published = textAt(item, "published_on");
         if (!published.isEmpty() && (since.isEmpty() || published < since))
             since = published;
-        tally(countries, textOf(item, "country_code"));
+        tally(countries, textAt(item, "country_code"));
         if (item.contains("contract_type"))
-            tally(contracts, textOf(item, "contract_type"));
+            tally(contracts, textAt(item, "contract_type"));
     }
     const auto ranked = [](std::vector<std::pair<QString, std::int64_t>> entries, std::size_t keep) {
         std::stable_sort(entries.begin(), entries.end(), [](const auto &a, const auto &b) { return a.second > b.second; });
         json::array out;
         for (std::size_t i = 0; i < entries.size() && i < keep; ++i)
-            out.push_back(json::object{{"code", s(entries[i].first)}, {"count", entries[i].second}});
+            out.push_back(json::object{{"code", jsonText(entries[i].first)}, {"count", entries[i].second}});
         return out;
     };
     const bool small = marketMode_ == MarketMode::smallSample;
@@ -279,7 +273,7 @@ SearchAnswer DashboardDouble::market(const SearchDouble &search, const SourcesDo
     // The catalogue's postings state no skills.
     json::object out{{"sample", sample},
                      {"sources", std::int64_t(small ? 2 : sources.items().size())},
-                     {"since", s(since)},
+                     {"since", jsonText(since)},
                      {"sufficient", sample >= 50},
                      {"min_sample", 50},
                      {"postings_with_skills", 0},

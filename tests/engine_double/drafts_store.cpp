@@ -14,7 +14,6 @@ namespace json = boost::json;
 
 namespace {
 
-std::string s(const QString &text) { return text.toStdString(); }
 SearchAnswer ok(json::value body, int status = 200) { return SearchAnswer{status, std::move(body), {}, {}}; }
 SearchAnswer notFound(const char *what) { return searchError(404, "not_found", QStringLiteral("no such %1").arg(QLatin1String(what))); }
 SearchAnswer invalid(const QString &detail) { return searchError(422, "validation_error", detail); }
@@ -104,11 +103,11 @@ QString DraftsDouble::templateText(const QString &docType, const QString &langua
 
 json::object DraftsDouble::listItem(const QString &id, const Draft &draft) const
 {
-    json::object item{{"id", s(id)},
-                      {"title", s(draft.title)},
-                      {"doc_type", s(draft.docType)},
+    json::object item{{"id", utf8(id)},
+                      {"title", utf8(draft.title)},
+                      {"doc_type", utf8(draft.docType)},
                       {"current_version", std::int64_t(draft.versions.size())},
-                      {"updated_at", s(draft.updatedAt)}};
+                      {"updated_at", utf8(draft.updatedAt)}};
     for (const auto &kv : draft.overrides)
         if (item.contains(kv.key()))
             item[kv.key()] = kv.value();
@@ -145,8 +144,8 @@ SearchAnswer DraftsDouble::create(const TrackingDouble &tracking, const QString 
     if (ai && !consent->given)
         return searchError(403, "ai_consent_required", QStringLiteral("the AI provider needs your consent"),
                            json::object{{"purposes", json::array{kAiPurpose}},
-                                        {"provider_name", s(consent->providerName)},
-                                        {"provider_id", s(consent->providerId)}});
+                                        {"provider_name", utf8(consent->providerName)},
+                                        {"provider_id", utf8(consent->providerId)}});
     json::object opportunity;
     if (const auto *o = saved->if_contains("opportunity"); o && o->is_object())
         opportunity = o->get_object();
@@ -159,7 +158,7 @@ SearchAnswer DraftsDouble::create(const TrackingDouble &tracking, const QString 
         content += english ? QStringLiteral("\n\nP.S. I led a team of 12 analysts and I am a certified Kubernetes administrator.")
                            : QStringLiteral("\n\nP.-S. J'ai dirigé une équipe de 12 analystes et je suis administratrice Kubernetes certifiée.");
         for (const QString &flag : aiFlags())
-            flags.push_back(json::value(s(flag)));
+            flags.push_back(json::value(utf8(flag)));
     }
     const QString id = QStringLiteral("gen-%1").arg(next_++);
     Draft draft;
@@ -167,7 +166,7 @@ SearchAnswer DraftsDouble::create(const TrackingDouble &tracking, const QString 
     draft.docType = docType;
     draft.title = typeName(docType, english) + QStringLiteral(" — ") + title;
     draft.updatedAt = nowText();
-    draft.versions.push_back(json::object{{"version", 1}, {"content", s(content)}, {"created_at", s(draft.updatedAt)},
+    draft.versions.push_back(json::object{{"version", 1}, {"content", utf8(content)}, {"created_at", utf8(draft.updatedAt)},
                                           {"integrity_flags", std::move(flags)}});
     drafts_[id] = std::move(draft);
     order_.push_back(id);
@@ -209,7 +208,7 @@ SearchAnswer DraftsDouble::addVersion(const QString &id, const json::object &bod
     // A version the user wrote carries no flags of its own.
     d.versions.insert(d.versions.begin(), json::object{{"version", std::int64_t(d.versions.size() + 1)},
                                                        {"content", *content},
-                                                       {"created_at", s(d.updatedAt)},
+                                                       {"created_at", utf8(d.updatedAt)},
                                                        {"integrity_flags", json::array{}}});
     d.overrides.erase("versions");
     d.overrides.erase("current_version");

@@ -1,4 +1,5 @@
 #include "monitors_store.h"
+#include "answer_json.h"
 
 #include "listed_items.h"
 
@@ -9,13 +10,7 @@ namespace tsy::enginedouble {
 namespace json = boost::json;
 
 namespace {
-std::string s(const QString &text) { return text.toStdString(); }
-QString textAt(const json::object &o, const char *key)
-{
-    const auto *v = o.if_contains(key);
-    return v && v->is_string() ? QString::fromUtf8(v->get_string().data(), qsizetype(v->get_string().size())) : QString();
-}
-std::string nowIso() { return s(QDateTime::currentDateTimeUtc().toString(Qt::ISODate)); }
+std::string nowIso() { return utf8(QDateTime::currentDateTimeUtc().toString(Qt::ISODate)); }
 bool validExpression(const QString &kind, const QString &expr)
 {
     static const QStringList days{QStringLiteral("mon"), QStringLiteral("tue"), QStringLiteral("wed"), QStringLiteral("thu"),
@@ -84,13 +79,13 @@ std::optional<json::object> MonitorsDouble::create(const json::object &body)
         || (kind != QLatin1String("daily") && kind != QLatin1String("weekly")) || !validExpression(kind, expr) || !score
         || !score->is_int64() || score->get_int64() < 0 || score->get_int64() > 100)
         return std::nullopt;
-    json::object monitor{{"id", s(QStringLiteral("m%1").arg(nextMonitor_++))},
-                         {"name", s(name)},
+    json::object monitor{{"id", utf8(QStringLiteral("m%1").arg(nextMonitor_++))},
+                         {"name", utf8(name)},
                          {"enabled", true},
-                         {"schedule_kind", s(kind)},
-                         {"schedule_expr", s(expr)},
+                         {"schedule_kind", utf8(kind)},
+                         {"schedule_expr", utf8(expr)},
                          {"min_score", score->get_int64()},
-                         {"next_run_at", s(QDateTime::currentDateTimeUtc().addDays(1).toString(Qt::ISODate))},
+                         {"next_run_at", utf8(QDateTime::currentDateTimeUtc().addDays(1).toString(Qt::ISODate))},
                          {"filters", filters->as_object()}};
     monitors_.push_back(monitor);
     return monitor;
@@ -122,7 +117,7 @@ json::object MonitorsDouble::searchFor(const QString &id) const
                 filters = inner->as_object();
         }
     }
-    return json::object{{"text", s(raw.isEmpty() ? QStringLiteral("monitor") : raw)}, {"filters", std::move(filters)}};
+    return json::object{{"text", utf8(raw.isEmpty() ? QStringLiteral("monitor") : raw)}, {"filters", std::move(filters)}};
 }
 
 void MonitorsDouble::runStarted(const QString &id, const QString &runId)
@@ -131,10 +126,10 @@ void MonitorsDouble::runStarted(const QString &id, const QString &runId)
     if (!m)
         return;
     history_.insert(history_.begin(), json::object{{"status", "running"},
-                                                   {"name", s(textAt(*m, "name"))},
+                                                   {"name", utf8(textAt(*m, "name"))},
                                                    {"started_at", nowIso()},
-                                                   {"monitor_id", s(id)},
-                                                   {"search_run_id", s(runId)}});
+                                                   {"monitor_id", utf8(id)},
+                                                   {"search_run_id", utf8(runId)}});
 }
 
 std::optional<json::object> MonitorsDouble::runEnded(const QString &runId, const QString &status, int found)
@@ -151,11 +146,11 @@ std::optional<json::object> MonitorsDouble::runEnded(const QString &runId, const
     const QString name = textAt(*entry, "name");
     for (auto &m : monitors_)
         if (textAt(m, "id") == monitorId)
-            m["last_run"] = json::object{{"started_at", (*entry)["started_at"]}, {"new_items", found}, {"search_run_id", s(runId)}};
-    const std::string title = s(name + QStringLiteral(" : %1 nouvelles").arg(found));
-    const std::string body = s(QStringLiteral("%1 opportunités nouvelles").arg(found));
-    const json::object payload{{"run_id", s(runId)}, {"monitor_id", s(monitorId)}};
-    const std::string id = s(QStringLiteral("n%1").arg(nextNotification_++));
+            m["last_run"] = json::object{{"started_at", (*entry)["started_at"]}, {"new_items", found}, {"search_run_id", utf8(runId)}};
+    const std::string title = utf8(name + QStringLiteral(" : %1 nouvelles").arg(found));
+    const std::string body = utf8(QStringLiteral("%1 opportunités nouvelles").arg(found));
+    const json::object payload{{"run_id", utf8(runId)}, {"monitor_id", utf8(monitorId)}};
+    const std::string id = utf8(QStringLiteral("n%1").arg(nextNotification_++));
     notifications_.insert(notifications_.begin(), json::object{{"id", id},
                                                                {"kind", "new_opportunities"},
                                                                {"title", title},

@@ -8,6 +8,7 @@
 //   opportunities/ai-status  {"status": …} what analysis and translation answer ("" for the usual)
 //   workspaces/set           {"items": [...]} the workspaces listed, as they are
 #include "ai_store.h"
+#include "answer_json.h"
 #include "auth_store.h"
 #include "engine_double.h"
 #include "opportunity_store.h"
@@ -18,14 +19,6 @@ namespace tsy::enginedouble {
 namespace {
 
 namespace json = boost::json;
-
-Response toResponse(const SearchAnswer &a) { return Response::json(a.json, a.status); }
-
-json::object bodyOf(const Request &r)
-{
-    const auto v = r.json();
-    return v.is_object() ? v.as_object() : json::object{};
-}
 
 const RouteSet opportunityRoutes{"opportunities", [](EngineDouble &d) {
     auto *double_ = &d;

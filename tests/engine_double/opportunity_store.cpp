@@ -1,4 +1,5 @@
 #include "opportunity_store.h"
+#include "answer_json.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -11,13 +12,6 @@ namespace json = boost::json;
 
 namespace {
 
-std::string s(const QString &text) { return text.toStdString(); }
-
-QString textAt(const json::object &object, std::string_view key)
-{
-    const auto *v = object.if_contains(key);
-    return v && v->is_string() ? QString::fromUtf8(v->get_string().data(), qsizetype(v->get_string().size())) : QString();
-}
 
 std::int64_t intAt(const json::object &object, std::string_view key, std::int64_t fallback = 0)
 {
@@ -40,10 +34,10 @@ SearchAnswer consentRefusal()
 json::object field(const QString &value, const char *extractedBy, const char *provenance, const QString &excerpt)
 {
     json::object f;
-    f["value_text"] = s(value);
+    f["value_text"] = utf8(value);
     f["extracted_by"] = extractedBy;
     f["provenance"] = provenance;
-    f["evidence_excerpt"] = s(excerpt);
+    f["evidence_excerpt"] = utf8(excerpt);
     return f;
 }
 
@@ -92,17 +86,17 @@ json::object OpportunityDouble::build(const json::object &entry, int index) cons
     const bool english = language == QLatin1String("en");
 
     json::object overview;
-    overview["title"] = s(title);
-    overview["summary"] = s(summary);
-    overview["category"] = json::object{{"code", s(textAt(entry, "category"))}};
+    overview["title"] = utf8(title);
+    overview["summary"] = utf8(summary);
+    overview["category"] = json::object{{"code", utf8(textAt(entry, "category"))}};
     overview["location_text"] = index % 3 == 0 ? "Douala" : (index % 3 == 1 ? "Yaoundé" : "");
-    overview["country_code"] = s(textAt(entry, "country_code"));
-    overview["work_mode"] = s(textAt(entry, "work_mode"));
-    overview["published_on"] = s(textAt(entry, "published_on"));
-    overview["description"] = s(summary + QStringLiteral("\n\n")
+    overview["country_code"] = utf8(textAt(entry, "country_code"));
+    overview["work_mode"] = utf8(textAt(entry, "work_mode"));
+    overview["published_on"] = utf8(textAt(entry, "published_on"));
+    overview["description"] = utf8(summary + QStringLiteral("\n\n")
                                 + (english ? QStringLiteral("Send your application through the official portal before the deadline.")
                                            : QStringLiteral("Envoyez votre candidature sur le portail officiel avant la date limite.")));
-    overview["language_code"] = s(language);
+    overview["language_code"] = utf8(language);
 
     json::object record;
     record["overview"] = std::move(overview);
@@ -115,10 +109,10 @@ json::object OpportunityDouble::build(const json::object &entry, int index) cons
     breakdown["experience"] = json::object{{"score", years > 3 ? 0.4 : 0.9}, {"evaluated", true}};
     breakdown["language"] = json::object{{"score", 0.0}, {"evaluated", false}};
     breakdown["deadline"] = json::object{{"score", deadline.isEmpty() ? 0.5 : 1.0}, {"evaluated", !deadline.isEmpty()}};
-    json::array strengths{"skills_match:python, sql", json::string(s(QStringLiteral("location:") + textAt(entry, "country_code")))};
+    json::array strengths{"skills_match:python, sql", json::string(utf8(QStringLiteral("location:") + textAt(entry, "country_code")))};
     if (years > 0)
-        strengths.push_back(json::string(s(QStringLiteral("experience_ok:%1").arg(years))));
-    strengths.push_back(json::string(s(QStringLiteral("education_ok:") + education)));
+        strengths.push_back(json::string(utf8(QStringLiteral("experience_ok:%1").arg(years))));
+    strengths.push_back(json::string(utf8(QStringLiteral("education_ok:") + education)));
     record["relevance"] = json::object{{"score", score},
                                        {"eligibility", score >= 60 ? "likely" : "unlikely"},
                                        {"breakdown", std::move(breakdown)},
@@ -139,38 +133,38 @@ json::object OpportunityDouble::build(const json::object &entry, int index) cons
                                  "ai", "generated", QString());
     record["fields"] = std::move(fields);
 
-    record["official_link"] = s(QStringLiteral("https://annonces.example.org/opportunites/") + id);
+    record["official_link"] = utf8(QStringLiteral("https://annonces.example.org/opportunites/") + id);
     record["badges"] = entry.if_contains("badges") ? entry.at("badges") : json::value(json::array{});
 
     json::array sources;
     const std::int64_t count = std::max<std::int64_t>(1, intAt(entry, "sources_count", 1));
     for (std::int64_t i = 0; i < count; ++i) {
         json::object source;
-        source["name"] = i == 0 ? json::string(s(organisation)) : json::string(s(QStringLiteral("Relais Annonces %1").arg(i)));
-        source["url"] = s(QStringLiteral("https://source%1.example.org/%2").arg(i).arg(id));
+        source["name"] = i == 0 ? json::string(utf8(organisation)) : json::string(utf8(QStringLiteral("Relais Annonces %1").arg(i)));
+        source["url"] = utf8(QStringLiteral("https://source%1.example.org/%2").arg(i).arg(id));
         source["is_original"] = i == 0;
         source["is_official"] = i == 0;
         source["reliability"] = i == 0 ? 92.5 : 61.0 + double(i);
         sources.push_back(std::move(source));
     }
-    record["publisher"] = json::object{{"organization_name", s(organisation)}, {"sources", std::move(sources)}};
+    record["publisher"] = json::object{{"organization_name", utf8(organisation)}, {"sources", std::move(sources)}};
     record["fraud_signals"] = json::object{{"high_risk", false}, {"signals", json::array{}}};
 
     if (!deadline.isEmpty())
-        record["deadline"] = json::object{{"date", s(deadline)}};
+        record["deadline"] = json::object{{"date", utf8(deadline)}};
     record["eligibility"] = json::object{
         {"clauses", json::array{"Être âgé de 18 à 35 ans.", "Résider dans le pays de l'annonce.",
-                                json::string(s(QStringLiteral("Niveau exigé : ") + QString::fromUtf8(educationText(education))))}}};
+                                json::string(utf8(QStringLiteral("Niveau exigé : ") + QString::fromUtf8(educationText(education))))}}};
 
     // Not alphabetical either.
     json::object qualifications;
     qualifications["skill"] = json::array{json::object{{"label", "Python"}, {"original_text", "Maîtrise de Python"}},
                                           json::object{{"label", "SQL"}, {"original_text", "Bases de données SQL"}}};
     qualifications["education"] = json::array{
-        json::object{{"label", s(education)}, {"original_text", educationText(education)}}};
+        json::object{{"label", utf8(education)}, {"original_text", educationText(education)}}};
     if (years > 0)
         qualifications["experience"] = json::array{json::object{
-            {"label", s(QStringLiteral("%1 ans").arg(years))}, {"original_text", s(QStringLiteral("Au moins %1 ans d'expérience").arg(years))}}};
+            {"label", utf8(QStringLiteral("%1 ans").arg(years))}, {"original_text", utf8(QStringLiteral("Au moins %1 ans d'expérience").arg(years))}}};
     qualifications["language"] = json::array{json::object{{"label", english ? "English" : "Français"}, {"original_text", ""}}};
     record["qualifications"] = std::move(qualifications);
 
@@ -180,14 +174,14 @@ json::object OpportunityDouble::build(const json::object &entry, int index) cons
     if (const auto *amount = entry.if_contains("amount"))
         record["financial"] = *amount;
     record["procedure"] = json::object{
-        {"application_url", s(QStringLiteral("https://annonces.example.org/candidater/") + id)},
+        {"application_url", utf8(QStringLiteral("https://annonces.example.org/candidater/") + id)},
         {"contact_public", "recrutement@example.org"},
         {"contacts", json::array{json::object{{"kind", "application_email"}, {"value", "candidatures@example.org"}},
                                  json::object{{"kind", "phone"}, {"value", "+237 600 00 00 00"}}}}};
 
     json::array gaps;
     if (years > 3)
-        gaps.push_back(json::string(s(QStringLiteral("experience_required:%1").arg(years))));
+        gaps.push_back(json::string(utf8(QStringLiteral("experience_required:%1").arg(years))));
     gaps.push_back("skills_missing:docker");
     gaps.push_back("skills_transferable:react<-vue");
     record["eligibility_gaps"] = json::object{{"gaps", std::move(gaps)}, {"to_verify", json::array{"no_published_criteria"}}};
@@ -197,9 +191,9 @@ json::object OpportunityDouble::build(const json::object &entry, int index) cons
                                                              : QDateTime::currentDateTimeUtc().addDays(-2);
     record["verification"] = json::object{
         {"status", rechecked != rechecks_.end() ? "checked" : "pending"},
-        {"last_checked_at", s(checkedAt.toString(Qt::ISODate))},
+        {"last_checked_at", utf8(checkedAt.toString(Qt::ISODate))},
         {"analysis_method", analysed_.count(id) ? "ai" : "deterministic"},
-        {"versions", json::array{json::object{{"detected_at", s(QDateTime::currentDateTimeUtc().addDays(-5).toString(Qt::ISODate))},
+        {"versions", json::array{json::object{{"detected_at", utf8(QDateTime::currentDateTimeUtc().addDays(-5).toString(Qt::ISODate))},
                                               {"changed_fields", json::array{"deadline_on", "summary"}}}}}};
 
     if (id == QLatin1String(kHighRiskId))
@@ -230,7 +224,7 @@ SearchAnswer OpportunityDouble::detail(const SearchDouble &search, const QString
         record = build(*entry, int(entry - items.data()));
     }
     if (savedId)
-        record["saved_id"] = s(*savedId);
+        record["saved_id"] = utf8(*savedId);
     return SearchAnswer{200, std::move(record), {}, {}};
 }
 
@@ -252,11 +246,11 @@ SearchAnswer OpportunityDouble::analyze(const SearchDouble &search, const QStrin
     if (!consented)
         return consentRefusal();
     if (!aiStatus_.isEmpty())
-        return SearchAnswer{200, json::object{{"status", s(aiStatus_)}}, {}, {}};
+        return SearchAnswer{200, json::object{{"status", utf8(aiStatus_)}}, {}, {}};
     analysed_[id] = true;
     return SearchAnswer{200,
                         json::object{{"status", "analyzed"},
-                                     {"language", s(textAt(body, "language"))},
+                                     {"language", utf8(textAt(body, "language"))},
                                      {"applied", json::array{"deadline_on", "amount"}},
                                      {"unverifiable", json::array{}}},
                         {}, {}};
@@ -270,7 +264,7 @@ SearchAnswer OpportunityDouble::translate(const SearchDouble &search, const QStr
     if (!consented)
         return consentRefusal();
     if (!aiStatus_.isEmpty())
-        return SearchAnswer{200, json::object{{"status", s(aiStatus_)}}, {}, {}};
+        return SearchAnswer{200, json::object{{"status", utf8(aiStatus_)}}, {}, {}};
     const bool english = textAt(body, "language") == QLatin1String("en");
     const auto answer = detail(search, id, std::nullopt);
     const auto *overview = answer.json.as_object().if_contains("overview");
@@ -278,7 +272,7 @@ SearchAnswer OpportunityDouble::translate(const SearchDouble &search, const QStr
     return SearchAnswer{
         200,
         json::object{{"status", "translated"},
-                     {"title", s((english ? QStringLiteral("[EN] ") : QStringLiteral("[FR] ")) + title)},
+                     {"title", utf8((english ? QStringLiteral("[EN] ") : QStringLiteral("[FR] ")) + title)},
                      {"summary", english ? json::array{"Open to young graduates.", "Apply on the official portal."}
                                          : json::array{"Ouvert aux jeunes diplômés.", "Candidature sur le portail officiel."}},
                      {"description", english ? "The full listing, translated into English."
@@ -309,7 +303,7 @@ SearchAnswer OpportunityDouble::compare(const SearchDouble &search, const json::
         if (!entry)
             return notFound();
         json::object item;
-        item["id"] = s(id);
+        item["id"] = utf8(id);
         item["title"] = entry->at("title");
         item["score"] = intAt(*entry, "score");
         item["organization_name"] = entry->at("organization_name");

@@ -9,7 +9,6 @@ namespace json = boost::json;
 
 namespace {
 
-std::string s(const QString &text) { return text.toStdString(); }
 SearchAnswer notFound(const char *what) { return searchError(404, "not_found", QStringLiteral("no such %1").arg(QLatin1String(what))); }
 
 const json::object *catalogueItem(const SearchDouble &search, const QString &opportunityId)
@@ -49,18 +48,18 @@ std::optional<json::object> PacketDouble::packetOf(const SearchDouble &search, c
     const QString title = textAt(opportunityPart, "title");
     const QString organization = textAt(opportunityPart, "organization_name");
 
-    json::object opportunity{{"title", s(title)}, {"organization", s(organization)}, {"channel", "Online form"},
-                             {"official_url", s(QStringLiteral("https://example.org/apply/") + opportunityId)}};
+    json::object opportunity{{"title", utf8(title)}, {"organization", utf8(organization)}, {"channel", "Online form"},
+                             {"official_url", utf8(QStringLiteral("https://example.org/apply/") + opportunityId)}};
     if (const auto *item = catalogueItem(search, opportunityId))
         if (const QString deadline = textAt(*item, "deadline_on"); !deadline.isEmpty())
-            opportunity["deadline"] = s(deadline);
+            opportunity["deadline"] = utf8(deadline);
 
     const QString letter = drafts.latestContent(savedId, QStringLiteral("cover_letter"))
                                .value_or(DraftsDouble::templateText(QStringLiteral("cover_letter"), QStringLiteral("en"), title,
                                                                     organization));
     json::array flags;
     for (const QString &flag : drafts.latestFlags(savedId, QStringLiteral("cover_letter")))
-        flags.push_back(json::value(s(flag)));
+        flags.push_back(json::value(utf8(flag)));
 
     json::array checklist;
     const QString applicationId = tracking.applicationIdOf(savedId).value_or(QString());
@@ -75,14 +74,14 @@ std::optional<json::object> PacketDouble::packetOf(const SearchDouble &search, c
                             + QStringLiteral(".example.org");
     json::object packet;
     if (!applicationId.isEmpty())
-        packet["application_id"] = s(applicationId);
+        packet["application_id"] = utf8(applicationId);
     packet["opportunity"] = std::move(opportunity);
     packet["answers"] = seededAnswers();
     packet["cv"] = json::object{{"integrity_ok", true}, {"integrity_issues", json::array{}}};
-    packet["letter"] = json::object{{"content", s(letter)}, {"integrity_flags", std::move(flags)}};
-    packet["email"] = json::object{{"to", json::array{json::value(s(address))}},
-                                   {"subject", s(QStringLiteral("Application: ") + title)},
-                                   {"body", s(QStringLiteral("Hello,\n\nPlease find my application for \"%1\" attached.\n\nAda Lovelace").arg(title))}};
+    packet["letter"] = json::object{{"content", utf8(letter)}, {"integrity_flags", std::move(flags)}};
+    packet["email"] = json::object{{"to", json::array{json::value(utf8(address))}},
+                                   {"subject", utf8(QStringLiteral("Application: ") + title)},
+                                   {"body", utf8(QStringLiteral("Hello,\n\nPlease find my application for \"%1\" attached.\n\nAda Lovelace").arg(title))}};
     packet["manual_fields"] = json::array{"Salary expectations", "Earliest start date"};
     packet["criteria_published"] = true;
     packet["checklist"] = std::move(checklist);

@@ -11,7 +11,7 @@ namespace json = boost::json;
 
 namespace {
 
-AuthAnswer invalid(const char *detail) { return authError(422, "validation_failed", QString::fromUtf8(detail)); }
+AuthAnswer privacyInvalid(const char *detail) { return authError(422, "validation_failed", QString::fromUtf8(detail)); }
 
 std::string nowIso() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toStdString(); }
 
@@ -96,13 +96,13 @@ AuthAnswer PrivacyDouble::erase(const json::value &body)
     const auto *kinds = o ? o->if_contains("kinds") : nullptr;
     const auto *confirmation = o ? o->if_contains("confirmation") : nullptr;
     if (!confirmation || !confirmation->is_string() || confirmation->get_string() != "ERASE")
-        return invalid("the confirmation must be ERASE");
+        return privacyInvalid("the confirmation must be ERASE");
     if (!kinds || !kinds->is_array() || kinds->get_array().empty())
-        return invalid("\"kinds\" must be a list of kinds");
+        return privacyInvalid("\"kinds\" must be a list of kinds");
     QStringList chosen;
     for (const auto &kind : kinds->get_array()) {
         if (!kind.is_string() || !erasureKinds().contains(QString::fromUtf8(kind.get_string().c_str())))
-            return invalid("unknown kind");
+            return privacyInvalid("unknown kind");
         chosen << QString::fromUtf8(kind.get_string().c_str());
     }
     lastErasedKinds = chosen;
@@ -137,7 +137,7 @@ AuthAnswer PrivacyDouble::importJson(const QByteArray &contentType, const QByteA
         json::error_code ec;
         const json::value parsed = json::parse(std::string_view(part.data.constData(), std::size_t(part.data.size())), ec);
         if (ec || !parsed.is_object())
-            return invalid("the file is not a JSON export");
+            return privacyInvalid("the file is not a JSON export");
         lastImportName = part.fileName;
         std::int64_t saved = 0;
         if (const auto *list = parsed.get_object().if_contains("saved"); list && list->is_array())
@@ -146,7 +146,7 @@ AuthAnswer PrivacyDouble::importJson(const QByteArray &contentType, const QByteA
             return {200, json::object{{"imported", true}}, {}, 0};
         return {200, json::object{{"saved", saved}}, {}, 0};
     }
-    return invalid("no file");
+    return privacyInvalid("no file");
 }
 
 } // namespace tsy::enginedouble

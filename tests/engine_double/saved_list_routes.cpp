@@ -24,7 +24,6 @@ namespace json = boost::json;
 
 namespace {
 
-std::string s(const QString &text) { return text.toStdString(); }
 
 // The saved items with their opportunity as the catalogue has it (a summary), in order.
 struct Row {
@@ -202,16 +201,16 @@ SearchAnswer applicationBoardAnswer(const TrackingDouble &tracking, const Search
             json::object opportunity{{"title", row.opportunity.contains("title") ? row.opportunity.at("title") : json::value("")}};
             if (const auto *deadline = row.opportunity.if_contains("deadline_on"))
                 opportunity["deadline_on"] = *deadline;
-            items.push_back(json::object{{"id", s(row.id)},
+            items.push_back(json::object{{"id", utf8(row.id)},
                                          {"application_id", row.application->at("id")},
                                          {"opportunity", std::move(opportunity)},
-                                         {"application", json::object{{"status", s(status)}}}});
+                                         {"application", json::object{{"status", utf8(status)}}}});
         }
-        columns.push_back(json::object{{"status", s(status)}, {"items", std::move(items)}});
+        columns.push_back(json::object{{"status", utf8(status)}, {"items", std::move(items)}});
         json::array moves;
         for (const QString &to : TrackingDouble::allowedTransitions(status))
-            moves.push_back(json::string(s(to)));
-        transitions[s(status)] = std::move(moves);
+            moves.push_back(json::string(utf8(to)));
+        transitions[utf8(status)] = std::move(moves);
     }
     return SearchAnswer{200, json::object{{"columns", std::move(columns)}, {"transitions", std::move(transitions)}}, {}, {}};
 }
@@ -228,7 +227,7 @@ SearchAnswer calendarAnswer(const TrackingDouble &tracking, const SearchDouble &
         if (!day.isValid() || day < *start || day > *end)
             continue;
         items.push_back(json::object{
-            {"type", s(entry.type)}, {"title", s(entry.title)}, {"date", s(entry.date)}, {"saved_id", s(entry.savedId)}});
+            {"type", utf8(entry.type)}, {"title", utf8(entry.title)}, {"date", utf8(entry.date)}, {"saved_id", utf8(entry.savedId)}});
     }
     return SearchAnswer{200, json::object{{"items", std::move(items)}}, {}, {}};
 }
@@ -243,7 +242,7 @@ SearchAnswer calendarIcsAnswer(const TrackingDouble &tracking, const SearchDoubl
     for (const Entry &entry : entriesOf(rowsOf(tracking, search))) {
         icaltimetype start;
         if (entry.date.size() == 10) {
-            start = icaltime_from_string(s(QString(entry.date).remove(QLatin1Char('-'))).c_str());
+            start = icaltime_from_string(utf8(QString(entry.date).remove(QLatin1Char('-'))).c_str());
             start.is_date = 1;
         } else {
             const QDateTime at = QDateTime::fromString(entry.date, Qt::ISODate).toUTC();
@@ -254,11 +253,11 @@ SearchAnswer calendarIcsAnswer(const TrackingDouble &tracking, const SearchDoubl
         if (icaltime_is_null_time(start))
             continue;
         icalcomponent *event = icalcomponent_new_vevent();
-        icalcomponent_add_property(event, icalproperty_new_uid(s(QStringLiteral("%1-%2@tessaryn.invalid").arg(entry.savedId).arg(++n)).c_str()));
+        icalcomponent_add_property(event, icalproperty_new_uid(utf8(QStringLiteral("%1-%2@tessaryn.invalid").arg(entry.savedId).arg(++n)).c_str()));
         icalcomponent_add_property(event, icalproperty_new_dtstamp(stamp));
         icalcomponent_add_property(event, icalproperty_new_dtstart(start));
         icalcomponent_add_property(event, icalproperty_new_summary(entry.title.toUtf8().constData()));
-        icalcomponent_add_property(event, icalproperty_new_categories(s(entry.type).c_str()));
+        icalcomponent_add_property(event, icalproperty_new_categories(utf8(entry.type).c_str()));
         icalcomponent_add_component(calendar.get(), event);
     }
     char *text = icalcomponent_as_ical_string_r(calendar.get());
@@ -291,7 +290,7 @@ const RouteSet savedListRoutes{"saved-lists", [](EngineDouble &d) {
         json::array ids;
         if (count && count->is_int64())
             for (const QString &id : tracking.addGeneratedItems(int(count->get_int64())))
-                ids.push_back(json::string(s(id)));
+                ids.push_back(json::string(utf8(id)));
         return Response::json(json::object{{"ids", std::move(ids)}});
     });
 }};

@@ -18,7 +18,6 @@ namespace json = boost::json;
 
 namespace {
 
-std::string s(const QString &text) { return text.toStdString(); }
 
 std::optional<std::int64_t> intAt(const json::object &object, std::string_view key)
 {
@@ -54,7 +53,7 @@ json::array texts(const QStringList &list)
 {
     json::array out;
     for (const QString &t : list)
-        out.push_back(json::string(s(t)));
+        out.push_back(json::string(utf8(t)));
     return out;
 }
 
@@ -184,7 +183,7 @@ QByteArray csvField(const QString &value)
 
 SearchAnswer searchError(int status, const char *code, const QString &detail, json::object extra)
 {
-    json::object body{{"code", code}, {"detail", s(detail)}};
+    json::object body{{"code", code}, {"detail", utf8(detail)}};
     for (auto &entry : extra)
         body[entry.key()] = entry.value();
     return SearchAnswer{status, std::move(body), {}, {}};
@@ -208,15 +207,15 @@ SearchDouble::SearchDouble()
                                                     : kCountries[std::size_t(random.below(int(kCountries.size())))];
         const bool english = random.chance(35);
         json::object item;
-        item["id"] = s(QStringLiteral("opp-%1").arg(i, 3, 10, QLatin1Char('0')));
+        item["id"] = utf8(QStringLiteral("opp-%1").arg(i, 3, 10, QLatin1Char('0')));
         item["title"] = english ? t.en : t.fr;
         item["organization_name"] = kOrganisations[std::size_t(random.below(int(kOrganisations.size())))];
-        item["category"] = s(category);
+        item["category"] = utf8(category);
         item["country_code"] = country.code;
         const bool hasDeadline = random.chance(90);
         const int offset = random.below(200) - 15;
         if (hasDeadline)
-            item["deadline_on"] = s(isoDate(today.addDays(offset)));
+            item["deadline_on"] = utf8(isoDate(today.addDays(offset)));
         if (head == QLatin1String("scholarship") || head == QLatin1String("grant") || head == QLatin1String("tender")
             || head == QLatin1String("competition") || (head == QLatin1String("employment") && random.chance(50))) {
             const bool xaf = random.chance(50);
@@ -225,10 +224,10 @@ SearchDouble::SearchDouble()
                                           {"currency", xaf ? "XAF" : (random.chance(60) ? "EUR" : "USD")}};
         }
         item["sources_count"] = 1 + random.below(4);
-        item["summary"] = english ? s(QStringLiteral("%1 with %2 in %3.").arg(QString::fromLatin1(t.en),
+        item["summary"] = english ? utf8(QStringLiteral("%1 with %2 in %3.").arg(QString::fromLatin1(t.en),
                                                                          QString::fromUtf8(item["organization_name"].get_string().c_str()),
                                                                          QString::fromUtf8(country.en)))
-                                  : s(QStringLiteral("%1 auprès de %2, %3.").arg(QString::fromUtf8(t.fr),
+                                  : utf8(QStringLiteral("%1 auprès de %2, %3.").arg(QString::fromUtf8(t.fr),
                                                                               QString::fromUtf8(item["organization_name"].get_string().c_str()),
                                                                               QString::fromUtf8(country.fr)));
         json::array badges;
@@ -253,8 +252,8 @@ SearchDouble::SearchDouble()
         item["experience_years"] = head == QLatin1String("employment") ? random.below(11) : 0;
         item["work_mode"] = kWorkModes[std::size_t(random.below(int(kWorkModes.size())))];
         item["language"] = english ? "en" : "fr";
-        item["published_on"] = s(isoDate(today.addDays(-random.below(60))));
-        item["added_at"] = s(now.addSecs(-60 * (i * 7 + random.below(7))).toString(Qt::ISODate));
+        item["published_on"] = utf8(isoDate(today.addDays(-random.below(60))));
+        item["added_at"] = utf8(now.addSecs(-60 * (i * 7 + random.below(7))).toString(Qt::ISODate));
         items_.push_back(std::move(item));
     }
 }
@@ -387,11 +386,11 @@ SearchAnswer SearchDouble::interpret(const json::object &body, bool consented)
     filters["contract_types"] = texts(contracts);
     filters["languages"] = texts(languages);
     if (education)
-        filters["education"] = s(*education);
+        filters["education"] = utf8(*education);
     if (experience)
         filters["experience_max_years"] = *experience;
     if (workMode)
-        filters["work_mode"] = s(*workMode);
+        filters["work_mode"] = utf8(*workMode);
     filters["include_expired"] = false;
     if (recent)
         filters["posted_within_days"] = 30;
@@ -436,7 +435,7 @@ SearchAnswer SearchDouble::createRun(const json::object &body)
         return searchError(422, "validation_error", QStringLiteral("\"text\" and an object \"filters\" are required"));
     const QString queryId = QStringLiteral("query-%1").arg(nextQuery_++);
     queries_[queryId] = Query{textAt(body, "text"), filters->as_object()};
-    return SearchAnswer{201, json::object{{"run_id", s(startRun(queryId))}, {"query_id", s(queryId)}}, {}, {}};
+    return SearchAnswer{201, json::object{{"run_id", utf8(startRun(queryId))}, {"query_id", utf8(queryId)}}, {}, {}};
 }
 
 SearchAnswer SearchDouble::history(const QUrlQuery &query) const
@@ -452,16 +451,16 @@ SearchAnswer SearchDouble::history(const QUrlQuery &query) const
         items.push_back(entry);
     for (const auto &[when, id] : order) {
         const Query &q = queries_.at(id);
-        json::object entry{{"id", s(id)}, {"raw_text", s(q.text)}};
+        json::object entry{{"id", utf8(id)}, {"raw_text", utf8(q.text)}};
         if (q.savedName)
-            entry["saved_name"] = s(*q.savedName);
+            entry["saved_name"] = utf8(*q.savedName);
         entry["is_saved"] = q.savedName.has_value();
         if (!q.lastRunAt.isEmpty())
-            entry["last_run_at"] = s(q.lastRunAt);
+            entry["last_run_at"] = utf8(q.lastRunAt);
         if (const Run *last = findRun(q.lastRunId))
-            entry["last_run"] = json::object{{"id", s(last->id)}, {"results_count", int(last->resultIds.size())}};
+            entry["last_run"] = json::object{{"id", utf8(last->id)}, {"results_count", int(last->resultIds.size())}};
         if (!q.previousRunId.isEmpty())
-            entry["previous_run"] = json::object{{"id", s(q.previousRunId)}};
+            entry["previous_run"] = json::object{{"id", utf8(q.previousRunId)}};
         items.push_back(std::move(entry));
     }
     return SearchAnswer{200, json::object{{"items", std::move(items)}}, {}, {}};
@@ -479,7 +478,7 @@ SearchAnswer SearchDouble::saveQuery(const QString &queryId, const json::object 
         it->second.savedName.reset();
     else
         it->second.savedName = textAt(body, "name");
-    return SearchAnswer{200, json::object{{"id", s(queryId)}, {"is_saved", !name->is_null()}}, {}, {}};
+    return SearchAnswer{200, json::object{{"id", utf8(queryId)}, {"is_saved", !name->is_null()}}, {}, {}};
 }
 
 SearchAnswer SearchDouble::clearHistory()
@@ -501,8 +500,8 @@ SearchAnswer SearchDouble::compareRuns(const QUrlQuery &query) const
     auto titled = [this](const QString &id) {
         for (const auto &item : items_)
             if (textAt(item, "id") == id)
-                return json::object{{"id", s(id)}, {"title", s(textAt(item, "title"))}};
-        return json::object{{"id", s(id)}};
+                return json::object{{"id", utf8(id)}, {"title", utf8(textAt(item, "title"))}};
+        return json::object{{"id", utf8(id)}};
     };
     json::array added, gone;
     for (const QString &id : b->resultIds)
@@ -519,7 +518,7 @@ SearchAnswer SearchDouble::suggestions() const
 {
     json::array items;
     for (const QString &text : suggestions_)
-        items.push_back(json::string(s(text)));
+        items.push_back(json::string(utf8(text)));
     return SearchAnswer{200, json::object{{"items", std::move(items)}}, {}, {}};
 }
 
@@ -527,7 +526,7 @@ SearchAnswer SearchDouble::rerun(const QString &queryId)
 {
     if (!queries_.count(queryId))
         return searchError(404, "not_found", QStringLiteral("no such saved query"));
-    return SearchAnswer{201, json::object{{"run_id", s(startRun(queryId))}}, {}, {}};
+    return SearchAnswer{201, json::object{{"run_id", utf8(startRun(queryId))}}, {}, {}};
 }
 
 const SearchDouble::Run *SearchDouble::findRun(const QString &id) const
@@ -540,22 +539,22 @@ json::object SearchDouble::runJson(const Run &run) const
 {
     json::array sources;
     for (const auto &source : run.sources) {
-        json::object entry{{"name", s(source.name)}, {"status", s(source.status)}};
+        json::object entry{{"name", utf8(source.name)}, {"status", utf8(source.status)}};
         if (!source.officialUrl.isEmpty())
-            entry["official_search_url"] = s(source.officialUrl);
+            entry["official_search_url"] = utf8(source.officialUrl);
         sources.push_back(std::move(entry));
     }
     return json::object{
-        {"run", json::object{{"id", s(run.id)},
-                             {"status", s(run.status)},
+        {"run", json::object{{"id", utf8(run.id)},
+                             {"status", utf8(run.status)},
                              {"sources_total", int(run.sources.size())},
                              {"sources_done", run.sourcesDone},
-                             {"query_id", s(run.queryId)}}},
+                             {"query_id", utf8(run.queryId)}}},
         {"sources", std::move(sources)},
         {"official_links",
          json::array{json::object{{"name", "Plateforme nationale de l'emploi"},
                                   {"official_search_url", "https://emploi.example.org/recherche"}}}},
-        {"query", json::object{{"raw_text", s(run.text)}, {"filters", run.filters}}},
+        {"query", json::object{{"raw_text", utf8(run.text)}, {"filters", run.filters}}},
     };
 }
 
@@ -613,15 +612,15 @@ std::vector<SearchEvent> SearchDouble::step(const QString &runId)
         run.status = allOk ? QStringLiteral("completed") : QStringLiteral("partial");
     }
     events.push_back({QStringLiteral("job.progress"),
-                      json::object{{"run_id", s(run.id)},
+                      json::object{{"run_id", utf8(run.id)},
                                    {"kind", "search_run"},
-                                   {"status", s(run.status)},
+                                   {"status", utf8(run.status)},
                                    {"sources_done", run.sourcesDone},
                                    {"sources_total", int(run.sources.size())}}});
     if (!isActive(run.status) && !run.completedSent) {
         run.completedSent = true;
         events.push_back({QStringLiteral("search.completed"),
-                          json::object{{"run_id", s(run.id)}, {"status", s(run.status)}}});
+                          json::object{{"run_id", utf8(run.id)}, {"status", utf8(run.status)}}});
         for (const auto &listener : runEndListeners_)
             for (auto &e : listener(run))
                 events.push_back(std::move(e));
@@ -817,7 +816,7 @@ SearchAnswer page(std::vector<json::object> items, const QUrlQuery &query)
         pageItems.push_back(items[std::size_t(i)]);
     json::object body{{"items", std::move(pageItems)}, {"total", int(items.size())}};
     if (offset + limit < int(items.size()))
-        body["next_cursor"] = s(QStringLiteral("p%1").arg(offset + limit));
+        body["next_cursor"] = utf8(QStringLiteral("p%1").arg(offset + limit));
     return SearchAnswer{200, std::move(body), {}, {}};
 }
 
@@ -874,7 +873,7 @@ SearchAnswer SearchDouble::exportResults(const json::object &body)
         json::array list;
         for (const auto &o : items)
             list.push_back(o);
-        answer.bytes = QByteArray::fromStdString(json::serialize(json::object{{"run_id", s(run->id)}, {"items", std::move(list)}}));
+        answer.bytes = QByteArray::fromStdString(json::serialize(json::object{{"run_id", utf8(run->id)}, {"items", std::move(list)}}));
         answer.contentType = "application/json";
     } else if (format == QLatin1String("pdf")) {
         QStringList lines;

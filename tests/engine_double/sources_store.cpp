@@ -1,4 +1,5 @@
 #include "sources_store.h"
+#include "answer_json.h"
 
 #include "listed_items.h"
 
@@ -11,7 +12,6 @@ namespace tsy::enginedouble {
 namespace json = boost::json;
 
 namespace {
-std::string s(const QString &text) { return text.toStdString(); }
 } // namespace
 
 SourcesDouble::SourcesDouble()
@@ -78,7 +78,7 @@ std::optional<json::object> SourcesDouble::add(const json::object &body)
                              ? QString::fromUtf8(nameValue->get_string().data(), qsizetype(nameValue->get_string().size()))
                              : domain;
     const QString id = QStringLiteral("custom-%1").arg(nextId_++);
-    json::object source{{"id", s(id)},         {"name", s(name)},          {"domain", s(domain)},
+    json::object source{{"id", utf8(id)},         {"name", utf8(name)},          {"domain", utf8(domain)},
                         {"custom", true},      {"enabled", true},          {"access_method", "rss"},
                         {"min_interval_minutes", 1440}, {"consecutive_failures", 0}};
     items_.push_back(source);
@@ -86,7 +86,7 @@ std::optional<json::object> SourcesDouble::add(const json::object &body)
     if (previewCount_ > 0) {
         json::array preview;
         for (int i = 0; i < previewCount_; ++i)
-            preview.push_back(json::object{{"title", s(QStringLiteral("Item %1").arg(i + 1))}});
+            preview.push_back(json::object{{"title", utf8(QStringLiteral("Item %1").arg(i + 1))}});
         answer["preview"] = std::move(preview);
     }
     return answer;

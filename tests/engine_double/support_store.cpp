@@ -1,4 +1,5 @@
 #include "support_store.h"
+#include "answer_json.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -10,13 +11,6 @@ namespace json = boost::json;
 
 namespace {
 
-json::string js(const QString &s) { return json::string(s.toStdString()); }
-
-QString text(const json::object &o, std::string_view key)
-{
-    const auto *v = o.if_contains(key);
-    return v && v->is_string() ? QString::fromStdString(std::string(v->get_string())) : QString();
-}
 
 SupportAnswer error(int status, const char *code, const char *detail)
 {
@@ -53,7 +47,7 @@ SupportDouble::SupportDouble()
 json::object *SupportDouble::find(const QString &id)
 {
     for (auto &request : requests_)
-        if (text(request, "id") == id)
+        if (textAt(request, "id") == id)
             return &request;
     return nullptr;
 }
@@ -74,17 +68,17 @@ std::optional<SupportAnswer> SupportDouble::checkBody(const json::value &body) c
     bool known = false;
     bool business = false;
     for (const auto &c : catalogue.at("categories").as_array())
-        if (text(c.as_object(), "id") == text(*o, "category")) {
+        if (textAt(c.as_object(), "id") == textAt(*o, "category")) {
             known = true;
             business = c.as_object().at("business").as_bool();
         }
     if (!known)
         return error(422, "support_category_invalid", "unknown category");
     for (const char *key : {"contact_name", "contact_email", "subject", "body"})
-        if (text(*o, key).trimmed().isEmpty())
+        if (textAt(*o, key).trimmed().isEmpty())
             return error(422, "support_fields_required", "a required field is empty");
     static const QRegularExpression email(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]{2,}$"));
-    if (!email.match(text(*o, "contact_email")).hasMatch())
+    if (!email.match(textAt(*o, "contact_email")).hasMatch())
         return error(422, "support_email_invalid", "the contact address is not valid");
     if (!business && ((o->contains("org_name") && !o->at("org_name").is_null())
                       || (o->contains("org_type") && !o->at("org_type").is_null())))
@@ -97,10 +91,10 @@ SupportAnswer SupportDouble::create(const json::value &body)
     if (auto refused = checkBody(body))
         return *refused;
     json::object request = body.as_object();
-    request["id"] = js(QStringLiteral("req-%1").arg(nextId_++));
+    request["id"] = jsonText(QStringLiteral("req-%1").arg(nextId_++));
     request["status"] = "draft";
     request["sent"] = false;
-    request["created_at"] = js(QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+    request["created_at"] = jsonText(QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
     request["attachments"] = json::array{};
     requests_.insert(requests_.begin(), request);
     return {200, request};
@@ -134,7 +128,7 @@ SupportAnswer SupportDouble::send(const QString &id)
         (*request)["sent"] = false;
     } else {
         ++deliveries;
-        (*request)["status"] = js(sendOutcome);
+        (*request)["status"] = jsonText(sendOutcome);
         (*request)["sent"] = true;
     }
     return {200, *request};
@@ -145,19 +139,19 @@ SupportAnswer SupportDouble::mailto(const QString &id)
     auto *request = find(id);
     if (!request)
         return notFound();
-    QString body = text(*request, "body");
+    QString body = textAt(*request, "body");
     const bool shortened = body.size() > mailtoBodyLimit;
     if (shortened)
         body = body.left(mailtoBodyLimit);
     // Every field percent-encoded, so that no "&", "=", "#" or line break of the
     // user's text can start another field of the link.
     const QString url = QStringLiteral("mailto:") + QString::fromLatin1(QUrl::toPercentEncoding(recipient, "@"))
-                        + QStringLiteral("?subject=") + QString::fromLatin1(QUrl::toPercentEncoding(text(*request, "subject")))
+                        + QStringLiteral("?subject=") + QString::fromLatin1(QUrl::toPercentEncoding(textAt(*request, "subject")))
                         + QStringLiteral("&body=") + QString::fromLatin1(QUrl::toPercentEncoding(body));
     json::array names;
     for (const auto &a : request->at("attachments").as_array())
         names.push_back(a.as_object().at("name"));
-    return {200, json::object{{"url", js(mailtoOverride.value_or(url))}, {"shortened", shortened}, {"attachments", names}}};
+    return {200, json::object{{"url", jsonText(mailtoOverride.value_or(url))}, {"shortened", shortened}, {"attachments", names}}};
 }
 
 SupportAnswer SupportDouble::handOff(const QString &id)
@@ -196,7 +190,7 @@ SupportAnswer SupportDouble::addAttachment(const QString &id, const std::vector<
     auto &attachments = (*request)["attachments"].as_array();
     if (attachments.size() >= 5)
         return error(422, "support_attachment_limit", "at most 5 files");
-    attachments.push_back(json::object{{"name", js(file->fileName)}, {"size", file->data.size()}});
+    attachments.push_back(json::object{{"name", jsonText(file->fileName)}, {"size", file->data.size()}});
     return {200, *request};
 }
 
@@ -215,7 +209,7 @@ SupportAnswer SupportDouble::removeAttachment(const QString &id, int index)
 SupportAnswer SupportDouble::remove(const QString &id)
 {
     for (auto it = requests_.begin(); it != requests_.end(); ++it)
-        if (text(*it, "id") == id) {
+        if (textAt(*it, "id") == id) {
             requests_.erase(it);
             return {200, json::object{{"ok", true}}};
         }

@@ -18,7 +18,6 @@ namespace json = boost::json;
 
 namespace {
 
-std::string s(const QString &text) { return text.toStdString(); }
 
 bool isText(const json::object &object, std::string_view key)
 {
@@ -105,7 +104,7 @@ void TrackingDouble::seedFrom(SearchDouble &search)
     Saved &one = saved_[first];
     one.record["priority"] = "high";
     one.record["tags"] = json::array{"remote", "priority"};
-    one.record["personal_deadline"] = s(QDate::currentDate().addDays(20).toString(Qt::ISODate));
+    one.record["personal_deadline"] = utf8(QDate::currentDate().addDays(20).toString(Qt::ISODate));
     one.notes.push_back(json::object{{"id", "note-seed-1"},
                                      {"body", "Ask about the start date."},
                                      {"created_at", "2026-04-20T10:15:00Z"}});
@@ -123,11 +122,11 @@ void TrackingDouble::seedFrom(SearchDouble &search)
     };
     const QString documentId = QStringLiteral("doc-%1").arg(nextDocument_++);
     documents_[documentId] = QByteArray("%PDF-1.4\n% seeded CV of the double\n%%EOF\n");
-    app["documents"] = json::array{json::object{{"id", s(documentId)},
+    app["documents"] = json::array{json::object{{"id", utf8(documentId)},
                                                 {"label", "CV 2026"},
                                                 {"file_name", "cv-2026.pdf"},
                                                 {"file_size", 20480.75}}};
-    app["events"] = json::array{json::object{{"id", s(QStringLiteral("ev-%1").arg(nextEvent_++))},
+    app["events"] = json::array{json::object{{"id", utf8(QStringLiteral("ev-%1").arg(nextEvent_++))},
                                              {"event_type", "call"},
                                              {"title", "Call with the recruiter"},
                                              {"scheduled_at", "2026-05-04T13:30:00Z"},
@@ -154,12 +153,12 @@ void TrackingDouble::seedFrom(SearchDouble &search)
 QString TrackingDouble::newApplication(const QString &status)
 {
     const QString id = QStringLiteral("app-%1").arg(nextApplication_++);
-    json::object record{{"id", s(id)},
-                        {"status", s(status)},
+    json::object record{{"id", utf8(id)},
+                        {"status", utf8(status)},
                         {"checklist", json::array{}},
                         {"documents", json::array{}},
                         {"events", json::array{}},
-                        {"history", json::array{json::object{{"to_status", s(status)}, {"changed_at", s(nowText())}}}},
+                        {"history", json::array{json::object{{"to_status", utf8(status)}, {"changed_at", utf8(nowText())}}}},
                         {"reminders", json::array{}},
                         {"recruiter_name", ""},
                         {"recruiter_email", ""},
@@ -172,7 +171,7 @@ QString TrackingDouble::addSaved(const json::object &opportunity, bool withAppli
 {
     const QString id = QStringLiteral("saved-%1").arg(nextSaved_++);
     Saved item;
-    item.record = json::object{{"id", s(id)},
+    item.record = json::object{{"id", utf8(id)},
                                {"opportunity", opportunityPart(opportunity)},
                                {"archived", false},
                                {"priority", "medium"},
@@ -217,10 +216,10 @@ SearchAnswer TrackingDouble::save(SearchDouble &search, const json::object &body
     if (found == catalogue.end())
         return notFound("opportunity");
     if (const auto existing = savedIdOf(opportunityId))
-        return ok(json::object{{"id", s(*existing)}, {"opportunity_id", s(opportunityId)}});
+        return ok(json::object{{"id", utf8(*existing)}, {"opportunity_id", utf8(opportunityId)}});
     const QString id = addSaved(*found, true);
     search.markSaved(opportunityId);
-    return ok(json::object{{"id", s(id)}, {"opportunity_id", s(opportunityId)}}, 201);
+    return ok(json::object{{"id", utf8(id)}, {"opportunity_id", utf8(opportunityId)}}, 201);
 }
 
 std::optional<json::object> TrackingDouble::savedRecord(const QString &id) const
@@ -231,7 +230,7 @@ std::optional<json::object> TrackingDouble::savedRecord(const QString &id) const
     json::object out = item->record;
     if (!item->applicationId.isEmpty()) {
         const auto app = applications_.find(item->applicationId);
-        json::object part{{"id", s(item->applicationId)}};
+        json::object part{{"id", utf8(item->applicationId)}};
         if (app != applications_.end())
             if (const auto *status = app->second.record.if_contains("status"))
                 part["status"] = *status;
@@ -348,7 +347,7 @@ SearchAnswer TrackingDouble::tags() const
     }
     json::array items;
     for (const auto &[name, count] : counts)
-        items.push_back(json::object{{"name", s(name)}, {"count", count}});
+        items.push_back(json::object{{"name", utf8(name)}, {"count", count}});
     return ok(json::object{{"items", std::move(items)}});
 }
 
@@ -388,7 +387,7 @@ std::optional<json::object> TrackingDouble::applicationRecord(const QString &id)
         return out;
     json::array allowed;
     for (const QString &code : allowedTransitions(textAt(out, "status")))
-        allowed.push_back(json::string(s(code)));
+        allowed.push_back(json::string(utf8(code)));
     out["allowed_transitions"] = std::move(allowed);
     return out;
 }
@@ -417,7 +416,7 @@ SearchAnswer TrackingDouble::moveStatus(const QString &applicationId, const json
         record["submitted_on"] = body.at("submitted_on");
     }
     record["status"] = body.at("status");
-    arrayAt(record, "history")->push_back(json::object{{"to_status", s(to)}, {"changed_at", s(nowText())}});
+    arrayAt(record, "history")->push_back(json::object{{"to_status", utf8(to)}, {"changed_at", utf8(nowText())}});
     return ok(*applicationRecord(applicationId));
 }
 
@@ -441,12 +440,12 @@ SearchAnswer TrackingDouble::recordSubmission(const QString &applicationId, cons
         return invalid(QStringLiteral("submission_ref is a text"));
     auto &record = it->second.record;
     record["status"] = "submitted";
-    record["submitted_on"] = s(QDate::currentDate().toString(Qt::ISODate));
+    record["submitted_on"] = utf8(QDate::currentDate().toString(Qt::ISODate));
     if (reference)
         record["submission_ref"] = *reference;
     else
         record.erase("submission_ref");
-    arrayAt(record, "history")->push_back(json::object{{"to_status", "submitted"}, {"changed_at", s(nowText())}});
+    arrayAt(record, "history")->push_back(json::object{{"to_status", "submitted"}, {"changed_at", utf8(nowText())}});
     return ok(*applicationRecord(applicationId));
 }
 
@@ -469,7 +468,7 @@ SearchAnswer TrackingDouble::addChecklistItem(const QString &savedId, const json
     const QString label = textAt(body, "label").trimmed();
     if (label.isEmpty())
         return invalid(QStringLiteral("label is required"));
-    json::object item{{"id", nextItem_++}, {"label", s(label)}, {"is_done", false}, {"origin", "user"}};
+    json::object item{{"id", nextItem_++}, {"label", utf8(label)}, {"is_done", false}, {"origin", "user"}};
     arrayAt(app->record, "checklist")->push_back(item);
     return ok(item, 201);
 }
@@ -530,9 +529,9 @@ SearchAnswer TrackingDouble::attachDocument(const QString &savedId, const QByteA
     const QString fileName = QUrl::fromPercentEncoding(file->fileName.toUtf8());
     const QString id = QStringLiteral("doc-%1").arg(nextDocument_++);
     documents_[id] = file->data;
-    json::object document{{"id", s(id)},
-                          {"label", s(label.isEmpty() ? fileName : label)},
-                          {"file_name", s(fileName)},
+    json::object document{{"id", utf8(id)},
+                          {"label", utf8(label.isEmpty() ? fileName : label)},
+                          {"file_name", utf8(fileName)},
                           {"file_size", std::int64_t(file->data.size())}};
     arrayAt(app->record, "documents")->push_back(document);
     return ok(document, 201);
@@ -587,12 +586,12 @@ std::vector<QString> TrackingDouble::addGeneratedItems(int count)
     const QDate first = QDate::currentDate();
     for (int i = 0; i < count; ++i) {
         const int n = nextSaved_;
-        json::object opportunity{{"id", s(QStringLiteral("gen-opp-%1").arg(n))},
-                                 {"title", s(QStringLiteral("Generated opportunity %1").arg(n))},
-                                 {"organization_name", s(QStringLiteral("Organisation %1").arg(n % 37))},
+        json::object opportunity{{"id", utf8(QStringLiteral("gen-opp-%1").arg(n))},
+                                 {"title", utf8(QStringLiteral("Generated opportunity %1").arg(n))},
+                                 {"organization_name", utf8(QStringLiteral("Organisation %1").arg(n % 37))},
                                  {"category", "job.full_time"},
                                  {"country_code", "SN"},
-                                 {"deadline_on", s(first.addDays(n % 90).toString(Qt::ISODate))},
+                                 {"deadline_on", utf8(first.addDays(n % 90).toString(Qt::ISODate))},
                                  {"sources_count", 1},
                                  {"score", 40 + n % 60}};
         const QString id = addSaved(opportunity, true);
@@ -639,7 +638,7 @@ SearchAnswer TrackingDouble::addEvent(const QString &applicationId, const json::
         return notFound("application");
     if (textAt(body, "title").trimmed().isEmpty() || textAt(body, "event_type").isEmpty())
         return invalid(QStringLiteral("event_type and title are required"));
-    json::object event{{"id", s(QStringLiteral("ev-%1").arg(nextEvent_++))}};
+    json::object event{{"id", utf8(QStringLiteral("ev-%1").arg(nextEvent_++))}};
     for (const char *key : {"event_type", "title", "scheduled_at", "location", "contact_name"})
         if (isText(body, key))
             event[key] = body.at(key);
@@ -685,7 +684,7 @@ SearchAnswer TrackingDouble::addNote(const QString &savedId, const json::object 
         return notFound("saved opportunity");
     if (textAt(body, "body").trimmed().isEmpty())
         return invalid(QStringLiteral("body is required"));
-    json::object note{{"id", s(QStringLiteral("note-%1").arg(nextNote_++))}, {"body", body.at("body")}, {"created_at", s(nowText())}};
+    json::object note{{"id", utf8(QStringLiteral("note-%1").arg(nextNote_++))}, {"body", body.at("body")}, {"created_at", utf8(nowText())}};
     item->notes.push_back(note);
     return ok(note, 201);
 }

@@ -1,4 +1,5 @@
 #include "updates_store.h"
+#include "answer_json.h"
 
 #include <QDateTime>
 
@@ -9,16 +10,15 @@ namespace tsy::enginedouble {
 namespace json = boost::json;
 
 namespace {
-json::string js(const QString &s) { return json::string(s.toStdString()); }
 } // namespace
 
 void UpdatesDouble::record(const char *event, const QString &version, std::optional<QString> code)
 {
     json::object entry{{"event", event},
-                       {"at", js(QDateTime::currentDateTimeUtc().toString(Qt::ISODate))},
-                       {"version", js(version)}};
+                       {"at", jsonText(QDateTime::currentDateTimeUtc().toString(Qt::ISODate))},
+                       {"version", jsonText(version)}};
     if (code)
-        entry["code"] = js(*code);
+        entry["code"] = jsonText(*code);
     history.insert(history.begin(), std::move(entry));
 }
 
@@ -44,18 +44,18 @@ void UpdatesDouble::advance()
 json::object UpdatesDouble::status()
 {
     advance();
-    json::object s{{"update_available", updateAvailable}, {"current_version", js(currentVersion)}};
+    json::object s{{"update_available", updateAvailable}, {"current_version", jsonText(currentVersion)}};
     if (latestVersion)
-        s["latest_version"] = js(*latestVersion);
+        s["latest_version"] = jsonText(*latestVersion);
     if (lastCheckedAt > 0)
         s["last_checked_at"] = lastCheckedAt;
     if (assetName)
-        s["asset_name"] = js(*assetName);
-    s["release_notes"] = js(releaseNotes);
-    s["download_state"] = js(downloadState);
+        s["asset_name"] = jsonText(*assetName);
+    s["release_notes"] = jsonText(releaseNotes);
+    s["download_state"] = jsonText(downloadState);
     s["download_progress"] = downloadProgress;
     if (errorCode)
-        s["error_code"] = js(*errorCode);
+        s["error_code"] = jsonText(*errorCode);
     if (pendingInstall)
         s["pending_install"] = *pendingInstall;
     if (lastInstall)
@@ -67,9 +67,9 @@ json::object UpdatesDouble::progress()
 {
     progressRequests.push_back(Clock::now());
     advance();
-    json::object p{{"download_state", js(downloadState)}, {"download_progress", downloadProgress}};
+    json::object p{{"download_state", jsonText(downloadState)}, {"download_progress", downloadProgress}};
     if (errorCode)
-        p["error_code"] = js(*errorCode);
+        p["error_code"] = jsonText(*errorCode);
     return p;
 }
 
@@ -112,7 +112,7 @@ void UpdatesDouble::cancel()
 void UpdatesDouble::apply()
 {
     ++applies;
-    pendingInstall = json::object{{"version", js(latestVersion.value_or(QString()))}};
+    pendingInstall = json::object{{"version", jsonText(latestVersion.value_or(QString()))}};
     record("install_started", latestVersion.value_or(QString()));
 }
 

@@ -35,6 +35,12 @@ const json::object &MapList::at(std::size_t i) const
     return v.get_object();
 }
 
+json::string jsonString(const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    return json::string(std::string_view(utf8.constData(), std::size_t(utf8.size())));
+}
+
 std::optional<QString> readString(const json::object &object, std::string_view key)
 {
     const auto *v = present(object, key);

@@ -58,6 +58,9 @@ private:
     json::array array_;
 };
 
+// The text as a JSON string, for a request's body.
+json::string jsonString(const QString &text);
+
 std::optional<QString> readString(const json::object &object, std::string_view key);
 QString readStringOr(const json::object &object, std::string_view key, const QString &fallback = {});
 // The number cut toward zero; a number outside the 64-bit range is a type failure.

@@ -11,7 +11,7 @@
 
 namespace tsy::kit {
 namespace {
-const log::Logger logger(QStringLiteral("settings"));
+const log::Logger preferencesLog(QStringLiteral("settings"));
 }
 
 PreferencesStore::PreferencesStore(QString filePath) : filePath_(std::move(filePath))
@@ -20,7 +20,7 @@ PreferencesStore::PreferencesStore(QString filePath) : filePath_(std::move(fileP
     if (!file.exists())
         return;
     if (!file.open(QIODevice::ReadOnly)) {
-        logger.warning(QStringLiteral("preferences unreadable: ") + file.errorString());
+        preferencesLog.warning(QStringLiteral("preferences unreadable: ") + file.errorString());
         return;
     }
     QJsonParseError error{};
@@ -31,7 +31,7 @@ PreferencesStore::PreferencesStore(QString filePath) : filePath_(std::move(fileP
                                  ? error.errorString() + QStringLiteral(" at offset ") + QString::number(error.offset)
                                  : QStringLiteral("the top level is ") +
                                        (doc.isArray() ? QStringLiteral("an array") : QStringLiteral("not an object"));
-        logger.warning(QStringLiteral("preferences malformed (") + what + QStringLiteral("), starting from defaults"));
+        preferencesLog.warning(QStringLiteral("preferences malformed (") + what + QStringLiteral("), starting from defaults"));
         keepCorruptCopy();
         return;
     }
@@ -42,13 +42,13 @@ void PreferencesStore::keepCorruptCopy()
 {
     const QString copy = filePath_ + QStringLiteral(".corrupt");
     if (QFileInfo::exists(copy)) {
-        logger.warning(QStringLiteral("an earlier malformed copy is kept at ") + copy);
+        preferencesLog.warning(QStringLiteral("an earlier malformed copy is kept at ") + copy);
         return;
     }
     if (QFile::copy(filePath_, copy))
-        logger.warning(QStringLiteral("the malformed preferences are kept at ") + copy);
+        preferencesLog.warning(QStringLiteral("the malformed preferences are kept at ") + copy);
     else
-        logger.warning(QStringLiteral("the malformed preferences could not be kept at ") + copy);
+        preferencesLog.warning(QStringLiteral("the malformed preferences could not be kept at ") + copy);
 }
 
 std::optional<QString> PreferencesStore::getString(const QString &key) const
@@ -87,7 +87,7 @@ bool PreferencesStore::remove(const QString &key)
 
 bool PreferencesStore::fail(const QString &reason)
 {
-    logger.warning(QStringLiteral("preferences not saved: ") + reason);
+    preferencesLog.warning(QStringLiteral("preferences not saved: ") + reason);
     if (onWriteFailed_)
         onWriteFailed_(reason);
     return false;

@@ -24,7 +24,7 @@ namespace tsy::kit {
 
 namespace {
 
-const log::Logger logger(QStringLiteral("ItemListView"));
+const log::Logger listViewLog(QStringLiteral("ItemListView"));
 
 // Rows built beyond the visible part, above and below, so that the next row is there
 // before it scrolls in and the keyboard can move to it.
@@ -184,7 +184,7 @@ QWidget *ItemListView::build(int row)
 {
     QWidget *widget = nullptr;
     if (model_->failed(row)) {
-        logger.warning(QStringLiteral("row %1 could not be read: %2")
+        listViewLog.warning(QStringLiteral("row %1 could not be read: %2")
                            .arg(row)
                            .arg(model_->data(model_->index(row), ItemListModelBase::readFailureRole).toString()));
         widget = new ItemErrorRow;

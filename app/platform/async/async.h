@@ -22,6 +22,12 @@
 
 namespace tsy::async {
 
+// For a std::unique_ptr of an object that events may still be delivered to (a reply, a
+// socket): it is deleted from the event loop, never under a signal it is sending.
+struct DeleteLater {
+    void operator()(QObject *object) const { object->deleteLater(); }
+};
+
 // True while the object lives.
 class Guard {
 public:

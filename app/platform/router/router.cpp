@@ -12,7 +12,7 @@
 namespace tsy::router {
 namespace {
 
-const log::Logger logger(QStringLiteral("router"));
+const log::Logger routerLog(QStringLiteral("router"));
 
 QString stripFragment(const QString &location)
 {
@@ -169,7 +169,7 @@ Router::Resolved Router::resolve(const QString &start) const
     QString location = start;
     for (int redirects = 0;; ++redirects) {
         if (redirects > config_.redirectLimit) {
-            logger.warning(QStringLiteral("too many redirects from ") + start);
+            routerLog.warning(QStringLiteral("too many redirects from ") + start);
             return {location, std::nullopt, nullptr, QStringLiteral("Too many redirects: ") + start};
         }
         const QString path = locationPath(location);

@@ -11,7 +11,7 @@
 
 namespace tsy::shell {
 namespace {
-const log::Logger logger(QStringLiteral("app"));
+const log::Logger quitLog(QStringLiteral("app"));
 
 class Done : public QObject {
     Q_OBJECT
@@ -26,7 +26,7 @@ QCoro::Task<> stopAndSignal(std::shared_ptr<engine::EngineSupervisor> supervisor
     try {
         co_await supervisor->stopEngine();
     } catch (...) {
-        logger.warning(QStringLiteral("engine stop failed: ") + async::detail::describeCurrentException());
+        quitLog.warning(QStringLiteral("engine stop failed: ") + async::detail::describeCurrentException());
     }
     done->finished = true;
     Q_EMIT done->done();
@@ -50,7 +50,7 @@ QCoro::Task<> quitApplication(cells::Container &container)
     if (!done->finished) {
         co_await async::signalOrTimeout(done.get(), &Done::done, state->engineStopTimeout);
         if (!done->finished)
-            logger.warning(QStringLiteral("engine did not stop in time; quitting anyway"));
+            quitLog.warning(QStringLiteral("engine did not stop in time; quitting anyway"));
     }
 
     if (state->trayReady && plugins.trayIcon) {

@@ -20,7 +20,7 @@
 
 namespace tsy::shell {
 namespace {
-const log::Logger logger(QStringLiteral("app"));
+const log::Logger entryLog(QStringLiteral("app"));
 }
 
 bool startMinimizedFlag(const QStringList &arguments) { return arguments.contains(QStringLiteral("--minimized")); }
@@ -50,14 +50,14 @@ QCoro::Task<RootApp *> runApp(cells::Container &container, QStringList arguments
     kit::registerFontLicence();
     kit::registerComponentLicences();
     kit::loadEmbeddedFonts();
-    logger.info(QStringLiteral("starting Tessaryn ") + QStringLiteral(TSY_APP_VERSION));
+    entryLog.info(QStringLiteral("starting Tessaryn ") + QStringLiteral(TSY_APP_VERSION));
     // The preferences are read now, before the first screen.
     container.read(kit::settingsProvider);
 
     const auto plugins = container.read(plugins::pluginsProvider);
     auto *window = plugins.windowManager.get();
     if (!window) {
-        logger.severe(QStringLiteral("no window manager"));
+        entryLog.severe(QStringLiteral("no window manager"));
         co_return nullptr;
     }
     QPointer<plugins::WindowManager> guard(window);

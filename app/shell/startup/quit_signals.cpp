@@ -21,7 +21,7 @@ namespace tsy::shell {
 void routeQuitSignals(cells::Container &container) { Q_UNUSED(container); }
 #else
 namespace {
-const log::Logger logger(QStringLiteral("app"));
+const log::Logger quitSignalsLog(QStringLiteral("app"));
 
 // [0] is written by the handler, [1] read on the event loop.
 int signalPipe[2] = {-1, -1};
@@ -50,7 +50,7 @@ void routeQuitSignals(cells::Container &container)
     if (signalPipe[0] >= 0)
         return;
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) {
-        logger.warning(QStringLiteral("no quit signal handling: socketpair failed"));
+        quitSignalsLog.warning(QStringLiteral("no quit signal handling: socketpair failed"));
         return;
     }
     for (int fd : signalPipe) {
@@ -64,7 +64,7 @@ void routeQuitSignals(cells::Container &container)
         ssize_t count = 0;
         while ((count = ::read(signalPipe[1], numbers, sizeof numbers)) > 0) {
             for (ssize_t i = 0; i < count; ++i)
-                logger.info(QStringLiteral("signal %1 received: quitting").arg(int(numbers[i])));
+                quitSignalsLog.info(QStringLiteral("signal %1 received: quitting").arg(int(numbers[i])));
         }
         async::spawn(QStringLiteral("quit on signal"), [target]() -> QCoro::Task<> {
             auto quit = quitApplication(*target);
@@ -73,7 +73,7 @@ void routeQuitSignals(cells::Container &container)
     });
     for (int signalNumber : {SIGTERM, SIGINT, SIGHUP})
         if (!installHandler(signalNumber))
-            logger.warning(QStringLiteral("cannot handle signal %1").arg(signalNumber));
+            quitSignalsLog.warning(QStringLiteral("cannot handle signal %1").arg(signalNumber));
 }
 #endif
 
