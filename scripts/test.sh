@@ -30,7 +30,8 @@ export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-20G}"
 started=$(date +%s)
 cmake -S "$root" -B "$build" -G Ninja \
     -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1" \
-    -DTSY_SHARED_APP=ON -DTSY_WERROR=ON -DTSY_SANITIZE="$sanitize_flag" -DTSY_BUILD_TESTS=ON -DTSY_BUILD_BENCH=OFF
+    -DTSY_SHARED_APP=ON -DTSY_WERROR=ON -DTSY_SANITIZE="$sanitize_flag" -DTSY_BUILD_TESTS=ON -DTSY_BUILD_BENCH=OFF \
+    -DTSY_UNITY=ON
 cmake --build "$build" --parallel "$(nproc)"
 built=$(date +%s)
 
