@@ -66,6 +66,16 @@ bj::object boardAnswer()
     return bj::object{{"columns", std::move(columns)}, {"transitions", std::move(transitions)}};
 }
 
+struct PaintCounter : QObject {
+    int count = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
 struct Screen {
     Screen()
     {
@@ -75,14 +85,17 @@ struct Screen {
             });
         });
     }
+    // Posted events and the window system's (the expose of a window just shown: until it
+    // comes, a repaint draws nothing).
     static void settle()
     {
-        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     // One first paint: shown, laid out, painted into the backing store.
     static void paint(QWidget &w)
     {
+        settle();
         w.repaint();
         settle();
     }
@@ -147,10 +160,23 @@ void boardDragOverHighlight(benchmark::State &state)
     const BoardItem item = view.data().columns.front().items.front(); // "discovered" may go to "to_review"
     BoardColumn *target = view.column(QStringLiteral("to_review"));
     std::unique_ptr<QMimeData> data(boardCardMimeData(item));
+    PaintCounter paints;
+    target->installEventFilter(&paints);
     for (auto _ : state) {
         QDragEnterEvent enter(target->rect().center(), Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(target, &enter);
-        Screen::paint(view);
+        if (!target->highlighted()) {
+            state.SkipWithError("the column did not take the card");
+            break;
+        }
+        // The lit column painted again, as the next frame of the drag draws it.
+        const int before = paints.count;
+        target->repaint();
+        Screen::settle();
+        if (paints.count == before) {
+            state.SkipWithError("the column was not painted");
+            break;
+        }
         QDragLeaveEvent leave;
         QCoreApplication::sendEvent(target, &leave);
         state.PauseTiming();
