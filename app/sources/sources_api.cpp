@@ -197,10 +197,26 @@ QString addedSourceText(const text::AppLocalizations &l, int previewCount)
                           {"Source ajoutée : %1 éléments détectés", "Source added: %1 items detected"});
 }
 
-QCoro::Task<> patchSourceCall(std::shared_ptr<engine::EngineClient> client, QString id, json::object body)
+json::object sourceChangeBody(const SourceChange &change)
+{
+    json::object body;
+    if (change.enabled)
+        body["enabled"] = *change.enabled;
+    if (change.minIntervalMinutes)
+        body["min_interval_minutes"] = *change.minIntervalMinutes;
+    if (change.categories) {
+        json::array codes;
+        for (const QString &code : *change.categories)
+            codes.push_back(kit::jsonString(code));
+        body["categories"] = std::move(codes);
+    }
+    return body;
+}
+
+QCoro::Task<> patchSourceCall(std::shared_ptr<engine::EngineClient> client, QString id, SourceChange change)
 {
     const QString path = QStringLiteral("/sources/") + engine::encodePathSegment(id);
-    co_await client->patchJson(path, std::move(body));
+    co_await client->patchJson(path, sourceChangeBody(change));
 }
 
 QCoro::Task<> deleteSourceCall(std::shared_ptr<engine::EngineClient> client, QString id)

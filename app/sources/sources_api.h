@@ -79,8 +79,16 @@ QStringList categoriesToSend(const QStringList &selectedTopLevel, const QStringL
 // The snackbar after an addition: "Source added: 3 items detected", …
 QString addedSourceText(const text::AppLocalizations &l, int previewCount);
 
+// A change to a source: only what is set is sent.
+struct SourceChange {
+    std::optional<bool> enabled = {};
+    std::optional<int> minIntervalMinutes = {};
+    std::optional<QStringList> categories = {};
+};
+boost::json::object sourceChangeBody(const SourceChange &change);
+
 // The engine calls of the screen.
-QCoro::Task<> patchSourceCall(std::shared_ptr<engine::EngineClient> client, QString id, boost::json::object body);
+QCoro::Task<> patchSourceCall(std::shared_ptr<engine::EngineClient> client, QString id, SourceChange change);
 QCoro::Task<> deleteSourceCall(std::shared_ptr<engine::EngineClient> client, QString id);
 // POST /sources; the number of items of the answer's "preview".
 QCoro::Task<int> addSourceCall(std::shared_ptr<engine::EngineClient> client, QString url, QString name);

@@ -29,7 +29,6 @@
 
 namespace tsy::sources {
 
-namespace json = boost::json;
 
 SourcesScreen::SourcesScreen(cells::Container &container, QWidget *parent) : QWidget(parent), container_(container)
 {
@@ -142,7 +141,7 @@ void SourcesScreen::showRows()
         SourceRow::Actions actions{
             .onToggle = [self, id](bool on) {
                 if (self)
-                    self->patchSource(self->row(id), id, json::object{{"enabled", on}});
+                    self->patchSource(self->row(id), id, SourceChange{.enabled = on});
             },
             .onSettings = [self, id] { if (self) self->editSourceSettings(self->row(id)); },
             .onDelete = [self, id] { if (self) self->deleteSource(self->row(id)); },
@@ -201,7 +200,7 @@ void SourcesScreen::applyTexts()
         showRows();
 }
 
-void SourcesScreen::patchSource(SourceRow *row, QString id, json::object body)
+void SourcesScreen::patchSource(SourceRow *row, QString id, SourceChange change)
 {
     cells::Container *container = &container_;
     // The row runs its own action (its controls are busy); the snackbar goes to the screen.
@@ -214,9 +213,9 @@ void SourcesScreen::patchSource(SourceRow *row, QString id, json::object body)
     kit::runScreenAction(runner, container_,
                          {.what = QStringLiteral("change a source"), .buttons = buttons, .snackbarHost = this,
                           .invalidate = {&sourcesProvider}},
-                         [container, id, body]() -> QCoro::Task<> {
+                         [container, id, change]() -> QCoro::Task<> {
                              auto client = engine::requireEngineClientForScreen(*container);
-                             co_await patchSourceCall(client, id, body);
+                             co_await patchSourceCall(client, id, change);
                          });
 }
 
@@ -239,10 +238,7 @@ void SourcesScreen::editSourceSettings(SourceRow *row)
         dialog->deleteLater();
         if (!self || result != QDialog::Accepted)
             co_return;
-        json::array codes;
-        for (const QString &code : categories)
-            codes.push_back(json::string(code.toStdString()));
-        self->patchSource(rowGuard, source.id, json::object{{"min_interval_minutes", interval}, {"categories", std::move(codes)}});
+        self->patchSource(rowGuard, source.id, SourceChange{.minIntervalMinutes = interval, .categories = categories});
     });
 }
 

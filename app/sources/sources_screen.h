@@ -12,7 +12,6 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <boost/json.hpp>
 
 #include <vector>
 
@@ -45,7 +44,7 @@ public:
     SourceFilter filter() const { return filter_; }
 
     // PATCH the source, then read the catalogue again; an error is the error snackbar.
-    void patchSource(SourceRow *row, QString id, boost::json::object body);
+    void patchSource(SourceRow *row, QString id, SourceChange change);
     void editSourceSettings(SourceRow *row);
     void deleteSource(SourceRow *row);
     void addSource();
