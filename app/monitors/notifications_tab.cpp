@@ -3,6 +3,7 @@
 #include "engine_connection/engine_client.h"
 #include "kit/actions/screen_action.h"
 #include "kit/navigation/navigation.h"
+#include "kit/navigation/push_over.h"
 #include "kit/pageparts/async_view.h"
 #include "kit/pageparts/icons.h"
 #include "kit/theme/spacing.h"
@@ -125,14 +126,7 @@ void NotificationsTab::openNotification(NotificationItem item)
                                   kit::goTo(*container, target->location);
                                   return;
                               }
-                              QPointer<router::Router> router = kit::routerOf(*container);
-                              async::spawn(QStringLiteral("open a notification's page"),
-                                           [router, location = target->location]() -> QCoro::Task<> {
-                                               if (!router)
-                                                   co_return;
-                                               auto closed = router->push(location);
-                                               co_await std::move(closed);
-                                           });
+                              kit::pushOver(*container, target->location);
                           }},
                          [container, id = item.idValue]() -> QCoro::Task<> {
                              auto client = engine::requireEngineClientForScreen(*container);

@@ -3,6 +3,7 @@
 #include "kit/format/countries.h"
 #include "kit/format/formatters.h"
 #include "kit/navigation/navigation.h"
+#include "kit/navigation/push_over.h"
 #include "kit/theme/spacing.h"
 #include "kit/widgets/clamped_text.h"
 #include "kit/widgets/flow_layout.h"
@@ -117,17 +118,8 @@ std::vector<CardFact> cardFacts(const text::AppLocalizations &l, const Opportuni
 
 void openOpportunity(cells::Container &container, const OpportunitySummary &opportunity)
 {
-    const auto location = opportunityLocation(opportunity);
-    if (!location)
-        return;
     // Pushed over the list, so that going back returns to it.
-    QPointer<router::Router> router = kit::routerOf(container);
-    async::spawn(QStringLiteral("open an opportunity"), [router, location = *location]() -> QCoro::Task<> {
-        if (!router)
-            co_return;
-        auto closed = router->push(location);
-        co_await std::move(closed);
-    });
+    kit::pushOver(container, opportunityLocation(opportunity));
 }
 
 OpportunityCard::OpportunityCard(cells::Container &container, OpportunitySummary opportunity, CardOptions options,

@@ -7,6 +7,7 @@
 #include "kit/format/formatters.h"
 #include "kit/navigation/locations.h"
 #include "kit/navigation/navigation.h"
+#include "kit/navigation/push_over.h"
 #include "kit/pageparts/frames.h"
 #include "kit/pageparts/icons.h"
 #include "kit/theme/spacing.h"
@@ -148,18 +149,8 @@ void OpportunityDetailView::rebuild()
         tracking_->setIcon(buttonIcon(glyphs::tracking, tracking_));
         const auto location = kit::locations::savedItem(*detail_.savedId);
         tracking_->setEnabled(location.has_value());
-        QPointer<router::Router> router = kit::routerOf(container_);
-        connect(tracking_, &QPushButton::clicked, this, [router, location] {
-            if (!router || !location)
-                return;
-            // On top of the detail, so that going back returns here.
-            async::spawn(QStringLiteral("open the tracking sheet"), [router, location = *location]() -> QCoro::Task<> {
-                if (!router)
-                    co_return;
-                auto closed = router->push(location);
-                co_await std::move(closed);
-            });
-        });
+        // On top of the detail, so that going back returns here.
+        connect(tracking_, &QPushButton::clicked, this, [this, location] { kit::pushOver(container_, location); });
         actions << tracking_;
     }
     officialLink_ = new QPushButton(l.pick("Lien officiel", "Official link"));

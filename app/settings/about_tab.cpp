@@ -7,6 +7,7 @@
 #include "kit/licences/licence_page.h"
 #include "kit/navigation/locations.h"
 #include "kit/navigation/navigation.h"
+#include "kit/navigation/push_over.h"
 #include "kit/pageparts/frames.h"
 #include "kit/pageparts/icons.h"
 #include "kit/pageparts/styled.h"
@@ -128,13 +129,7 @@ AboutTab::AboutTab(cells::Container &container, QWidget *parent) : QWidget(paren
         kit::showLicencePage(this, {QStringLiteral("Tessaryn"), QStringLiteral(TSY_APP_VERSION),
                                     QString::fromUtf8(publisher::legalNotice)});
     });
-    connect(legal_, &QPushButton::clicked, this, [this] {
-        cells::Container *c = &container_;
-        async::spawn(QStringLiteral("open the terms and privacy page"), [c]() -> QCoro::Task<> {
-            auto closed = kit::routerOf(*c)->push(kit::locations::legal());
-            co_await closed;
-        });
-    });
+    connect(legal_, &QPushButton::clicked, this, [this] { kit::pushOver(container_, kit::locations::legal()); });
 
     cells::watch(this, container_, engineVersionProvider, [this](const cells::AsyncValue<EngineVersionInfo> &value) {
         engineVersion_ = value.hasData() ? std::optional<EngineVersionInfo>(value.value()) : std::nullopt;
