@@ -95,9 +95,12 @@ private Q_SLOTS:
     void integrityCheckReadsTheAnswer()
     {
         open();
+        const int shown = f->count("GET", "/maintenance/storage");
         f->click(tab()->integrityButton());
         QVERIFY(waitUntil([&] { return f->snackbarSays(QStringLiteral("No problems found")); }, SettingsFixture::kPatience));
         QVERIFY(!tab()->problemsNotice()->isVisible());
+        // A sound check reads the storage again; that read may land after the snackbar.
+        QVERIFY(waitUntil([&] { return f->count("GET", "/maintenance/storage") == shown + 1; }, SettingsFixture::kPatience));
         dismissSnackbar();
 
         engine().integrityProblems = {bj::object{{"check", "foreign_keys"}, {"detail", "3 orphan rows in saved"}},
