@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    build-essential cmake ninja-build ccache pkg-config
+    build-essential cmake ninja-build ccache pkg-config lld
     qt6-base-dev qt6-base-dev-tools qt6-websockets-dev qt6-svg-dev qt6-httpserver-dev
     libqt6svg6 qt6-qpa-plugins libgl-dev
     qcoro-qt6-dev libboost-json1.81-dev libbenchmark-dev qt6-translations-l10n
