@@ -34,7 +34,9 @@ QString engineDoublePath();
 // it back; the path written, or nothing when saving failed.
 QString savePicture(QWidget *widget, const QString &name);
 
-// Runs the event loop until `done` holds or `timeoutMs` passed; true when it holds.
-bool waitUntil(const std::function<bool()> &done, int timeoutMs = 5000);
+// Runs the event loop until `done` holds or `timeoutMs` passed; true when it holds. The
+// default leaves room for a loaded two-core machine running the suite in parallel: only a
+// failing wait lasts that long.
+bool waitUntil(const std::function<bool()> &done, int timeoutMs = 15000);
 
 } // namespace tsy::testing
