@@ -1,5 +1,6 @@
 #include "ai/ai_consent.h"
 
+#include "kit/forms/form_parts.h"
 #include "kit/layout/layout.h"
 #include "kit/pageparts/icons.h"
 #include "kit/pageparts/styled.h"
@@ -72,18 +73,10 @@ AiConsentDialog::AiConsentDialog(AiConsentDetails details, QWidget *parent)
     contentColumn->addWidget(withdraw_);
     column->addWidget(content);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    decline_ = new QPushButton(this);
-    decline_->setProperty(kit::kVariant, "text");
-    allow_ = new QPushButton(this);
-    allow_->setProperty(kit::kVariant, "filled");
-    allow_->setDefault(true);
-    buttons->addWidget(decline_);
-    buttons->addWidget(allow_);
-    column->addLayout(buttons);
-    connect(decline_, &QPushButton::clicked, this, &QDialog::reject);
-    connect(allow_, &QPushButton::clicked, this, &QDialog::accept);
+    const auto buttons = kit::dialogButtons(this);
+    decline_ = buttons.dismiss;
+    allow_ = buttons.confirm;
+    column->addLayout(buttons.row);
 
     text::onLanguageChanged(this, [this] {
         const auto l = text::current();

@@ -5,6 +5,7 @@
 #include "kit/actions/screen_action.h"
 #include "kit/dialogs/pickers.h"
 #include "kit/forms/form_field.h"
+#include "kit/forms/form_parts.h"
 #include "kit/layout/layout.h"
 #include "kit/pageparts/icons.h"
 #include "kit/pageparts/styled.h"
@@ -83,19 +84,13 @@ MonitorEditorDialog::MonitorEditorDialog(cells::Container &container, QWidget *p
         .attachTo(content);
     column->addWidget(content);
 
-    cancel_ = new QPushButton(this);
-    cancel_->setProperty(kit::kVariant, "text");
-    save_ = new QPushButton(this);
+    // Save first checks and sends the form: the dialog closes only once the engine took it.
+    const auto buttons = kit::dialogButtons(this, false);
+    cancel_ = buttons.dismiss;
+    save_ = buttons.confirm;
     save_->setObjectName(QStringLiteral("monitorSave"));
-    save_->setProperty(kit::kVariant, "filled");
-    save_->setDefault(true);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cancel_);
-    buttons->addWidget(save_);
-    column->addLayout(buttons);
+    column->addLayout(buttons.row);
 
-    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(save_, &QPushButton::clicked, this, &MonitorEditorDialog::saveMonitorForm);
     connect(kind_, &kit::SegmentedChoice::valueChanged, this,
             [this] { weekdayBox_->setVisible(scheduleKind() == QLatin1String("weekly")); });

@@ -1,11 +1,11 @@
 #include "sources/add_source_dialog.h"
 
 #include "kit/forms/form_field.h"
+#include "kit/forms/form_parts.h"
 #include "kit/layout/layout.h"
 #include "kit/pageparts/styled.h"
 #include "platform/text/text.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
@@ -36,18 +36,10 @@ AddSourceDialog::AddSourceDialog(QWidget *parent) : QDialog(parent)
     Column{intro_, url_, name_}.spacing(Gap::field).attachTo(content);
     column->addWidget(content);
 
-    cancel_ = new QPushButton(this);
-    cancel_->setProperty(kit::kVariant, "text");
-    add_ = new QPushButton(this);
-    add_->setProperty(kit::kVariant, "filled");
-    add_->setDefault(true);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cancel_);
-    buttons->addWidget(add_);
-    column->addLayout(buttons);
-    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
-    connect(add_, &QPushButton::clicked, this, &QDialog::accept);
+    const auto buttons = kit::dialogButtons(this);
+    cancel_ = buttons.dismiss;
+    add_ = buttons.confirm;
+    column->addLayout(buttons.row);
 
     text::onLanguageChanged(this, [this, title] {
         const QString heading = text::tx("Ajouter une source", "Add a source");

@@ -1,6 +1,7 @@
 #include "sources/source_settings_dialog.h"
 
 #include "kit/format/formatters.h"
+#include "kit/forms/form_parts.h"
 #include "kit/layout/layout.h"
 #include "kit/pageparts/styled.h"
 #include "kit/theme/spacing.h"
@@ -10,7 +11,6 @@
 #include "search/search_criteria.h"
 
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -50,18 +50,10 @@ SourceSettingsDialog::SourceSettingsDialog(cells::Container &container, SourceRe
         .attachTo(content);
     column->addWidget(content);
 
-    cancel_ = new QPushButton(this);
-    cancel_->setProperty(kit::kVariant, "text");
-    save_ = new QPushButton(this);
-    save_->setProperty(kit::kVariant, "filled");
-    save_->setDefault(true);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cancel_);
-    buttons->addWidget(save_);
-    column->addLayout(buttons);
-    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
-    connect(save_, &QPushButton::clicked, this, &QDialog::accept);
+    const auto buttons = kit::dialogButtons(this);
+    cancel_ = buttons.dismiss;
+    save_ = buttons.confirm;
+    column->addLayout(buttons.row);
     connect(intervals_, &QComboBox::activated, this, [this](int index) {
         if (index >= 0 && index < offered_.size())
             interval_ = offered_[index];

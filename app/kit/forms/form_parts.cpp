@@ -3,9 +3,12 @@
 #include "platform/async/async.h"
 #include "platform/text/text.h"
 #include "kit/errors/error_message.h"
+#include "kit/layout/layout.h"
 #include "kit/pageparts/display.h"
 
 #include <QApplication>
+#include <QBoxLayout>
+#include <QDialog>
 #include <QPainter>
 #include <QTimerEvent>
 #include <QVBoxLayout>
@@ -21,6 +24,18 @@ QPushButton *makeButton(ButtonWeight weight, QWidget *parent)
         b->setProperty("tsyVariant", QStringLiteral("text"));
     b->setCursor(Qt::PointingHandCursor);
     return b;
+}
+
+DialogButtons dialogButtons(QDialog *dialog, bool acceptOnConfirm)
+{
+    auto *dismiss = makeButton(ButtonWeight::text, dialog);
+    auto *confirm = makeButton(ButtonWeight::primary, dialog);
+    confirm->setDefault(true);
+    QObject::connect(dismiss, &QPushButton::clicked, dialog, &QDialog::reject);
+    if (acceptOnConfirm)
+        QObject::connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
+    using namespace layout;
+    return {dismiss, confirm, Row{Stretch{}, dismiss, confirm}.spacing(Gap::item).build()};
 }
 
 BusyButton::BusyButton(QWidget *parent) : QPushButton(parent)

@@ -13,6 +13,8 @@
 
 #include <functional>
 
+class QBoxLayout;
+class QDialog;
 class QVBoxLayout;
 
 namespace tsy::kit {
@@ -23,6 +25,16 @@ namespace tsy::kit {
 
 enum class ButtonWeight { primary, secondary, text };
 QPushButton *makeButton(ButtonWeight weight, QWidget *parent = nullptr);
+
+// The closing row of a dialog, right-aligned: a text button that dismisses it (rejects) and
+// the filled default button that confirms. The confirmation accepts, unless the dialog runs
+// a step of its own first (`acceptOnConfirm` false: it connects the button itself).
+struct DialogButtons {
+    QPushButton *dismiss;
+    QPushButton *confirm;
+    QBoxLayout *row;
+};
+DialogButtons dialogButtons(QDialog *dialog, bool acceptOnConfirm = true);
 
 // Disabling a focused control hands the focus on to the next one. This takes it back once the
 // controls are enabled again, unless the user has moved it on since.
