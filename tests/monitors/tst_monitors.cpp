@@ -79,8 +79,10 @@ private slots:
         QPointer<MonitorEditorDialog> editor;
         bool weekdayShownWhileWeekly = false;
         bool weekdayHiddenAfter = true;
+        bool opened = false;
         f.answerNextDialog([&](QDialog *d) {
             editor = qobject_cast<MonitorEditorDialog *>(d);
+            opened = editor != nullptr;
             if (!editor)
                 return d->reject();
             editor->nameField()->lineEdit()->setText(QStringLiteral("  Stages  "));
@@ -105,7 +107,8 @@ private slots:
             }
         });
         screen->newMonitorButton()->click();
-        QVERIFY(waitUntil([&] { return !editor.isNull(); }));
+        // Saved from the answer itself, the editor may already be closed and gone by the next look.
+        QVERIFY(waitUntil([&] { return opened; }));
         if (time.isValid()) {
             QVERIFY(waitUntil([&] { return editor && editor->time() == time; }));
             editor->saveButton()->click();
