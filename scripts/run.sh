@@ -7,7 +7,7 @@ build="${TSY_RUN_BUILD_DIR:-$root/build}"
 
 "$root/scripts/install-deps.sh"
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTSY_BUILD_TESTS=ON
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTSY_BUILD_TESTS=ON -DTSY_UNITY=ON
 cmake --build "$build" --parallel "$(nproc)" --target tessaryn engine_double
 
 # The engine double stands in for the real engine; its data lives in a folder of its own.
