@@ -2,6 +2,7 @@
 
 #include "engine_connection/engine_client.h"
 #include "engine_connection/path_encoding.h"
+#include "kit/format/code_labels.h"
 
 #include <QTimer>
 
@@ -54,12 +55,7 @@ AiConsentDetails readAiConsentDetails(const json::object &extra)
 }
 
 namespace {
-struct KindLabel {
-    const char *code;
-    const char *fr;
-    const char *en;
-};
-constexpr KindLabel kKinds[] = {
+constexpr kit::CodeLabel kKinds[] = {
     {"mistral", "Mistral AI", "Mistral AI"},
     {"gemini", "Google Gemini", "Google Gemini"},
     {"anthropic", "Anthropic Claude", "Anthropic Claude"},
@@ -73,21 +69,9 @@ constexpr KindLabel kKinds[] = {
 };
 } // namespace
 
-QStringList providerKinds()
-{
-    QStringList kinds;
-    for (const auto &k : kKinds)
-        kinds << QString::fromLatin1(k.code);
-    return kinds;
-}
+QStringList providerKinds() { return kit::codeLabelCodes(kKinds); }
 
-QString providerKindLabel(const text::AppLocalizations &l, const QString &kind)
-{
-    for (const auto &k : kKinds)
-        if (kind == QLatin1String(k.code))
-            return l.pick(k.fr, k.en);
-    return kind;
-}
+QString providerKindLabel(const text::AppLocalizations &l, const QString &kind) { return kit::codeLabelOr(l, kKinds, kind); }
 
 bool isLocalProviderKind(const QString &kind)
 {

@@ -1,5 +1,7 @@
 #include "tracking/application_vocabulary.h"
 
+#include "kit/format/code_labels.h"
+
 #include <QImage>
 #include <QPixmap>
 
@@ -9,13 +11,9 @@ namespace tsy::tracking {
 
 namespace {
 
-struct Entry {
-    const char *code;
-    const char *fr;
-    const char *en;
-};
+using kit::CodeLabel;
 
-constexpr std::array<Entry, 11> kStatuses{{
+constexpr std::array<CodeLabel, 11> kStatuses{{
     {"discovered", "Découverte", "Discovered"},
     {"to_review", "À examiner", "To review"},
     {"preparing", "En préparation", "Preparing"},
@@ -45,19 +43,19 @@ constexpr std::array<char16_t, 11> kStatusGlyphs{
 };
 constexpr kit::Icon kDefaultStatusIcon{0xe836}; // radio_button_unchecked
 
-constexpr std::array<Entry, 3> kPriorities{{
+constexpr std::array<CodeLabel, 3> kPriorities{{
     {"high", "Haute", "High"},
     {"medium", "Moyenne", "Medium"},
     {"low", "Basse", "Low"},
 }};
 
-constexpr std::array<Entry, 3> kInterests{{
+constexpr std::array<CodeLabel, 3> kInterests{{
     {"interested", "Intéressante", "Interested"},
     {"undecided", "À décider", "Undecided"},
     {"ineligible", "Non éligible", "Not eligible"},
 }};
 
-constexpr std::array<Entry, 6> kEventTypes{{
+constexpr std::array<CodeLabel, 6> kEventTypes{{
     {"interview", "Entretien", "Interview"},
     {"test", "Test", "Test"},
     {"follow_up", "Relance", "Follow-up"},
@@ -66,39 +64,14 @@ constexpr std::array<Entry, 6> kEventTypes{{
     {"other", "Autre", "Other"},
 }};
 
-template <std::size_t N>
-QStringList codesOf(const std::array<Entry, N> &entries)
-{
-    QStringList out;
-    for (const Entry &e : entries)
-        out << QString::fromLatin1(e.code);
-    return out;
-}
-
-template <std::size_t N>
-const Entry *find(const std::array<Entry, N> &entries, const QString &code)
-{
-    for (const Entry &e : entries)
-        if (code == QLatin1String(e.code))
-            return &e;
-    return nullptr;
-}
-
-template <std::size_t N>
-QString labelOr(const text::AppLocalizations &l, const std::array<Entry, N> &entries, const QString &code)
-{
-    const Entry *e = find(entries, code);
-    return e ? l.pick(e->fr, e->en) : code;
-}
-
 } // namespace
 
-const QStringList applicationStatusOrder = codesOf(kStatuses);
-const QStringList priorityOrder = codesOf(kPriorities);
-const QStringList interestOrder = codesOf(kInterests);
-const QStringList eventTypeOrder = codesOf(kEventTypes);
+const QStringList applicationStatusOrder = kit::codeLabelCodes(kStatuses);
+const QStringList priorityOrder = kit::codeLabelCodes(kPriorities);
+const QStringList interestOrder = kit::codeLabelCodes(kInterests);
+const QStringList eventTypeOrder = kit::codeLabelCodes(kEventTypes);
 
-QString applicationStatusLabel(const text::AppLocalizations &l, const QString &code) { return labelOr(l, kStatuses, code); }
+QString applicationStatusLabel(const text::AppLocalizations &l, const QString &code) { return kit::codeLabelOr(l, kStatuses, code); }
 
 kit::Icon applicationStatusIcon(const QString &code)
 {
@@ -134,16 +107,16 @@ QStringList orderedTransitions(const QStringList &allowed)
 
 QString priorityLabel(const text::AppLocalizations &l, const QString &code)
 {
-    const Entry *e = find(kPriorities, code);
+    const CodeLabel *e = kit::findCodeLabel(kPriorities, code);
     return e ? l.pick(e->fr, e->en) : l.pick("Moyenne", "Medium");
 }
 
 QString priorityHeading(const text::AppLocalizations &l) { return l.pick("Priorité", "Priority"); }
 
-QString interestLabel(const text::AppLocalizations &l, const QString &code) { return labelOr(l, kInterests, code); }
+QString interestLabel(const text::AppLocalizations &l, const QString &code) { return kit::codeLabelOr(l, kInterests, code); }
 
 QString interestHeading(const text::AppLocalizations &l) { return l.pick("Intérêt", "Interest"); }
 
-QString eventTypeLabel(const text::AppLocalizations &l, const QString &code) { return labelOr(l, kEventTypes, code); }
+QString eventTypeLabel(const text::AppLocalizations &l, const QString &code) { return kit::codeLabelOr(l, kEventTypes, code); }
 
 } // namespace tsy::tracking

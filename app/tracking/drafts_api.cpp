@@ -2,6 +2,7 @@
 
 #include "engine_connection/engine_client.h"
 #include "engine_connection/path_encoding.h"
+#include "kit/format/code_labels.h"
 #include "kit/format/json_readers.h"
 #include "tracking/tracking_api.h"
 
@@ -17,13 +18,7 @@ namespace {
 
 using engine::encodePathSegment;
 
-struct DocTypeLabel {
-    const char *code;
-    const char *fr;
-    const char *en;
-};
-
-constexpr std::array<DocTypeLabel, 7> docTypes{{
+constexpr std::array<kit::CodeLabel, 7> docTypes{{
     {"cover_letter", "Lettre de motivation", "Cover letter"},
     {"scholarship_statement", "Lettre de candidature à une bourse", "Scholarship application letter"},
     {"grant_proposal", "Demande de subvention", "Grant application"},
@@ -50,21 +45,13 @@ QString draftsPath(const QString &savedId)
 
 } // namespace
 
-const QStringList generatedDocTypeOrder = [] {
-    QStringList out;
-    for (const auto &t : docTypes)
-        out << QString::fromLatin1(t.code);
-    return out;
-}();
+const QStringList generatedDocTypeOrder = kit::codeLabelCodes(docTypes);
 
 const QStringList draftExportFormats{QStringLiteral("docx"), QStringLiteral("pdf"), QStringLiteral("md")};
 
 QString generatedDocTypeLabel(const text::AppLocalizations &l, const QString &code)
 {
-    for (const auto &t : docTypes)
-        if (code == QLatin1String(t.code))
-            return l.pick(t.fr, t.en);
-    return code;
+    return kit::codeLabelOr(l, docTypes, code);
 }
 
 QString draftFlagText(const QString &flag)

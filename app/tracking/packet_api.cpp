@@ -2,6 +2,7 @@
 
 #include "engine_connection/engine_client.h"
 #include "engine_connection/path_encoding.h"
+#include "kit/format/code_labels.h"
 #include "kit/format/json_readers.h"
 
 #include <boost/json.hpp>
@@ -16,13 +17,7 @@ namespace {
 
 using engine::encodePathSegment;
 
-struct DetailLabel {
-    const char *key;
-    const char *fr;
-    const char *en;
-};
-
-constexpr std::array<DetailLabel, 10> details{{
+constexpr std::array<kit::CodeLabel, 10> details{{
     {"full_name", "Nom complet", "Full name"},
     {"headline", "Titre professionnel", "Professional headline"},
     {"email", "E-mail", "Email"},
@@ -66,19 +61,11 @@ json::object submission(const QString &reference)
 
 } // namespace
 
-const QStringList reusableDetailKeys = [] {
-    QStringList out;
-    for (const auto &d : details)
-        out << QString::fromLatin1(d.key);
-    return out;
-}();
+const QStringList reusableDetailKeys = kit::codeLabelCodes(details);
 
 QString reusableDetailLabel(const text::AppLocalizations &l, const QString &key)
 {
-    for (const auto &d : details)
-        if (key == QLatin1String(d.key))
-            return l.pick(d.fr, d.en);
-    return key;
+    return kit::codeLabelOr(l, details, key);
 }
 
 QString defaultLetterTitle(const text::AppLocalizations &l) { return l.pick("Lettre de motivation", "Cover letter"); }

@@ -5,6 +5,7 @@
 
 #include <QLatin1String>
 #include <QString>
+#include <QStringList>
 
 namespace tsy::kit {
 
@@ -13,6 +14,16 @@ struct CodeLabel {
     const char *fr;
     const char *en;
 };
+
+// The table's codes, in its order.
+template <class Table>
+QStringList codeLabelCodes(const Table &table)
+{
+    QStringList codes;
+    for (const CodeLabel &label : table)
+        codes << QString::fromLatin1(label.code);
+    return codes;
+}
 
 // The entry of `code`, or null.
 template <class Table>
