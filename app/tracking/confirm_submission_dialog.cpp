@@ -30,20 +30,16 @@ ConfirmSubmissionDialog::ConfirmSubmissionDialog(QWidget *parent) : QDialog(pare
     field_ = new QLineEdit;
     field_->setObjectName(QStringLiteral("submissionReference"));
     field_->setFixedWidth(kConfirmWidth);
-    cancel_ = kit::makeButton(kit::ButtonWeight::text);
+    const auto buttons = kit::dialogButtons(this);
+    cancel_ = buttons.dismiss;
     cancel_->setObjectName(QStringLiteral("cancelSubmission"));
-    confirm_ = kit::makeButton(kit::ButtonWeight::primary);
-    confirm_->setObjectName(QStringLiteral("confirmSubmission"));
     cancel_->setAutoDefault(false);
-    confirm_->setDefault(true);
+    confirm_ = buttons.confirm;
+    confirm_->setObjectName(QStringLiteral("confirmSubmission"));
     using namespace kit::layout;
-    auto *box = Column{heading_, Gap::field, prompt_, Gap::item, field_, Gap::section,
-                       Row{Stretch{}, cancel_, confirm_}.spacing(Gap::item)}
-                    .attachTo(this);
+    auto *box = Column{heading_, Gap::field, prompt_, Gap::item, field_, Gap::section, buttons.row}.attachTo(this);
     forDialog(box, Gap::none);
     box->setSizeConstraint(QLayout::SetFixedSize);
-    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
-    connect(confirm_, &QPushButton::clicked, this, &QDialog::accept);
     text::onLanguageChanged(this, [this] {
         const QString title = text::tx("Confirmer la soumission", "Confirm the submission");
         setWindowTitle(title);
