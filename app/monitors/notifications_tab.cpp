@@ -2,6 +2,7 @@
 
 #include "engine_connection/engine_client.h"
 #include "kit/actions/screen_action.h"
+#include "kit/forms/form_parts.h"
 #include "kit/navigation/navigation.h"
 #include "kit/navigation/push_over.h"
 #include "kit/pageparts/async_view.h"
@@ -47,9 +48,8 @@ QWidget *NotificationsTab::buildList(const std::vector<NotificationItem> &items)
     auto *column = new QVBoxLayout(list);
     column->setContentsMargins(kit::Padding::page);
     column->setSpacing(kit::Spacing::item);
-    auto *markAll = new QPushButton(list);
+    auto *markAll = kit::makeButton(kit::ButtonWeight::text, list);
     markAll->setObjectName(QStringLiteral("markAllRead"));
-    markAll->setProperty(kit::kVariant, "text");
     kit::onThemeChanged(markAll, [markAll] {
         markAll->setIcon(kit::glyphIcon(kit::Icon{0xe877} /* done_all */, 18, kit::currentTheme().scheme.primary));
     });
