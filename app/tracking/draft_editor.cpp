@@ -329,8 +329,10 @@ void GeneratedDocumentEditor::exportAs(const QString &format)
         return;
     busy_ = true;
     updateButtons();
-    async::spawn(QStringLiteral("export a draft"), [this, guard = QPointer<GeneratedDocumentEditor>(this), format]() -> QCoro::Task<> {
-        auto asked = kit::askSavePath(container_, this, QStringLiteral("document.") + format);
+    // The file is proposed under the draft's title.
+    const QString name = kit::safeFileName(document_ ? document_->title : QString(), QStringLiteral("document")) + QLatin1Char('.') + format;
+    async::spawn(QStringLiteral("export a draft"), [this, guard = QPointer<GeneratedDocumentEditor>(this), format, name]() -> QCoro::Task<> {
+        auto asked = kit::askSavePath(container_, this, name);
         const std::optional<QString> path = co_await std::move(asked);
         if (!guard)
             co_return;

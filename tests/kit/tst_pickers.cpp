@@ -1,5 +1,5 @@
-// The date and time pickers answered as a user would, the atomic file write, and the
-// info banner with its button.
+// The date and time pickers answered as a user would, the atomic file write (and the
+// system's reason when it fails), and the info banner with its button.
 #include "kit/dialogs/pickers.h"
 #include "kit/dialogs/save_file.h"
 #include "kit/pageparts/display.h"
@@ -15,6 +15,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeEdit>
+
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 
 using namespace tsy;
 using namespace tsy::kit;
@@ -165,18 +171,20 @@ private slots:
     {
         QTest::addColumn<QString>("relative"); // inside the temporary folder
         QTest::addColumn<bool>("written");
-        QTest::newRow("a new file") << "export.csv" << true;
-        QTest::newRow("in a folder not made yet") << "exports/2026/export.csv" << true;
-        QTest::newRow("over an older file") << "old.csv" << true;
-        QTest::newRow("a folder") << "folder" << false;
-        QTest::newRow("below a file") << "old.csv/export.csv" << false;
-        QTest::newRow("no name") << "" << false;
+        QTest::addColumn<int>("systemError"); // the errno whose text is the reason; 0 for ours
+        QTest::newRow("a new file") << "export.csv" << true << 0;
+        QTest::newRow("in a folder not made yet") << "exports/2026/export.csv" << true << 0;
+        QTest::newRow("over an older file") << "old.csv" << true << 0;
+        QTest::newRow("a folder") << "folder" << false << 0;
+        QTest::newRow("below a file") << "old.csv/export.csv" << false << int(ENOTDIR);
+        QTest::newRow("no name") << "" << false << 0;
     }
 
     void writeFileAtomically()
     {
         QFETCH(QString, relative);
         QFETCH(bool, written);
+        QFETCH(int, systemError);
         QTemporaryDir dir;
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder")));
         {
@@ -196,6 +204,9 @@ private slots:
             QCOMPARE(file.readAll(), bytes);
         } else {
             QVERIFY(!failure->isEmpty());
+            QVERIFY(!failure->contains(QLatin1String("Unknown error")));
+            if (systemError != 0)
+                QCOMPARE(*failure, QString::fromLocal8Bit(std::strerror(systemError)));
             QVERIFY(kit::fileWriteFailedText(*failure).startsWith(QStringLiteral("The file could not be written: ")));
             QFile old(dir.filePath(QStringLiteral("old.csv")));
             QVERIFY(old.open(QIODevice::ReadOnly));
@@ -206,6 +217,64 @@ private slots:
         names.removeAll(QStringLiteral("old.csv"));
         names.removeAll(QStringLiteral("export.csv"));
         QVERIFY2(names.isEmpty(), qPrintable(names.join(QLatin1Char(' '))));
+    }
+
+    // A write the system stops short: here at a file-size limit (EFBIG) as on a disk that
+    // fills (ENOSPC), the first bytes go through and the rest fails. The reason shown is
+    // the system's, and the older file stays whole with no part-written file beside it.
+    void shortWriteGivesTheSystemsReason_data()
+    {
+        QTest::addColumn<int>("limit"); // bytes a file may grow to
+        QTest::addColumn<int>("size");
+        QTest::newRow("a small file") << 100 << 1000;
+        QTest::newRow("a large file") << 64 * 1024 << 1024 * 1024;
+    }
+    void shortWriteGivesTheSystemsReason()
+    {
+        QFETCH(int, limit);
+        QFETCH(int, size);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("export.pdf"));
+        {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("older");
+        }
+        rlimit before{};
+        QVERIFY(getrlimit(RLIMIT_FSIZE, &before) == 0);
+        if (before.rlim_cur != RLIM_INFINITY && before.rlim_cur < rlim_t(limit))
+            QSKIP("this process may not write files of the test's size");
+        // Past the limit the system would end the process with SIGXFSZ; ignored, the write fails.
+        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lowered = before;
+        lowered.rlim_cur = rlim_t(limit);
+        QVERIFY(setrlimit(RLIMIT_FSIZE, &lowered) == 0);
+        const auto failure = kit::writeFileAtomically(path, QByteArray(size, 'x'));
+        setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, previousHandler);
+        QVERIFY(failure);
+        QCOMPARE(*failure, QString::fromLocal8Bit(std::strerror(EFBIG)));
+        QCOMPARE(kit::fileWriteFailedText(*failure), QStringLiteral("The file could not be written: ") + *failure);
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("older"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("export.pdf")});
+    }
+
+    // A full disk, as /dev/full is: the reason is the system's "No space left on device".
+    void fullDiskReason()
+    {
+        QFile full(QStringLiteral("/dev/full"));
+        if (!full.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            QSKIP("no /dev/full here");
+        errno = 0;
+        QCOMPARE(full.write("bytes"), qint64(-1));
+        QCOMPARE(kit::fileErrorReason(full, errno), QString::fromLocal8Bit(std::strerror(ENOSPC)));
+        // Where Qt recorded no reason of its own, the system's error number gives it.
+        QFile untouched(QStringLiteral("/dev/full"));
+        QCOMPARE(kit::fileErrorReason(untouched, ENOSPC), QString::fromLocal8Bit(std::strerror(ENOSPC)));
+        QVERIFY(!kit::fileErrorReason(untouched, 0).isEmpty());
+        QVERIFY(kit::fileErrorReason(untouched, 0) != untouched.errorString());
     }
 
     void infoBannerWithButton()

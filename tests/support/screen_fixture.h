@@ -9,6 +9,9 @@
 //   auto *screen = f.page<SavedScreen>();
 //   f.answerNextDialog(QDialog::Accepted);          // the confirmation that comes next
 //   f.chooseNextFile(f.dir.filePath("a.tsybak"));   // the file dialog that comes next
+//
+// With useRealFileDialog() the file dialogs are Qt's own, answered as a user would
+// (answerNextFileDialog: the path typed into its name field, then its button).
 #pragma once
 
 #include "accounts/auth_controller.h"
@@ -35,6 +38,9 @@
 
 #include <QCoreApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QEvent>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -147,6 +153,12 @@ public:
     void answerNextTime(std::optional<QTime> time);
     // What the screens asked the file dialog, in order.
     const std::vector<kit::FileDialogRequest> &fileRequests() const { return fileRequests_; }
+    // From now on the file dialogs are the kit's own (Qt's widget dialog, never a native
+    // one a test could not drive); chooseNextFile then has no effect. Before the first file dialog.
+    void useRealFileDialog();
+    // The next file dialog (a real one) gets `path` typed into its file name field and
+    // its accept button pressed, or, with nothing, its Cancel button; `look` sees it first.
+    void answerNextFileDialog(std::optional<QString> path, std::function<void(QFileDialog *)> look = {});
 
     QTemporaryDir dir;
     std::unique_ptr<enginedouble::EngineDouble> server;
@@ -162,6 +174,7 @@ public:
 private:
     std::deque<std::optional<QString>> nextFiles_;
     std::vector<kit::FileDialogRequest> fileRequests_;
+    bool realFileDialog_ = false;
     QString profileId_;
 };
 
@@ -219,7 +232,9 @@ inline ScreenFixture::ScreenFixture(EngineAtStart engineAtStart)
     fakes.notifications = notifications;
     fakes.urlOpener = urlOpener;
     container->overrideWithValue(plugins::pluginsProvider, fakes);
-    container->overrideWith(kit::fileDialogProvider, [this](cells::Ref) {
+    container->overrideWith(kit::fileDialogProvider, [this](cells::Ref ref) {
+        if (realFileDialog_)
+            return kit::systemFileDialog(ref);
         return kit::FileDialog([this](QWidget *, kit::FileDialogRequest request) -> QCoro::Task<std::optional<QString>> {
             fileRequests_.push_back(request);
             if (nextFiles_.empty()) {
@@ -303,6 +318,42 @@ inline bool ScreenFixture::show(const QString &location, int width)
 inline void ScreenFixture::answerNextDialog(int result)
 {
     answerNextDialog([result](QDialog *dialog) { dialog->done(result); });
+}
+
+inline void ScreenFixture::useRealFileDialog()
+{
+    if (container->exists(kit::fileDialogProvider))
+        qFatal("useRealFileDialog comes before the first file dialog");
+    realFileDialog_ = true;
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+}
+
+inline void ScreenFixture::answerNextFileDialog(std::optional<QString> path, std::function<void(QFileDialog *)> look)
+{
+    answerNextDialog([path, look](QDialog *dialog) {
+        auto *files = qobject_cast<QFileDialog *>(dialog);
+        auto *name = files ? files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")) : nullptr;
+        auto *buttons = files ? files->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox")) : nullptr;
+        if (!name || !buttons) {
+            qWarning("a file was given for a dialog that is no widget file dialog");
+            dialog->reject();
+            return;
+        }
+        if (look)
+            look(files);
+        if (!path)
+            return buttons->button(QDialogButtonBox::Cancel)->click();
+        // Entered whole, as a pasted path: typed key by key, each step would select in the
+        // dialog's list the folder it names so far (the offscreen platform keeps no focus
+        // in the field to drop them again), and the first of them would be opened instead.
+        name->setText(*path);
+        const QList<QAbstractButton *> accepting = buttons->buttons();
+        for (QAbstractButton *button : accepting)
+            if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole)
+                return button->click();
+        qWarning("the file dialog has no accept button");
+        dialog->reject();
+    });
 }
 
 inline void ScreenFixture::answerNextDate(std::optional<QDate> day)

@@ -285,7 +285,7 @@ private Q_SLOTS:
         f.server->setDelay("GET", QStringLiteral("/api/v1/generated/{id}/export"), std::chrono::milliseconds(300));
         editor->exportButton(format)->click();
         QTRY_COMPARE_WITH_TIMEOUT(f.editorSnackbar(), QStringLiteral("Export saved"), 10000);
-        QCOMPARE(f.fileRequests().back().suggestedName, QStringLiteral("document.") + format);
+        QCOMPARE(f.fileRequests().back().suggestedName, editor->document()->title + QLatin1Char('.') + format);
         const auto requests = f.received("GET", QStringLiteral("/generated/") + id + QStringLiteral("/export"));
         QCOMPARE(requests.size(), 1);
         QCOMPARE(requests.front().query.queryItemValue(QStringLiteral("format")), format);

@@ -2,15 +2,63 @@
 
 #include "platform/async/async.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QPointer>
+#include <QRegularExpression>
+#include <QStandardPaths>
 
 namespace tsy::kit {
 
-QCoro::Task<std::optional<QString>> openFileDialog(QWidget *parent, FileDialogRequest request)
+QString fileKindOf(const FileDialogRequest &request)
 {
-    auto *dialog = new QFileDialog(parent, request.title);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    const QString suffix = QFileInfo(request.suggestedName).suffix();
+    if (!suffix.isEmpty())
+        return suffix.toLower();
+    static const QRegularExpression pattern(QStringLiteral("\\*\\.([^\\s;()]+)"));
+    QStringList extensions;
+    for (auto it = pattern.globalMatch(request.nameFilter); it.hasNext();)
+        extensions << it.next().captured(1).toLower();
+    extensions.sort();
+    extensions.removeDuplicates();
+    return extensions.join(QLatin1Char(' '));
+}
+
+std::optional<QString> RecentFolders::folderFor(const QString &kind) const
+{
+    const auto found = folders_.constFind(kind);
+    if (found == folders_.constEnd())
+        return std::nullopt;
+    return *found;
+}
+
+void RecentFolders::remember(const QString &kind, const QString &chosenPath)
+{
+    folders_.insert(kind, QFileInfo(chosenPath).absolutePath());
+}
+
+const cells::Provider<std::shared_ptr<RecentFolders>> recentFoldersProvider{
+    "recentFolders", [](cells::Ref) { return std::make_shared<RecentFolders>(); }};
+
+QString startFolder(const std::optional<QString> &recent, const QString &documents, const QString &home)
+{
+    if (recent && !recent->isEmpty() && QFileInfo(*recent).isDir())
+        return *recent;
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return documents;
+    return home;
+}
+
+QCoro::Task<std::optional<QString>> openFileDialog(QWidget *parent, FileDialogRequest request,
+                                                   std::shared_ptr<RecentFolders> folders)
+{
+    const QString kind = fileKindOf(request);
+    const QString folder = startFolder(folders ? folders->folderFor(kind) : std::nullopt,
+                                       QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), QDir::homePath());
+    // Not deleted on close: the chosen path is read once the dialog has finished, after
+    // openAndWait resumes from the event loop, so the dialog must still be there.
+    QPointer<QFileDialog> dialog = new QFileDialog(parent, request.title, folder);
     if (request.mode == FileDialogRequest::Mode::save) {
         dialog->setAcceptMode(QFileDialog::AcceptSave);
         dialog->setFileMode(QFileDialog::AnyFile);
@@ -20,14 +68,26 @@ QCoro::Task<std::optional<QString>> openFileDialog(QWidget *parent, FileDialogRe
     }
     if (!request.nameFilter.isEmpty())
         dialog->setNameFilter(request.nameFilter);
-    QPointer<QFileDialog> guard(dialog);
-    const int result = co_await async::openAndWait(dialog);
-    if (result != QDialog::Accepted || !guard || guard->selectedFiles().isEmpty())
+    const int result = co_await async::openAndWait(dialog.data());
+    // Gone only when its parent went while it was open.
+    if (!dialog)
         co_return std::nullopt;
-    co_return guard->selectedFiles().front();
+    const QStringList chosen = dialog->selectedFiles();
+    dialog->deleteLater();
+    if (result != QDialog::Accepted || chosen.isEmpty() || chosen.front().isEmpty())
+        co_return std::nullopt;
+    if (folders)
+        folders->remember(kind, chosen.front());
+    co_return chosen.front();
 }
 
-const cells::Provider<FileDialog> fileDialogProvider{"fileDialog", [](cells::Ref) { return FileDialog(openFileDialog); }};
+FileDialog systemFileDialog(cells::Ref ref)
+{
+    auto folders = ref.read(recentFoldersProvider);
+    return FileDialog([folders](QWidget *parent, FileDialogRequest request) { return openFileDialog(parent, std::move(request), folders); });
+}
+
+const cells::Provider<FileDialog> fileDialogProvider{"fileDialog", [](cells::Ref ref) { return systemFileDialog(ref); }};
 
 QCoro::Task<std::optional<QString>> askSavePath(cells::Container &container, QWidget *parent, QString suggestedName)
 {
@@ -38,6 +98,39 @@ QCoro::Task<std::optional<QString>> askSavePath(cells::Container &container, QWi
     auto asked = container.read(fileDialogProvider)(parent, request);
     const std::optional<QString> path = co_await std::move(asked);
     co_return path;
+}
+
+QString safeFileName(const QString &wanted, const QString &fallback)
+{
+    QString name;
+    name.reserve(wanted.size());
+    for (const QChar c : wanted) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f || c.isSpace())
+            name += QLatin1Char(' ');
+        else if (QStringLiteral("/\\:*?\"<>|").contains(c))
+            name += QLatin1Char('-');
+        else
+            name += c;
+    }
+    name = name.simplified();
+    // Windows drops trailing dots and spaces; a leading dot hides the file elsewhere.
+    static const QRegularExpression edges(QStringLiteral("^[. ]+|[. ]+$"));
+    name.remove(edges);
+    constexpr int kMost = 120;
+    if (name.size() > kMost) {
+        const bool splitsPair = name.at(kMost - 1).isHighSurrogate();
+        name.truncate(splitsPair ? kMost - 1 : kMost);
+        name.remove(edges);
+    }
+    if (name.isEmpty())
+        return fallback;
+    static const QRegularExpression reserved(QStringLiteral("^(con|prn|aux|nul|com[1-9]|lpt[1-9])(\\..*)?$"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    if (reserved.match(name).hasMatch()) {
+        const int dot = int(name.indexOf(QLatin1Char('.')));
+        name.insert(dot < 0 ? name.size() : dot, QLatin1Char('_'));
+    }
+    return name;
 }
 
 } // namespace tsy::kit

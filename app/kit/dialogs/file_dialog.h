@@ -3,15 +3,20 @@
 //
 //   auto chosen = co_await container.read(kit::fileDialogProvider)(this, {title, filter});
 //   if (!guard || !chosen) co_return;   // cancelled
+//
+// A dialog starts in the folder last chosen for its kind of file in this run, else in
+// the user's Documents folder, else at home.
 #pragma once
 
 #include "platform/cells/cells.h"
 
+#include <QHash>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QWidget;
@@ -29,13 +34,47 @@ struct FileDialogRequest {
 // The chosen path; nothing when the user cancelled.
 using FileDialog = std::function<QCoro::Task<std::optional<QString>>(QWidget *parent, FileDialogRequest request)>;
 
-// The system's file dialog, awaited without a nested event loop.
-QCoro::Task<std::optional<QString>> openFileDialog(QWidget *parent, FileDialogRequest request);
+// The kind of file a request is about, which keys its start folder: the extension of
+// the suggested name ("csv"), else the extensions of the name filter ("json", "pdf png"),
+// else "" (any file). Lower case.
+QString fileKindOf(const FileDialogRequest &request);
+
+// The folder last chosen in for each kind of file, kept for the run of the program.
+class RecentFolders {
+public:
+    std::optional<QString> folderFor(const QString &kind) const;
+    // Keeps the folder of `chosenPath` for `kind`.
+    void remember(const QString &kind, const QString &chosenPath);
+
+private:
+    QHash<QString, QString> folders_;
+};
+
+extern const cells::Provider<std::shared_ptr<RecentFolders>> recentFoldersProvider;
+
+// Where a dialog starts: `recent` while it is still a folder, else `documents` when it
+// is one, else `home`.
+QString startFolder(const std::optional<QString> &recent, const QString &documents, const QString &home);
+
+// The system's file dialog, awaited without a nested event loop; it starts in the
+// start folder of the request's kind and, once a file is chosen, keeps its folder in
+// `folders`.
+QCoro::Task<std::optional<QString>> openFileDialog(QWidget *parent, FileDialogRequest request,
+                                                   std::shared_ptr<RecentFolders> folders);
+
+// The build of fileDialogProvider: the system's dialog with this container's recent folders.
+FileDialog systemFileDialog(cells::Ref ref);
 
 extern const cells::Provider<FileDialog> fileDialogProvider;
 
 // Asks through fileDialogProvider where to save a file of any type, starting with
 // `suggestedName`; nothing when the user cancelled.
 QCoro::Task<std::optional<QString>> askSavePath(cells::Container &container, QWidget *parent, QString suggestedName);
+
+// `wanted` (a title, say) made fit to be a file's name on every system: separators and
+// the characters file systems refuse become "-", controls and runs of spaces one space,
+// no leading or trailing dot or space, a name Windows reserves ("CON", "LPT1") kept
+// apart with "_", at most 120 characters; `fallback` when nothing is left.
+QString safeFileName(const QString &wanted, const QString &fallback);
 
 } // namespace tsy::kit
