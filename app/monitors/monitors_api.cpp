@@ -2,6 +2,7 @@
 
 #include "engine_connection/path_encoding.h"
 #include "kit/format/formatters.h"
+#include "kit/format/isolate.h"
 #include "kit/format/json_readers.h"
 #include "kit/navigation/locations.h"
 #include "kit/notifications/notification_payload.h"
@@ -154,11 +155,7 @@ QString monitorRunSubtitle(const text::AppLocalizations &l, const MonitorRunReco
 
 QString notificationSubtitle(const text::AppLocalizations &l, const NotificationItem &n)
 {
-    QStringList parts;
-    if (n.body)
-        parts << *n.body;
-    parts << kit::formatDateTime(l, n.createdAt);
-    return parts.join(QStringLiteral(" · "));
+    return kit::joinLine({n.body.value_or(QString()), kit::formatDateTime(l, n.createdAt)});
 }
 
 const QStringList &weekdayCodes()

@@ -1,10 +1,12 @@
 #include "monitors/notification_row.h"
 
 #include "kit/a11y/accessibility.h"
+#include "kit/format/formatters.h"
 #include "kit/pageparts/icons.h"
 #include "kit/pageparts/styled.h"
 #include "kit/theme/spacing.h"
 #include "kit/theme/theme.h"
+#include "kit/widgets/expandable_text.h"
 #include "platform/text/text.h"
 
 #include <QHBoxLayout>
@@ -47,6 +49,12 @@ NotificationRow::NotificationRow(NotificationItem item, QWidget *parent) : QFram
     auto *texts = new QVBoxLayout;
     texts->setSpacing(kit::Spacing::hairline);
     texts->addWidget(title_);
+    if (item_.body && !item_.body->isEmpty()) {
+        body_ = new kit::ExpandableText(
+            *item_.body, {.maxLines = 3, .style = &kit::TextStyles::bodySmall, .role = &kit::ColorScheme::onSurfaceVariant}, this);
+        body_->setObjectName(QStringLiteral("notificationBody"));
+        texts->addWidget(body_);
+    }
     texts->addWidget(subtitle_);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(kit::Padding::tile);
@@ -61,9 +69,10 @@ NotificationRow::NotificationRow(NotificationItem item, QWidget *parent) : QFram
         title_->setFont(font);
     });
     text::onLanguageChanged(this, [this] {
-        text::setPlainText(subtitle_, notificationSubtitle(text::current(), item_));
+        const auto l = text::current();
+        text::setPlainText(subtitle_, kit::formatDateTime(l, item_.createdAt));
         setAccessibleName(item_.title);
-        setAccessibleDescription(subtitle_->text());
+        setAccessibleDescription(notificationSubtitle(l, item_));
     });
 }
 

@@ -1,6 +1,6 @@
 // One notification in its card: the icon of its kind (accented while unread), the title
-// (semi-bold while unread) and the body with the date. A press, or Enter or Space with the
-// focus, opens it.
+// (semi-bold while unread), the body on a few lines ("Show more" when it is longer) and the
+// date. A press, or Enter or Space with the focus, opens it.
 #pragma once
 
 #include "monitors/monitors_api.h"
@@ -10,6 +10,7 @@
 class QLabel;
 
 namespace tsy::kit {
+class ExpandableText;
 class IconGlyph;
 }
 
@@ -22,7 +23,10 @@ public:
     const NotificationItem &item() const { return item_; }
     kit::IconGlyph *icon() const { return icon_; }
     QLabel *title() const { return title_; }
+    // The date line.
     QLabel *subtitle() const { return subtitle_; }
+    // Null when the notification has no body.
+    kit::ExpandableText *body() const { return body_; }
 
 Q_SIGNALS:
     void opened();
@@ -37,6 +41,7 @@ private:
     kit::IconGlyph *icon_;
     QLabel *title_;
     QLabel *subtitle_;
+    kit::ExpandableText *body_ = nullptr;
 };
 
 } // namespace tsy::monitors

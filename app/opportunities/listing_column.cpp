@@ -8,6 +8,7 @@
 #include "kit/widgets/chip.h"
 #include "kit/widgets/clamped_text.h"
 #include "kit/widgets/collapsible_section.h"
+#include "kit/widgets/expandable_text.h"
 #include "kit/widgets/flow_layout.h"
 #include "opportunities/detail_layout.h"
 #include "opportunities/detail_row.h"
@@ -84,7 +85,9 @@ ListingColumn::ListingColumn(const OpportunityDetail &d, const CountryName &coun
     add(overview, new DetailRow(l.pick("Publiée le", "Published on"), kit::formatDate(l, d.overview.publishedOn), overview));
     if (d.overview.description && !d.overview.description->isEmpty()) {
         auto *full = new kit::CollapsibleSection(l.pick("Texte complet de l'annonce", "Full listing text"), false, overview);
-        full->setContent(selectable(*d.overview.description, &kit::TextStyles::bodyMedium, full));
+        auto *text = new kit::ExpandableText(*d.overview.description, {.maxLines = 8}, full);
+        text->setObjectName(QStringLiteral("listingText"));
+        full->setContent(text);
         add(overview, full);
     }
     section(l.pick("Aperçu", "Overview"), overview);

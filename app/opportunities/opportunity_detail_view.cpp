@@ -1,6 +1,7 @@
 #include "opportunities/opportunity_detail_view.h"
 
 #include "ai/ai_api.h"
+#include "kit/format/isolate.h"
 #include "kit/a11y/focus_carry.h"
 #include "kit/actions/external_url.h"
 #include "kit/format/countries.h"
@@ -84,7 +85,7 @@ QString OpportunityDetailView::subtitleOf(const text::AppLocalizations &l, const
     if (d.publisher.organizationName)
         parts << *d.publisher.organizationName;
     parts << kit::categoryLabel(l, d.overview.categoryCode);
-    return parts.join(QStringLiteral(" · "));
+    return kit::joinLine(parts);
 }
 
 OpportunityDetailView::OpportunityDetailView(cells::Container &container, QString id, OpportunityDetail detail, QWidget *parent)

@@ -2,6 +2,7 @@
 
 #include "search/run_comparison_dialog.h"
 
+#include "kit/format/isolate.h"
 #include "kit/dialogs/dialogs.h"
 #include "kit/dialogs/text_entry_dialog.h"
 #include "kit/format/count_text.h"
@@ -73,7 +74,7 @@ QString historyEntrySubtitle(const text::AppLocalizations &l, const SearchHistor
     pieces << kit::formatDateTime(l, entry.lastRunAt);
     if (entry.hasLastRun)
         pieces << historyResultCount(l, entry.resultsCount);
-    return pieces.join(QStringLiteral(" · "));
+    return kit::joinLine(pieces);
 }
 
 SearchHistoryRow::SearchHistoryRow(SearchHistoryEntry entry, QWidget *parent) : QFrame(parent), entry_(std::move(entry))

@@ -1,6 +1,7 @@
 #include "settings/privacy_tab.h"
 
 #include "engine_connection/engine_client.h"
+#include "kit/format/isolate.h"
 #include "kit/actions/screen_action.h"
 #include "kit/dialogs/file_dialog.h"
 #include "kit/dialogs/save_file.h"
@@ -39,7 +40,7 @@ constexpr kit::Icon kNotGrantedIcon{0xe14b};   // block
 constexpr kit::Icon kExportIcon{0xf090};       // download
 constexpr kit::Icon kImportIcon{0xe2c6};       // upload
 
-QString joined(const QStringList &parts) { return parts.join(QStringLiteral(" · ")); }
+QString joined(const QStringList &parts) { return kit::joinLine(parts); }
 
 } // namespace
 

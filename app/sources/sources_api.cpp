@@ -1,6 +1,7 @@
 #include "sources/sources_api.h"
 
 #include "engine_connection/path_encoding.h"
+#include "kit/format/isolate.h"
 #include "kit/format/count_text.h"
 #include "kit/format/formatters.h"
 #include "kit/format/json_readers.h"
@@ -121,12 +122,12 @@ QString sourceSubtitle(const text::AppLocalizations &l, const SourceRecord &s)
     if (s.lastSuccessAt)
         parts << l.pick("Dernier succès : ", "Last success: ") + kit::formatDateTime(l, s.lastSuccessAt);
     if (s.lastError)
-        parts << l.pick("Erreur : ", "Error: ") + *s.lastError;
+        parts << l.pick("Erreur : ", "Error: ") + kit::isolate(*s.lastError);
     if (s.opportunitiesCount > 0)
         parts << (s.opportunitiesCount == 1 ? l.pick("1 opportunité", "1 opportunity")
                                             : QString::number(s.opportunitiesCount)
                                                   + l.pick(" opportunités", " opportunities"));
-    return parts.join(QStringLiteral(" · "));
+    return kit::joinLine(parts);
 }
 
 QString sourceCountText(const text::AppLocalizations &l, int shown, int received)

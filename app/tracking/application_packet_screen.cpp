@@ -1,6 +1,7 @@
 #include "tracking/application_packet_screen.h"
 
 #include "engine_connection/engine_client.h"
+#include "kit/format/isolate.h"
 #include "kit/actions/action_text.h"
 #include "kit/actions/external_url.h"
 #include "kit/actions/screen_action.h"
@@ -199,7 +200,7 @@ QWidget *ApplicationPacketView::opportunitySection()
             parts << l.pick("Échéance : ", "Deadline: ") + kit::formatDate(l, p.deadline);
         if (p.channel)
             parts << l.pick("Canal : ", "Channel: ") + *p.channel;
-        card->setSubtitle(text::oneLine(parts.join(QStringLiteral(" · "))));
+        card->setSubtitle(text::oneLine(kit::joinLine(parts)));
         if (official)
             official->setText(l.pick("Ouvrir le site officiel", "Open official website"));
         intro->setText(l.pick("Dossier préparé à partir de votre profil et de votre CV. Relisez tout, copiez les informations "

@@ -1,5 +1,6 @@
 #include "tracking/documents_card.h"
 
+#include "kit/format/isolate.h"
 #include "kit/theme/spacing.h"
 #include "kit/actions/screen_action.h"
 #include "kit/dialogs/file_dialog.h"
@@ -58,7 +59,7 @@ DocumentsCard::DocumentsCard(SheetContext sheet, std::vector<AttachedDocument> d
         const AttachedDocument &doc = documents_[std::size_t(row)];
         auto *title = kit::styledLabel(text::oneLine(doc.label), &kit::TextStyles::bodyMedium);
         title->setObjectName(QStringLiteral("documentLabel"));
-        auto *details = kit::styledLabel(text::oneLine(doc.fileName) + QStringLiteral(" · ") + kit::formatByteSize(doc.fileSize),
+        auto *details = kit::styledLabel(kit::joinLine({text::oneLine(doc.fileName), kit::formatByteSize(doc.fileSize)}),
                                          &kit::TextStyles::bodySmall, &kit::ColorScheme::onSurfaceVariant);
         details->setObjectName(QStringLiteral("documentDetails"));
         auto *save = cardIconButton(glyphs::saveCopy, QStringLiteral("documentSave:%1").arg(row),

@@ -1,5 +1,6 @@
 #include "tracking/events_card.h"
 
+#include "kit/format/isolate.h"
 #include "kit/theme/spacing.h"
 #include "kit/format/formatters.h"
 #include "kit/pageparts/frames.h"
@@ -24,7 +25,7 @@ QString EventsCard::detailsText(const text::AppLocalizations &l, const Applicati
         parts << text::oneLine(*event.location);
     if (event.contactName)
         parts << text::oneLine(*event.contactName);
-    return parts.join(QStringLiteral(" · "));
+    return kit::joinLine(parts);
 }
 
 EventsCard::EventsCard(SheetContext sheet, std::vector<ApplicationEvent> events, QWidget *parent)

@@ -1,5 +1,6 @@
 #include "tracking/history_card.h"
 
+#include "kit/format/isolate.h"
 #include "kit/theme/spacing.h"
 #include "kit/format/formatters.h"
 #include "kit/pageparts/frames.h"
@@ -18,7 +19,7 @@ QString HistoryCard::entryDetails(const text::AppLocalizations &l, const History
 {
     QString out = kit::formatDateTime(l, entry.changedAt);
     if (entry.note)
-        out += QStringLiteral(" · ") + text::oneLine(*entry.note);
+        out += QStringLiteral(" · ") + kit::isolate(text::oneLine(*entry.note));
     return out;
 }
 
@@ -26,7 +27,7 @@ QString HistoryCard::reminderText(const text::AppLocalizations &l, const Reminde
 {
     const QString offset = reminder.offsetDays ? QStringLiteral("J-") + QString::number(*reminder.offsetDays) : QString();
     return kit::formatDate(l, reminder.remindAt) + QStringLiteral(" · ") + offset + QStringLiteral(" · ")
-           + text::oneLine(reminder.status.value_or(QString()));
+           + kit::isolate(text::oneLine(reminder.status.value_or(QString())));
 }
 
 HistoryCard::HistoryCard(std::vector<HistoryEntry> history, std::vector<Reminder> reminders, QWidget *parent)

@@ -9,6 +9,7 @@
 #include "kit/pageparts/async_view.h"
 #include "kit/pageparts/icons.h"
 #include "kit/theme/theme.h"
+#include "kit/widgets/expandable_text.h"
 #include "shell/tray/tray_controller.h"
 
 #include "event_store.h"
@@ -74,6 +75,31 @@ private slots:
         QCOMPARE(target->how == NotificationTarget::How::push, pushed);
     }
 
+    // A notification body of a hundred thousand characters made its row several screens high,
+    // and a right-to-left override in it reversed the date drawn after it.
+    void aLongOrReversingBodyStaysInItsPlace()
+    {
+        QString body;
+        while (body.size() < 100000)
+            body += QStringLiteral("Nouvelle offre correspondant à votre veille. ");
+        body += QChar(0x202E) + QStringLiteral("tfel");
+        NotificationItem item;
+        item.id = QStringLiteral("long");
+        item.title = QStringLiteral("Long");
+        item.body = body;
+        item.createdAt = QStringLiteral("2026-12-16T09:15:00Z");
+        NotificationRow row(item);
+        row.resize(500, row.heightForWidth(500) > 0 ? row.heightForWidth(500) : row.sizeHint().height());
+        row.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&row));
+        QVERIFY(row.body());
+        QVERIFY(row.sizeHint().height() < 10 * QFontMetrics(kit::textStylesOf().bodySmall).lineSpacing());
+        QVERIFY(waitUntil([&] { return row.body()->toggle()->isVisible(); }));
+        const QString description = row.accessibleDescription();
+        QVERIFY(description.endsWith(QChar(0x2069) + QStringLiteral(" · ") + QChar(0x2068)
+                                     + kit::formatDateTime(text::current(), item.createdAt) + QChar(0x2069)));
+    }
+
     void rowsShowTheList()
     {
         MonitorsFixture f;
@@ -83,7 +109,11 @@ private slots:
         QCOMPARE(tab->rows().size(), 7);
         const auto l = text::current();
         auto *unread = rowOf(tab, QStringLiteral("n1"));
-        QCOMPARE(unread->subtitle()->text(), QStringLiteral("Bourse Eiffel · ") + kit::formatDateTime(l, QStringLiteral("2026-12-16T09:15:00Z")));
+        const QString when = kit::formatDateTime(l, QStringLiteral("2026-12-16T09:15:00Z"));
+        QCOMPARE(unread->subtitle()->text(), when);
+        QVERIFY(unread->body());
+        QCOMPARE(unread->body()->text(), QStringLiteral("Bourse Eiffel"));
+        QCOMPARE(testing::shownText(unread->accessibleDescription()), QStringLiteral("Bourse Eiffel · ") + when);
         QCOMPARE(unread->title()->font().weight(), QFont::DemiBold);
         QCOMPARE(unread->icon()->color(), kit::currentTheme().scheme.primary);
         auto *read = rowOf(tab, QStringLiteral("n2"));

@@ -109,13 +109,13 @@ public:
     QString error() { return snackbar(kit::Snackbar::Kind::Error); }
 };
 
-// Every label's text inside `root`, in the order the widgets were made.
+// Every label's text inside `root` as it reads, in the order the widgets were made.
 inline QStringList labelTexts(const QWidget *root)
 {
     QStringList out;
     for (const QLabel *label : root->findChildren<QLabel *>())
         if (!label->text().isEmpty())
-            out << label->text();
+            out << shownText(label->text());
     return out;
 }
 

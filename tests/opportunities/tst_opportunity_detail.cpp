@@ -8,6 +8,8 @@
 #include "kit/pageparts/frames.h"
 #include "kit/pageparts/states.h"
 #include "kit/widgets/collapsible_section.h"
+#include "kit/widgets/expandable_text.h"
+#include "kit/theme/theme.h"
 #include "opportunities/assessment_column.h"
 #include "opportunities/badge_chip.h"
 #include "opportunities/detail_columns.h"
@@ -18,6 +20,7 @@
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
@@ -231,6 +234,33 @@ private slots:
         QVERIFY(labelTexts(view->scaffold()).contains(subtitle));
         QVERIFY(!view->warningSigns());
         QVERIFY(view->badgeChips().isEmpty());
+    }
+
+    // A description of a hundred thousand characters was laid out whole when its section opened:
+    // the window froze for seconds and the page grew several screens high.
+    void aHugeDescriptionShowsAFewLinesThenABoundedView()
+    {
+        QString description;
+        while (description.size() < 100000)
+            description += QStringLiteral("Responsabilités et missions du poste à pourvoir. ");
+        DetailFixture f;
+        boost::json::object record = parsed(R"({"overview": {"title": "Long", "country_code": "CM"}})");
+        record["overview"].as_object()["description"] = description.toStdString();
+        f.opportunities().setRecord(QStringLiteral("long"), record);
+        auto *view = f.open(QStringLiteral("long"));
+        QVERIFY(view);
+        auto *text = view->findChild<kit::ExpandableText *>(QStringLiteral("listingText"));
+        QVERIFY(text);
+        auto *section = qobject_cast<kit::CollapsibleSection *>(text->parentWidget());
+        QVERIFY(section);
+        section->setExpanded(true);
+        QVERIFY(waitUntil([&] { return text->toggle()->isVisible(); }));
+        QVERIFY(text->height() < 12 * QFontMetrics(kit::textStylesOf().bodyMedium).lineSpacing());
+        QTest::mouseClick(text->toggle(), Qt::LeftButton);
+        QVERIFY(text->fullView());
+        QCOMPARE(text->fullView()->toPlainText(), description);
+        QVERIFY(waitUntil([&] { return text->fullView()->isVisible(); }));
+        QVERIFY(text->height() < f.view()->window()->height());
     }
 
     void listingShowsWhatTheRecordHas()

@@ -103,7 +103,7 @@ private slots:
         const auto entry = readSearchHistoryEntry(json::parse(input.toStdString()).as_object());
         SearchHistoryRow row(entry);
         QCOMPARE(row.titleLabel()->text(), title);
-        QCOMPARE(row.subtitleLabel()->text(), subtitle);
+        QCOMPARE(testing::shownText(row.subtitleLabel()->text()), subtitle);
         QCOMPARE(entry.isSaved, saved);
         QStringList shown;
         for (auto *b : {row.viewResultsButton(), row.compareButton(), row.runAgainButton(), row.saveButton()})

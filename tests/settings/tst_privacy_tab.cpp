@@ -20,6 +20,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include "testsupport.h"
+
 #include <QTest>
 
 using namespace tsy;
@@ -134,7 +136,7 @@ private Q_SLOTS:
         const QList<SettingRow *> shown = rowsOf(section);
         QCOMPARE(shown.size(), rows.size() + 1);
         for (int i = 0; i < rows.size(); ++i)
-            QCOMPARE(shown[i]->title() + QLatin1Char('|') + shown[i]->text(), rows[i]);
+            QCOMPARE(shown[i]->title() + QLatin1Char('|') + testing::shownText(shown[i]->text()), rows[i]);
         // The telemetry line is always the last row.
         QCOMPARE(shown.last()->objectName(), QStringLiteral("noTelemetry"));
         QCOMPARE(shown.last()->title(), QStringLiteral("No telemetry: Tessaryn sends no usage statistics."));
@@ -170,7 +172,7 @@ private Q_SLOTS:
         const QList<SettingRow *> rows = rowsOf(tab()->consentsSection());
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows[0]->title(), title);
-        QCOMPARE(rows[0]->text(), text);
+        QCOMPARE(testing::shownText(rows[0]->text()), text);
         const QString id = QString::fromStdString(std::string(bj::parse(consent.toStdString()).at("id").as_string()));
         QCOMPARE(tab()->withdrawButton(id) != nullptr, withdraw);
     }

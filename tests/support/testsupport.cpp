@@ -57,4 +57,11 @@ bool waitUntil(const std::function<bool()> &done, int timeoutMs)
     return true;
 }
 
+QString shownText(const QString &text)
+{
+    QString shown = text;
+    shown.removeIf([](QChar c) { return c.unicode() >= 0x2066 && c.unicode() <= 0x2069; });
+    return shown;
+}
+
 } // namespace tsy::testing

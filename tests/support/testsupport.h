@@ -39,4 +39,8 @@ QString savePicture(QWidget *widget, const QString &name);
 // failing wait lasts that long.
 bool waitUntil(const std::function<bool()> &done, int timeoutMs = 15000);
 
+// A composed line as it reads: without the invisible marks that isolate its engine parts for the
+// bidirectional algorithm (kit::isolate). Tests of the isolation itself read the text as is.
+QString shownText(const QString &text);
+
 } // namespace tsy::testing

@@ -293,7 +293,7 @@ private Q_SLOTS:
         QVERIFY(view);
         auto *details = view->documentsCard()->findChild<QLabel *>(QStringLiteral("documentDetails"));
         QVERIFY(details);
-        QCOMPARE(details->text(), shown);
+        QCOMPARE(testing::shownText(details->text()), shown);
     }
 
     void saveCopy()
@@ -468,7 +468,7 @@ private Q_SLOTS:
         QFETCH(QString, shown);
         const auto opt = [](const QString &v) { return v == QLatin1String("-") ? std::nullopt : std::optional<QString>(v); };
         ApplicationEvent event{QStringLiteral("e"), QStringLiteral("T"), opt(scheduledAt), opt(location), opt(contact), false};
-        QCOMPARE(EventsCard::detailsText(en, event), shown);
+        QCOMPARE(testing::shownText(EventsCard::detailsText(en, event)), shown);
     }
 
     void eventTick_data()
@@ -640,8 +640,8 @@ private Q_SLOTS:
         QFETCH(QString, shown);
         const Reminder reminder{QStringLiteral("2026-05-01"), offset.isEmpty() ? std::nullopt : std::optional<std::int64_t>(offset.toLongLong()),
                                 QStringLiteral("pending")};
-        QCOMPARE(HistoryCard::reminderText(en, reminder), shown);
-        QCOMPARE(HistoryCard::reminderText(fr, reminder), shown);
+        QCOMPARE(testing::shownText(HistoryCard::reminderText(en, reminder)), shown);
+        QCOMPARE(testing::shownText(HistoryCard::reminderText(fr, reminder)), shown);
     }
 
     void historyRows()
@@ -654,9 +654,10 @@ private Q_SLOTS:
         const auto icons = card.findChildren<kit::IconGlyph *>(QStringLiteral("historyIcon"));
         QCOMPARE(icons.at(1)->icon(), applicationStatusIcon(QStringLiteral("zzz")));
         QCOMPARE(icons.at(0)->icon(), applicationStatusIcon(QStringLiteral("submitted")));
-        QCOMPARE(HistoryCard::entryDetails(en, {QStringLiteral("x"), QStringLiteral("2026-04-19T14:30:00Z"), QStringLiteral("sent")}),
+        QCOMPARE(testing::shownText(HistoryCard::entryDetails(en, {QStringLiteral("x"), QStringLiteral("2026-04-19T14:30:00Z"),
+                                                                    QStringLiteral("sent")})),
                  QStringLiteral("19/04/2026 15:30 · sent"));
-        QCOMPARE(HistoryCard::entryDetails(en, {QStringLiteral("x"), std::nullopt, QString()}), QStringLiteral("— · "));
+        QCOMPARE(testing::shownText(HistoryCard::entryDetails(en, {QStringLiteral("x"), std::nullopt, QString()})), QStringLiteral("— · "));
         QVERIFY(card.reminderLines().isEmpty());
         QVERIFY(!card.findChild<QFrame *>(QString(), Qt::FindDirectChildrenOnly) || true);
     }

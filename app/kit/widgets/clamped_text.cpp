@@ -28,6 +28,26 @@ void ClampedText::setText(const QString &text)
     setAccessibleName(text);
     updateGeometry();
     update();
+    noteElided();
+}
+
+bool ClampedText::isElided() const
+{
+    if (width() <= 0)
+        return false;
+    shownLines(width());
+    return cachedElided_;
+}
+
+void ClampedText::resizeEvent(QResizeEvent *) { noteElided(); }
+
+void ClampedText::noteElided()
+{
+    const bool elided = isElided();
+    if (elided != elided_) {
+        elided_ = elided;
+        emit elidedChanged(elided_);
+    }
 }
 
 void ClampedText::setFont(const QFont &font)
@@ -36,6 +56,7 @@ void ClampedText::setFont(const QFont &font)
     cachedWidth_ = -1;
     updateGeometry();
     update();
+    noteElided();
 }
 
 QStringList ClampedText::shownLines(int width) const
@@ -45,8 +66,12 @@ QStringList ClampedText::shownLines(int width) const
     QStringList lines;
     if (text_.isEmpty() || width <= 0)
         return lines;
+    // No character is narrower than a pixel, so the lines shown come from at most this much of
+    // the text: a text of a hundred thousand characters is never shaped whole for a few lines.
+    const qsizetype enough = qsizetype(maxLines_) * (width + 1) + 1;
+    bool elided = text_.size() > enough;
     // Line breaks in the text count as spaces: the lines are the widget's own.
-    QString flat = text_;
+    QString flat = text_.left(enough);
     flat.replace(QLatin1Char('\n'), QLatin1Char(' '));
     QTextLayout layout(flat, font_);
     QTextOption option;
@@ -61,7 +86,12 @@ QStringList ClampedText::shownLines(int width) const
         if (lines.size() == maxLines_ - 1) {
             // The last line allowed takes the rest, elided.
             const QString rest = flat.mid(line.textStart());
-            lines << QFontMetrics(font_).elidedText(rest, Qt::ElideRight, width);
+            const QString shown = QFontMetrics(font_).elidedText(rest, Qt::ElideRight, width);
+            if (elided && !shown.endsWith(QChar(0x2026)))
+                lines << QFontMetrics(font_).elidedText(rest + QChar(0x2026), Qt::ElideRight, width);
+            else
+                lines << shown;
+            elided = elided || shown != rest;
             break;
         }
         lines << flat.mid(line.textStart(), line.textLength()).trimmed();
@@ -69,6 +99,7 @@ QStringList ClampedText::shownLines(int width) const
     layout.endLayout();
     cachedWidth_ = width;
     cachedLines_ = lines;
+    cachedElided_ = elided;
     return lines;
 }
 
@@ -81,8 +112,10 @@ int ClampedText::heightForWidth(int width) const
 QSize ClampedText::sizeHint() const
 {
     const QFontMetrics metrics(font_);
-    const int natural = metrics.horizontalAdvance(text_);
-    const int width = std::min(natural, 480);
+    constexpr int widest = 480;
+    // Characters are a pixel wide at least: a text longer than this is wider than the widest.
+    const int natural = metrics.horizontalAdvance(text_.left(widest + 1));
+    const int width = std::min(natural, widest);
     return QSize(width, heightForWidth(std::max(1, width)));
 }
 

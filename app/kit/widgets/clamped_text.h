@@ -23,7 +23,13 @@ public:
     int maxLines() const { return maxLines_; }
     // The lines shown at `width`, the last one elided when the text did not fit.
     QStringList shownLines(int width) const;
+    // Whether the text was cut at the widget's present width.
+    bool isElided() const;
 
+Q_SIGNALS:
+    void elidedChanged(bool elided);
+
+public:
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
@@ -31,13 +37,18 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void noteElided();
+
     QString text_;
     int maxLines_;
     // The lines of the last width asked: layouts ask the height several times for one width.
     mutable int cachedWidth_ = -1;
     mutable QStringList cachedLines_;
+    mutable bool cachedElided_ = false;
+    bool elided_ = false;
     QFont font_;
     std::function<QColor()> colorOf_;
     QColor color_;

@@ -1,0 +1,20 @@
+// Engine text set into a line that the application composes (a subtitle "body · date", a
+// "label: value") is isolated from its neighbours for the bidirectional algorithm: a
+// right-to-left override or an unbalanced embedding in the engine's text then reorders only
+// that text, never the dates, counts and words of ours beside it.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace tsy::kit {
+
+// `text` between FIRST STRONG ISOLATE and POP DIRECTIONAL ISOLATE; the isolate also ends
+// every embedding and override the text opened. An empty text stays empty.
+QString isolate(const QString &text);
+
+// The parts, each isolated, joined by `separator` (" · " by default); a part alone is returned
+// as it is.
+QString joinLine(const QStringList &parts, const QString &separator = QStringLiteral(" · "));
+
+} // namespace tsy::kit

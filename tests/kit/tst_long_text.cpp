@@ -1,0 +1,200 @@
+// Engine text that is long or carries direction controls, as the user meets it: a few lines
+// with "Show more", the whole text in a bounded view, and our own words and dates beside an
+// engine text drawn in their own order whatever that text holds.
+#include "kit/format/isolate.h"
+#include "kit/theme/theme.h"
+#include "kit/widgets/clamped_text.h"
+#include "kit/widgets/expandable_text.h"
+#include "platform/text/text.h"
+
+#include <QFontMetrics>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTextLayout>
+#include <QVBoxLayout>
+
+using namespace tsy;
+using namespace tsy::kit;
+
+namespace {
+
+// Where the characters of `part` are drawn in `line`, left to right in logical order.
+QList<int> xOfPart(const QString &line, const QString &part)
+{
+    QTextLayout layout(line, QFont());
+    layout.beginLayout();
+    QTextLine row = layout.createLine();
+    row.setLineWidth(100000);
+    layout.endLayout();
+    QList<int> xs;
+    const qsizetype start = line.indexOf(part);
+    for (qsizetype i = start; i < start + part.size(); ++i)
+        xs << int(row.cursorToX(int(i)));
+    return xs;
+}
+
+bool increasing(const QList<int> &xs)
+{
+    for (qsizetype i = 1; i < xs.size(); ++i)
+        if (xs[i] <= xs[i - 1])
+            return false;
+    return true;
+}
+
+QString longText(int words)
+{
+    QString text;
+    for (int i = 0; i < words; ++i)
+        text += QStringLiteral("word%1 ").arg(i % 97);
+    return text;
+}
+
+} // namespace
+
+class TestLongText : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        ThemeManager::instance().apply(false);
+        text::Localization::instance().setLanguage(text::Language::English);
+    }
+
+    void isolation_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("isolated");
+        const QString fsi(QChar(0x2068)), pdi(QChar(0x2069)), rlo(QChar(0x202E));
+        QTest::newRow("empty stays empty") << QString() << QString();
+        QTest::newRow("plain") << QStringLiteral("abc") << fsi + QStringLiteral("abc") + pdi;
+        QTest::newRow("override kept inside") << rlo + QStringLiteral("abc") << fsi + rlo + QStringLiteral("abc") + pdi;
+        QTest::newRow("stray closing isolate left out") << QStringLiteral("a") + pdi + rlo + QStringLiteral("b")
+                                                        << fsi + QStringLiteral("a") + rlo + QStringLiteral("b") + pdi;
+        QTest::newRow("balanced isolate kept") << QChar(0x2067) + QStringLiteral("x") + pdi
+                                               << fsi + QChar(0x2067) + QStringLiteral("x") + pdi + pdi;
+    }
+    void isolation()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, isolated);
+        QCOMPARE(isolate(engine), isolated);
+    }
+
+    // A right-to-left override in an engine text reversed the date beside it.
+    void ourTextKeepsItsOrderBesideEngineText_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<bool>("reversedWhenJoinedAsIs");
+        const QString rlo(QChar(0x202E)), rle(QChar(0x202B)), pdi(QChar(0x2069));
+        QTest::newRow("override") << QStringLiteral("New offers") + rlo + QStringLiteral("tfel") << true;
+        QTest::newRow("embedding") << rle + QStringLiteral("abc") << false;
+        QTest::newRow("stray closing isolate") << pdi + rlo + QStringLiteral("abc") << true;
+        QTest::newRow("hebrew") << QStringLiteral("שלום") << false;
+    }
+    void ourTextKeepsItsOrderBesideEngineText()
+    {
+        QFETCH(QString, body);
+        QFETCH(bool, reversedWhenJoinedAsIs);
+        const QString date = QStringLiteral("16/12/2026 09:15");
+        if (reversedWhenJoinedAsIs)
+            QVERIFY(!increasing(xOfPart(body + QStringLiteral(" · ") + date, date)));
+        QVERIFY(increasing(xOfPart(joinLine({body, date}), date)));
+    }
+
+    void joinLineIsolatesEachPart()
+    {
+        QCOMPARE(joinLine({QStringLiteral("a")}), QStringLiteral("a"));
+        QCOMPARE(joinLine({QStringLiteral("a"), QStringLiteral("b")}, QStringLiteral(", ")),
+                 isolate(QStringLiteral("a")) + QStringLiteral(", ") + isolate(QStringLiteral("b")));
+    }
+
+    void clampedTextOfAHugeText()
+    {
+        ClampedText clamped(longText(20000), 3, QFont(), {});
+        clamped.resize(400, clamped.heightForWidth(400));
+        const QStringList lines = clamped.shownLines(400);
+        QCOMPARE(lines.size(), 3);
+        QVERIFY(lines.last().endsWith(QChar(0x2026)));
+        QVERIFY(clamped.isElided());
+        QVERIFY(clamped.sizeHint().width() <= 480);
+        QCOMPARE(clamped.heightForWidth(400), 3 * QFontMetrics(QFont()).lineSpacing());
+    }
+
+    void shortTextHasNoShowMore()
+    {
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto *text = new ExpandableText(QStringLiteral("A short body."), &window);
+        column->addWidget(text);
+        window.resize(500, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(!text->clamped()->isElided());
+        QVERIFY(!text->toggle()->isVisible());
+    }
+
+    // A description of a hundred thousand characters laid the whole text out and made its
+    // page several screens high.
+    void longTextShowsMoreWithinBounds()
+    {
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        const QString whole = longText(15000);
+        QVERIFY(whole.size() > 100000);
+        auto *text = new ExpandableText(whole, {.maxLines = 3, .maxExpandedLines = 10}, &window);
+        column->addWidget(text);
+        column->addStretch();
+        window.resize(500, 700);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const int lineSpacing = QFontMetrics(textStylesOf().bodyMedium).lineSpacing();
+        QTRY_VERIFY(text->toggle()->isVisible());
+        QCOMPARE(text->toggle()->text(), QStringLiteral("Show more"));
+        QVERIFY(text->clamped()->height() <= 3 * lineSpacing + 2);
+
+        QTest::mouseClick(text->toggle(), Qt::LeftButton);
+        QVERIFY(text->isExpanded());
+        QVERIFY(text->fullView());
+        QTRY_VERIFY(text->fullView()->isVisible());
+        QCOMPARE(text->fullView()->toPlainText(), whole);
+        QCOMPARE(text->fullView()->document()->toPlainText().size(), whole.size());
+        QVERIFY(text->fullView()->height()
+                <= 10 * QFontMetrics(text->fullView()->font()).lineSpacing() + 2 * text->fullView()->frameWidth() + 2);
+        QVERIFY(text->height() < window.height());
+        QCOMPARE(text->toggle()->text(), QStringLiteral("Show less"));
+        QVERIFY(text->fullView()->isReadOnly());
+
+        text::Localization::instance().setLanguage(text::Language::French);
+        QCOMPARE(text->toggle()->text(), QStringLiteral("Afficher moins"));
+        text::Localization::instance().setLanguage(text::Language::English);
+
+        text->toggle()->click();
+        QVERIFY(!text->isExpanded());
+        QVERIFY(!text->fullView()->isVisible());
+        QVERIFY(text->clamped()->isVisible());
+        QCOMPARE(text->toggle()->text(), QStringLiteral("Show more"));
+    }
+
+    void aFewLinesExpandToTheirOwnHeight()
+    {
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto *text = new ExpandableText(longText(60), {.maxLines = 2, .maxExpandedLines = 40}, &window);
+        column->addWidget(text);
+        column->addStretch();
+        window.resize(400, 800);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(text->toggle()->isVisible());
+        text->setExpanded(true);
+        const int lineSpacing = QFontMetrics(text->fullView()->font()).lineSpacing();
+        // Sixty words on 400 pixels are a few lines, far fewer than forty.
+        QVERIFY(text->fullView()->height() < 20 * lineSpacing);
+        QVERIFY(text->fullView()->height() >= 2 * lineSpacing);
+    }
+};
+
+QTEST_MAIN(TestLongText)
+#include "tst_long_text.moc"
