@@ -123,10 +123,11 @@ private slots:
             << QByteArray(R"({"method":"POST","path":"/api/v1/things/x","status":500})") << "/api/v1/things/x"
             << QList<int>{200} << QByteArray();
         QTest::newRow("a body that is not JSON, 200 by default")
-            << QByteArray(R"({"method":"GET","path":"/api/v1/things/{id}","raw_body":"{\"id\": [","count":2})") << "/api/v1/things/x"
+            << QByteArray("{\"method\":\"GET\",\"path\":\"/api/v1/things/{id}\",\"raw_body\":\"{\\\"id\\\": [\",\"count\":2}")
+            << "/api/v1/things/x"
             << QList<int>{200, 200, 200} << QByteArray();
         QTest::newRow("a raw body with an error status")
-            << QByteArray(R"({"method":"GET","path":"/api/v1/things/x","raw_body":"<html>Bad gateway</html>","status":502})")
+            << QByteArray("{\"method\":\"GET\",\"path\":\"/api/v1/things/x\",\"raw_body\":\"<html>Bad gateway</html>\",\"status\":502}")
             << "/api/v1/things/x" << QList<int>{502, 200} << QByteArray("<html>Bad gateway</html>");
         QTest::newRow("a path no route serves")
             << QByteArray(R"({"method":"GET","path":"/api/v1/nothing","status":503,"code":"engine_busy"})")
@@ -155,7 +156,7 @@ private slots:
                 QCOMPARE(reply.body, errorBody);
             // A raw body goes out as it is, for as many answers as the count says.
             if (raw && i + 1 < statuses.size())
-                QCOMPARE(reply.body, statuses.at(i) == 200 ? QByteArray(R"({"id": [)") : errorBody);
+                QCOMPARE(reply.body, statuses.at(i) == 200 ? QByteArray("{\"id\": [") : errorBody);
         }
         if (raw)
             QCOMPARE(call(manager, "GET", origin + path, "tok").body, QByteArray(R"({"id":"x"})"));
