@@ -431,6 +431,19 @@ private slots:
         stranger.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/api/v1/test-socket").arg(engine.port())));
         QTRY_COMPARE(refused.size(), 1);
         QCOMPARE(connected.size(), 0);
+
+        // A pending fault of the path is played instead of the upgrade, once.
+        Fault busy;
+        busy.status = 503;
+        engine.setFault("GET", QStringLiteral("/api/v1/test-socket"), busy);
+        QWebSocket faulted;
+        QSignalSpy faultedRefused(&faulted, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error));
+        faulted.open(request);
+        QTRY_COMPARE(faultedRefused.size(), 1);
+        QWebSocket after;
+        QSignalSpy afterConnected(&after, &QWebSocket::connected);
+        after.open(request);
+        QTRY_COMPARE(afterConnected.size(), 1);
     }
 };
 
