@@ -376,7 +376,9 @@ void EngineDouble::logRequest(const Request &request)
     for (auto it = request.headers.cbegin(); it != request.headers.cend(); ++it) {
         const std::string name = it.key().toStdString();
         if (it.key() == "x-engine-token")
-            headers[name] = tokenValid(request) ? "valid" : "invalid";
+            headers[name] = (request.path.startsWith(QLatin1String(kControlPrefix)) ? controlTokenValid(request) : tokenValid(request))
+                                ? "valid"
+                                : "invalid";
         else if (it.key() == "authorization")
             headers[name] = "present"; // a session token is a secret: never written as sent
         else
