@@ -100,6 +100,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString folder = dir.filePath(QStringLiteral("engine-double"));
         QString savedId;
+        QString draftId;
         QString phrase;
         {
             DoubleProgram first({QStringLiteral("--data-dir"), folder});
@@ -116,6 +117,13 @@ private Q_SLOTS:
                                 R"({"body":"Call back on Monday"})", session).status,
                      201);
             QCOMPARE(first.call("PUT", QStringLiteral("/api/v1/settings/tracking"), R"({"auto_archive_days":9})", session).status, 200);
+            const LoopbackReply draft = first.call("POST", QStringLiteral("/api/v1/saved/") + savedId + QStringLiteral("/generated"),
+                                                   R"({"doc_type":"cover_letter","language":"en","use_ai":false})", session);
+            QCOMPARE(draft.status, 201);
+            draftId = textOf(objectOf(draft), "id");
+            QCOMPARE(first.call("POST", QStringLiteral("/api/v1/generated/") + draftId + QStringLiteral("/versions"),
+                                R"({"content":"My own words"})", session).status,
+                     200);
             first.kill();
         }
         // What was typed is not in the files.
@@ -146,6 +154,9 @@ private Q_SLOTS:
         const auto notes = objectOf(again.call("GET", QStringLiteral("/api/v1/saved/") + savedId + QStringLiteral("/notes"), {}, session));
         QCOMPARE(textOf(notes.at("items").as_array().at(0).as_object(), "body"), QStringLiteral("Call back on Monday"));
         QCOMPARE(objectOf(again.call("GET", QStringLiteral("/api/v1/settings/tracking"), {}, session)).at("auto_archive_days").as_int64(), 9);
+        const auto draft = objectOf(again.call("GET", QStringLiteral("/api/v1/generated/") + draftId, {}, session));
+        QCOMPARE(textOf(draft, "content"), QStringLiteral("My own words"));
+        QCOMPARE(draft.at("versions").as_array().size(), std::size_t(2));
         // Saving the same opportunity again finds the kept item; a new one takes a new id.
         QCOMPARE(again.call("POST", QStringLiteral("/api/v1/saved"), R"({"opportunity_id":"opp-040"})", session).status, 200);
         const QString other = textOf(objectOf(again.call("POST", QStringLiteral("/api/v1/saved"), R"({"opportunity_id":"opp-041"})", session)), "id");
