@@ -2,11 +2,13 @@
 #include "answer_json.h"
 #include "multipart.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QUuid>
 
+#include <algorithm>
 #include <utility>
 
 namespace tsy::enginedouble {
@@ -64,6 +66,77 @@ bool isCompromised(const QString &password)
 }
 
 } // namespace
+
+namespace {
+
+QByteArray digest(const QByteArray &salt, const QString &text)
+{
+    return QCryptographicHash::hash(salt + text.toUtf8(), QCryptographicHash::Sha256).toHex();
+}
+
+// A profile as a backup and the profiles file hold it: everything but the session and the
+// count of failed attempts, the secrets as their digests.
+json::object profileJson(const AuthDouble::Profile &p)
+{
+    return json::object{{"id", jsonText(p.id)},
+                        {"email", jsonText(p.email)},
+                        {"display_name", jsonText(p.displayName)},
+                        {"salt", std::string(p.salt.constData(), std::size_t(p.salt.size()))},
+                        {"password_digest", std::string(p.passwordDigest.constData(), std::size_t(p.passwordDigest.size()))},
+                        {"phrase_digest", std::string(p.phraseDigest.constData(), std::size_t(p.phraseDigest.size()))},
+                        {"locale", jsonText(p.locale)},
+                        {"theme", jsonText(p.theme)},
+                        {"account_mode", jsonText(p.accountMode)},
+                        {"auto_lock_minutes", p.autoLockMinutes},
+                        {"onboarding_completed", p.onboardingCompleted},
+                        {"last_login_at", jsonText(p.lastLoginAt)}};
+}
+
+AuthDouble::Profile profileFrom(const json::object &o)
+{
+    AuthDouble::Profile p;
+    p.id = str(o, "id");
+    p.email = str(o, "email");
+    p.displayName = str(o, "display_name");
+    p.salt = str(o, "salt").toUtf8();
+    p.passwordDigest = str(o, "password_digest").toUtf8();
+    p.phraseDigest = str(o, "phrase_digest").toUtf8();
+    p.locale = str(o, "locale");
+    if (hasString(o, "theme"))
+        p.theme = str(o, "theme");
+    if (hasString(o, "account_mode"))
+        p.accountMode = str(o, "account_mode");
+    if (const auto *v = o.if_contains("auto_lock_minutes"); v && v->is_int64())
+        p.autoLockMinutes = int(v->get_int64());
+    if (const auto *v = o.if_contains("onboarding_completed"); v && v->is_bool())
+        p.onboardingCompleted = v->get_bool();
+    p.lastLoginAt = str(o, "last_login_at");
+    return p;
+}
+
+} // namespace
+
+bool AuthDouble::Profile::passwordIs(const QString &password) const { return !salt.isEmpty() && digest(salt, password) == passwordDigest; }
+
+void AuthDouble::Profile::setPassword(const QString &password)
+{
+    if (salt.isEmpty())
+        salt = QByteArray::number(QRandomGenerator::global()->generate64(), 16);
+    passwordDigest = digest(salt, password);
+}
+
+bool AuthDouble::Profile::phraseIs(const QString &phrase) const
+{
+    return !salt.isEmpty() && !phraseDigest.isEmpty() && digest(salt, phraseWords(phrase).join(QLatin1Char(' '))) == phraseDigest;
+}
+
+void AuthDouble::Profile::setRecoveryPhrase(const QString &phrase)
+{
+    if (salt.isEmpty())
+        salt = QByteArray::number(QRandomGenerator::global()->generate64(), 16);
+    recoveryPhrase = phrase;
+    phraseDigest = digest(salt, phraseWords(phrase).join(QLatin1Char(' ')));
+}
 
 AuthAnswer authError(int status, const char *code, const QString &detail, json::object extra)
 {
@@ -232,7 +305,7 @@ AuthAnswer AuthDouble::login(const json::object &body)
         return authError(401, "invalid_credentials", QStringLiteral("wrong e-mail or password"));
     if (auto limited = rateLimited(*p))
         return *limited;
-    if (str(body, "password") != p->password)
+    if (!p->passwordIs(str(body, "password")))
         return refusePassword(*p);
     return openSession(*p, false);
 }
@@ -248,7 +321,7 @@ AuthAnswer AuthDouble::unlock(const json::object &body)
         return authError(404, "profile_not_found", QStringLiteral("no such profile"));
     if (auto limited = rateLimited(*p))
         return *limited;
-    if (str(body, "password") != p->password)
+    if (!p->passwordIs(str(body, "password")))
         return refusePassword(*p);
     return openSession(*p, false);
 }
@@ -273,21 +346,21 @@ AuthAnswer AuthDouble::registerAccount(const json::object &body)
     Profile &p = *profileById(id);
     if (hasString(body, "locale"))
         p.locale = str(body, "locale");
-    p.recoveryPhrase = newPhrase();
+    p.setRecoveryPhrase(newPhrase());
     return openSession(p, true);
 }
 
 AuthAnswer AuthDouble::recover(const json::object &body)
 {
     Profile *p = profileByEmail(str(body, "email"));
-    if (!p || phraseWords(str(body, "recovery_phrase")) != phraseWords(p->recoveryPhrase))
+    if (!p || !p->phraseIs(str(body, "recovery_phrase")))
         return authError(401, "invalid_recovery", QStringLiteral("e-mail or recovery phrase is wrong"));
     const QString password = str(body, "new_password");
     if (password.size() < 12)
         return authError(422, "password_policy", QStringLiteral("at least 12 characters"));
     if (password != str(body, "confirm_password"))
         return authError(422, "password_mismatch", QStringLiteral("passwords differ"));
-    p->password = password;
+    p->setPassword(password);
     p->failedAttempts = 0;
     return openSession(*p, false);
 }
@@ -319,7 +392,7 @@ AuthAnswer AuthDouble::deleteAccount(const AuthRequest &request, const json::obj
     Profile *p = profileById(*openProfile_);
     if (str(body, "confirmation") != QLatin1String("DELETE"))
         return authError(422, "validation_failed", QStringLiteral("confirmation must be DELETE"));
-    if (str(body, "password") != p->password)
+    if (!p->passwordIs(str(body, "password")))
         return authError(401, "invalid_credentials", QStringLiteral("wrong password"));
     const QString id = p->id;
     std::erase_if(profiles_, [&](const Profile &q) { return q.id == id; });
@@ -356,14 +429,14 @@ AuthAnswer AuthDouble::changePassword(const AuthRequest &request, const json::ob
     if (auto refusal = checkSession(request))
         return *refusal;
     Profile &p = *profileById(*openProfile_);
-    if (str(body, "current_password") != p.password)
+    if (!p.passwordIs(str(body, "current_password")))
         return authError(401, "invalid_credentials", QStringLiteral("wrong password"));
     const QString next = str(body, "new_password");
     if (next.size() < 12)
         return authError(422, "password_policy", QStringLiteral("at least 12 characters"));
     if (next != str(body, "confirm_password"))
         return authError(422, "password_mismatch", QStringLiteral("passwords differ"));
-    p.password = next;
+    p.setPassword(next);
     return AuthAnswer{200, json::object{{"changed", true}}, {}, 0};
 }
 
@@ -415,21 +488,13 @@ AuthAnswer AuthDouble::importProfile(const AuthRequest &request, ReceivedAuthReq
     const auto parsed = json::parse(std::string_view(payload.constData(), std::size_t(payload.size())), ec);
     if (ec || !parsed.is_object())
         return authError(422, "profile_corrupted", QStringLiteral("the backup cannot be read"));
-    const auto &o = parsed.get_object();
-    if (str(o, "password") != password)
+    const Profile p = profileFrom(parsed.get_object());
+    if (!p.passwordIs(password))
         return authError(401, "invalid_credentials", QStringLiteral("wrong password for this backup"));
-    QString id = str(o, "id");
-    if (profileById(id) || profileByEmail(str(o, "email")))
+    if (profileById(p.id) || profileByEmail(p.email))
         return authError(409, "email_taken", QStringLiteral("this profile already exists here"));
-    Profile p;
-    p.id = id;
-    p.email = str(o, "email");
-    p.displayName = str(o, "display_name");
-    p.password = password;
-    p.recoveryPhrase = str(o, "recovery_phrase");
-    p.locale = str(o, "locale");
     profiles_.push_back(p);
-    return AuthAnswer{200, json::object{{"id", jsonText(id)}, {"display_name", jsonText(p.displayName)}}, {}, 0};
+    return AuthAnswer{200, json::object{{"id", jsonText(p.id)}, {"display_name", jsonText(p.displayName)}}, {}, 0};
 }
 
 // ---------------------------------------------------------------------------
@@ -511,8 +576,8 @@ QString AuthDouble::addProfile(const QString &email, const QString &displayName,
     p.id = id.isEmpty() ? QStringLiteral("profile-%1").arg(nextId_++) : id;
     p.email = email;
     p.displayName = displayName;
-    p.password = password;
-    p.recoveryPhrase = newPhrase();
+    p.setPassword(password);
+    p.setRecoveryPhrase(newPhrase());
     profiles_.push_back(p);
     return p.id;
 }
@@ -546,16 +611,39 @@ QByteArray AuthDouble::exportBackup(const QString &profileId) const
     for (const auto &p : profiles_) {
         if (p.id != profileId)
             continue;
-        json::object o;
-        o["id"] = jsonText(p.id);
-        o["email"] = jsonText(p.email);
-        o["display_name"] = jsonText(p.displayName);
-        o["password"] = jsonText(p.password);
-        o["recovery_phrase"] = jsonText(p.recoveryPhrase);
-        o["locale"] = jsonText(p.locale);
-        return QByteArray(kBackupMagic) + QByteArray::fromStdString(json::serialize(o));
+        return QByteArray(kBackupMagic) + QByteArray::fromStdString(json::serialize(profileJson(p)));
     }
     return {};
+}
+
+const AuthDouble::Profile *AuthDouble::openProfile() const
+{
+    if (!openProfile_)
+        return nullptr;
+    for (const auto &p : profiles_)
+        if (p.id == *openProfile_)
+            return &p;
+    return nullptr;
+}
+
+json::object AuthDouble::snapshot() const
+{
+    json::array profiles;
+    for (const auto &p : profiles_)
+        profiles.push_back(profileJson(p));
+    return json::object{{"profiles", std::move(profiles)}, {"next_id", nextId_}};
+}
+
+void AuthDouble::restore(const json::object &snapshot)
+{
+    if (const auto *list = snapshot.if_contains("profiles"); list && list->is_array()) {
+        profiles_.clear();
+        for (const auto &v : list->get_array())
+            if (v.is_object() && hasString(v.get_object(), "id"))
+                profiles_.push_back(profileFrom(v.get_object()));
+    }
+    if (const auto *next = snapshot.if_contains("next_id"); next && next->is_int64())
+        nextId_ = std::max(nextId_, int(next->get_int64()));
 }
 
 void AuthDouble::push(const QString &type, const json::object &payload)

@@ -50,8 +50,12 @@ public:
         QString id;
         QString email;
         QString displayName;
-        QString password;
-        QString recoveryPhrase;
+        // The password and the recovery phrase are kept as salted SHA-256 digests, so that
+        // neither the profiles file nor a backup holds what was typed.
+        QByteArray salt;
+        QByteArray passwordDigest;
+        QByteArray phraseDigest;
+        QString recoveryPhrase; // as told at registration; empty for a profile read back from a file
         QString locale = QStringLiteral("fr"); // empty: the account has no language of its own
         QString theme = QStringLiteral("system");
         QString accountMode = QStringLiteral("local");
@@ -59,6 +63,12 @@ public:
         bool onboardingCompleted = false;
         QString lastLoginAt;
         int failedAttempts = 0;
+
+        bool passwordIs(const QString &password) const;
+        void setPassword(const QString &password);
+        // Compared word by word, whatever the white space between them.
+        bool phraseIs(const QString &phrase) const;
+        void setRecoveryPhrase(const QString &phrase);
     };
 
     // How many wrong passwords in a row a profile takes before "account_locked".
@@ -117,6 +127,8 @@ public:
     void clearRequests() { requests_.clear(); }
     const std::vector<Profile> &profiles() const { return profiles_; }
     std::optional<QString> openProfileId() const { return openProfile_; }
+    // The open profile (signed in or locked); none when no profile is open.
+    const Profile *openProfile() const;
     bool isLocked() const { return locked_; }
     QString sessionToken() const { return session_; }
     // The 401 an engine path that needs the open session sends for this Authorization
@@ -127,6 +139,10 @@ public:
         request.authorization = authorization;
         return checkSession(request);
     }
+
+    // --- kept across restarts (store_files.cpp): the profiles, without any session
+    boost::json::object snapshot() const;
+    void restore(const boost::json::object &snapshot);
 
     // --- control path: POST /_control/auth/<action> with a JSON body
     AuthAnswer control(const QString &action, const boost::json::object &body);

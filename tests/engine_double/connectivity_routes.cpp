@@ -1,14 +1,19 @@
 // /system/connectivity and its recheck, the events that announce a change, and a path
-// that refuses work for want of a connection the way the engine does.
+// that refuses work for want of a connection the way the engine does. While the answer says
+// "offline", the calls of kNetworkCalls answer 503 "connection_required" (connectivity_store.h).
 //
 // Controls (POST /__control/<action>, JSON body):
 //   connectivity/set      {"answer": {…}, "recheck": {…}, "push": true}: the next answers of
 //                         GET and of the recheck ("recheck" defaults to "answer"); "push" also
 //                         sends "connectivity.changed" with the answer as data
+//   connectivity/offline  {"offline": bool}: the answer becomes that of a machine without the
+//                         Internet (or the usual online one), pushed as "connectivity.changed"
 //   connectivity/refuse   {"code": "connection_required", "extra": {…}}: how POST
 //                         /api/v1/connectivity/refused-action answers (503 with code and extra)
 //   notification/push     {…}: a "notification" event with this data
 #include "answer_json.h"
+#include "auth_store.h"
+#include "connectivity_store.h"
 #include "engine_double.h"
 #include "event_store.h"
 
@@ -19,14 +24,35 @@ namespace {
 
 namespace json = boost::json;
 
-struct ConnectivityDouble {
-    json::object answer{{"state", "online"},
-                        {"internet", json::object{{"up", true}, {"captive_portal", false}}},
-                        {"services", json::array{}}};
-    std::optional<json::object> recheck;
-    QString refusalCode = QStringLiteral("connection_required");
-    json::object refusalExtra{{"feature", "opportunity_search_live"}, {"queueable", true}, {"retryable", true}};
+// The calls that reach out to the network, and what their refusal says. Those that need the
+// open session answer its 401 first, as the engine checks the session before anything else.
+struct NetworkCall {
+    const char *method;
+    const char *path;
+    NetworkFeature feature;
+    bool sessionFirst;
 };
+constexpr NetworkCall kNetworkCalls[] = {
+    {"POST", "/search/runs", {"opportunity_search_live", "saved_results", true}, true},
+    {"POST", "/search/runs/{id}/resume", {"opportunity_search_live", "saved_results", true}, true},
+    {"POST", "/search/queries/{id}/rerun", {"opportunity_search_live", "saved_results", true}, true},
+    {"POST", "/monitors/{id}/run", {"opportunity_search_live", nullptr, true}, true},
+    {"POST", "/opportunities/{id}/recheck", {"source_verification", "cached_copy", true}, true},
+    {"POST", "/opportunities/{id}/analyze", {"ai_inference_cloud", "local_ollama", false}, true},
+    {"POST", "/opportunities/{id}/translate", {"ai_inference_cloud", "local_ollama", false}, true},
+    {"POST", "/sources", {"source_detection", nullptr, false}, true},
+    {"POST", "/support/requests/{id}/send", {"smtp_send", nullptr, false}, false},
+    {"POST", "/updates/check", {"update_check", "installed_version", false}, false},
+    {"POST", "/updates/download", {"update_download", "installed_version", false}, false},
+};
+
+void setAnswer(EngineDouble &d, json::object answer, bool push)
+{
+    auto &c = d.data<ConnectivityDouble>();
+    c.answer = std::move(answer);
+    if (push)
+        eventHub(d).push(QStringLiteral("connectivity.changed"), c.answer);
+}
 
 const RouteSet connectivity{"connectivity", [](EngineDouble &d) {
     auto *double_ = &d;
@@ -56,6 +82,22 @@ const RouteSet connectivity{"connectivity", [](EngineDouble &d) {
             eventHub(*double_).push(QStringLiteral("connectivity.changed"), c.answer);
         return Response::json(json::object{{"ok", true}});
     });
+    d.control(QStringLiteral("connectivity/offline"), [double_](const Request &r) {
+        const auto body = bodyOf(r);
+        const auto *v = body.if_contains("offline");
+        const bool offline = v && v->is_bool() && v->get_bool();
+        setAnswer(*double_, offline ? ConnectivityDouble::offlineAnswer() : ConnectivityDouble::onlineAnswer(), true);
+        return Response::json(json::object{{"ok", true}});
+    });
+    for (const NetworkCall &call : kNetworkCalls) {
+        d.guard(call.method, QString::fromLatin1(kApiPrefix) + QLatin1String(call.path), [double_, call](const Request &r) -> std::optional<Response> {
+            if (!double_->data<ConnectivityDouble>().offline())
+                return std::nullopt;
+            if (call.sessionFirst && double_->data<AuthDouble>().sessionRefusal(r.header("authorization")))
+                return std::nullopt; // the route answers the session's 401
+            return Response::json(connectionRequired(call.feature), 503);
+        });
+    }
     d.control(QStringLiteral("connectivity/refuse"), [double_](const Request &r) {
         auto &c = double_->data<ConnectivityDouble>();
         const auto body = bodyOf(r);

@@ -3,12 +3,16 @@
 #include "engine_double.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace tsy::enginedouble {
 
 namespace {
 
 std::string text(const QString &s) { return s.toStdString(); }
+
+// The keys that give a fault an answer of its own.
+constexpr const char *kAnswerKeys[] = {"status", "code", "detail", "extra", "raw_body"};
 
 QString textField(const boost::json::object &object, const char *key)
 {
@@ -48,7 +52,10 @@ const RouteSet core{"core", [](EngineDouble &d) {
 
     // {"method": "GET", "path": "/api/v1/search/runs/{id}", "status": 500, "code": "internal_error",
     //  "detail": "…", "extra": {…}, "count": 3}; the route's next `count` answers (1 when left out)
-    // are that error; count 0 removes it.
+    // are that error; count 0 removes it. Instead of an error: "raw_body": "<text>" (sent as it
+    // is, as application/json, with "status", 200 when left out); "after_ms": n alone makes the
+    // route's own answer late, with an answer of the fault that answer; "never": true leaves the
+    // request unanswered; "kill": true ends the process with SIGKILL when the request arrives.
     d.control(QStringLiteral("fault"), [&d](const Request &request) {
         const auto body = request.json();
         const auto *object = body.if_object();
@@ -59,10 +66,34 @@ const RouteSet core{"core", [](EngineDouble &d) {
         if (method.isEmpty() || !path.startsWith(QLatin1Char('/')))
             return Response::error(400, QStringLiteral("expected a method and a path"));
         Fault fault;
+        FaultPlay play;
+        const auto flag = [object](const char *key, bool &out) {
+            const auto *v = object->if_contains(key);
+            if (v && !v->is_bool())
+                return false;
+            out = v && v->get_bool();
+            return true;
+        };
+        if (!flag("never", play.never) || !flag("kill", play.kill))
+            return Response::error(400, QStringLiteral("never, kill: true or false"));
+        if (const auto *raw = object->if_contains("raw_body")) {
+            if (!raw->is_string())
+                return Response::error(400, QStringLiteral("raw_body: a text"));
+            play.rawBody = QByteArray(raw->get_string().data(), qsizetype(raw->get_string().size()));
+            fault.status = 200;
+        }
         if (const auto *status = object->if_contains("status")) {
-            if (!status->is_int64() || status->get_int64() < 400 || status->get_int64() > 599)
-                return Response::error(400, QStringLiteral("status: an integer from 400 to 599"));
+            // Any answer may come as a raw body; an error body is an error.
+            const std::int64_t lowest = play.rawBody ? 200 : 400;
+            if (!status->is_int64() || status->get_int64() < lowest || status->get_int64() > 599)
+                return Response::error(400, play.rawBody ? QStringLiteral("status: an integer from 200 to 599")
+                                                          : QStringLiteral("status: an integer from 400 to 599"));
             fault.status = int(status->get_int64());
+        }
+        if (const auto *after = object->if_contains("after_ms")) {
+            if (!after->is_int64() || after->get_int64() < 0)
+                return Response::error(400, QStringLiteral("after_ms: an integer from 0"));
+            play.after = std::chrono::milliseconds(std::min<std::int64_t>(after->get_int64(), 3'600'000));
         }
         if (const auto *count = object->if_contains("count")) {
             if (!count->is_int64() || count->get_int64() < 0)
@@ -76,7 +107,11 @@ const RouteSet core{"core", [](EngineDouble &d) {
         }
         fault.code = textField(*object, "code");
         fault.detail = textField(*object, "detail");
-        d.setFault(method.toUtf8(), path, std::move(fault));
+        // A delay alone leaves the answer to the route.
+        const bool answerGiven = std::any_of(std::begin(kAnswerKeys), std::end(kAnswerKeys),
+                                             [object](const char *key) { return object->contains(key); });
+        play.routeAnswers = object->contains("after_ms") && !answerGiven;
+        d.setFault(method.toUtf8(), path, std::move(fault), std::move(play));
         return Response::noContent();
     });
 

@@ -34,6 +34,11 @@ std::optional<DraftsDouble::AiConsent> aiConsent(const AiStore &ai)
 
 const RouteSet draftsRoutes{"drafts", [](EngineDouble &d) {
     auto *double_ = &d;
+    // Letters (drafts and the packet's) are signed with the name of the profile that asks.
+    d.data<DraftsDouble>().setSigner([double_] {
+        const AuthDouble::Profile *profile = double_->data<AuthDouble>().openProfile();
+        return profile ? profile->displayName : QString();
+    });
     auto session = [double_](DraftsHandler handler) {
         return [double_, handler = std::move(handler)](const Request &r) {
             if (auto refusal = double_->data<AuthDouble>().sessionRefusal(r.header("authorization")))

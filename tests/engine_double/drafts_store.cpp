@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <array>
 
 namespace tsy::enginedouble {
@@ -85,20 +86,26 @@ const QStringList &DraftsDouble::aiFlags()
     return flags;
 }
 
+QString DraftsDouble::signer() const
+{
+    const QString name = signer_ ? signer_().trimmed() : QString();
+    return name.isEmpty() ? QString::fromLatin1(kDefaultSigner) : name;
+}
+
 QString DraftsDouble::templateText(const QString &docType, const QString &language, const QString &title,
-                                   const QString &organization)
+                                   const QString &organization, const QString &signer)
 {
     const bool english = language == QLatin1String("en");
     const QString at = organization.isEmpty() ? QString() : (english ? QStringLiteral(" at ") : QStringLiteral(" chez ")) + organization;
     if (english)
         return QStringLiteral("Dear hiring team,\n\nI am writing about \"%1\"%2 (%3). With four years of experience in data "
                               "analysis and a master's degree, I would be glad to bring my skills to your team.\n\n"
-                              "Yours sincerely,\nAda Lovelace")
-            .arg(title, at, typeName(docType, true));
+                              "Yours sincerely,\n%4")
+            .arg(title, at, typeName(docType, true), signer);
     return QStringLiteral("Madame, Monsieur,\n\nJe vous écris au sujet de « %1 »%2 (%3). Forte de quatre années d'expérience "
                           "en analyse de données et d'un master, je serais heureuse de rejoindre votre équipe.\n\n"
-                          "Veuillez agréer mes salutations distinguées,\nAda Lovelace")
-        .arg(title, at, typeName(docType, false));
+                          "Veuillez agréer mes salutations distinguées,\n%4")
+        .arg(title, at, typeName(docType, false), signer);
 }
 
 json::object DraftsDouble::listItem(const QString &id, const Draft &draft) const
@@ -152,7 +159,7 @@ SearchAnswer DraftsDouble::create(const TrackingDouble &tracking, const QString 
     const QString title = textAt(opportunity, "title");
     const QString organization = textAt(opportunity, "organization_name");
     const bool english = language == QLatin1String("en");
-    QString content = templateText(docType, language, title, organization);
+    QString content = templateText(docType, language, title, organization, signer());
     json::array flags;
     if (ai) {
         content += english ? QStringLiteral("\n\nP.S. I led a team of 12 analysts and I am a certified Kubernetes administrator.")
@@ -277,6 +284,52 @@ QStringList DraftsDouble::latestFlags(const QString &savedId, const QString &doc
             if (f.is_string())
                 out << QString::fromStdString(std::string(f.get_string()));
     return out;
+}
+
+// --- kept across restarts
+
+json::object DraftsDouble::snapshot() const
+{
+    json::array drafts;
+    for (const QString &id : order_) {
+        const Draft &d = drafts_.at(id);
+        drafts.push_back(json::object{{"id", utf8(id)},
+                                      {"saved_id", utf8(d.savedId)},
+                                      {"overrides", d.overrides},
+                                      {"title", utf8(d.title)},
+                                      {"doc_type", utf8(d.docType)},
+                                      {"updated_at", utf8(d.updatedAt)},
+                                      {"versions", d.versions}});
+    }
+    return json::object{{"drafts", std::move(drafts)}, {"next", next_}};
+}
+
+void DraftsDouble::restore(const json::object &snapshot)
+{
+    if (const auto *list = snapshot.if_contains("drafts"); list && list->is_array()) {
+        for (const auto &v : list->get_array()) {
+            const auto *o = v.if_object();
+            const auto *versions = o ? o->if_contains("versions") : nullptr;
+            // A draft always has a version: the answers read the newest one.
+            if (!versions || !versions->is_array() || versions->get_array().empty() || !versions->get_array().front().is_object())
+                continue;
+            const QString id = textAt(*o, "id");
+            if (id.isEmpty() || drafts_.count(id))
+                continue;
+            Draft d;
+            d.savedId = textAt(*o, "saved_id");
+            if (const auto *overrides = o->if_contains("overrides"); overrides && overrides->is_object())
+                d.overrides = overrides->get_object();
+            d.title = textAt(*o, "title");
+            d.docType = textAt(*o, "doc_type");
+            d.updatedAt = textAt(*o, "updated_at");
+            d.versions = versions->get_array();
+            drafts_[id] = std::move(d);
+            order_.push_back(id);
+        }
+    }
+    if (const auto *next = snapshot.if_contains("next"); next && next->is_int64())
+        next_ = std::max(next_, int(next->get_int64()));
 }
 
 } // namespace tsy::enginedouble

@@ -13,6 +13,7 @@
 
 #include <boost/json.hpp>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -59,12 +60,22 @@ public:
     // The same draft's newest integrity flags.
     QStringList latestFlags(const QString &savedId, const QString &docType) const;
 
+    // --- kept across restarts (store_files.cpp)
+    boost::json::object snapshot() const;
+    void restore(const boost::json::object &snapshot);
+
     // The bytes of the last export answered.
     const QByteArray &lastExport() const { return lastExport_; }
 
-    // The built-in template of a type for an opportunity, in a language.
+    // The built-in template of a type for an opportunity, in a language, signed with `signer`.
     static QString templateText(const QString &docType, const QString &language, const QString &title,
-                                const QString &organization);
+                                const QString &organization, const QString &signer = QString::fromLatin1(kDefaultSigner));
+
+    // The name letters are signed with: what `signer` gives (the open profile's display name),
+    // kDefaultSigner when it gives none or none is set.
+    static constexpr const char *kDefaultSigner = "Ada Lovelace";
+    void setSigner(std::function<QString()> signer) { signer_ = std::move(signer); }
+    QString signer() const;
 
 private:
     struct Draft {
@@ -78,6 +89,7 @@ private:
     boost::json::object listItem(const QString &id, const Draft &draft) const;
     const Draft *latest(const QString &savedId, const QString &docType) const;
 
+    std::function<QString()> signer_;
     std::map<QString, Draft> drafts_;
     mutable QByteArray lastExport_;
     std::vector<QString> order_;

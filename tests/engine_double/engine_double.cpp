@@ -1,6 +1,9 @@
 #include "engine_double.h"
 
 #include <algorithm>
+#include <csignal>
+
+#include <unistd.h>
 
 #include <QDateTime>
 #include <QFile>
@@ -64,6 +67,7 @@ public:
 
     void send(const Response &response)
     {
+        emit owner_->answering(method_);
         QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
         if (!response.contentType.isEmpty() && response.status != 204)
             out += "Content-Type: " + response.contentType + "\r\n";
@@ -139,12 +143,14 @@ private:
         socket_->read(headEnd + 4);
         request.body = socket_->read(length);
         closeAfter_ = request.header("connection").toLower() == "close";
+        method_ = request.method;
         busy_ = true;
         owner_->dispatch(std::move(request), Responder(QPointer<Connection>(this), std::make_shared<bool>(false)));
     }
 
     QTcpSocket *socket_;
     EngineDouble *owner_;
+    QByteArray method_;
     bool busy_ = false;
     bool closeAfter_ = false;
     bool handedOver_ = false;
@@ -255,12 +261,12 @@ void EngineDouble::setDelay(const QByteArray &method, const QString &pattern, st
         delays_.push_back(Delay{method, segments, delay});
 }
 
-void EngineDouble::setFault(const QByteArray &method, const QString &pattern, Fault fault)
+void EngineDouble::setFault(const QByteArray &method, const QString &pattern, Fault fault, FaultPlay play)
 {
     const QStringList segments = segmentsOf(pattern);
     std::erase_if(faults_, [&](const PendingFault &f) { return f.method == method && f.segments == segments; });
     if (fault.count > 0)
-        faults_.push_back(PendingFault{method, segments, std::move(fault)});
+        faults_.push_back(PendingFault{method, segments, std::move(fault), std::move(play)});
 }
 
 std::chrono::milliseconds EngineDouble::delayFor(const Request &request) const
@@ -272,24 +278,64 @@ std::chrono::milliseconds EngineDouble::delayFor(const Request &request) const
     return delay;
 }
 
-std::optional<Response> EngineDouble::takeFault(const Request &request)
+void EngineDouble::guard(const QByteArray &method, const QString &pattern, Guard check)
+{
+    guards_.push_back(RouteGuard{method, segmentsOf(pattern), std::move(check)});
+}
+
+bool EngineDouble::faultPending(const Request &request) const
+{
+    return std::any_of(faults_.begin(), faults_.end(), [&](const PendingFault &f) {
+        return f.method == request.method && match(f.segments, request.path);
+    });
+}
+
+std::optional<EngineDouble::PendingFault> EngineDouble::takeFault(const Request &request)
 {
     const auto it = std::find_if(faults_.begin(), faults_.end(), [&](const PendingFault &f) {
         return f.method == request.method && match(f.segments, request.path);
     });
     if (it == faults_.end())
         return std::nullopt;
-    boost::json::object body;
-    if (!it->fault.code.isEmpty())
-        body["code"] = it->fault.code.toStdString();
-    if (!it->fault.detail.isEmpty())
-        body["detail"] = it->fault.detail.toStdString();
-    for (const auto &entry : it->fault.extra)
-        body.emplace(entry.key(), entry.value());
-    Response answer = Response::json(body, it->fault.status);
+    PendingFault taken = *it;
     if (--it->fault.count <= 0)
         faults_.erase(it);
-    return answer;
+    return taken;
+}
+
+Response EngineDouble::faultAnswer(const PendingFault &pending)
+{
+    const Fault &fault = pending.fault;
+    if (pending.play.rawBody)
+        return Response{fault.status, *pending.play.rawBody, "application/json", {}};
+    boost::json::object body;
+    if (!fault.code.isEmpty())
+        body["code"] = fault.code.toStdString();
+    if (!fault.detail.isEmpty())
+        body["detail"] = fault.detail.toStdString();
+    for (const auto &entry : fault.extra)
+        body.emplace(entry.key(), entry.value());
+    return Response::json(body, fault.status);
+}
+
+bool EngineDouble::playFault(const PendingFault &fault, const Request &request, const Responder &responder)
+{
+    const FaultPlay &play = fault.play;
+    if (play.kill) {
+        // An engine that dies in the middle of a request: no answer, no clean-up, no flush.
+        ::kill(::getpid(), SIGKILL);
+        return true;
+    }
+    if (play.never)
+        return true; // the responder is dropped: the connection stays open, unanswered
+    if (play.routeAnswers)
+        return false;
+    const auto delay = delayFor(request) + play.after;
+    if (delay.count() > 0)
+        QTimer::singleShot(delay, this, [answer = faultAnswer(fault), responder] { responder.send(answer); });
+    else
+        responder.send(faultAnswer(fault));
+    return true;
 }
 
 void EngineDouble::setRequestLog(const QString &file) { requestLog_ = file; }
@@ -315,6 +361,11 @@ bool EngineDouble::tokenValid(const Request &request) const
     return !token_.isEmpty() && request.header("x-engine-token") == token_.toUtf8();
 }
 
+bool EngineDouble::controlTokenValid(const Request &request) const
+{
+    return tokenValid(request) || (!controlToken_.isEmpty() && request.header("x-engine-token") == controlToken_.toUtf8());
+}
+
 void EngineDouble::logRequest(const Request &request)
 {
     received_.append(request);
@@ -325,7 +376,9 @@ void EngineDouble::logRequest(const Request &request)
     for (auto it = request.headers.cbegin(); it != request.headers.cend(); ++it) {
         const std::string name = it.key().toStdString();
         if (it.key() == "x-engine-token")
-            headers[name] = tokenValid(request) ? "valid" : "invalid";
+            headers[name] = (request.path.startsWith(QLatin1String(kControlPrefix)) ? controlTokenValid(request) : tokenValid(request))
+                                ? "valid"
+                                : "invalid";
         else if (it.key() == "authorization")
             headers[name] = "present"; // a session token is a secret: never written as sent
         else
@@ -348,7 +401,7 @@ void EngineDouble::dispatch(Request request, Responder responder)
     logRequest(request);
     const bool isApi = request.path == QLatin1String(kApiPrefix) || request.path.startsWith(QLatin1String(kApiPrefix) + QLatin1Char('/'));
     const bool isControl = request.path.startsWith(QLatin1String(kControlPrefix));
-    if ((isApi || isControl) && !tokenValid(request)) {
+    if ((isApi && !tokenValid(request)) || (isControl && !controlTokenValid(request))) {
         responder.send(Response::error(401, QStringLiteral("invalid engine token")));
         return;
     }
@@ -361,14 +414,12 @@ void EngineDouble::dispatch(Request request, Responder responder)
         responder.send(it->second(request));
         return;
     }
+    std::chrono::milliseconds faultDelay{0};
     if (isApi) {
-        if (auto fault = takeFault(request)) {
-            const auto delay = delayFor(request);
-            if (delay.count() > 0)
-                QTimer::singleShot(delay, this, [answer = *fault, responder] { responder.send(answer); });
-            else
-                responder.send(*fault);
-            return;
+        if (const auto fault = takeFault(request)) {
+            if (playFault(*fault, request, responder))
+                return;
+            faultDelay = fault->play.after;
         }
     }
     // A route whose segment is written out wins over one that takes it as a parameter
@@ -391,22 +442,36 @@ void EngineDouble::dispatch(Request request, Responder responder)
     if (best) {
         const Route &route = *best;
         request.params = std::move(*bestParams);
-        const auto delay = delayFor(request);
+        LaterHandler handler = route.handler;
+        // The first guard added checks first: each one wraps those added after it.
+        for (auto g = guards_.rbegin(); g != guards_.rend(); ++g)
+            if (g->method == request.method && match(g->segments, request.path))
+                handler = [check = g->check, next = std::move(handler)](const Request &r, Responder later) {
+                    if (auto refusal = check(r))
+                        later.send(*refusal);
+                    else
+                        next(r, later);
+                };
+        const auto delay = delayFor(request) + faultDelay;
         if (delay.count() > 0) {
-            QTimer::singleShot(delay, this, [handler = route.handler, request, responder] { handler(request, responder); });
+            QTimer::singleShot(delay, this, [handler, request, responder] { handler(request, responder); });
         } else {
-            route.handler(request, responder);
+            handler(request, responder);
         }
         return;
     }
-    responder.send(pathKnown ? Response::error(405, QStringLiteral("Method Not Allowed"))
-                             : Response::error(404, QStringLiteral("Not Found")));
+    const Response unknown = pathKnown ? Response::error(405, QStringLiteral("Method Not Allowed"))
+                                       : Response::error(404, QStringLiteral("Not Found"));
+    if (faultDelay.count() > 0)
+        QTimer::singleShot(faultDelay, this, [unknown, responder] { responder.send(unknown); });
+    else
+        responder.send(unknown);
 }
 
 bool EngineDouble::canUpgrade(const Request &request) const
 {
-    if (request.method != "GET" || !tokenValid(request))
-        return false; // dispatch answers it (401, 404 or 405)
+    if (request.method != "GET" || !tokenValid(request) || faultPending(request))
+        return false; // dispatch answers it (401, 404, 405 or the fault)
     for (const SocketRoute &route : socketRoutes_)
         if (match(route.segments, request.path))
             return true;

@@ -102,6 +102,18 @@ struct Fault {
     int count = 1;
 };
 
+// How a fault is played, when not as that error.
+struct FaultPlay {
+    std::optional<QByteArray> rawBody;  // sent as it is, as application/json, with the fault's status
+    std::chrono::milliseconds after{0}; // the answer (the fault's or the route's) waits this long
+    bool routeAnswers = false;          // the route answers (late, by `after`): no error of its own
+    bool never = false;                 // no answer at all: the client waits until it gives up
+    bool kill = false;                  // the process holding the double ends with SIGKILL
+};
+
+// A check run before the route it guards; an answer it gives replaces the route's.
+using Guard = std::function<std::optional<Response>(const Request &)>;
+
 class EngineDouble;
 
 // A group of routes, installed into every EngineDouble created after its registration.
@@ -130,13 +142,18 @@ public:
     void webSocket(const QString &pattern, SocketHandler handler);
     // POST /__control/<action> (token-checked, loopback only): test control of a running double.
     void control(const QString &action, Handler handler);
+    // A second token /__control accepts (only there): a test outside the process that launched
+    // the double, which does not know the launch token, drives it with this one.
+    void setControlToken(QString token) { controlToken_ = std::move(token); }
+    // Runs `check` before the route of METHOD path (a pattern, as in route), after any fault.
+    void guard(const QByteArray &method, const QString &pattern, Guard check);
 
     // Answers to METHOD path (a pattern, as in route) wait this long; 0 removes the delay.
     void setDelay(const QByteArray &method, const QString &pattern, std::chrono::milliseconds delay);
     // The next fault.count requests of METHOD path (a pattern, as in route) answer the fault's error,
     // whether or not a route serves them, after the route's delay if it has one; count 0 removes it.
     // A later fault for the same method and pattern replaces the earlier one.
-    void setFault(const QByteArray &method, const QString &pattern, Fault fault);
+    void setFault(const QByteArray &method, const QString &pattern, Fault fault, FaultPlay play = {});
     // Every request (method, path, headers) as one JSON line in this file;
     // X-Engine-Token is written as "valid" or "invalid" and a sent Authorization as "present",
     // never their values; the line's own "authorization" says "present" or "absent".
@@ -162,6 +179,8 @@ public:
 
 signals:
     void requestReceived();
+    // An answer to a request of this method is about to be written (its handler has run).
+    void answering(const QByteArray &method);
     // POST /api/v1/system/shutdown was answered (unless told to ignore it).
     void shutdownRequested();
 
@@ -184,16 +203,28 @@ private:
         QByteArray method;
         QStringList segments;
         Fault fault;
+        FaultPlay play;
+    };
+    struct RouteGuard {
+        QByteArray method;
+        QStringList segments;
+        Guard check;
     };
     std::chrono::milliseconds delayFor(const Request &request) const;
-    // The error answer of a pending fault for this request, counting it down; nothing when none is pending.
-    std::optional<Response> takeFault(const Request &request);
+    // The pending fault of this request, counted down; nothing when none is pending.
+    std::optional<PendingFault> takeFault(const Request &request);
+    bool faultPending(const Request &request) const;
+    // Plays a fault taken for this request; false when the route is still to answer.
+    bool playFault(const PendingFault &fault, const Request &request, const Responder &responder);
+    static Response faultAnswer(const PendingFault &fault);
     static std::optional<QHash<QString, QString>> match(const QStringList &segments, const QString &path);
     void logRequest(const Request &request);
     void acceptWebSockets();
     bool tokenValid(const Request &request) const;
+    bool controlTokenValid(const Request &request) const;
 
     QString token_;
+    QString controlToken_;
     QTcpServer *server_ = nullptr;
     QWebSocketServer *sockets_ = nullptr;
     std::vector<Route> routes_;
@@ -201,6 +232,7 @@ private:
     std::map<QString, Handler> controls_;
     std::vector<Delay> delays_;
     std::vector<PendingFault> faults_;
+    std::vector<RouteGuard> guards_;
     QString requestLog_;
     QList<Request> received_;
     std::map<std::type_index, std::any> data_;

@@ -2,19 +2,23 @@
 // serves the API through EngineDouble. Its options play every fault the
 // supervisor must survive; see README.md.
 #include "auth_store.h"
+#include "connectivity_store.h"
 #include "engine_double.h"
 #include "event_store.h"
 #include "search_store.h"
+#include "store_files.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QFile>
 #include <QProcessEnvironment>
+#include <QSaveFile>
 #include <QTimer>
 
 #include <boost/json.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -140,6 +144,12 @@ int main(int argc, char *argv[])
     const QCommandLineOption requestLog(QStringLiteral("request-log"), QStringLiteral("Append each request as a JSON line to this file."), QStringLiteral("file"));
     const QCommandLineOption searchStep(QStringLiteral("search-step-ms"), QStringLiteral("Milliseconds between the steps of a search run (0: only the step control)."), QStringLiteral("ms"), QStringLiteral("700"));
     const QCommandLineOption launchReport(QStringLiteral("launch-report"), QStringLiteral("Write what the launch looked like to this file."), QStringLiteral("file"));
+    const QCommandLineOption dataDir(QStringLiteral("data-dir"), QStringLiteral("Keep the profiles, settings, saved items and drafts in this folder across restarts."), QStringLiteral("folder"));
+    const QCommandLineOption controlToken(QStringLiteral("control-token"), QStringLiteral("Accept this token on /__control too (not on /api/v1)."), QStringLiteral("text"));
+    const QCommandLineOption portFile(QStringLiteral("port-file"), QStringLiteral("Write the port to this file once listening."), QStringLiteral("file"));
+    const QCommandLineOption offline(QStringLiteral("offline"), QStringLiteral("Start offline: calls that need the network answer connection_required."));
+    const QCommandLineOption aiConsent(QStringLiteral("ai-consent-required"), QStringLiteral("Interpreting a search with AI asks for consent first."));
+    parser.addOptions({dataDir, controlToken, portFile, offline, aiConsent});
     parser.addOptions({parentPid, exitCode, exitAfter, alreadyRunning, noPort, portDelay, portLine, portLineAfter, portLineInstead, noHealth, healthStatus,
                        healthBody, healthChunked, instanceId, engineVersion, stageInterval, stageName, ignoreShutdown, ignoreTerm,
                        requestLog, searchStep, launchReport, profiles, displayNameBytes, floodBytes, floodNewlines, malformedStatus,
@@ -195,11 +205,30 @@ int main(int argc, char *argv[])
             health.version = parser.value(engineVersion);
         if (parser.isSet(requestLog))
             engine->setRequestLog(parser.value(requestLog));
+        if (parser.isSet(controlToken))
+            engine->setControlToken(parser.value(controlToken));
+        if (parser.isSet(dataDir)) {
+            QString error;
+            if (!keepStoresIn(*engine, parser.value(dataDir), &error)) {
+                std::fprintf(stderr, "engine double: %s\n", qPrintable(error));
+                QCoreApplication::exit(1);
+                return;
+            }
+        }
+        if (parser.isSet(offline))
+            engine->data<ConnectivityDouble>().answer = ConnectivityDouble::offlineAnswer();
+        if (parser.isSet(aiConsent))
+            engine->data<SearchDouble>().setAiConsentRequired(true);
         AuthDouble &auth = engine->data<AuthDouble>();
+        // Seeded profiles a kept folder already holds are not made twice.
+        const auto known = [&auth](const QString &email) {
+            return std::any_of(auth.profiles().begin(), auth.profiles().end(), [&](const AuthDouble::Profile &p) { return p.email == email; });
+        };
         for (int i = 1; i <= parser.value(profiles).toInt(); ++i)
-            auth.addProfile(QStringLiteral("user%1@example.org").arg(i), QStringLiteral("Profile %1").arg(i),
-                            QStringLiteral("password-%1").arg(i));
-        if (parser.isSet(displayNameBytes))
+            if (!known(QStringLiteral("user%1@example.org").arg(i)))
+                auth.addProfile(QStringLiteral("user%1@example.org").arg(i), QStringLiteral("Profile %1").arg(i),
+                                QStringLiteral("password-%1").arg(i));
+        if (parser.isSet(displayNameBytes) && !known(QStringLiteral("long@example.org")))
             auth.addProfile(QStringLiteral("long@example.org"), QString(parser.value(displayNameBytes).toInt(), QLatin1Char('n')),
                             QStringLiteral("long-password-1"));
         constexpr int always = std::numeric_limits<int>::max();
@@ -226,9 +255,16 @@ int main(int argc, char *argv[])
             QCoreApplication::exit(1);
             return;
         }
+        const quint16 port = engine->port();
+        if (parser.isSet(portFile)) {
+            QSaveFile file(parser.value(portFile));
+            if (file.open(QIODevice::WriteOnly)) {
+                file.write(QByteArray::number(port) + '\n');
+                file.commit();
+            }
+        }
         if (parser.isSet(noPort))
             return;
-        const quint16 port = engine->port();
         QTimer::singleShot(parser.value(portDelay).toInt(), &app, [&, port] {
             if (parser.isSet(portLine))
                 printLine(parser.value(portLine));

@@ -19,7 +19,11 @@ const RouteSet maintenanceRoutes{"maintenance", [](EngineDouble &d) {
     d.route("DELETE", api + QStringLiteral("/backups/{id}"),
             sessionRoute(d, [&s, id](const Request &r) { return s.deleteBackup(id(r)); }));
     d.route("POST", api + QStringLiteral("/backups/{id}/restore"),
-            sessionRoute(d, [&s, id](const Request &r) { return s.restoreBackup(id(r), r.json()); }));
+            sessionRoute(d, [&s, &d, id](const Request &r) {
+                // The session route lets only the open profile through.
+                const AuthDouble::Profile *profile = d.data<AuthDouble>().openProfile();
+                return s.restoreBackup(id(r), r.json(), [profile](const QString &typed) { return profile && profile->passwordIs(typed); });
+            }));
     d.route("POST", api + QStringLiteral("/backups/{id}/verify"),
             sessionRoute(d, [&s, id](const Request &r) { return s.verifyBackup(id(r)); }));
     d.route("GET", api + QStringLiteral("/maintenance/storage"),

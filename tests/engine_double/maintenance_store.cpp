@@ -64,7 +64,8 @@ AuthAnswer MaintenanceDouble::deleteBackup(const QString &id)
     return authError(404, "not_found", QStringLiteral("no such backup"));
 }
 
-AuthAnswer MaintenanceDouble::restoreBackup(const QString &id, const json::value &body)
+AuthAnswer MaintenanceDouble::restoreBackup(const QString &id, const json::value &body,
+                                            const std::function<bool(const QString &)> &profilePassword)
 {
     const auto *o = body.if_object();
     const auto *password = o ? o->if_contains("password") : nullptr;
@@ -73,7 +74,9 @@ AuthAnswer MaintenanceDouble::restoreBackup(const QString &id, const json::value
         return authError(422, "validation_failed", QStringLiteral("the confirmation must be RESTORE"));
     if (!password || !password->is_string())
         return authError(422, "validation_failed", QStringLiteral("\"password\" must be a text"));
-    if (restorePassword && password->get_string() != restorePassword->toStdString())
+    const QString typed = QString::fromUtf8(password->get_string().data(), qsizetype(password->get_string().size()));
+    const bool right = restorePassword ? typed == *restorePassword : !profilePassword || profilePassword(typed);
+    if (!right)
         return authError(401, "invalid_password", QStringLiteral("wrong password"));
     auto *item = find(id);
     if (!item)

@@ -17,6 +17,7 @@
 
 #include <boost/json.hpp>
 
+#include <functional>
 #include <optional>
 
 namespace tsy::enginedouble {
@@ -35,7 +36,7 @@ public:
     boost::json::array integrityProblems;
     // Backups whose check finds them damaged.
     QSet<QString> corruptedBackups;
-    // When set, a restore needs this password.
+    // When set, a restore needs this password instead of the profile's.
     std::optional<QString> restorePassword;
 
     AuthAnswer listBackups() const;
@@ -43,8 +44,11 @@ public:
     AuthAnswer createBackup();
     AuthAnswer deleteBackup(const QString &id);
     // POST /backups/<id>/restore {"password", "confirmation": "RESTORE"}: a "pre_restore"
-    // backup is made first, and the backup's status becomes "restored".
-    AuthAnswer restoreBackup(const QString &id, const boost::json::value &body);
+    // backup is made first, and the backup's status becomes "restored". The password must be
+    // restorePassword when set, else the open profile's (`profilePassword` tells whether a text
+    // is it; none: any text goes, as for a double with no profile).
+    AuthAnswer restoreBackup(const QString &id, const boost::json::value &body,
+                             const std::function<bool(const QString &)> &profilePassword = {});
     // POST /backups/<id>/verify: "ok", or "corrupted" with its problem for a damaged one;
     // the backup's status becomes that status. 409 "backup_unavailable" when it is not available.
     AuthAnswer verifyBackup(const QString &id);

@@ -56,7 +56,7 @@ std::optional<json::object> PacketDouble::packetOf(const SearchDouble &search, c
 
     const QString letter = drafts.latestContent(savedId, QStringLiteral("cover_letter"))
                                .value_or(DraftsDouble::templateText(QStringLiteral("cover_letter"), QStringLiteral("en"), title,
-                                                                    organization));
+                                                                    organization, drafts.signer()));
     json::array flags;
     for (const QString &flag : drafts.latestFlags(savedId, QStringLiteral("cover_letter")))
         flags.push_back(json::value(utf8(flag)));
@@ -76,12 +76,14 @@ std::optional<json::object> PacketDouble::packetOf(const SearchDouble &search, c
     if (!applicationId.isEmpty())
         packet["application_id"] = utf8(applicationId);
     packet["opportunity"] = std::move(opportunity);
-    packet["answers"] = seededAnswers();
+    json::object answers = seededAnswers();
+    answers["full_name"] = utf8(drafts.signer());
+    packet["answers"] = std::move(answers);
     packet["cv"] = json::object{{"integrity_ok", true}, {"integrity_issues", json::array{}}};
     packet["letter"] = json::object{{"content", utf8(letter)}, {"integrity_flags", std::move(flags)}};
     packet["email"] = json::object{{"to", json::array{json::value(utf8(address))}},
                                    {"subject", utf8(QStringLiteral("Application: ") + title)},
-                                   {"body", utf8(QStringLiteral("Hello,\n\nPlease find my application for \"%1\" attached.\n\nAda Lovelace").arg(title))}};
+                                   {"body", utf8(QStringLiteral("Hello,\n\nPlease find my application for \"%1\" attached.\n\n%2").arg(title, drafts.signer()))}};
     packet["manual_fields"] = json::array{"Salary expectations", "Earliest start date"};
     packet["criteria_published"] = true;
     packet["checklist"] = std::move(checklist);

@@ -116,4 +116,30 @@ SettingsAnswer SettingsDouble::setNetwork(const QString &profileId, const json::
     return network(profileId);
 }
 
+json::object SettingsDouble::snapshot() const
+{
+    json::object out;
+    for (const auto &[id, p] : profiles_)
+        out[id.toStdString()] = json::object{{"notification_items", p.notificationItems},
+                                              {"tracking", p.tracking},
+                                              {"weights", p.weights},
+                                              {"network", p.network}};
+    return out;
+}
+
+void SettingsDouble::restore(const json::object &snapshot)
+{
+    for (const auto &kv : snapshot) {
+        const auto *o = kv.value().if_object();
+        if (!o)
+            continue;
+        Profile &p = profiles_[QString::fromUtf8(kv.key().data(), qsizetype(kv.key().size()))];
+        if (const auto *v = o->if_contains("notification_items"); v && v->is_array())
+            p.notificationItems = v->get_array();
+        for (auto [key, field] : {std::pair{"tracking", &p.tracking}, std::pair{"weights", &p.weights}, std::pair{"network", &p.network}})
+            if (const auto *v = o->if_contains(key); v && v->is_object())
+                *field = v->get_object();
+    }
+}
+
 } // namespace tsy::enginedouble

@@ -49,6 +49,10 @@ public:
     SettingsAnswer network(const QString &profileId);
     SettingsAnswer setNetwork(const QString &profileId, const boost::json::value &body);
 
+    // --- kept across restarts (store_files.cpp): each profile's settings under its id
+    boost::json::object snapshot() const;
+    void restore(const boost::json::object &snapshot);
+
 private:
     std::map<QString, Profile> profiles_;
 };

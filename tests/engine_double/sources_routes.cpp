@@ -11,6 +11,8 @@
 namespace tsy::enginedouble {
 namespace {
 
+namespace json = boost::json;
+
 constexpr std::string_view kNoSuchSource = "no such source";
 
 const RouteSet sourcesRoutes{"sources", [](EngineDouble &d) {
@@ -22,8 +24,16 @@ const RouteSet sourcesRoutes{"sources", [](EngineDouble &d) {
     }));
     d.route("POST", api + QStringLiteral("/sources"), session([](SourcesDouble &s, const Request &r) {
         const auto answer = s.add(bodyOf(r));
-        if (!answer)
-            return engineRefusal(422, "validation_error", "a non-empty \"url\" is required");
+        if (!answer) {
+            // The engine's validation refusal: its code, a text, and which field is wrong.
+            constexpr const char *why = "\"url\" must be an http:// or https:// address";
+            return Response::json(
+                json::object{{"code", "validation_failed"},
+                             {"status", 422},
+                             {"detail", why},
+                             {"errors", json::array{json::object{{"loc", json::array{"body", "url"}}, {"type", "value_error.url"}, {"msg", why}}}}},
+                422);
+        }
         return Response::json(*answer, 201);
     }));
     d.route("PATCH", api + QStringLiteral("/sources/{id}"), session([](SourcesDouble &s, const Request &r) {

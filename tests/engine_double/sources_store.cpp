@@ -72,7 +72,11 @@ std::optional<json::object> SourcesDouble::add(const json::object &body)
     if (!urlValue || !urlValue->is_string() || urlValue->get_string().empty())
         return std::nullopt;
     const QString url = QString::fromUtf8(urlValue->get_string().data(), qsizetype(urlValue->get_string().size()));
-    const QString domain = QUrl(url).host();
+    const QUrl address(url, QUrl::StrictMode);
+    const QString scheme = address.scheme().toLower();
+    if (!address.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) || address.host().isEmpty())
+        return std::nullopt;
+    const QString domain = address.host();
     const auto *nameValue = body.if_contains("name");
     const QString name = nameValue && nameValue->is_string()
                              ? QString::fromUtf8(nameValue->get_string().data(), qsizetype(nameValue->get_string().size()))

@@ -24,7 +24,8 @@ public:
     // DELETE /sources/<id>: only a custom source goes; 404 for an unknown id, 409 for a built-in one.
     int remove(const QString &id);
     // POST /sources {"url", "name"?}: the new custom source's answer with its "preview"
-    // (`previewCount` items, 0 leaves "preview" out), or nothing for a blank URL.
+    // (`previewCount` items, 0 leaves "preview" out), or nothing for a URL that is not an http or
+    // https address with a host (a blank one, "ftp://…", "file:…", "example.org", "https://").
     std::optional<boost::json::object> add(const boost::json::object &body);
 
     // --- control and inspection

@@ -703,4 +703,80 @@ SearchAnswer TrackingDouble::deleteNote(const QString &savedId, const QString &n
     return notFound("note");
 }
 
+// --- kept across restarts
+
+json::object TrackingDouble::snapshot() const
+{
+    json::array saved;
+    for (const QString &id : order_) {
+        const Saved &item = saved_.at(id);
+        saved.push_back(json::object{{"record", item.record}, {"application_id", utf8(item.applicationId)}, {"notes", item.notes}});
+    }
+    json::array applications;
+    for (const auto &[id, app] : applications_)
+        applications.push_back(app.record);
+    json::object documents;
+    for (const auto &[id, bytes] : documents_)
+        documents[utf8(id)] = bytes.toBase64().toStdString();
+    return json::object{{"seeded", seeded_},
+                        {"saved", std::move(saved)},
+                        {"applications", std::move(applications)},
+                        {"documents", std::move(documents)},
+                        {"next", json::object{{"saved", nextSaved_},
+                                              {"application", nextApplication_},
+                                              {"item", nextItem_},
+                                              {"document", nextDocument_},
+                                              {"event", nextEvent_},
+                                              {"note", nextNote_}}}};
+}
+
+void TrackingDouble::restore(const json::object &snapshot, SearchDouble &search)
+{
+    const auto listAt = [&snapshot](const char *key) {
+        const auto *v = snapshot.if_contains(key);
+        return v && v->is_array() ? v->get_array() : json::array{};
+    };
+    if (const auto *v = snapshot.if_contains("seeded"); v && v->is_bool())
+        seeded_ = v->get_bool();
+    for (const auto &v : listAt("saved")) {
+        const auto *entry = v.if_object();
+        const auto *record = entry ? entry->if_contains("record") : nullptr;
+        if (!record || !record->is_object())
+            continue;
+        Saved item;
+        item.record = record->get_object();
+        item.applicationId = textAt(*entry, "application_id");
+        if (const auto *notes = entry->if_contains("notes"); notes && notes->is_array())
+            item.notes = notes->get_array();
+        const QString id = textAt(item.record, "id");
+        if (id.isEmpty() || saved_.count(id))
+            continue;
+        if (const auto *opportunity = item.record.if_contains("opportunity"); opportunity && opportunity->is_object())
+            search.markSaved(textAt(opportunity->get_object(), "id"));
+        saved_[id] = std::move(item);
+        order_.push_back(id);
+    }
+    for (const auto &v : listAt("applications"))
+        if (v.is_object() && !textAt(v.get_object(), "id").isEmpty())
+            applications_[textAt(v.get_object(), "id")] = Application{v.get_object()};
+    if (const auto *docs = snapshot.if_contains("documents"); docs && docs->is_object())
+        for (const auto &kv : docs->get_object())
+            if (kv.value().is_string())
+                documents_[QString::fromUtf8(kv.key().data(), qsizetype(kv.key().size()))] =
+                    QByteArray::fromBase64(QByteArray(kv.value().get_string().data(), qsizetype(kv.value().get_string().size())));
+    if (const auto *next = snapshot.if_contains("next"); next && next->is_object()) {
+        const auto &n = next->get_object();
+        const auto take = [&n](const char *key, int &counter) {
+            if (const auto *v = n.if_contains(key); v && v->is_int64())
+                counter = std::max(counter, int(v->get_int64()));
+        };
+        take("saved", nextSaved_);
+        take("application", nextApplication_);
+        take("item", nextItem_);
+        take("document", nextDocument_);
+        take("event", nextEvent_);
+        take("note", nextNote_);
+    }
+}
+
 } // namespace tsy::enginedouble

@@ -76,6 +76,11 @@ public:
     // (title, organisation, deadline, category, country); their ids in order.
     std::vector<QString> addGeneratedItems(int count);
 
+    // --- kept across restarts (store_files.cpp): everything, the documents' bytes in base64;
+    // restoring marks the saved opportunities saved in the search catalogue again
+    boost::json::object snapshot() const;
+    void restore(const boost::json::object &snapshot, SearchDouble &search);
+
     // --- for the drafts and packet stores
     // The saved item's application id; empty when it has none, none when the item is unknown.
     std::optional<QString> applicationIdOf(const QString &savedId) const;

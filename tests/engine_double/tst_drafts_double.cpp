@@ -60,6 +60,27 @@ private Q_SLOTS:
         QCOMPARE(doc["versions"].as_array()[0].as_object()["integrity_flags"].as_array().size(), std::size_t(2));
     }
 
+    // Letters are signed with the display name of the profile that asks, as it is now: the
+    // template draft, the packet's letter and e-mail, and the name its answers give.
+    void lettersAreSignedWithTheProfileName()
+    {
+        SignedInDouble d;
+        const auto draftOf = [&d](const char *language) {
+            const std::string body = json::serialize(json::object{{"doc_type", "cover_letter"}, {"language", language}, {"use_ai", false}});
+            const QString id = text(d.call("POST", QStringLiteral("/saved/saved-1/generated"), QByteArray::fromStdString(body)).object()["id"]);
+            return text(d.call("GET", QStringLiteral("/generated/") + id).object()["content"]);
+        };
+        QVERIFY(draftOf("en").endsWith(QStringLiteral("Yours sincerely,\nAda")));
+        QCOMPARE(d.call("PATCH", QStringLiteral("/auth/me"), R"({"display_name":"Grace Hopper"})").status, 200);
+        QVERIFY(draftOf("fr").endsWith(QStringLiteral("distinguées,\nGrace Hopper")));
+        // saved-3 has no draft: its packet's letter is the template.
+        auto packet = d.call("POST", QStringLiteral("/applications/packet"), R"({"saved_id":"saved-3"})").object();
+        QVERIFY(text(packet["letter"].as_object()["content"]).endsWith(QStringLiteral("\nGrace Hopper")));
+        QVERIFY(text(packet["email"].as_object()["body"]).endsWith(QStringLiteral("\n\nGrace Hopper")));
+        QCOMPARE(text(packet["answers"].as_object()["full_name"]), QStringLiteral("Grace Hopper"));
+        QVERIFY(!text(packet["letter"].as_object()["content"]).contains(QStringLiteral("Lovelace")));
+    }
+
     void packetAndSubmission()
     {
         SignedInDouble d;

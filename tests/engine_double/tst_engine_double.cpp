@@ -122,6 +122,13 @@ private slots:
         QTest::newRow("another method is left alone")
             << QByteArray(R"({"method":"POST","path":"/api/v1/things/x","status":500})") << "/api/v1/things/x"
             << QList<int>{200} << QByteArray();
+        QTest::newRow("a body that is not JSON, 200 by default")
+            << QByteArray("{\"method\":\"GET\",\"path\":\"/api/v1/things/{id}\",\"raw_body\":\"{\\\"id\\\": [\",\"count\":2}")
+            << "/api/v1/things/x"
+            << QList<int>{200, 200, 200} << QByteArray();
+        QTest::newRow("a raw body with an error status")
+            << QByteArray("{\"method\":\"GET\",\"path\":\"/api/v1/things/x\",\"raw_body\":\"<html>Bad gateway</html>\",\"status\":502}")
+            << "/api/v1/things/x" << QList<int>{502, 200} << QByteArray("<html>Bad gateway</html>");
         QTest::newRow("a path no route serves")
             << QByteArray(R"({"method":"GET","path":"/api/v1/nothing","status":503,"code":"engine_busy"})")
             << "/api/v1/nothing" << QList<int>{503, 404} << QByteArray(R"({"code":"engine_busy"})");
@@ -141,12 +148,18 @@ private slots:
         QNetworkAccessManager manager;
         const QString origin = QStringLiteral("http://127.0.0.1:%1").arg(engine.port());
         QCOMPARE(call(manager, "POST", origin + QStringLiteral("/__control/fault"), "tok", control).status, 204);
+        const bool raw = control.contains("raw_body");
         for (qsizetype i = 0; i < statuses.size(); ++i) {
             const Reply reply = call(manager, "GET", origin + path, "tok");
             QCOMPARE(reply.status, statuses.at(i));
             if (statuses.at(i) >= 400 && statuses.at(i) != 404)
                 QCOMPARE(reply.body, errorBody);
+            // A raw body goes out as it is, for as many answers as the count says.
+            if (raw && i + 1 < statuses.size())
+                QCOMPARE(reply.body, statuses.at(i) == 200 ? QByteArray("{\"id\": [") : errorBody);
         }
+        if (raw)
+            QCOMPARE(call(manager, "GET", origin + path, "tok").body, QByteArray(R"({"id":"x"})"));
     }
 
     void faultControlRefusesWhatItCannotUse_data()
@@ -159,6 +172,11 @@ private slots:
         QTest::newRow("status a text") << QByteArray(R"({"method":"GET","path":"/api/v1/things/x","status":"500"})");
         QTest::newRow("negative count") << QByteArray(R"({"method":"GET","path":"/api/v1/things/x","count":-1})");
         QTest::newRow("extra not an object") << QByteArray(R"({"method":"GET","path":"/api/v1/things/x","extra":[1]})");
+        QTest::newRow("raw body not a text") << QByteArray(R"({"method":"GET","path":"/api/v1/things/x","raw_body":{}})");
+        QTest::newRow("raw body status below 200") << QByteArray(R"({"method":"GET","path":"/api/v1/things/x","raw_body":"","status":101})");
+        QTest::newRow("negative after_ms") << QByteArray(R"({"method":"GET","path":"/api/v1/things/x","after_ms":-5})");
+        QTest::newRow("never not a boolean") << QByteArray(R"({"method":"GET","path":"/api/v1/things/x","never":1})");
+        QTest::newRow("kill not a boolean") << QByteArray(R"({"method":"GET","path":"/api/v1/things/x","kill":"yes"})");
     }
 
     void faultControlRefusesWhatItCannotUse()
@@ -199,6 +217,48 @@ private slots:
         QCOMPARE(late.status, 500);
         QCOMPARE(late.body, QByteArray(R"({"code":"boom"})"));
         QVERIFY(timer.elapsed() >= 280);
+    }
+
+    // "after_ms" alone makes the route's own answer late; "never" leaves a request unanswered
+    // (the next one, past the count, is answered); neither touches another route.
+    void faultAnswersLateOrNever_data()
+    {
+        QTest::addColumn<QByteArray>("control");
+        QTest::addColumn<QByteArray>("answer"); // empty: none
+        QTest::newRow("late, the route's answer") << QByteArray(R"({"method":"GET","path":"/api/v1/things/x","after_ms":2500})")
+                                                  << QByteArray(R"({"ok":true})");
+        QTest::newRow("late, the fault's answer")
+            << QByteArray(R"({"method":"GET","path":"/api/v1/things/x","after_ms":2500,"status":503,"code":"engine_busy"})")
+            << QByteArray(R"({"code":"engine_busy"})");
+        QTest::newRow("never") << QByteArray(R"({"method":"GET","path":"/api/v1/things/x","never":true})") << QByteArray();
+    }
+    void faultAnswersLateOrNever()
+    {
+        QFETCH(QByteArray, control);
+        QFETCH(QByteArray, answer);
+        EngineDouble engine(QStringLiteral("tok"));
+        engine.route("GET", QStringLiteral("/api/v1/things/x"), [](const Request &) { return Response::json({{"ok", true}}); });
+        QVERIFY(engine.listen());
+        QNetworkAccessManager manager;
+        const QString origin = QStringLiteral("http://127.0.0.1:%1").arg(engine.port());
+        QCOMPARE(call(manager, "POST", origin + QStringLiteral("/__control/fault"), "tok", control).status, 204);
+        QNetworkRequest request{QUrl(origin + QStringLiteral("/api/v1/things/x"))};
+        request.setRawHeader("X-Engine-Token", "tok");
+        QNetworkReply *held = manager.get(request);
+        const auto arrived = engine.requests().size() + 1;
+        QTRY_COMPARE(engine.requests().size(), arrived);
+        QCOMPARE(call(manager, "GET", origin + QStringLiteral("/api/v1/health"), "tok").status, 200);
+        QTest::qWait(200);
+        QVERIFY(!held->isFinished());
+        if (answer.isEmpty()) {
+            QCOMPARE(call(manager, "GET", origin + QStringLiteral("/api/v1/things/x"), "tok").body, QByteArray(R"({"ok":true})"));
+            QVERIFY(!held->isFinished());
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(held->isFinished(), 10000);
+            QCOMPARE(held->readAll(), answer);
+        }
+        held->abort();
+        delete held;
     }
 
     // The request log holds no secret: the engine token and the session token are
@@ -371,6 +431,19 @@ private slots:
         stranger.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/api/v1/test-socket").arg(engine.port())));
         QTRY_COMPARE(refused.size(), 1);
         QCOMPARE(connected.size(), 0);
+
+        // A pending fault of the path is played instead of the upgrade, once.
+        Fault busy;
+        busy.status = 503;
+        engine.setFault("GET", QStringLiteral("/api/v1/test-socket"), busy);
+        QWebSocket faulted;
+        QSignalSpy faultedRefused(&faulted, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error));
+        faulted.open(request);
+        QTRY_COMPARE(faultedRefused.size(), 1);
+        QWebSocket after;
+        QSignalSpy afterConnected(&after, &QWebSocket::connected);
+        after.open(request);
+        QTRY_COMPARE(afterConnected.size(), 1);
     }
 };
 

@@ -233,6 +233,7 @@ private Q_SLOTS:
     // sign-in state and every data cell are read again.
     void restore()
     {
+        engine().restorePassword = QString(); // the password this restore is made with: none
         open();
         // Another cell with data on screen elsewhere: it must be read again too.
         auto privacy = f->container->listen(privacyReportProvider, [](const auto &) {});
