@@ -1,6 +1,7 @@
 #include "sources/sources_api.h"
 
 #include "engine_connection/path_encoding.h"
+#include "kit/format/labelled.h"
 #include "kit/format/count_text.h"
 #include "kit/format/formatters.h"
 #include "kit/format/json_readers.h"
@@ -119,9 +120,9 @@ QString sourceSubtitle(const text::AppLocalizations &l, const SourceRecord &s)
         parts << sourceFrequencyText(l, s.intervalMinutes);
     parts << reliabilityText(l, s.reliability);
     if (s.lastSuccessAt)
-        parts << l.pick("Dernier succès : ", "Last success: ") + kit::formatDateTime(l, s.lastSuccessAt);
+        parts << kit::labelled(l, {"Dernier succès", "Last success"}, kit::formatDateTime(l, s.lastSuccessAt));
     if (s.lastError)
-        parts << l.pick("Erreur : ", "Error: ") + *s.lastError;
+        parts << kit::labelled(l, {"Erreur", "Error"}, *s.lastError);
     if (s.opportunitiesCount > 0)
         parts << (s.opportunitiesCount == 1 ? l.pick("1 opportunité", "1 opportunity")
                                             : QString::number(s.opportunitiesCount)
