@@ -192,8 +192,12 @@ QString gapText(const text::AppLocalizations &l, const QString &gap)
     }
     if (code == QLatin1String("education_required"))
         return kit::labelled(l, {"Niveau d'études demandé", "Required education"}, educationLevelLabel(l, v));
-    if (code == QLatin1String("experience_required"))
-        return kit::labelled(l, {"Expérience demandée", "Required experience"}, v + l.pick(" an(s)", " year(s)"));
+    if (code == QLatin1String("experience_required")) {
+        bool whole = false;
+        const qlonglong years = v.toLongLong(&whole);
+        return kit::labelled(l, {"Expérience demandée", "Required experience"},
+                             whole ? kit::yearsText(l, years) : v + l.pick(" an(s)", " year(s)"));
+    }
     if (code == QLatin1String("language_required") || code == QLatin1String("posting_language"))
         return kit::labelled(l, {"Langue demandée", "Required language"}, v);
     if (code == QLatin1String("location"))

@@ -109,8 +109,7 @@ QString accessMethodText(const text::AppLocalizations &l, const QString &method)
 
 QString reliabilityText(const text::AppLocalizations &l, double score)
 {
-    const QString percent = QString::number(std::lround(score * 100));
-    return l.pick("Fiabilité ", "Reliability ") + percent + l.pick(" %", "%");
+    return l.pick("Fiabilité ", "Reliability ") + kit::formatPercent(l, int(std::lround(score * 100)));
 }
 
 QString sourceSubtitle(const text::AppLocalizations &l, const SourceRecord &s)

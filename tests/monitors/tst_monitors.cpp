@@ -47,7 +47,95 @@ MonitorsTab *monitorsTab(MonitorsFixture &f)
 class TestMonitors : public QObject {
     Q_OBJECT
 
+    static void setZone(const QByteArray &zone)
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+
 private slots:
+    void cleanup()
+    {
+        qunsetenv("TZ");
+        tzset();
+        text::Localization::instance().setLanguage(text::Language::English);
+    }
+
+    // The schedule's clock comes in UTC and is shown in local time, as the next run is, with
+    // the weekday named in the language; a weekday moves when the offset crosses midnight.
+    void scheduleInLocalTime_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("expr");
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<QString>("french");
+        QTest::newRow("daily at UTC") << QByteArray("UTC0") << "daily" << "08:00" << "Every day at 08:00" << "Tous les jours à 08:00";
+        QTest::newRow("daily at UTC+1") << QByteArray("XXX-1") << "daily" << "07:00" << "Every day at 08:00"
+                                        << "Tous les jours à 08:00";
+        QTest::newRow("daily across midnight at UTC-5") << QByteArray("XXX+5") << "daily" << "02:15" << "Every day at 21:15"
+                                                        << "Tous les jours à 21:15";
+        QTest::newRow("weekly at UTC") << QByteArray("UTC0") << "weekly" << "mon 08:00" << "Every week: Monday at 08:00"
+                                       << "Chaque semaine : lundi à 08:00";
+        QTest::newRow("weekly into the next day at UTC+1") << QByteArray("XXX-1") << "weekly" << "sun 23:30"
+                                                           << "Every week: Monday at 00:30" << "Chaque semaine : lundi à 00:30";
+        QTest::newRow("weekly into the day before at UTC-5") << QByteArray("XXX+5") << "weekly" << "mon 03:00"
+                                                             << "Every week: Sunday at 22:00" << "Chaque semaine : dimanche à 22:00";
+        QTest::newRow("daily text that is not a time") << QByteArray("XXX-1") << "daily" << "8h" << "Every day at 8h"
+                                                       << "Tous les jours à 8h";
+        QTest::newRow("weekly with an unknown day") << QByteArray("XXX-1") << "weekly" << "lun 08:00" << "Every week: lun 08:00"
+                                                    << "Chaque semaine : lun 08:00";
+        QTest::newRow("another kind as received") << QByteArray("XXX-1") << "cron" << "0 8 * * *" << "0 8 * * *" << "0 8 * * *";
+    }
+    void scheduleInLocalTime()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QString, kind);
+        QFETCH(QString, expr);
+        QFETCH(QString, english);
+        QFETCH(QString, french);
+        setZone(zone);
+        MonitorRecord m;
+        m.scheduleKind = kind;
+        m.scheduleExpr = expr;
+        m.minScore = 60;
+        QCOMPARE(monitorScheduleLine({text::Language::English}, m), english + QStringLiteral(" · minimum score 60"));
+        QCOMPARE(monitorScheduleLine({text::Language::French}, m), french + QStringLiteral(" · score minimal 60"));
+    }
+
+    // A daily schedule and its next run read the same hour in any zone.
+    void scheduleAndNextRunAgree_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::newRow("UTC") << QByteArray("UTC0");
+        QTest::newRow("UTC+1") << QByteArray("XXX-1");
+        QTest::newRow("UTC-5") << QByteArray("XXX+5");
+        QTest::newRow("UTC+5:30") << QByteArray("XXX-5:30");
+    }
+    void scheduleAndNextRunAgree()
+    {
+        QFETCH(QByteArray, zone);
+        setZone(zone);
+        MonitorRecord m;
+        m.scheduleKind = QStringLiteral("daily");
+        m.scheduleExpr = QStringLiteral("07:00");
+        m.nextRunAt = QStringLiteral("2026-12-17T07:00:00Z");
+        const text::AppLocalizations en{text::Language::English};
+        const QString schedule = monitorScheduleLine(en, m);
+        const QString next = monitorNextRunLine(en, m);
+        const QString hour = next.right(5);
+        QVERIFY2(schedule.startsWith(QStringLiteral("Every day at ") + hour), qPrintable(schedule + QStringLiteral(" | ") + next));
+    }
+
+    // The editor offers the weekdays by their names in the language.
+    void weekdayLabels()
+    {
+        QCOMPARE(weekdayLabel({text::Language::English}, QStringLiteral("mon")), QStringLiteral("Monday"));
+        QCOMPARE(weekdayLabel({text::Language::French}, QStringLiteral("mon")), QStringLiteral("Lundi"));
+        QCOMPARE(weekdayLabel({text::Language::French}, QStringLiteral("sun")), QStringLiteral("Dimanche"));
+        QCOMPARE(weekdayLabel({text::Language::English}, QStringLiteral("xyz")), QStringLiteral("xyz"));
+    }
+
     void editorBodies_data()
     {
         QTest::addColumn<int>("weekday");
@@ -58,10 +146,18 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("expr");
         QTest::addColumn<int>("score");
-        QTest::newRow("name and query alone") << -1 << false << false << QTime() << -1 << "daily" << "08:00" << 50;
-        QTest::newRow("weekly friday 7:05") << 4 << true << false << QTime(7, 5) << 7 << "weekly" << "fri 07:05" << 70;
-        QTest::newRow("daily midnight") << -1 << false << false << QTime(0, 0) << 0 << "daily" << "00:00" << 0;
-        QTest::newRow("weekly then daily") << 2 << true << true << QTime(21, 30) << 10 << "daily" << "21:30" << 100;
+        QTest::addColumn<QByteArray>("zone"); // the computer's time zone (POSIX: "XXX-1" is UTC+1)
+        QTest::newRow("name and query alone") << -1 << false << false << QTime() << -1 << "daily" << "08:00" << 50 << QByteArray("UTC0");
+        QTest::newRow("weekly friday 7:05") << 4 << true << false << QTime(7, 5) << 7 << "weekly" << "fri 07:05" << 70 << QByteArray("UTC0");
+        QTest::newRow("daily midnight") << -1 << false << false << QTime(0, 0) << 0 << "daily" << "00:00" << 0 << QByteArray("UTC0");
+        QTest::newRow("weekly then daily") << 2 << true << true << QTime(21, 30) << 10 << "daily" << "21:30" << 100 << QByteArray("UTC0");
+        // The engine keeps the schedule in UTC: a time picked at UTC+1 goes an hour earlier,
+        // and across midnight to the day before.
+        QTest::newRow("daily 8:00 at UTC+1") << -1 << false << false << QTime(8, 0) << 5 << "daily" << "07:00" << 50 << QByteArray("XXX-1");
+        QTest::newRow("weekly friday 0:30 at UTC+1") << 4 << true << false << QTime(0, 30) << 5 << "weekly" << "thu 23:30" << 50
+                                                   << QByteArray("XXX-1");
+        QTest::newRow("weekly sunday 22:00 at UTC-5") << 6 << true << false << QTime(22, 0) << 5 << "weekly" << "mon 03:00" << 50
+                                                    << QByteArray("XXX+5");
     }
     void editorBodies()
     {
@@ -73,6 +169,8 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(QString, expr);
         QFETCH(int, score);
+        QFETCH(QByteArray, zone);
+        setZone(zone);
         MonitorsFixture f;
         auto *screen = f.open();
         QVERIFY(screen && monitorsTab(f));
@@ -242,7 +340,7 @@ private slots:
             << true << "Every day at 08:00 · minimum score 60" << "Next run: —" << "Last run: %1 · 4 new" << false;
         QTest::newRow("enabled missing, weekly as received")
             << R"({"id":"b","name":"B","schedule_kind":"weekly","schedule_expr":"mon 08:00"})" << false
-            << "Every week: mon 08:00 · minimum score 0" << "Next run: —" << "" << false;
+            << "Every week: Monday at 08:00 · minimum score 0" << "Next run: —" << "" << false;
         QTest::newRow("other kind, a run to show")
             << R"({"id":"c","name":"C","enabled":true,"schedule_kind":"cron","schedule_expr":"0 8 * * *","min_score":10,"next_run_at":"2026-12-17T07:00:00Z","last_run":{"started_at":"2026-12-16T07:00:00Z","new_items":2,"search_run_id":"r/1"}})"
             << true << "0 8 * * * · minimum score 10" << "Next run: %2" << "Last run: %1 · 2 new" << true;
@@ -255,6 +353,7 @@ private slots:
         QFETCH(QString, nextRun);
         QFETCH(QString, lastRun);
         QFETCH(bool, viewResults);
+        setZone("UTC0");
         MonitorsFixture f;
         const json::object item = json::parse(monitor.toStdString()).as_object();
         f.store().setMonitors({item});
