@@ -1,6 +1,7 @@
 #include "monitors/monitors_api.h"
 
 #include "engine_connection/path_encoding.h"
+#include "kit/format/code_labels.h"
 #include "kit/format/formatters.h"
 #include "kit/format/json_readers.h"
 #include "kit/format/labelled.h"
@@ -210,6 +211,19 @@ QString monitorLastRunLine(const text::AppLocalizations &l, const MonitorRecord 
         return {};
     return kit::labelled(l, {"Dernière exécution", "Last run"}, kit::formatDateTime(l, m.lastRun->startedAt))
            + QStringLiteral(" · ") + QString::number(m.lastRun->newItems) + l.pick(" nouvelles", " new");
+}
+
+namespace {
+constexpr kit::CodeLabel kRunStatuses[] = {
+    {"completed", "Terminée", "Completed"}, {"failed", "Échouée", "Failed"},   {"running", "En cours", "Running"},
+    {"queued", "En attente", "Queued"},     {"partial", "Terminée en partie", "Partly completed"},
+    {"cancelled", "Annulée", "Cancelled"},
+};
+} // namespace
+
+QString monitorRunStatusLabel(const text::AppLocalizations &l, const QString &status)
+{
+    return kit::codeLabelOr(l, kRunStatuses, status);
 }
 
 QString monitorRunSubtitle(const text::AppLocalizations &l, const MonitorRunRecord &r)

@@ -86,6 +86,9 @@ QString monitorScheduleLine(const text::AppLocalizations &l, const MonitorRecord
 QString monitorNextRunLine(const text::AppLocalizations &l, const MonitorRecord &monitor);
 // Empty without a last run.
 QString monitorLastRunLine(const text::AppLocalizations &l, const MonitorRecord &monitor);
+// The state of a run, told beside its icon ("completed" → "Completed" / "Terminée"); any
+// other state as the engine wrote it.
+QString monitorRunStatusLabel(const text::AppLocalizations &l, const QString &status);
 // "dd/MM/yyyy HH:mm · 3 new · 1 changed".
 QString monitorRunSubtitle(const text::AppLocalizations &l, const MonitorRunRecord &run);
 // The body (when there is one) and the date, joined with " · ".

@@ -301,6 +301,20 @@ private Q_SLOTS:
         text::Localization::instance().setLanguage(text::Language::English);
     }
 
+    // A count is grouped as the language writes it.
+    void counterNumbersAreGrouped()
+    {
+        cells::Container container;
+        DashboardCounters counters;
+        counters.discovered = 12345;
+        CountersCard card(container, counters);
+        QCOMPARE(card.tiles()[0]->countText(), QStringLiteral("12,345"));
+        QCOMPARE(card.tiles()[0]->accessibleName(), QStringLiteral("12,345 Discovered"));
+        text::Localization::instance().setLanguage(text::Language::French);
+        QCOMPARE(card.tiles()[0]->countText(), QStringLiteral("12") + QLocale(QStringLiteral("fr")).groupSeparator() + QStringLiteral("345"));
+        text::Localization::instance().setLanguage(text::Language::English);
+    }
+
     void layoutInTheWindow()
     {
         DashboardFixture f;

@@ -461,6 +461,12 @@ private slots:
         QVERIFY(!(icon(rows[2])->icon() == kit::icons::error) && !(icon(rows[2])->icon() == kit::icons::checkCircle));
         QVERIFY(icon(rows[2])->color() != kit::currentTheme().scheme.error);
         QVERIFY(icon(rows[2])->color() != kit::currentTheme().status.success.foreground);
+        // Each icon tells its state in words, never the engine's code.
+        QCOMPARE(icon(rows[0])->accessibleName(), QStringLiteral("Completed"));
+        QCOMPARE(icon(rows[1])->accessibleName(), QStringLiteral("Failed"));
+        QCOMPARE(icon(rows[2])->accessibleName(), QStringLiteral("Running"));
+        QCOMPARE(monitorRunStatusLabel({text::Language::French}, QStringLiteral("running")), QStringLiteral("En cours"));
+        QCOMPARE(monitorRunStatusLabel({text::Language::French}, QStringLiteral("odd")), QStringLiteral("odd"));
         QCOMPARE(rows[0]->findChild<QLabel *>(QStringLiteral("monitorRunSubtitle"))->text(),
                  kit::formatDateTime(text::current(), QStringLiteral("2026-12-16T07:00:00Z")) + QStringLiteral(" · 3 new · 1 changed"));
         QCOMPARE(rows[1]->findChild<QLabel *>(QStringLiteral("monitorRunSubtitle"))->text(), QStringLiteral("— · 0 new · 0 changed"));
