@@ -8,8 +8,6 @@
 #include "kit/navigation/locations.h"
 #include "kit/notifications/notification_payload.h"
 
-#include <QDateTime>
-#include <QTimeZone>
 
 #include <cmath>
 #include <optional>
@@ -151,32 +149,6 @@ std::optional<ScheduleAt> parseSchedule(const QString &kind, const QString &expr
     return ScheduleAt{isoDay, time};
 }
 
-// The first day from `from` on that falls on `isoDay` (any day for 0).
-QDate onOrAfter(QDate from, int isoDay)
-{
-    while (isoDay != 0 && from.dayOfWeek() != isoDay)
-        from = from.addDays(1);
-    return from;
-}
-
-// The engine keeps a schedule's clock in UTC; the user reads and picks it in local time.
-// Each is turned into the other at its next occurrence, so that a weekday that the
-// offset crosses moves with it and the offset of that day (summer time or not) is the
-// one that applies.
-ScheduleAt toLocal(ScheduleAt utc)
-{
-    const QDate day = onOrAfter(QDateTime::currentDateTimeUtc().date(), utc.isoDay);
-    const QDateTime local = QDateTime(day, utc.time, QTimeZone::utc()).toLocalTime();
-    return {utc.isoDay == 0 ? 0 : local.date().dayOfWeek(), local.time()};
-}
-
-ScheduleAt toUtc(ScheduleAt local)
-{
-    const QDate day = onOrAfter(QDate::currentDate(), local.isoDay);
-    const QDateTime utc = QDateTime(day, local.time).toUTC();
-    return {local.isoDay == 0 ? 0 : utc.date().dayOfWeek(), utc.time()};
-}
-
 } // namespace
 
 QString monitorScheduleLine(const text::AppLocalizations &l, const MonitorRecord &m)
@@ -185,11 +157,12 @@ QString monitorScheduleLine(const text::AppLocalizations &l, const MonitorRecord
     const bool weekly = m.scheduleKind == QLatin1String("weekly");
     const auto at = daily || weekly ? parseSchedule(m.scheduleKind, m.scheduleExpr) : std::nullopt;
     QString line;
+    // The clock is the computer's own, as the user picked it: the engine runs the monitor at
+    // that local time, and "next_run_at" (UTC) is shown in local time too.
     if (at) {
-        const ScheduleAt local = toLocal(*at);
-        line = daily ? l.pick("Tous les jours à ", "Every day at ") + clockText(local.time)
+        line = daily ? l.pick("Tous les jours à ", "Every day at ") + clockText(at->time)
                      : kit::labelled(l, {"Chaque semaine", "Every week"},
-                                     kit::weekdayName(l, local.isoDay) + l.pick(" à ", " at ") + clockText(local.time));
+                                     kit::weekdayName(l, at->isoDay) + l.pick(" à ", " at ") + clockText(at->time));
     } else if (daily) {
         line = l.pick("Tous les jours à ", "Every day at ") + m.scheduleExpr;
     } else if (weekly) {
@@ -257,12 +230,10 @@ QString weekdayLabel(const text::AppLocalizations &l, const QString &code)
 
 QString scheduleExpression(const QString &kind, QTime time, const QString &weekday)
 {
-    const bool weekly = kind == QLatin1String("weekly");
-    const int isoDay = weekly ? int(weekdayCodes().indexOf(weekday)) + 1 : 0;
-    if (weekly && isoDay == 0)
-        return weekday + QLatin1Char(' ') + clockText(time);
-    const ScheduleAt utc = toUtc({isoDay, QTime(time.hour(), time.minute())});
-    return weekly ? weekdayCodes().at(utc.isoDay - 1) + QLatin1Char(' ') + clockText(utc.time) : clockText(utc.time);
+    const QString clock = clockText(QTime(time.hour(), time.minute()));
+    if (kind == QLatin1String("weekly"))
+        return weekday + QLatin1Char(' ') + clock;
+    return clock;
 }
 
 json::object newMonitorRequest(const QString &name, json::object interpretation, const QString &rawQuery,

@@ -61,9 +61,9 @@ private slots:
         text::Localization::instance().setLanguage(text::Language::English);
     }
 
-    // The schedule's clock comes in UTC and is shown in local time, as the next run is, with
-    // the weekday named in the language; a weekday moves when the offset crosses midnight.
-    void scheduleInLocalTime_data()
+    // The schedule is the computer's clock time, as the user picked it, shown as the engine
+    // keeps it in any zone, with the weekday named in the language.
+    void scheduleLines_data()
     {
         QTest::addColumn<QByteArray>("zone");
         QTest::addColumn<QString>("kind");
@@ -71,23 +71,19 @@ private slots:
         QTest::addColumn<QString>("english");
         QTest::addColumn<QString>("french");
         QTest::newRow("daily at UTC") << QByteArray("UTC0") << "daily" << "08:00" << "Every day at 08:00" << "Tous les jours à 08:00";
-        QTest::newRow("daily at UTC+1") << QByteArray("XXX-1") << "daily" << "07:00" << "Every day at 08:00"
-                                        << "Tous les jours à 08:00";
-        QTest::newRow("daily across midnight at UTC-5") << QByteArray("XXX+5") << "daily" << "02:15" << "Every day at 21:15"
-                                                        << "Tous les jours à 21:15";
+        QTest::newRow("daily at UTC-5") << QByteArray("XXX+5") << "daily" << "02:15" << "Every day at 02:15"
+                                        << "Tous les jours à 02:15";
         QTest::newRow("weekly at UTC") << QByteArray("UTC0") << "weekly" << "mon 08:00" << "Every week: Monday at 08:00"
                                        << "Chaque semaine : lundi à 08:00";
-        QTest::newRow("weekly into the next day at UTC+1") << QByteArray("XXX-1") << "weekly" << "sun 23:30"
-                                                           << "Every week: Monday at 00:30" << "Chaque semaine : lundi à 00:30";
-        QTest::newRow("weekly into the day before at UTC-5") << QByteArray("XXX+5") << "weekly" << "mon 03:00"
-                                                             << "Every week: Sunday at 22:00" << "Chaque semaine : dimanche à 22:00";
+        QTest::newRow("weekly at UTC+1") << QByteArray("XXX-1") << "weekly" << "sun 23:30" << "Every week: Sunday at 23:30"
+                                         << "Chaque semaine : dimanche à 23:30";
         QTest::newRow("daily text that is not a time") << QByteArray("XXX-1") << "daily" << "8h" << "Every day at 8h"
                                                        << "Tous les jours à 8h";
         QTest::newRow("weekly with an unknown day") << QByteArray("XXX-1") << "weekly" << "lun 08:00" << "Every week: lun 08:00"
                                                     << "Chaque semaine : lun 08:00";
         QTest::newRow("another kind as received") << QByteArray("XXX-1") << "cron" << "0 8 * * *" << "0 8 * * *" << "0 8 * * *";
     }
-    void scheduleInLocalTime()
+    void scheduleLines()
     {
         QFETCH(QByteArray, zone);
         QFETCH(QString, kind);
@@ -103,7 +99,8 @@ private slots:
         QCOMPARE(monitorScheduleLine({text::Language::French}, m), french + QStringLiteral(" · score minimal 60"));
     }
 
-    // A daily schedule and its next run read the same hour in any zone.
+    // The card read "Every day at 08:00" beside "Next run … 07:00": the engine's next run
+    // must fall on the schedule's clock in the computer's zone, whatever that zone is.
     void scheduleAndNextRunAgree_data()
     {
         QTest::addColumn<QByteArray>("zone");
@@ -116,15 +113,23 @@ private slots:
     {
         QFETCH(QByteArray, zone);
         setZone(zone);
-        MonitorRecord m;
-        m.scheduleKind = QStringLiteral("daily");
-        m.scheduleExpr = QStringLiteral("07:00");
-        m.nextRunAt = QStringLiteral("2026-12-17T07:00:00Z");
-        const text::AppLocalizations en{text::Language::English};
-        const QString schedule = monitorScheduleLine(en, m);
-        const QString next = monitorNextRunLine(en, m);
-        const QString hour = next.right(5);
-        QVERIFY2(schedule.startsWith(QStringLiteral("Every day at ") + hour), qPrintable(schedule + QStringLiteral(" | ") + next));
+        MonitorsFixture f;
+        auto *screen = f.open();
+        QVERIFY(screen);
+        auto *tab = monitorsTab(f);
+        QVERIFY(tab);
+        const auto cards = tab->findChildren<MonitorCard *>();
+        QVERIFY(!cards.isEmpty());
+        for (MonitorCard *card : cards) {
+            const MonitorRecord &m = card->monitor();
+            if (m.scheduleKind != QLatin1String("daily") || !m.nextRunAt)
+                continue;
+            const QString next = card->nextRunLabel()->text();
+            QVERIFY2(card->scheduleLabel()->text().startsWith(QStringLiteral("Every day at ") + next.right(5)),
+                     qPrintable(card->scheduleLabel()->text() + QStringLiteral(" | ") + next));
+            return;
+        }
+        QFAIL("no daily monitor with a next run");
     }
 
     // The editor offers the weekdays by their names in the language.
@@ -151,13 +156,10 @@ private slots:
         QTest::newRow("weekly friday 7:05") << 4 << true << false << QTime(7, 5) << 7 << "weekly" << "fri 07:05" << 70 << QByteArray("UTC0");
         QTest::newRow("daily midnight") << -1 << false << false << QTime(0, 0) << 0 << "daily" << "00:00" << 0 << QByteArray("UTC0");
         QTest::newRow("weekly then daily") << 2 << true << true << QTime(21, 30) << 10 << "daily" << "21:30" << 100 << QByteArray("UTC0");
-        // The engine keeps the schedule in UTC: a time picked at UTC+1 goes an hour earlier,
-        // and across midnight to the day before.
-        QTest::newRow("daily 8:00 at UTC+1") << -1 << false << false << QTime(8, 0) << 5 << "daily" << "07:00" << 50 << QByteArray("XXX-1");
-        QTest::newRow("weekly friday 0:30 at UTC+1") << 4 << true << false << QTime(0, 30) << 5 << "weekly" << "thu 23:30" << 50
-                                                   << QByteArray("XXX-1");
-        QTest::newRow("weekly sunday 22:00 at UTC-5") << 6 << true << false << QTime(22, 0) << 5 << "weekly" << "mon 03:00" << 50
-                                                    << QByteArray("XXX+5");
+        // The time picked is sent as it reads, in any zone.
+        QTest::newRow("daily 8:00 at UTC+1") << -1 << false << false << QTime(8, 0) << 5 << "daily" << "08:00" << 50 << QByteArray("XXX-1");
+        QTest::newRow("weekly friday 0:30 at UTC-5") << 4 << true << false << QTime(0, 30) << 5 << "weekly" << "fri 00:30" << 50
+                                                   << QByteArray("XXX+5");
     }
     void editorBodies()
     {
