@@ -8,6 +8,7 @@
 #include "kit/actions/screen_action.h"
 #include "kit/forms/form_parts.h"
 #include "accounts/strength_meter.h"
+#include "engine_connection/api_exception.h"
 #include "engine_connection/engine_client.h"
 #include "platform/async/async.h"
 #include "platform/text/text.h"
@@ -254,9 +255,21 @@ void ChangePasswordDialog::save()
         accept();
         kit::showMessageSnackbar(host ? host : this, text::tx("Mot de passe modifié", "Password changed"));
     };
+    // The only credential this dialog asks for is the current password, so a refused one
+    // is told as such rather than as the sign-in's "Wrong e-mail or password.".
     kit::runScreenAction(this, container_, std::move(action),
-                         [controller, current = current_->text(), next = new_->text(), confirm = confirm_->text()]() {
-                             return controller->changePassword(current, next, confirm);
+                         [controller, current = current_->text(), next = new_->text(),
+                          confirm = confirm_->text()]() -> QCoro::Task<> {
+                             bool wrongCurrent = false;
+                             try {
+                                 co_await controller->changePassword(current, next, confirm);
+                             } catch (const engine::ApiException &e) {
+                                 if (e.code() != QLatin1String("invalid_credentials"))
+                                     throw;
+                                 wrongCurrent = true;
+                             }
+                             if (wrongCurrent)
+                                 throw text::tx("Le mot de passe actuel est incorrect.", "The current password is wrong.");
                          });
 }
 

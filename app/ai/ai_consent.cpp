@@ -1,5 +1,6 @@
 #include "ai/ai_consent.h"
 
+#include "kit/format/labelled.h"
 #include "kit/forms/form_parts.h"
 #include "kit/layout/layout.h"
 #include "kit/pageparts/icons.h"
@@ -81,7 +82,7 @@ AiConsentDialog::AiConsentDialog(AiConsentDetails details, QWidget *parent)
     text::onLanguageChanged(this, [this] {
         const auto l = text::current();
         const QString &name = details_.providerName;
-        const QString title = l.pick("Envoyer des données à ", "Send data to ") + name + l.pick(" ?", "?");
+        const QString title = kit::withMark(l, l.pick("Envoyer des données à ", "Send data to ") + name, QLatin1Char('?'));
         setWindowTitle(title);
         title_->setText(title);
         intro_->setText(l.pick("Pour cette action, Tessaryn doit envoyer des données à ",

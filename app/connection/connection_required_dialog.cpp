@@ -10,6 +10,7 @@
 #include "engine_connection/operations.h"
 #include "platform/async/async.h"
 #include "platform/text/text.h"
+#include "kit/format/labelled.h"
 #include "kit/navigation/navigation.h"
 #include "kit/layout/layout.h"
 #include "kit/dialogs/dialogs.h"
@@ -52,9 +53,9 @@ ConnectionRequiredDialog::ConnectionRequiredDialog(const engine::ConnectionRefus
     auto *body = wrappedPlainLabel(engine::connectionDialogText(refusal, l10n), this);
     body->setMaximumWidth(460);
     layout->addWidget(body);
-    auto *feature = wrappedPlainLabel(l10n.pick("Fonction concernée : ", "Affected feature: ")
-                                + engine::connectivityFeatureLabel(refusal.feature, l10n),
-                            this);
+    auto *feature = wrappedPlainLabel(
+        kit::labelled(l10n, {"Fonction concernée", "Affected feature"}, engine::connectivityFeatureLabel(refusal.feature, l10n)),
+        this);
     feature->setFont(kit::textStylesOf().bodySmall);
     layout->addWidget(feature);
     auto *row = new QHBoxLayout;

@@ -1,4 +1,5 @@
 #include "connection/connection_status_dialog.h"
+#include "kit/format/labelled.h"
 #include "kit/pageparts/styled.h"
 
 #include "connection/dialog_labels.h"
@@ -137,9 +138,9 @@ void ConnectionStatusDialog::showStatus(const engine::ConnectivityStatus &status
     stateLabel_->setText(engine::netStateLabel(status.state, l10n));
     auto *layout = statusBody_->layout();
     kit::layout::clearLayout(layout);
-    const QString last = l10n.pick("Dernière connexion réussie : ", "Last successful connection: ")
-                         + (status.lastSuccessAt ? kit::formatDateTime(l10n, status.lastSuccessAt)
-                                                 : l10n.pick("jamais", "never"));
+    const QString last = kit::labelled(l10n, {"Dernière connexion réussie", "Last successful connection"},
+                                       status.lastSuccessAt ? kit::formatDateTime(l10n, status.lastSuccessAt)
+                                                            : l10n.pick("jamais", "never"));
     layout->addWidget(new kit::StatusTile(l10n.pick("Accès à Internet", "Internet access"), engine::internetTileStatus(status),
                                             last, nullptr, statusBody_));
     if (status.captivePortal) {

@@ -1,5 +1,6 @@
 #include "connection/connectivity_chip.h"
 
+#include "kit/format/labelled.h"
 #include "kit/a11y/accessibility.h"
 
 #include "engine_connection/connectivity.h"
@@ -88,7 +89,7 @@ void ConnectionStatusChip::refresh()
     label_->setMinimumWidth(compact_ ? 0 : label_->fontMetrics().horizontalAdvance(label));
     setToolTip(l10n.pick("État de la connexion", "Connection status"));
     // French puts a space before the colon.
-    setAccessibleName(l10n.pick("État de la connexion : ", "Connection status: ") + label);
+    setAccessibleName(kit::labelled(l10n, {"État de la connexion", "Connection status"}, label));
 }
 
 void ConnectionStatusChip::paintEvent(QPaintEvent *)

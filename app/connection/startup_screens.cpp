@@ -1,5 +1,6 @@
 #include "connection/startup_screens.h"
 
+#include "kit/format/labelled.h"
 #include "kit/a11y/accessibility.h"
 #include "connection/busy_bar.h"
 
@@ -59,7 +60,7 @@ std::optional<QString> startupStageLine(const engine::EngineState &state, const 
 {
     if (!state.stage)
         return std::nullopt;
-    return l.pick("Démarrage : ", "Starting: ") + *state.stage;
+    return kit::labelled(l, {"Démarrage", "Starting"}, *state.stage);
 }
 
 QString failureExplanation(std::optional<engine::EngineFailure> failure, const text::AppLocalizations &l)

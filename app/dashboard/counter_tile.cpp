@@ -1,11 +1,14 @@
 #include "dashboard/counter_tile.h"
 
 #include "kit/a11y/accessibility.h"
+#include "kit/format/formatters.h"
+#include "platform/text/text.h"
 #include "kit/pageparts/styled.h"
 #include "kit/theme/spacing.h"
 #include "kit/theme/theme.h"
 
 #include <QKeyEvent>
+#include <QLocale>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -28,7 +31,13 @@ CounterTile::CounterTile(kit::Icon icon, std::int64_t count, std::function<void(
     column->setSpacing(0);
     column->addWidget(new kit::IconGlyph(icon, 24, &kit::ColorScheme::primary), 0, Qt::AlignLeft);
     column->addSpacing(kit::Spacing::item);
-    count_ = kit::styledLabel(QString::number(count), &kit::TextStyles::headlineSmall);
+    count_ = kit::styledLabel({}, &kit::TextStyles::headlineSmall);
+    // Grouped as the language writes it: "1,234" / "1 234".
+    text::onLanguageChanged(count_, [this, count] {
+        count_->setText(QLocale(kit::localeTagOf(text::current())).toString(qlonglong(count)));
+        if (!label_.isEmpty())
+            setAccessibleName(count_->text() + QLatin1Char(' ') + label_);
+    });
     column->addWidget(count_);
     labelText_ = kit::styledLabel({}, &kit::TextStyles::labelMedium, &kit::ColorScheme::onSurfaceVariant);
     labelText_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

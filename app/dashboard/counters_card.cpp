@@ -35,7 +35,7 @@ CountersCard::CountersCard(cells::Container &container, const DashboardCounters 
     };
     const std::array<Spec, 6> specs{{
         {kit::Icon{0xe8f4} /* visibility */, counters.discovered, "Découvertes", "Discovered", kit::locations::search()},
-        {kit::Icon{0xe05e} /* fiber_new */, counters.newSinceLastSearch, "Nouvelles", "New", kit::locations::search()},
+        {kit::icons::fresh, counters.newSinceLastSearch, "Nouvelles", "New", kit::locations::search()},
         {kit::Icon{0xe838} /* star */, counters.relevant, "Pertinentes", "Relevant", kit::locations::search()},
         {kit::Icon{0xe866} /* bookmark */, counters.saved, "Sauvegardées", "Saved", kit::locations::saved()},
         {kit::Icon{0xe3c9} /* edit */, counters.inProgress, "En préparation", "In preparation", kit::locations::saved(1)},

@@ -1,6 +1,7 @@
 #include "dashboard/dashboard_texts.h"
 
 #include "kit/format/count_text.h"
+#include "kit/format/formatters.h"
 
 #include <cmath>
 
@@ -29,9 +30,9 @@ QString consecutiveFailuresText(const text::AppLocalizations &l, std::int64_t co
                           {"%1 échecs consécutifs", "%1 consecutive failures"});
 }
 
-QString percentText(double fraction)
+QString percentText(const text::AppLocalizations &l, double fraction)
 {
-    return QString::number(std::llround(fraction * 100.0)) + QStringLiteral(" %");
+    return kit::formatPercent(l, int(std::llround(fraction * 100.0)));
 }
 
 } // namespace tsy::dashboard

@@ -15,7 +15,7 @@ QString daysLeftText(const text::AppLocalizations &l, std::int64_t days);
 QString resultsCountText(const text::AppLocalizations &l, std::int64_t count);
 // "1 consecutive failure"; any other number, 0 included, "n consecutive failures".
 QString consecutiveFailuresText(const text::AppLocalizations &l, std::int64_t count);
-// A fraction as a whole percentage: 0.456 gives "46 %".
-QString percentText(double fraction);
+// A fraction as a whole percentage in the language: 0.456 gives "46%" / "46 %".
+QString percentText(const text::AppLocalizations &l, double fraction);
 
 } // namespace tsy::dashboard

@@ -5,6 +5,7 @@
 #include "dashboard/dashboard_texts.h"
 #include "dashboard/dashboard_navigation.h"
 #include "kit/format/formatters.h"
+#include "kit/format/labelled.h"
 #include "kit/navigation/locations.h"
 #include "kit/pageparts/frames.h"
 #include "kit/pageparts/styled.h"
@@ -76,15 +77,15 @@ DeadlinesCard::DeadlinesCard(cells::Container &container, const DashboardSummary
         const auto l = text::current();
         card->setTitle(l.pick("Échéances à venir", "Upcoming deadlines"));
         for (std::size_t i = 0; i < chips_.size(); ++i)
-            chips_[i]->setText(QString::number(windows[i].first) + l.pick(" jours : ", " days: ")
-                               + QString::number(windows[i].second));
+            chips_[i]->setText(kit::labelled(l, l.pick(QStringLiteral("%1 jours"), QStringLiteral("%1 days")).arg(windows[i].first),
+                                             QString::number(windows[i].second)));
         for (std::size_t i = 0; i < rows_.size(); ++i) {
             const DeadlineItem &item = items[i];
             QString subtitle = kit::formatDate(l, item.effectiveDeadline);
             if (item.applicationStatus)
                 subtitle += QStringLiteral(" · ") + tracking::applicationStatusLabel(l, *item.applicationStatus);
             rows_[i]->setSubtitle(subtitle);
-            badges_[i]->setText(l.pick("J-", "D-") + QString::number(item.daysLeft.value_or(0)));
+            badges_[i]->setText(kit::deadlineCountdown(l, item.daysLeft.value_or(0)));
             badges_[i]->setToolTip(daysLeftText(l, item.daysLeft.value_or(0)));
             badges_[i]->setAccessibleName(daysLeftText(l, item.daysLeft.value_or(0)));
         }

@@ -2,6 +2,7 @@
 
 #include "dashboard/card_parts.h"
 #include "dashboard/getting_started_step.h"
+#include "kit/format/formatters.h"
 #include "kit/navigation/locations.h"
 #include "kit/navigation/navigation.h"
 #include "kit/pageparts/frames.h"
@@ -52,7 +53,7 @@ GettingStartedCard::GettingStartedCard(cells::Container &container, std::int64_t
         card->setSubtitle(l.pick("Quelques étapes pour obtenir des résultats pertinents.", "A few steps to get relevant results."));
         for (std::size_t i = 0; i < steps_.size(); ++i)
             steps_[i]->setTexts(l.pick(specs[i].fr, specs[i].en),
-                                i == 0 ? QString::number(profileCompleteness) + QStringLiteral(" %") : QString());
+                                i == 0 ? kit::formatPercent(l, int(profileCompleteness)) : QString());
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "dashboard/card_parts.h"
 #include "dashboard/dashboard_texts.h"
+#include "kit/format/labelled.h"
 #include "kit/pageparts/frames.h"
 #include "kit/pageparts/styled.h"
 #include "kit/theme/spacing.h"
@@ -37,13 +38,13 @@ PersonalStatsCard::PersonalStatsCard(const PersonalStats &stats, QWidget *parent
         }
         const QString dash = QStringLiteral("—");
         // The engine's rate counts every answer received, not only acceptances.
-        lines_[0]->setText(l.pick("Soumises : ", "Submitted: ") + QString::number(stats.submitted));
-        lines_[1]->setText(l.pick("Taux de réponse : ", "Response rate: ")
-                           + (stats.responseRate ? percentText(*stats.responseRate) : dash));
-        lines_[2]->setText(l.pick("Délai moyen de réponse : ", "Average response time: ")
-                           + (stats.averageResponseDays ? QString::number(std::llround(*stats.averageResponseDays)) : dash)
-                           + l.pick(" jours", " days"));
-        lines_[3]->setText(l.pick("Acceptées : ", "Accepted: ") + QString::number(stats.accepted));
+        lines_[0]->setText(kit::labelled(l, {"Soumises", "Submitted"}, QString::number(stats.submitted)));
+        lines_[1]->setText(kit::labelled(l, {"Taux de réponse", "Response rate"},
+                                         stats.responseRate ? percentText(l, *stats.responseRate) : dash));
+        lines_[2]->setText(kit::labelled(l, {"Délai moyen de réponse", "Average response time"},
+                                         (stats.averageResponseDays ? QString::number(std::llround(*stats.averageResponseDays)) : dash)
+                                             + l.pick(" jours", " days")));
+        lines_[3]->setText(kit::labelled(l, {"Acceptées", "Accepted"}, QString::number(stats.accepted)));
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine_connection/api_exception.h"
 #include "engine_connection/engine_client.h"
+#include "kit/format/labelled.h"
 #include "kit/actions/action_text.h"
 #include "kit/actions/external_url.h"
 #include "kit/actions/screen_action.h"
@@ -559,8 +560,8 @@ void SupportRequestForm::handOffToMailProgram()
                 notice << text::tx("Le message a été raccourci pour le lien ; collez le texte complet si besoin.",
                                    "The message was shortened for the link; paste the full text if needed.");
             if (!link.attachments.isEmpty())
-                notice << text::tx("Joignez vous-même ces fichiers : ", "Attach these files yourself: ")
-                              + link.attachments.join(QStringLiteral(", ")) + QLatin1Char('.');
+                notice << kit::labelled({"Joignez vous-même ces fichiers", "Attach these files yourself"},
+                                        link.attachments.join(QStringLiteral(", ")) + QLatin1Char('.'));
             kit::showMessageSnackbar(self, notice.join(QLatin1Char(' ')));
         } catch (...) {
             failure = std::current_exception();
@@ -592,8 +593,8 @@ void SupportRequestForm::addSupportAttachment()
             co_return;
         QFile file(*chosen);
         if (!file.open(QIODevice::ReadOnly)) {
-            kit::showErrorSnackbar(self, text::tx("Ce fichier n’a pas pu être lu : ", "This file could not be read: ")
-                                             + file.errorString());
+            kit::showErrorSnackbar(self, kit::labelled({"Ce fichier n’a pas pu être lu", "This file could not be read"},
+                                                       file.errorString()));
             co_return;
         }
         const QByteArray bytes = file.readAll();

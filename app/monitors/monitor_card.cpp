@@ -1,5 +1,6 @@
 #include "monitors/monitor_card.h"
 
+#include "kit/format/labelled.h"
 #include "kit/pageparts/icons.h"
 #include "kit/pageparts/styled.h"
 #include "kit/theme/spacing.h"
@@ -102,7 +103,7 @@ void MonitorCard::applyTexts()
     name(view_, l.pick("Voir les résultats", "View results"));
     name(run_, l.pick("Exécuter maintenant", "Run now"));
     name(delete_, l.pick("Supprimer", "Delete"));
-    switch_->setAccessibleName(l.pick("Activer ou désactiver : ", "Turn on or off: ") + monitor_.name);
+    switch_->setAccessibleName(kit::labelled(l, {"Activer ou désactiver", "Turn on or off"}, monitor_.name));
     setAccessibleName(monitor_.name);
 }
 

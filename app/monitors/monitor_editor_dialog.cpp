@@ -2,6 +2,7 @@
 
 #include "ai/ai_consent.h"
 #include "engine_connection/engine_client.h"
+#include "kit/format/labelled.h"
 #include "kit/actions/screen_action.h"
 #include "kit/dialogs/pickers.h"
 #include "kit/forms/form_field.h"
@@ -128,7 +129,7 @@ void MonitorEditorDialog::applyTexts()
     weekdayBox_->setCurrentIndex(int(weekdayCodes().indexOf(weekday_)));
     timeButton_->setText(QLocale(l.isEnglish() ? QLocale::English : QLocale::French).toString(time_, QLocale::ShortFormat));
     const QString score = QString::number(std::lround(minScore_));
-    scoreLabel_->setText(l.pick("Score minimal pour être notifié : ", "Minimum score to be notified: ") + score);
+    scoreLabel_->setText(kit::labelled(l, {"Score minimal pour être notifié", "Minimum score to be notified"}, score));
     slider_->setAccessibleName(scoreLabel_->text());
     note_->setText(l.pick("La fréquence réelle respecte les limites de chaque source (au plus une fois par jour en général).",
                           "The actual frequency respects each source's limits (usually at most once a day)."));

@@ -85,6 +85,8 @@ QWidget *MonitorRunHistoryDialog::buildRuns(const std::vector<MonitorRunRecord> 
         row->setProperty("status", run.status);
         auto *icon = statusIcon(run.status, row);
         icon->setObjectName(QStringLiteral("monitorRunIcon"));
+        icon->setToolTip(text::plainToolTip(monitorRunStatusLabel(l, run.status)));
+        icon->setAccessibleName(monitorRunStatusLabel(l, run.status));
         auto *name = kit::styledLabel(run.name, &kit::TextStyles::titleSmall, &kit::ColorScheme::onSurface, row);
         auto *subtitle = kit::styledLabel(monitorRunSubtitle(l, run), &kit::TextStyles::bodySmall,
                                           &kit::ColorScheme::onSurfaceVariant, row);

@@ -1,13 +1,17 @@
 #include "monitors/monitors_api.h"
 
 #include "engine_connection/path_encoding.h"
+#include "kit/format/code_labels.h"
 #include "kit/format/formatters.h"
 #include "kit/format/isolate.h"
 #include "kit/format/json_readers.h"
+#include "kit/format/labelled.h"
 #include "kit/navigation/locations.h"
 #include "kit/notifications/notification_payload.h"
 
+
 #include <cmath>
+#include <optional>
 
 namespace tsy::monitors {
 
@@ -122,29 +126,78 @@ const cells::FutureProvider<std::vector<NotificationItem>> notificationsProvider
     },
     cells::AutoDispose};
 
+namespace {
+
+QString clockText(QTime time) { return time.toString(QStringLiteral("HH:mm")); }
+
+// A schedule's weekday (1 Monday … 7 Sunday, 0 for every day) and clock time.
+struct ScheduleAt {
+    int isoDay = 0;
+    QTime time;
+};
+
+// "08:00" for daily, "mon 08:00" for weekly; nothing when the text is not one.
+std::optional<ScheduleAt> parseSchedule(const QString &kind, const QString &expression)
+{
+    const bool weekly = kind == QLatin1String("weekly");
+    const QStringList parts = expression.split(QLatin1Char(' '));
+    if (parts.size() != (weekly ? 2 : 1))
+        return std::nullopt;
+    const QTime time = QTime::fromString(parts.back(), QStringLiteral("HH:mm"));
+    const int isoDay = weekly ? int(weekdayCodes().indexOf(parts.front())) + 1 : 0;
+    if (!time.isValid() || (weekly && isoDay == 0))
+        return std::nullopt;
+    return ScheduleAt{isoDay, time};
+}
+
+} // namespace
+
 QString monitorScheduleLine(const text::AppLocalizations &l, const MonitorRecord &m)
 {
+    const bool daily = m.scheduleKind == QLatin1String("daily");
+    const bool weekly = m.scheduleKind == QLatin1String("weekly");
+    const auto at = daily || weekly ? parseSchedule(m.scheduleKind, m.scheduleExpr) : std::nullopt;
     QString line;
-    if (m.scheduleKind == QLatin1String("daily"))
+    // The clock is the computer's own, as the user picked it: the engine runs the monitor at
+    // that local time, and "next_run_at" (UTC) is shown in local time too.
+    if (at) {
+        line = daily ? l.pick("Tous les jours à ", "Every day at ") + clockText(at->time)
+                     : kit::labelled(l, {"Chaque semaine", "Every week"},
+                                     kit::weekdayName(l, at->isoDay) + l.pick(" à ", " at ") + clockText(at->time));
+    } else if (daily) {
         line = l.pick("Tous les jours à ", "Every day at ") + m.scheduleExpr;
-    else if (m.scheduleKind == QLatin1String("weekly"))
-        line = l.pick("Chaque semaine : ", "Every week: ") + m.scheduleExpr;
-    else
+    } else if (weekly) {
+        line = kit::labelled(l, {"Chaque semaine", "Every week"}, m.scheduleExpr);
+    } else {
         line = m.scheduleExpr;
+    }
     return line + l.pick(" · score minimal ", " · minimum score ") + QString::number(m.minScore);
 }
 
 QString monitorNextRunLine(const text::AppLocalizations &l, const MonitorRecord &m)
 {
-    return l.pick("Prochaine exécution : ", "Next run: ") + kit::formatDateTime(l, m.nextRunAt);
+    return kit::labelled(l, {"Prochaine exécution", "Next run"}, kit::formatDateTime(l, m.nextRunAt));
 }
 
 QString monitorLastRunLine(const text::AppLocalizations &l, const MonitorRecord &m)
 {
     if (!m.lastRun)
         return {};
-    return l.pick("Dernière exécution : ", "Last run: ") + kit::formatDateTime(l, m.lastRun->startedAt)
+    return kit::labelled(l, {"Dernière exécution", "Last run"}, kit::formatDateTime(l, m.lastRun->startedAt))
            + QStringLiteral(" · ") + QString::number(m.lastRun->newItems) + l.pick(" nouvelles", " new");
+}
+
+namespace {
+constexpr kit::CodeLabel kRunStatuses[] = {
+    {"completed", "Terminée", "Completed"}, {"failed", "Échouée", "Failed"},   {"running", "En cours", "Running"},
+    {"queued", "En attente", "Queued"},     {"partial", "Terminée en partie", "Partly completed"},
+    {"cancelled", "Annulée", "Cancelled"},
+};
+} // namespace
+
+QString monitorRunStatusLabel(const text::AppLocalizations &l, const QString &status)
+{
+    return kit::codeLabelOr(l, kRunStatuses, status);
 }
 
 QString monitorRunSubtitle(const text::AppLocalizations &l, const MonitorRunRecord &r)
@@ -168,16 +221,13 @@ const QStringList &weekdayCodes()
 
 QString weekdayLabel(const text::AppLocalizations &l, const QString &code)
 {
-    static const char *const labels[][2] = {{"Lundi", "Monday"},   {"Mardi", "Tuesday"},  {"Mercredi", "Wednesday"},
-                                            {"Jeudi", "Thursday"}, {"Vendredi", "Friday"}, {"Samedi", "Saturday"},
-                                            {"Dimanche", "Sunday"}};
     const qsizetype i = weekdayCodes().indexOf(code);
-    return i < 0 ? code : l.pick(labels[i][0], labels[i][1]);
+    return i < 0 ? code : kit::weekdayName(l, int(i) + 1, true);
 }
 
 QString scheduleExpression(const QString &kind, QTime time, const QString &weekday)
 {
-    const QString clock = QStringLiteral("%1:%2").arg(time.hour(), 2, 10, QLatin1Char('0')).arg(time.minute(), 2, 10, QLatin1Char('0'));
+    const QString clock = clockText(QTime(time.hour(), time.minute()));
     if (kind == QLatin1String("weekly"))
         return weekday + QLatin1Char(' ') + clock;
     return clock;

@@ -80,11 +80,15 @@ extern const cells::FutureProvider<std::vector<MonitorRunRecord>> monitorRunHist
 // Fetched again after every mark-read request and on every engine "notification" event.
 extern const cells::FutureProvider<std::vector<NotificationItem>> notificationsProvider;
 
-// The lines of a monitor card.
+// The lines of a monitor card. The schedule's clock (UTC from the engine) is shown in
+// local time like the next run, with the weekday named: "Every week: Monday at 09:00".
 QString monitorScheduleLine(const text::AppLocalizations &l, const MonitorRecord &monitor);
 QString monitorNextRunLine(const text::AppLocalizations &l, const MonitorRecord &monitor);
 // Empty without a last run.
 QString monitorLastRunLine(const text::AppLocalizations &l, const MonitorRecord &monitor);
+// The state of a run, told beside its icon ("completed" → "Completed" / "Terminée"); any
+// other state as the engine wrote it.
+QString monitorRunStatusLabel(const text::AppLocalizations &l, const QString &status);
 // "dd/MM/yyyy HH:mm · 3 new · 1 changed".
 QString monitorRunSubtitle(const text::AppLocalizations &l, const MonitorRunRecord &run);
 // The body (when there is one) and the date, joined with " · ".
@@ -93,7 +97,8 @@ QString notificationSubtitle(const text::AppLocalizations &l, const Notification
 // The weekday codes in the order offered, and their labels.
 const QStringList &weekdayCodes();
 QString weekdayLabel(const text::AppLocalizations &l, const QString &code);
-// "08:00", or "fri 07:05" for a weekly schedule.
+// The schedule as the engine keeps it, in UTC, for a time (and a weekday) the user picked in
+// local time: "07:00" for 08:00 at UTC+1, or "fri 06:05" for a weekly schedule.
 QString scheduleExpression(const QString &kind, QTime time, const QString &weekday);
 // The body of POST /monitors: the whole interpretation with "raw" added, the schedule and
 // the minimum score rounded to a whole number.

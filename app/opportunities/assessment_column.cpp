@@ -190,7 +190,7 @@ AssessmentColumn::AssessmentColumn(cells::Container &container, const Opportunit
     // 4. Verification.
     auto *verification = column(this, kit::Spacing::item);
     const auto &v = d.verification;
-    add(verification, new DetailRow(l.pick("Statut", "Status"), v.status.value_or(QString()), verification));
+    add(verification, new DetailRow(l.pick("Statut", "Status"), verificationStatusLabel(l, v.status), verification));
     add(verification, new DetailRow(l.pick("Dernière vérification", "Last checked"),
                                     kit::formatDateTime(l, v.lastCheckedAt), verification));
     add(verification, new DetailRow(l.pick("Méthode d'analyse", "Analysis method"),

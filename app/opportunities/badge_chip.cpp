@@ -29,7 +29,7 @@ constexpr std::array<Badge, 13> kBadges{{
     {"deadline_soon", "Deadline soon", "Échéance proche", BadgeTone::warning, {0xe855}},
     {"eligibility_uncertain", "Eligibility uncertain", "Éligibilité incertaine", BadgeTone::info, {0xe8fd}},
     {"deadline_unknown", "Deadline unknown", "Date limite inconnue", BadgeTone::neutral, {0xe8b5}},
-    {"new", "New", "Nouvelle", BadgeTone::info, {0xe05e}},
+    {"new", "New", "Nouvelle", BadgeTone::info, kit::icons::fresh},
     {"inferred", "Inferred", "Déduit", BadgeTone::neutral, {0xe90f}},
     {"explicit", "Explicit", "Explicite", BadgeTone::success, {0xe86c}},
     {"generated", "Generated", "Généré", BadgeTone::accent, kGenerated},

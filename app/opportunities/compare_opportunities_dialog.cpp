@@ -1,5 +1,7 @@
 #include "opportunities/compare_opportunities_dialog.h"
 
+#include "opportunities/opportunity_labels.h"
+
 #include "kit/format/formatters.h"
 #include "kit/layout/layout.h"
 #include "kit/pageparts/states.h"
@@ -32,7 +34,7 @@ QStringList CompareOpportunitiesDialog::columnValues(const text::AppLocalization
         orDash(item.organizationName),
         kit::formatDate(l, item.deadlineOn),
         item.amount ? kit::formatAmountRange(l, item.amount->minMinor, item.amount->maxMinor, item.amount->currency) : kDash,
-        orDash(item.educationRequired),
+        item.educationRequired ? educationLevelLabel(l, *item.educationRequired) : kDash,
         item.experienceMinYears ? plainDecimalText(*item.experienceMinYears) : kDash,
         eligibility,
     };

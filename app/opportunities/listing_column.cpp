@@ -106,7 +106,9 @@ ListingColumn::ListingColumn(const OpportunityDetail &d, const CountryName &coun
         anyExtracted = true;
         add(extracted, kit::styledLabel(detailFieldLabel(l, name), &kit::TextStyles::labelLarge, &kit::ColorScheme::onSurface,
                                         extracted));
-        add(extracted, new FieldValueRow(value.valueText.value_or(notSpecifiedText(l)), &value, extracted));
+        add(extracted, new FieldValueRow(value.valueText ? detailFieldValueText(l, name, *value.valueText, countryName)
+                                                         : notSpecifiedText(l),
+                                         &value, extracted));
     }
     if (anyExtracted)
         section(l.pick("Informations extraites par l'IA", "Information extracted by AI"), extracted);
@@ -137,7 +139,7 @@ ListingColumn::ListingColumn(const OpportunityDetail &d, const CountryName &coun
         auto *flow = new kit::FlowLayout(chips, kit::Spacing::item, kit::Spacing::item);
         flow->setContentsMargins(0, 0, 0, 0);
         for (const auto &item : items) {
-            auto *chip = new kit::Chip(kit::Chip::Kind::action, item.label, chips);
+            auto *chip = new kit::Chip(kit::Chip::Kind::action, qualificationItemText(l, kind, item.label), chips);
             chip->setFocusPolicy(Qt::NoFocus); // nothing to press: the words are its description
             chip->setToolTip(text::plainToolTip(item.originalText));
             chip->setAccessibleDescription(item.originalText);

@@ -1,5 +1,6 @@
 #include "opportunities/opportunity_card.h"
 
+#include "kit/format/labelled.h"
 #include "kit/format/countries.h"
 #include "kit/format/formatters.h"
 #include "kit/navigation/navigation.h"
@@ -220,7 +221,7 @@ void OpportunityCard::applyTexts()
     if (save_)
         save_->setAccessibleName(save_->toolTip());
     if (select_)
-        select_->setAccessibleName(l.pick("Sélectionner : ", "Select: ") + opportunity_.title);
+        select_->setAccessibleName(kit::labelled(l, {"Sélectionner", "Select"}, opportunity_.title));
     setAccessibleName(opportunity_.title);
     setAccessibleDescription(factTexts().join(QStringLiteral(", ")));
 }

@@ -5,6 +5,7 @@
 #include "engine_connection/engine_client.h"
 #include "kit/actions/screen_action.h"
 #include "kit/dialogs/dialogs.h"
+#include "kit/format/labelled.h"
 #include "kit/navigation/locations.h"
 #include "kit/navigation/navigation.h"
 #include "opportunities/opportunity_detail_api.h"
@@ -237,10 +238,10 @@ QCoro::Task<> analyseOpportunity(QWidget *page, cells::Container *container, QSt
     container->invalidate(opportunityDetailProvider(id));
     if (result->status == QLatin1String("analyzed")) {
         const QString n = QString::number(result->applied), m = QString::number(result->unverifiable);
-        kit::showMessageSnackbar(guard, text::tx(QStringLiteral("Analyse terminée : ") + n + QStringLiteral(" champs vérifiés ajoutés, ") + m
-                                                     + QStringLiteral(" non vérifiables"),
-                                                 QStringLiteral("Analysis done: ") + n + QStringLiteral(" verified fields added, ") + m
-                                                     + QStringLiteral(" unverifiable")));
+        const auto l = text::current();
+        kit::showMessageSnackbar(guard, kit::labelled(l, {"Analyse terminée", "Analysis done"},
+                                                      n + l.pick(" champs vérifiés ajoutés, ", " verified fields added, ") + m
+                                                          + l.pick(" non vérifiables", " unverifiable")));
     } else {
         kit::showErrorSnackbar(guard, aiFailedText());
     }

@@ -1,9 +1,12 @@
 #include "opportunities/opportunity_detail_labels.h"
 
+#include "kit/format/labelled.h"
 #include "kit/format/code_labels.h"
 
 #include "kit/format/formatters.h"
 #include "opportunities/opportunity_labels.h"
+
+#include <QRegularExpression>
 
 namespace tsy::opportunities {
 
@@ -95,6 +98,54 @@ constexpr SignalText kSignals[] = {
 
 QString detailFieldLabel(const text::AppLocalizations &l, const QString &name) { return kit::codeLabelOr(l, kFieldLabels, name); }
 QString qualificationLabel(const text::AppLocalizations &l, const QString &kind) { return kit::codeLabelOr(l, kQualificationLabels, kind); }
+
+QString qualificationItemText(const text::AppLocalizations &l, const QString &kind, const QString &label)
+{
+    if (kind == QLatin1String("education"))
+        return educationLevelLabel(l, label);
+    if (kind == QLatin1String("experience")) {
+        // A whole number of years, alone or followed by the word in either language.
+        static const QRegularExpression years(QStringLiteral("^\\s*(\\d{1,3})\\s*(ans?|years?|yrs?)?\\s*$"),
+                                              QRegularExpression::CaseInsensitiveOption);
+        if (const auto match = years.match(label); match.hasMatch())
+            return kit::yearsText(l, match.captured(1).toLongLong());
+    }
+    return label;
+}
+
+QString detailFieldValueText(const text::AppLocalizations &l, const QString &name, const QString &value,
+                             const std::function<QString(const QString &)> &countryName)
+{
+    if (name == QLatin1String("work_mode"))
+        return workModeLabel(l, value);
+    if (name == QLatin1String("category"))
+        return kit::categoryLabel(l, value);
+    if (name == QLatin1String("country_code"))
+        return countryName ? countryName(value) : value;
+    if (name == QLatin1String("deadline_on"))
+        return kit::formatDate(l, value);
+    return value;
+}
+
+namespace {
+constexpr CodeLabel kVerificationStatuses[] = {
+    {"pending", "En attente de vérification", "Awaiting verification"},
+    {"checked", "Vérifiée", "Checked"},
+    {"verified", "Vérifiée", "Verified"},
+    {"modified", "Modifiée depuis la dernière vérification", "Changed since last checked"},
+    {"unreachable", "Source injoignable", "Source unreachable"},
+    {"expired", "Expirée", "Expired"},
+    {"removed", "Retirée par la source", "Removed by the source"},
+    {"failed", "Vérification échouée", "Check failed"},
+};
+} // namespace
+
+QString verificationStatusLabel(const text::AppLocalizations &l, const std::optional<QString> &status)
+{
+    if (!status || status->isEmpty())
+        return notSpecifiedText(l);
+    return kit::codeLabelOr(l, kVerificationStatuses, *status);
+}
 QString criterionLabel(const text::AppLocalizations &l, const QString &criterion)
 {
     return kit::codeLabelOr(l, kCriterionLabels, criterion);
@@ -104,22 +155,22 @@ QString strengthText(const text::AppLocalizations &l, const QString &strength, c
 {
     const auto [code, v] = codeAndValue(strength);
     if (code == QLatin1String("skills_match") || code == QLatin1String("skills_mentioned"))
-        return l.pick("Compétences : ", "Skills: ") + v;
+        return kit::labelled(l, {"Compétences", "Skills"}, v);
     if (code == QLatin1String("skills_preferred_match"))
-        return l.pick("Compétences souhaitées que vous avez : ", "Optional skills you have: ") + v;
+        return kit::labelled(l, {"Compétences souhaitées que vous avez", "Optional skills you have"}, v);
     if (code == QLatin1String("education_ok"))
-        return l.pick("Niveau d'études atteint : ", "Education level met: ") + educationLevelLabel(l, v);
+        return kit::labelled(l, {"Niveau d'études atteint", "Education level met"}, educationLevelLabel(l, v));
     if (code == QLatin1String("experience_ok"))
         return l.pick("Expérience suffisante (au moins ", "Enough experience (at least ") + v
                + l.pick(" ans demandés)", " years required)");
     if (code == QLatin1String("remote"))
         return l.pick("Télétravail possible", "Remote work possible");
     if (code == QLatin1String("location"))
-        return l.pick("Pays recherché : ", "Wanted country: ") + (countryName ? countryName(v) : v);
+        return kit::labelled(l, {"Pays recherché", "Wanted country"}, (countryName ? countryName(v) : v));
     if (code == QLatin1String("languages_ok"))
         return l.pick("Langues demandées maîtrisées", "Required languages mastered");
     if (code == QLatin1String("objective"))
-        return l.pick("Correspond à votre objectif : ", "Matches your objective: ") + kit::categoryLabel(l, v);
+        return kit::labelled(l, {"Correspond à votre objectif", "Matches your objective"}, kit::categoryLabel(l, v));
     return v;
 }
 
@@ -127,26 +178,30 @@ QString gapText(const text::AppLocalizations &l, const QString &gap)
 {
     const auto [code, v] = codeAndValue(gap);
     if (code == QLatin1String("skills_missing"))
-        return l.pick("Compétences absentes de votre profil : ", "Skills missing from your profile: ") + v;
+        return kit::labelled(l, {"Compétences absentes de votre profil", "Skills missing from your profile"}, v);
     if (code == QLatin1String("skills_preferred_missing"))
-        return l.pick("Compétences souhaitées que vous pourriez ajouter (non exigées) : ",
-                      "Optional skills you could add (not required): ")
-               + v;
+        return kit::labelled(l, {"Compétences souhaitées que vous pourriez ajouter (non exigées)",
+                                 "Optional skills you could add (not required)"},
+                             v);
     if (code == QLatin1String("skills_transferable")) {
         QString close = v;
         close.replace(QStringLiteral("<-"), QStringLiteral(" ← "));
-        return l.pick("Exigée, mais proche de ce que vous maîtrisez déjà, elle compte en partie : ",
-                      "Required, but close to something you already know, so it counts partly: ")
-               + close;
+        return kit::labelled(l, {"Exigée, mais proche de ce que vous maîtrisez déjà, elle compte en partie",
+                                 "Required, but close to something you already know, so it counts partly"},
+                             close);
     }
     if (code == QLatin1String("education_required"))
-        return l.pick("Niveau d'études demandé : ", "Required education: ") + educationLevelLabel(l, v);
-    if (code == QLatin1String("experience_required"))
-        return l.pick("Expérience demandée : ", "Required experience: ") + v + l.pick(" an(s)", " year(s)");
+        return kit::labelled(l, {"Niveau d'études demandé", "Required education"}, educationLevelLabel(l, v));
+    if (code == QLatin1String("experience_required")) {
+        bool whole = false;
+        const qlonglong years = v.toLongLong(&whole);
+        return kit::labelled(l, {"Expérience demandée", "Required experience"},
+                             whole ? kit::yearsText(l, years) : v + l.pick(" an(s)", " year(s)"));
+    }
     if (code == QLatin1String("language_required") || code == QLatin1String("posting_language"))
-        return l.pick("Langue demandée : ", "Required language: ") + v;
+        return kit::labelled(l, {"Langue demandée", "Required language"}, v);
     if (code == QLatin1String("location"))
-        return l.pick("Localisation : ", "Location: ") + v;
+        return kit::labelled(l, {"Localisation", "Location"}, v);
     return gap;
 }
 

@@ -22,6 +22,17 @@ QString workModeLabel(const text::AppLocalizations &l, const std::optional<QStri
 QString detailFieldLabel(const text::AppLocalizations &l, const QString &name);
 // The heading of a kind of qualification ("skill" → "Skills"); any other key unchanged.
 QString qualificationLabel(const text::AppLocalizations &l, const QString &kind);
+// The chip of one qualification of `kind`: an education level by its label ("none" →
+// "No diploma"), an experience that is a number of years ("2", "2 ans", "2 years") in the
+// language ("2 years"); any other label as the engine wrote it.
+QString qualificationItemText(const text::AppLocalizations &l, const QString &kind, const QString &label);
+// The value of an AI-extracted field as the user reads it: the work mode, the category
+// and the country by their names, a deadline as a date; any other value as it came.
+QString detailFieldValueText(const text::AppLocalizations &l, const QString &name, const QString &value,
+                             const std::function<QString(const QString &)> &countryName);
+// The verification record's status ("pending" → "Awaiting verification"); an unknown
+// status as it came, none "Not specified".
+QString verificationStatusLabel(const text::AppLocalizations &l, const std::optional<QString> &status);
 // The label of a relevance criterion ("objectives" → "Goals"); any other key unchanged.
 QString criterionLabel(const text::AppLocalizations &l, const QString &criterion);
 

@@ -21,7 +21,7 @@ namespace tsy::search {
 
 namespace {
 
-constexpr kit::Icon newIcon{0xe05e};      // fiber_new
+constexpr kit::Icon newIcon = kit::icons::fresh;
 constexpr kit::Icon modifiedIcon{0xe3c9}; // edit
 constexpr kit::Icon goneIcon{0xe15c};     // remove_circle_outline
 constexpr int kItemIndent = 48;

@@ -1,6 +1,7 @@
 #include "settings/about_api.h"
 
 #include "engine_connection/engine_client.h"
+#include "kit/format/labelled.h"
 #include "kit/format/json_readers.h"
 
 #include <boost/json.hpp>
@@ -131,7 +132,7 @@ QString updateEventText(const text::AppLocalizations &l, const UpdateHistoryEntr
                       QStringLiteral("Installation of %1 could not be verified"))
             .arg(v);
     if (e == QLatin1String("rejected"))
-        return l.pick("Mise à jour refusée : ", "Update refused: ") + updateErrorText(l, entry.code);
+        return kit::labelled(l, {"Mise à jour refusée", "Update refused"}, updateErrorText(l, entry.code));
     return e;
 }
 

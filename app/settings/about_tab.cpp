@@ -49,6 +49,9 @@ QPushButton *outlinedButton(const char *name, kit::Icon icon)
 
 } // namespace
 
+const cells::Provider<publisher::Facts> publisherFactsProvider{"publisherFacts",
+                                                                [](cells::Ref) { return publisher::deployment(); }};
+
 AboutTab::AboutTab(cells::Container &container, QWidget *parent) : QWidget(parent), container_(container)
 {
     setObjectName(QStringLiteral("AboutTab"));
@@ -68,17 +71,22 @@ AboutTab::AboutTab(cells::Container &container, QWidget *parent) : QWidget(paren
 
     updates_ = new UpdatesSection(container_);
 
-    // The publisher; the website row opens the product's page.
+    // The publisher; the website row opens the product's page. A value the deployment has
+    // not given hides its row.
+    const publisher::Facts facts = container_.read(publisherFactsProvider);
     website_ = kit::makeButton(kit::ButtonWeight::text);
     website_->setObjectName(QStringLiteral("openWebsite"));
     auto *publisherRow = new SettingRow({.icon = glyphs::business});
-    auto *websiteRow = new SettingRow({.icon = glyphs::website, .trailing = website_});
-    auto *developerRow = new SettingRow({.icon = glyphs::developer});
-    auto *copyrightRow = new SettingRow({.icon = glyphs::copyright});
-    publisherRow->setText(QString::fromUtf8(publisher::name));
-    websiteRow->setText(QString::fromUtf8(publisher::websiteUrl));
-    developerRow->setText(QString::fromUtf8(publisher::leadDeveloper));
-    copyrightRow->setText(QString::fromUtf8(publisher::legalNotice));
+    auto *websiteRow = websiteRow_ = new SettingRow({.icon = glyphs::website, .trailing = website_});
+    auto *developerRow = developerRow_ = new SettingRow({.icon = glyphs::developer});
+    auto *copyrightRow = copyrightRow_ = new SettingRow({.icon = glyphs::copyright});
+    publisherRow->setText(facts.name);
+    websiteRow->setText(facts.websiteUrl);
+    developerRow->setText(facts.leadDeveloper);
+    copyrightRow->setText(facts.legalNotice);
+    websiteRow->setVisible(publisher::Facts::given(facts.websiteUrl));
+    developerRow->setVisible(publisher::Facts::given(facts.leadDeveloper));
+    copyrightRow->setVisible(publisher::Facts::given(facts.legalNotice));
     auto *publisherBody = new QWidget;
     Column{publisherRow, websiteRow, developerRow, copyrightRow}.spacing(Gap::field).attachTo(publisherBody);
     auto *publisherCard = new kit::SectionCard({.title = QStringLiteral(" "), .child = publisherBody});
@@ -87,6 +95,7 @@ AboutTab::AboutTab(cells::Container &container, QWidget *parent) : QWidget(paren
     auto *notice = kit::styledLabel({}, &kit::TextStyles::bodyMedium);
     notice->setWordWrap(true);
     releases_ = outlinedButton("openReleases", glyphs::releases);
+    releases_->setEnabled(publisher::Facts::given(facts.releasesUrl));
     licences_ = outlinedButton("openLicences", glyphs::licences);
     legal_ = outlinedButton("openTermsPrivacy", glyphs::legal);
     auto *buttons = new QWidget;
@@ -121,13 +130,10 @@ AboutTab::AboutTab(cells::Container &container, QWidget *parent) : QWidget(paren
     });
 
     // Opening an address that fails shows nothing: the opener logs it.
-    connect(website_, &QPushButton::clicked, this,
-            [this] { kit::openExternalUrl(container_, QString::fromUtf8(publisher::websiteUrl)); });
-    connect(releases_, &QPushButton::clicked, this,
-            [this] { kit::openExternalUrl(container_, QString::fromUtf8(publisher::releasesUrl)); });
-    connect(licences_, &QPushButton::clicked, this, [this] {
-        kit::showLicencePage(this, {QStringLiteral("Tessaryn"), QStringLiteral(TSY_APP_VERSION),
-                                    QString::fromUtf8(publisher::legalNotice)});
+    connect(website_, &QPushButton::clicked, this, [this, url = facts.websiteUrl] { kit::openExternalUrl(container_, url); });
+    connect(releases_, &QPushButton::clicked, this, [this, url = facts.releasesUrl] { kit::openExternalUrl(container_, url); });
+    connect(licences_, &QPushButton::clicked, this, [this, notice = facts.legalNotice] {
+        kit::showLicencePage(this, {QStringLiteral("Tessaryn"), QStringLiteral(TSY_APP_VERSION), notice});
     });
     connect(legal_, &QPushButton::clicked, this, [this] { kit::pushOver(container_, kit::locations::legal()); });
 

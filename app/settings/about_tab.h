@@ -5,6 +5,7 @@
 
 #include "platform/cells/cells.h"
 #include "settings/about_api.h"
+#include "settings/publisher.h"
 
 #include <optional>
 
@@ -18,6 +19,9 @@ namespace tsy::settings {
 class SettingRow;
 class UpdatesSection;
 
+// The publisher's values the tab shows: this build's deployment (tests give others).
+extern const cells::Provider<publisher::Facts> publisherFactsProvider;
+
 class AboutTab : public QWidget {
     Q_OBJECT
 public:
@@ -29,6 +33,9 @@ public:
     QPushButton *releasesButton() const { return releases_; }
     QPushButton *licencesButton() const { return licences_; }
     QPushButton *legalButton() const { return legal_; }
+    SettingRow *websiteRow() const { return websiteRow_; }
+    SettingRow *developerRow() const { return developerRow_; }
+    SettingRow *copyrightRow() const { return copyrightRow_; }
 
 private:
     void showVersion();
@@ -41,6 +48,9 @@ private:
     QPushButton *releases_;
     QPushButton *licences_;
     QPushButton *legal_;
+    SettingRow *websiteRow_;
+    SettingRow *developerRow_;
+    SettingRow *copyrightRow_;
 };
 
 } // namespace tsy::settings

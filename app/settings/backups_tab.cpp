@@ -249,7 +249,7 @@ void BackupsTab::showPage(const BackupsPage &page)
                                     .trailing = buttons});
         row->setObjectName(QStringLiteral("backup:") + item.id);
         row->setTitle(backupTitle(l, item));
-        row->setText(kit::formatByteSize(item.sizeBytes) + QStringLiteral(" · ") + backupStatusLabel(item.status));
+        row->setText(kit::formatByteSize(l, item.sizeBytes) + QStringLiteral(" · ") + backupStatusLabel(item.status));
         const QString id = item.id;
         connect(verify, &QToolButton::clicked, this, [this, id, verify] { this->verify(id, verify); });
         connect(restore, &QToolButton::clicked, this, [this, id, restore] { this->restore(id, restore); });

@@ -2,6 +2,7 @@
 
 #include "engine_connection/engine_client.h"
 #include "engine_connection/path_encoding.h"
+#include "kit/format/labelled.h"
 #include "kit/format/json_readers.h"
 #include "platform/text/text.h"
 
@@ -195,7 +196,7 @@ QStringList checkProblemLines(const CheckOutcome &outcome)
 {
     QStringList lines;
     for (const auto &problem : outcome.problems)
-        lines << (problem.check.isEmpty() ? problem.detail : problem.check + QStringLiteral(" : ") + problem.detail);
+        lines << (problem.check.isEmpty() ? problem.detail : kit::labelled(text::current(), problem.check, problem.detail));
     if (lines.isEmpty())
         lines << (outcome.status.isEmpty() ? QStringLiteral("—") : outcome.status);
     return lines;

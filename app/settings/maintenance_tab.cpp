@@ -104,22 +104,27 @@ QWidget *MaintenanceTab::storageRows(const StorageUsage &usage)
 {
     auto *rows = new QWidget;
     auto *column = kit::layout::Column{}.spacing(kit::layout::Gap::item).attachTo(rows);
-    const auto add = [column](const char *fr, const char *en, const QString &value) {
+    // A value is a function of the language, so that sizes follow it ("1,0 Ko", "1.0 KB").
+    const auto add = [column](const char *fr, const char *en, std::function<QString(const text::AppLocalizations &)> value) {
         auto *line = new QWidget;
         auto *label = kit::styledLabel({}, &kit::TextStyles::bodyMedium, &kit::ColorScheme::onSurfaceVariant);
         label->setFixedWidth(kStorageLabelWidth);
         text::onLanguageChanged(label, [label, fr, en] { label->setText(text::tx(fr, en)); });
-        auto *shown = text::plainLabel(value);
+        auto *shown = text::plainLabel();
         shown->setObjectName(QStringLiteral("storageValue"));
         shown->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         shown->setWordWrap(true);
+        text::onLanguageChanged(shown, [shown, value] { text::setPlainText(shown, value(text::current())); });
         kit::layout::Row{label, kit::layout::Grow{shown, 1}}.spacing(kit::layout::Gap::field).attachTo(line);
         column->addWidget(line);
     };
-    add("Base de données", "Database", kit::formatByteSize(usage.databaseBytes));
-    add("Documents chiffrés", "Encrypted documents", kit::formatByteSize(usage.vaultBytes));
-    add("Sauvegardes", "Backups", kit::formatByteSize(usage.backupsBytes));
-    add("Dossier des données", "Data folder", usage.dataDir);
+    const auto size = [](std::int64_t bytes) {
+        return [bytes](const text::AppLocalizations &l) { return kit::formatByteSize(l, bytes); };
+    };
+    add("Base de données", "Database", size(usage.databaseBytes));
+    add("Documents chiffrés", "Encrypted documents", size(usage.vaultBytes));
+    add("Sauvegardes", "Backups", size(usage.backupsBytes));
+    add("Dossier des données", "Data folder", [dir = usage.dataDir](const text::AppLocalizations &) { return dir; });
     return rows;
 }
 

@@ -3,6 +3,7 @@
 #include "engine_connection/engine_client.h"
 #include "kit/dialogs/text_entry_dialog.h"
 #include "kit/format/count_text.h"
+#include "kit/format/formatters.h"
 #include "kit/forms/form_parts.h"
 #include "kit/layout/layout.h"
 #include "kit/pageparts/frames.h"
@@ -98,11 +99,11 @@ QStringList reminderDays(const QStringList &offsets)
     return days;
 }
 
-QStringList reminderOffsetLabels(const QStringList &offsets)
+QStringList reminderOffsetLabels(const text::AppLocalizations &l, const QStringList &offsets)
 {
     QStringList labels;
     for (const QString &days : reminderDays(offsets))
-        labels << QStringLiteral("J-") + days;
+        labels << kit::reminderOffsetText(l, days.toLongLong());
     return labels;
 }
 
@@ -227,7 +228,7 @@ void PreferencesTab::showCurrent()
 {
     setCheckedQuietly(closeToTray_, container_.read(kit::settingsProvider).closeToTray);
     showKinds();
-    const QStringList offsets = notifications_ ? reminderOffsetLabels(notifications_->reminderOffsets) : QStringList{};
+    const QStringList offsets = notifications_ ? reminderOffsetLabels(text::current(), notifications_->reminderOffsets) : QStringList{};
     remindersRow_->setText(offsets.join(QStringLiteral(", ")));
 
     const std::int64_t days = tracking_ ? tracking_->autoArchiveDays.value_or(kDefaultAutoArchiveDays)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/cells/cells.h"
+#include "platform/text/text.h"
 #include "settings/settings_api.h"
 
 #include <QWidget>
@@ -49,8 +50,8 @@ inline constexpr std::int64_t kDefaultAutoArchiveDays = 60;
 // The offsets of at least one whole day, as numbers ("14"); anything else the engine
 // sent (0, a negative, a fraction, a non-number) is left out, so no "J--3" is shown.
 QStringList reminderDays(const QStringList &offsets);
-// The same as the user reads them: "J-14".
-QStringList reminderOffsetLabels(const QStringList &offsets);
+// The same as the user reads them: "J-14" / "14 days before".
+QStringList reminderOffsetLabels(const text::AppLocalizations &l, const QStringList &offsets);
 
 class PreferencesTab : public QWidget {
     Q_OBJECT

@@ -7,6 +7,7 @@
 #include "kit/dialogs/save_file.h"
 #include "kit/format/count_text.h"
 #include "kit/format/formatters.h"
+#include "kit/format/labelled.h"
 #include "kit/forms/form_parts.h"
 #include "kit/layout/layout.h"
 #include "kit/pageparts/async_view.h"
@@ -21,6 +22,7 @@
 #include "settings/settings_tab_layout.h"
 
 #include <QFile>
+#include <QLocale>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
@@ -141,11 +143,11 @@ void PrivacyTab::showReport(const PrivacyReport &report)
     const auto &counts = storedDataCounts();
     for (std::size_t i = 0; i < counts.size(); ++i) {
         const std::int64_t count = i < report.counts.size() ? report.counts[i] : 0;
-        storedItems_->addWidget(text::plainLabel(text::tx(counts[i].fr, counts[i].en) + QStringLiteral(" : ")
-                                                 + QString::number(count)));
+        storedItems_->addWidget(
+            text::plainLabel(kit::labelled(l, {counts[i].fr, counts[i].en}, QLocale(kit::localeTagOf(l)).toString(qlonglong(count)))));
     }
-    storedItems_->addWidget(text::plainLabel(text::tx("Documents chiffrés", "Encrypted documents")
-                                             + QStringLiteral(" : ") + kit::formatByteSize(report.vaultBytes)));
+    storedItems_->addWidget(
+        text::plainLabel(kit::labelled(l, {"Documents chiffrés", "Encrypted documents"}, kit::formatByteSize(l, report.vaultBytes))));
 
     // Disclosures, the no-disclosure text only when there is none, the telemetry line last.
     kit::layout::clearLayout(disclosureRows_);
@@ -160,7 +162,7 @@ void PrivacyTab::showReport(const PrivacyReport &report)
     for (const Disclosure &d : report.disclosures) {
         auto *row = new SettingRow({.icon = kDisclosureIcon});
         row->setTitle(d.recipient + QStringLiteral(" — ") + d.dataCategory);
-        row->setText(joined({kit::formatDateTime(l, d.disclosedAt), kit::formatByteSize(d.byteCount)}));
+        row->setText(joined({kit::formatDateTime(l, d.disclosedAt), kit::formatByteSize(l, d.byteCount)}));
         disclosureRows_->addWidget(row);
     }
     auto *telemetry = new SettingRow({.icon = kTelemetryIcon, .iconRole = &kit::ColorScheme::primary});
@@ -177,7 +179,7 @@ void PrivacyTab::showReport(const PrivacyReport &report)
             withdraw = kit::makeButton(kit::ButtonWeight::text);
             withdraw->setObjectName(QStringLiteral("withdraw:") + c.id);
             withdraw->setText(text::tx("Retirer", "Withdraw"));
-            withdraw->setAccessibleName(text::tx("Retirer : ", "Withdraw: ") + consentPurposeLabel(c.purpose));
+            withdraw->setAccessibleName(kit::labelled({"Retirer", "Withdraw"}, consentPurposeLabel(c.purpose)));
             connect(withdraw, &QPushButton::clicked, this, [this, c, withdraw] { this->withdraw(c, withdraw); });
         }
         auto *row = new SettingRow({.icon = c.granted ? kGrantedIcon : kNotGrantedIcon,
@@ -261,7 +263,7 @@ void PrivacyTab::importJsonExport()
         kit::runScreenAction(self->import_, *c, std::move(action), [c, path = *path, saved]() -> QCoro::Task<> {
             QFile file(path);
             if (!file.open(QIODevice::ReadOnly))
-                throw text::tx("Le fichier n’a pas pu être lu : ", "The file could not be read: ") + file.errorString();
+                throw kit::labelled({"Le fichier n’a pas pu être lu", "The file could not be read"}, file.errorString());
             const QByteArray bytes = file.readAll();
             file.close();
             *saved = co_await api::importJsonExport(engine::requireEngineClientForScreen(*c), bytes,

@@ -1,17 +1,40 @@
 // Who publishes this build and where its pages are: deployment data, kept in this one
 // file so that a build for another publisher or another site changes nothing else.
-// Values still marked "to be set" are placeholders until the publisher provides them.
+// A deployment gives its values as compile definitions; a value it does not give is
+// empty, and the About tab then hides its row or disables its link rather than show a
+// placeholder or open an address that is not the publisher's.
 #pragma once
+
+#include <QString>
+
+#ifndef TSY_PUBLISHER_WEBSITE_URL
+#define TSY_PUBLISHER_WEBSITE_URL ""
+#endif
+#ifndef TSY_PUBLISHER_RELEASES_URL
+#define TSY_PUBLISHER_RELEASES_URL ""
+#endif
+#ifndef TSY_PUBLISHER_LEAD_DEVELOPER
+#define TSY_PUBLISHER_LEAD_DEVELOPER ""
+#endif
 
 namespace tsy::settings::publisher {
 
-inline constexpr const char *name = "Brenlow Labs";
-// The product's official page on the publisher's site.
-inline constexpr const char *websiteUrl = "https://www.example.com/tessaryn";
-// The public page that lists the program's published releases.
-inline constexpr const char *releasesUrl = "https://www.example.com/tessaryn/releases";
-inline constexpr const char *leadDeveloper = "Lead developer (to be set)";
-// The publisher's rights statement.
-inline constexpr const char *legalNotice = "© 2026 Brenlow Labs. All rights reserved.";
+struct Facts {
+    QString name;
+    QString websiteUrl;    // the product's official page on the publisher's site
+    QString releasesUrl;   // the public page that lists the program's published releases
+    QString leadDeveloper;
+    QString legalNotice;   // the publisher's rights statement
+
+    // A value counts as given when it is not blank.
+    static bool given(const QString &value) { return !value.trimmed().isEmpty(); }
+};
+
+// This build's values.
+inline Facts deployment()
+{
+    return {QStringLiteral("Brenlow Labs"), QStringLiteral(TSY_PUBLISHER_WEBSITE_URL), QStringLiteral(TSY_PUBLISHER_RELEASES_URL),
+            QStringLiteral(TSY_PUBLISHER_LEAD_DEVELOPER), QStringLiteral("© 2026 Brenlow Labs. All rights reserved.")};
+}
 
 } // namespace tsy::settings::publisher

@@ -1,6 +1,7 @@
 #include "settings/updates_section.h"
 
 #include "engine_connection/engine_client.h"
+#include "kit/format/labelled.h"
 #include "kit/actions/action_text.h"
 #include "kit/actions/quit_routine.h"
 #include "kit/actions/screen_action.h"
@@ -253,14 +254,14 @@ void UpdatesSection::refresh()
     const int percent = int(std::lround(progress.downloadProgress * 100));
     auto &p = parts_;
 
-    text::setPlainText(p.installed, l.pick("Version installée : ", "Installed version: ") + s.currentVersion);
+    text::setPlainText(p.installed, kit::labelled(l, {"Version installée", "Installed version"}, s.currentVersion));
     p.latest->setVisible(s.latestVersion.has_value());
     if (s.latestVersion)
-        text::setPlainText(p.latest, l.pick("Dernière version disponible : ", "Latest version available: ") + *s.latestVersion);
+        text::setPlainText(p.latest, kit::labelled(l, {"Dernière version disponible", "Latest version available"}, *s.latestVersion));
     const bool checked = s.lastCheckedAt && *s.lastCheckedAt > 0;
     p.lastChecked->setVisible(checked);
     if (checked)
-        p.lastChecked->setText(l.pick("Dernière vérification : ", "Last checked: ") + checkedAtText(l, *s.lastCheckedAt));
+        p.lastChecked->setText(kit::labelled(l, {"Dernière vérification", "Last checked"}, checkedAtText(l, *s.lastCheckedAt)));
 
     updateInstallNotice(s);
 
@@ -291,7 +292,7 @@ void UpdatesSection::refresh()
     p.progress->setVisible(downloading);
     p.progressLine->setVisible(downloading);
     p.progress->setValue(std::clamp(percent, 0, 100));
-    p.progressLine->setText(l.pick("Téléchargement\u202F: ", "Downloading: ") + kit::formatPercent(l, percent));
+    p.progressLine->setText(kit::labelled(l, {"Téléchargement", "Downloading"}, kit::formatPercent(l, percent)));
     p.progress->setAccessibleName(p.progressLine->text());
     p.downloaded->setVisible(e == QLatin1String("downloaded"));
     p.downloadedText->setText(l.pick("Mise à jour téléchargée et vérifiée (signature et empreinte).",

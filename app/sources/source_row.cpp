@@ -1,5 +1,6 @@
 #include "sources/source_row.h"
 
+#include "kit/format/labelled.h"
 #include "kit/pageparts/icons.h"
 #include "kit/pageparts/styled.h"
 #include "kit/theme/spacing.h"
@@ -122,7 +123,7 @@ void SourceRow::applyTexts()
     name(settings_, l.pick("Fréquence et catégories", "Frequency and categories"));
     name(delete_, l.pick("Supprimer", "Delete"));
     if (switch_)
-        switch_->setAccessibleName(l.pick("Activer ou désactiver : ", "Turn on or off: ") + source_.name);
+        switch_->setAccessibleName(kit::labelled(l, {"Activer ou désactiver", "Turn on or off"}, source_.name));
     setAccessibleName(source_.name);
 }
 

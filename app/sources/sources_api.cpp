@@ -2,6 +2,7 @@
 
 #include "engine_connection/path_encoding.h"
 #include "kit/format/isolate.h"
+#include "kit/format/labelled.h"
 #include "kit/format/count_text.h"
 #include "kit/format/formatters.h"
 #include "kit/format/json_readers.h"
@@ -109,8 +110,7 @@ QString accessMethodText(const text::AppLocalizations &l, const QString &method)
 
 QString reliabilityText(const text::AppLocalizations &l, double score)
 {
-    const QString percent = QString::number(std::lround(score * 100));
-    return l.pick("Fiabilité ", "Reliability ") + percent + l.pick(" %", "%");
+    return l.pick("Fiabilité ", "Reliability ") + kit::formatPercent(l, int(std::lround(score * 100)));
 }
 
 QString sourceSubtitle(const text::AppLocalizations &l, const SourceRecord &s)
@@ -120,9 +120,9 @@ QString sourceSubtitle(const text::AppLocalizations &l, const SourceRecord &s)
         parts << sourceFrequencyText(l, s.intervalMinutes);
     parts << reliabilityText(l, s.reliability);
     if (s.lastSuccessAt)
-        parts << l.pick("Dernier succès : ", "Last success: ") + kit::formatDateTime(l, s.lastSuccessAt);
+        parts << kit::labelled(l, {"Dernier succès", "Last success"}, kit::formatDateTime(l, s.lastSuccessAt));
     if (s.lastError)
-        parts << l.pick("Erreur : ", "Error: ") + kit::isolate(*s.lastError);
+        parts << kit::labelled(l, {"Erreur", "Error"}, kit::isolate(*s.lastError));
     if (s.opportunitiesCount > 0)
         parts << (s.opportunitiesCount == 1 ? l.pick("1 opportunité", "1 opportunity")
                                             : QString::number(s.opportunitiesCount)

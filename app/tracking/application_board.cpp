@@ -1,5 +1,6 @@
 #include "tracking/application_board.h"
 
+#include "kit/format/labelled.h"
 #include "kit/a11y/accessibility.h"
 #include "kit/actions/screen_action.h"
 #include "kit/dialogs/pickers.h"
@@ -223,7 +224,7 @@ BoardColumn::BoardColumn(cells::Container &container, BoardColumnData column, Ca
         label_->setText(applicationStatusLabel(text::current(), status_));
         if (empty_)
             empty_->setText(text::tx("Déposer ici", "Drop here"));
-        count_->setAccessibleName(text::tx("Candidatures : ", "Applications: ") + count_->text());
+        count_->setAccessibleName(kit::labelled({"Candidatures", "Applications"}, count_->text()));
     });
     kit::onThemeChanged(this, [this] { update(); });
 }

@@ -9,6 +9,7 @@
 #include "kit/dialogs/file_dialog.h"
 #include "kit/dialogs/save_file.h"
 #include "kit/format/formatters.h"
+#include "kit/format/labelled.h"
 #include "kit/forms/form_parts.h"
 #include "kit/layout/layout.h"
 #include "kit/pageparts/async_view.h"
@@ -17,6 +18,7 @@
 #include "kit/theme/spacing.h"
 #include "platform/async/async.h"
 #include "platform/text/text.h"
+#include "tracking/application_vocabulary.h"
 #include "tracking/confirm_submission_dialog.h"
 #include "tracking/packet_parts.h"
 #include "tracking/sheet_action.h"
@@ -197,9 +199,9 @@ QWidget *ApplicationPacketView::opportunitySection()
         if (!p.organization.isEmpty())
             parts << p.organization;
         if (p.deadline)
-            parts << l.pick("Échéance : ", "Deadline: ") + kit::formatDate(l, p.deadline);
+            parts << kit::labelled(l, {"Échéance", "Deadline"}, kit::formatDate(l, p.deadline));
         if (p.channel)
-            parts << l.pick("Canal : ", "Channel: ") + *p.channel;
+            parts << kit::labelled(l, {"Canal", "Channel"}, applicationChannelLabel(l, *p.channel));
         card->setSubtitle(text::oneLine(kit::joinLine(parts)));
         if (official)
             official->setText(l.pick("Ouvrir le site officiel", "Open official website"));
@@ -333,7 +335,7 @@ QWidget *ApplicationPacketView::checklistSection()
         line->addWidget(label, 1);
         rows->addLayout(line);
         text::onLanguageChanged(label, [label, done = item.done, name = item.label] {
-            label->setAccessibleName((done ? text::tx("Fait : ", "Done: ") : text::tx("À faire : ", "To do: ")) + name);
+            label->setAccessibleName(done ? kit::labelled({"Fait", "Done"}, name) : kit::labelled({"À faire", "To do"}, name));
         });
     }
     checklist_ = new kit::SectionCard({.title = text::tx("Liste de contrôle", "Checklist"), .subtitle = {}, .child = body, .trailing = nullptr});

@@ -43,6 +43,30 @@ constexpr std::array<char16_t, 11> kStatusGlyphs{
 };
 constexpr kit::Icon kDefaultStatusIcon{0xe836}; // radio_button_unchecked
 
+constexpr CodeLabel kChannels[] = {
+    {"online_form", "Formulaire en ligne", "Online form"},
+    {"online_portal", "Portail en ligne", "Online portal"},
+    {"portal", "Portail en ligne", "Online portal"},
+    {"email", "E-mail", "E-mail"},
+    {"e_mail", "E-mail", "E-mail"},
+    {"post", "Courrier postal", "Post"},
+    {"postal_mail", "Courrier postal", "Post"},
+    {"in_person", "Dépôt en personne", "In person"},
+    {"platform", "Plateforme de candidature", "Application platform"},
+    {"website", "Site web", "Website"},
+    {"phone", "Téléphone", "Phone"},
+};
+
+constexpr CodeLabel kReminderStatuses[] = {
+    {"pending", "Prévu", "Planned"},
+    {"scheduled", "Prévu", "Planned"},
+    {"sent", "Envoyé", "Sent"},
+    {"delivered", "Envoyé", "Sent"},
+    {"dismissed", "Ignoré", "Dismissed"},
+    {"cancelled", "Annulé", "Cancelled"},
+    {"failed", "Échec de l'envoi", "Failed"},
+};
+
 constexpr std::array<CodeLabel, 3> kPriorities{{
     {"high", "Haute", "High"},
     {"medium", "Moyenne", "Medium"},
@@ -103,6 +127,19 @@ QStringList orderedTransitions(const QStringList &allowed)
         if (!applicationStatusOrder.contains(code) && !out.contains(code))
             out << code;
     return out;
+}
+
+QString applicationChannelLabel(const text::AppLocalizations &l, const QString &channel)
+{
+    QString code = channel.trimmed().toLower();
+    code.replace(QLatin1Char(' '), QLatin1Char('_')).replace(QLatin1Char('-'), QLatin1Char('_'));
+    const CodeLabel *label = kit::findCodeLabel(kChannels, code);
+    return label ? l.pick(label->fr, label->en) : channel;
+}
+
+QString reminderStatusLabel(const text::AppLocalizations &l, const QString &status)
+{
+    return kit::codeLabelOr(l, kReminderStatuses, status);
 }
 
 QString priorityLabel(const text::AppLocalizations &l, const QString &code)

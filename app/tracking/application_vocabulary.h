@@ -28,6 +28,13 @@ QIcon applicationStatusQIcon(const QString &code, int pixelSize, const QColor &c
 // in the order received.
 QStringList orderedTransitions(const QStringList &allowed);
 
+// The channel through which one applies ("online_form" → "Online form" / "Formulaire en
+// ligne"), matched without regard to case, blanks or hyphens, so "Online form" is the same
+// code; any other channel as the engine wrote it.
+QString applicationChannelLabel(const text::AppLocalizations &l, const QString &channel);
+// A scheduled reminder's state ("pending" → "Planned" / "Prévu"); any other as it came.
+QString reminderStatusLabel(const text::AppLocalizations &l, const QString &status);
+
 // Priority: "high", "medium", "low"; a missing priority counts as "medium".
 extern const QStringList priorityOrder;
 inline const QString kDefaultPriority = QStringLiteral("medium");

@@ -1,6 +1,7 @@
 #include "tracking/documents_card.h"
 
 #include "kit/format/isolate.h"
+#include "kit/format/labelled.h"
 #include "kit/theme/spacing.h"
 #include "kit/actions/screen_action.h"
 #include "kit/dialogs/file_dialog.h"
@@ -59,7 +60,7 @@ DocumentsCard::DocumentsCard(SheetContext sheet, std::vector<AttachedDocument> d
         const AttachedDocument &doc = documents_[std::size_t(row)];
         auto *title = kit::styledLabel(text::oneLine(doc.label), &kit::TextStyles::bodyMedium);
         title->setObjectName(QStringLiteral("documentLabel"));
-        auto *details = kit::styledLabel(kit::joinLine({text::oneLine(doc.fileName), kit::formatByteSize(doc.fileSize)}),
+        auto *details = kit::styledLabel(kit::joinLine({text::oneLine(doc.fileName), kit::formatByteSize(text::current(), doc.fileSize)}),
                                          &kit::TextStyles::bodySmall, &kit::ColorScheme::onSurfaceVariant);
         details->setObjectName(QStringLiteral("documentDetails"));
         auto *save = cardIconButton(glyphs::saveCopy, QStringLiteral("documentSave:%1").arg(row),
@@ -117,7 +118,7 @@ void DocumentsCard::attach()
                                        given = *label]() -> QCoro::Task<> {
             QFile source(file);
             if (!source.open(QIODevice::ReadOnly))
-                throw text::tx("Le fichier n'a pas pu être lu : ", "The file could not be read: ") + source.errorString();
+                throw kit::labelled({"Le fichier n'a pas pu être lu", "The file could not be read"}, source.errorString());
             QByteArray bytes = source.readAll();
             source.close();
             auto service = trackingServiceFor(*c);

@@ -25,9 +25,9 @@ QString HistoryCard::entryDetails(const text::AppLocalizations &l, const History
 
 QString HistoryCard::reminderText(const text::AppLocalizations &l, const Reminder &reminder)
 {
-    const QString offset = reminder.offsetDays ? QStringLiteral("J-") + QString::number(*reminder.offsetDays) : QString();
+    const QString offset = reminder.offsetDays ? kit::reminderOffsetText(l, *reminder.offsetDays) : QString();
     return kit::formatDate(l, reminder.remindAt) + QStringLiteral(" · ") + offset + QStringLiteral(" · ")
-           + kit::isolate(text::oneLine(reminder.status.value_or(QString())));
+           + kit::isolate(text::oneLine(reminderStatusLabel(l, reminder.status.value_or(QString()))));
 }
 
 HistoryCard::HistoryCard(std::vector<HistoryEntry> history, std::vector<Reminder> reminders, QWidget *parent)

@@ -1,5 +1,6 @@
 #include "tracking/packet_parts.h"
 
+#include "kit/format/labelled.h"
 #include "kit/dialogs/dialogs.h"
 #include "kit/pageparts/styled.h"
 #include "kit/theme/spacing.h"
@@ -67,7 +68,7 @@ PacketCopyRow::PacketCopyRow(std::function<QString()> label, const QString &valu
     row->addWidget(copy_, 0, Qt::AlignVCenter);
     text::onLanguageChanged(this, [this, label = std::move(label)] {
         label_->setText(label());
-        copy_->setAccessibleName(text::tx("Copier", "Copy") + QStringLiteral(" : ") + label());
+        copy_->setAccessibleName(kit::labelled({"Copier", "Copy"}, label()));
         valueLabel_->setAccessibleName(label());
     });
 }

@@ -1,5 +1,6 @@
 #include "tracking/saved_list_tab.h"
 
+#include "kit/format/labelled.h"
 #include "kit/a11y/accessibility.h"
 #include "kit/navigation/locations.h"
 #include "kit/navigation/navigation.h"
@@ -81,7 +82,7 @@ QWidget *savedRowTrailing(const SavedListItem &item)
     text::onLanguageChanged(trailing, [chip, progress, status = item.status] {
         chip->setLabel(applicationStatusLabel(text::current(), status));
         if (progress)
-            progress->setAccessibleName(text::tx("Liste de contrôle : ", "Checklist: ") + progress->text());
+            progress->setAccessibleName(kit::labelled({"Liste de contrôle", "Checklist"}, progress->text()));
     });
     return trailing;
 }

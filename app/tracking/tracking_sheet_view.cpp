@@ -1,5 +1,6 @@
 #include "tracking/tracking_sheet_view.h"
 
+#include "kit/format/labelled.h"
 #include "kit/theme/spacing.h"
 #include "kit/dialogs/dialogs.h"
 #include "kit/dialogs/pickers.h"
@@ -239,7 +240,7 @@ void TrackingSheetView::changeApplicationStatus(const QString &code)
             co_return;
         auto action = sheet.action(QStringLiteral("move the application"), card);
         action.message = [code] {
-            return text::tx("Statut mis à jour : ", "Status updated: ") + applicationStatusLabel(text::current(), code);
+            return kit::labelled({"Statut mis à jour", "Status updated"}, applicationStatusLabel(text::current(), code));
         };
         action.always = [card] {
             if (card)

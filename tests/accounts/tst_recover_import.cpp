@@ -83,6 +83,7 @@ private slots:
     void anotherFileChosenDuringAnImportIsUploaded();
 
     void changePasswordRefusesShortPasswordsBeforeSending();
+    void changePasswordFailureKeepsTheDialog_data();
     void changePasswordFailureKeepsTheDialog();
 };
 
@@ -321,12 +322,26 @@ void TestRecoverImport::changePasswordRefusesShortPasswordsBeforeSending()
     QCOMPARE(kit::Snackbar::shownIn(&host)->text(), QStringLiteral("Password changed"));
 }
 
+// The dialog asks for no e-mail: a refused current password is told as such, in the
+// language, not as the sign-in's "Wrong e-mail or password.".
+void TestRecoverImport::changePasswordFailureKeepsTheDialog_data()
+{
+    QTest::addColumn<bool>("french");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("English") << false << "The current password is wrong.";
+    QTest::newRow("French") << true << "Le mot de passe actuel est incorrect.";
+}
+
 void TestRecoverImport::changePasswordFailureKeepsTheDialog()
 {
+    QFETCH(bool, french);
+    QFETCH(QString, told);
     AuthFixture f;
     f.engine().addProfile(QStringLiteral("ada@example.org"), QStringLiteral("Ada"), QStringLiteral("correct-password"));
     auto c = f.startSettled();
     run(c->logIn(QStringLiteral("ada@example.org"), QStringLiteral("correct-password")));
+    // Signing in takes the account's language; the dialog opens in the one under test.
+    text::Localization::instance().setLanguage(french ? text::Language::French : text::Language::English);
     QWidget host;
     host.resize(800, 600);
     host.show();
@@ -340,6 +355,9 @@ void TestRecoverImport::changePasswordFailureKeepsTheDialog()
     QVERIFY(d.isVisible());
     QCOMPARE(d.currentField()->text(), QStringLiteral("wrong"));
     QVERIFY(kit::Snackbar::shownIn(&d) != nullptr || kit::Snackbar::shownIn(&host) != nullptr);
+    kit::Snackbar *shown = kit::Snackbar::shownIn(&d) ? kit::Snackbar::shownIn(&d) : kit::Snackbar::shownIn(&host);
+    QCOMPARE(shown->text(), told);
+    text::Localization::instance().setLanguage(text::Language::English);
 }
 
 QTEST_MAIN(TestRecoverImport)

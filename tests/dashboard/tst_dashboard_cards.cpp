@@ -89,12 +89,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("badge");
         QTest::addColumn<bool>("highlighted");
         QTest::addColumn<QString>("tooltip");
-        QTest::newRow("0") << QByteArray(R"({"saved_id":"s","title":"T","days_left":0})") << "D-0" << true << "last day";
-        QTest::newRow("1") << QByteArray(R"({"saved_id":"s","title":"T","days_left":1})") << "D-1" << true << "1 day left";
-        QTest::newRow("5") << QByteArray(R"({"saved_id":"s","title":"T","days_left":5})") << "D-5" << true << "5 days left";
-        QTest::newRow("7") << QByteArray(R"({"saved_id":"s","title":"T","days_left":7})") << "D-7" << true << "7 days left";
-        QTest::newRow("8") << QByteArray(R"({"saved_id":"s","title":"T","days_left":8})") << "D-8" << false << "8 days left";
-        QTest::newRow("missing") << QByteArray(R"({"saved_id":"s","title":"T"})") << "D-0" << false << "last day";
+        QTest::addColumn<QString>("french");
+        QTest::newRow("0") << QByteArray(R"({"saved_id":"s","title":"T","days_left":0})") << "Due today" << true << "last day" << "J-0";
+        QTest::newRow("1") << QByteArray(R"({"saved_id":"s","title":"T","days_left":1})") << "1 day left" << true << "1 day left" << "J-1";
+        QTest::newRow("5") << QByteArray(R"({"saved_id":"s","title":"T","days_left":5})") << "5 days left" << true << "5 days left" << "J-5";
+        QTest::newRow("7") << QByteArray(R"({"saved_id":"s","title":"T","days_left":7})") << "7 days left" << true << "7 days left" << "J-7";
+        QTest::newRow("8") << QByteArray(R"({"saved_id":"s","title":"T","days_left":8})") << "8 days left" << false << "8 days left" << "J-8";
+        QTest::newRow("missing") << QByteArray(R"({"saved_id":"s","title":"T"})") << "Due today" << false << "last day" << "J-0";
     }
     void deadlines()
     {
@@ -102,6 +103,7 @@ private Q_SLOTS:
         QFETCH(QString, badge);
         QFETCH(bool, highlighted);
         QFETCH(QString, tooltip);
+        QFETCH(QString, french);
         DashboardFixture f;
         f.answer(R"({"deadlines":{"windows":{"days_7":1,"days_14":2,"days_30":3},"items":[)" + item + "]}}");
         auto *page = f.showDashboard();
@@ -118,8 +120,8 @@ private Q_SLOTS:
         QCOMPARE(chips, (QStringList{"7 days: 1", "14 days: 2", "30 days: 3"}));
         // The French badge and tooltip.
         text::Localization::instance().setLanguage(text::Language::French);
-        QCOMPARE(card->badges()[0]->text(), QStringLiteral("J-") + badge.mid(2));
-        QCOMPARE(card->badges()[0]->toolTip(), daysLeftText(lang(true), badge.mid(2).toInt()));
+        QCOMPARE(card->badges()[0]->text(), french);
+        QCOMPARE(card->badges()[0]->toolTip(), daysLeftText(lang(true), french.mid(2).toInt()));
         QCOMPARE(card->windowChips()[0]->text(), QStringLiteral("7 jours : 1"));
     }
 
@@ -141,7 +143,7 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("stats");
         QTest::addColumn<QStringList>("lines");
         QTest::newRow("rate") << QByteArray(R"({"submitted":5,"accepted":2,"response_rate":0.456,"average_response_days":12.6})")
-                              << QStringList{"Submitted: 5", "Response rate: 46 %", "Average response time: 13 days", "Accepted: 2"};
+                              << QStringList{"Submitted: 5", "Response rate: 46%", "Average response time: 13 days", "Accepted: 2"};
         QTest::newRow("no rate") << QByteArray(R"({"submitted":5,"accepted":1})")
                                  << QStringList{"Submitted: 5", "Response rate: —", "Average response time: — days", "Accepted: 1"};
         QTest::newRow("none submitted") << QByteArray(R"({"submitted":0,"accepted":3,"response_rate":1})")
@@ -165,7 +167,7 @@ private Q_SLOTS:
         auto *page = f.showDashboard();
         QVERIFY(page);
         text::Localization::instance().setLanguage(text::Language::French);
-        QCOMPARE(page->stats()->lines().at(1), QStringLiteral("Taux de réponse : 50 %"));
+        QCOMPARE(page->stats()->lines().at(1), QStringLiteral("Taux de réponse : 50\u202F%"));
     }
 
     void gettingStarted_data()
@@ -174,9 +176,9 @@ private Q_SLOTS:
         QTest::addColumn<bool>("shown");
         QTest::addColumn<bool>("profileDone");
         QTest::addColumn<QString>("trailing");
-        QTest::newRow("59") << QByteArray(R"({"is_new_user":true,"profile_completeness":59})") << true << false << "59 %";
-        QTest::newRow("60") << QByteArray(R"({"is_new_user":true,"profile_completeness":60})") << true << true << "60 %";
-        QTest::newRow("the number 1") << QByteArray(R"({"is_new_user":1,"profile_completeness":10})") << true << false << "10 %";
+        QTest::newRow("59") << QByteArray(R"({"is_new_user":true,"profile_completeness":59})") << true << false << "59%";
+        QTest::newRow("60") << QByteArray(R"({"is_new_user":true,"profile_completeness":60})") << true << true << "60%";
+        QTest::newRow("the number 1") << QByteArray(R"({"is_new_user":1,"profile_completeness":10})") << true << false << "10%";
         QTest::newRow("false") << QByteArray(R"({"is_new_user":false,"profile_completeness":10})") << false << false << QString();
         QTest::newRow("the number 2") << QByteArray(R"({"is_new_user":2})") << false << false << QString();
     }
@@ -279,6 +281,38 @@ private Q_SLOTS:
         columns.resize(width, 400);
         columns.show();
         QTRY_COMPARE_WITH_TIMEOUT(columns.sideBySide(), sideBySide, 10000);
+    }
+
+    // The counters' icons carry no word: the font's fiber_new draws an English "NEW" that a
+    // French dashboard showed beside "Nouvelles".
+    void countersIconsCarryNoWord()
+    {
+        cells::Container container;
+        DashboardCounters counters;
+        CountersCard card(container, counters);
+        text::Localization::instance().setLanguage(text::Language::French);
+        QStringList labels;
+        for (CounterTile *tile : card.tiles()) {
+            labels << tile->label();
+            for (auto *glyph : tile->findChildren<kit::IconGlyph *>())
+                QVERIFY2(glyph->icon() != kit::Icon{0xe05e}, qPrintable(tile->label()));
+        }
+        QVERIFY(labels.contains(QStringLiteral("Nouvelles")));
+        text::Localization::instance().setLanguage(text::Language::English);
+    }
+
+    // A count is grouped as the language writes it.
+    void counterNumbersAreGrouped()
+    {
+        cells::Container container;
+        DashboardCounters counters;
+        counters.discovered = 12345;
+        CountersCard card(container, counters);
+        QCOMPARE(card.tiles()[0]->countText(), QStringLiteral("12,345"));
+        QCOMPARE(card.tiles()[0]->accessibleName(), QStringLiteral("12,345 Discovered"));
+        text::Localization::instance().setLanguage(text::Language::French);
+        QCOMPARE(card.tiles()[0]->countText(), QStringLiteral("12") + QLocale(QStringLiteral("fr")).groupSeparator() + QStringLiteral("345"));
+        text::Localization::instance().setLanguage(text::Language::English);
     }
 
     void layoutInTheWindow()

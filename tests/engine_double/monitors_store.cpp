@@ -24,13 +24,29 @@ bool validExpression(const QString &kind, const QString &expr)
     }
     return QTime::fromString(clock, QStringLiteral("HH:mm")).isValid() && clock.size() == 5;
 }
+
+// The engine runs a monitor at the schedule's clock time on this computer: the next such
+// moment after now, in UTC.
+std::string nextRunAt(const QString &kind, const QString &expr)
+{
+    static const QStringList days{QStringLiteral("mon"), QStringLiteral("tue"), QStringLiteral("wed"), QStringLiteral("thu"),
+                                  QStringLiteral("fri"), QStringLiteral("sat"), QStringLiteral("sun")};
+    const QStringList parts = expr.split(QLatin1Char(' '));
+    const QTime time = QTime::fromString(parts.back(), QStringLiteral("HH:mm"));
+    const int isoDay = kind == QLatin1String("weekly") && parts.size() == 2 ? int(days.indexOf(parts.front())) + 1 : 0;
+    const QDateTime now = QDateTime::currentDateTime();
+    QDateTime next(now.date(), time.isValid() ? time : QTime(8, 0));
+    while (next <= now || (isoDay > 0 && next.date().dayOfWeek() != isoDay))
+        next = QDateTime(next.date().addDays(1), next.time());
+    return utf8(next.toUTC().toString(Qt::ISODate));
+}
 } // namespace
 
 MonitorsDouble::MonitorsDouble()
 {
     monitors_ = {
         json::object{{"id", "mon-internships"}, {"name", "Stages à Douala"}, {"enabled", 1}, {"schedule_kind", "daily"},
-                     {"schedule_expr", "08:00"}, {"min_score", 60}, {"next_run_at", "2026-12-17T07:00:00Z"},
+                     {"schedule_expr", "08:00"}, {"min_score", 60}, {"next_run_at", nextRunAt(QStringLiteral("daily"), QStringLiteral("08:00"))},
                      {"last_run", json::object{{"started_at", "2026-12-16T07:00:00Z"}, {"new_items", 4}}},
                      {"filters", json::object{{"raw", "stage en informatique à Douala"}, {"filters", json::object{}}}}},
         json::object{{"id", "mon-scholarships"}, {"name", "Bourses de master"}, {"schedule_kind", "weekly"},
@@ -85,7 +101,7 @@ std::optional<json::object> MonitorsDouble::create(const json::object &body)
                          {"schedule_kind", utf8(kind)},
                          {"schedule_expr", utf8(expr)},
                          {"min_score", score->get_int64()},
-                         {"next_run_at", utf8(QDateTime::currentDateTimeUtc().addDays(1).toString(Qt::ISODate))},
+                         {"next_run_at", nextRunAt(kind, expr)},
                          {"filters", filters->as_object()}};
     monitors_.push_back(monitor);
     return monitor;

@@ -2,6 +2,7 @@
 #include "kit/format/countries.h"
 #include "kit/format/formatters.h"
 #include "kit/format/json_readers.h"
+#include "kit/format/labelled.h"
 
 #include <QLocale>
 #include <QTest>
@@ -226,27 +227,108 @@ private Q_SLOTS:
         QCOMPARE(formatNumber(kEn, bj::value(nullptr)), QStringLiteral("\u2014"));
     }
 
-    // Both languages give the same text: no locale is consulted.
+    // Each language its own units and separators; "%g" stands for the locale's digit group
+    // separator (a narrow no-break space in French).
     void byteSizes_data()
     {
         QTest::addColumn<qint64>("bytes");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("zero") << qint64(0) << "0 o";
-        QTest::newRow("last byte count") << qint64(1023) << "1023 o";
-        QTest::newRow("first kilo") << qint64(1024) << "1.0 Ko";
-        QTest::newRow("exact half rounds up") << qint64(1280) << "1.3 Ko";
-        QTest::newRow("half kilo") << qint64(1536) << "1.5 Ko";
-        QTest::newRow("below a mega stays kilo") << qint64(1048575) << "1024.0 Ko";
-        QTest::newRow("first mega") << qint64(1048576) << "1.0 Mo";
-        QTest::newRow("no unit above mega") << qint64(1073741824) << "1024.0 Mo";
-        QTest::newRow("negative, ASCII minus") << qint64(-5) << "-5 o";
-        QTest::newRow("largest count") << std::numeric_limits<qint64>::max() << "8796093022208.0 Mo";
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<QString>("french");
+        QTest::newRow("zero") << qint64(0) << "0 B" << "0 o";
+        QTest::newRow("last byte count") << qint64(1023) << "1%g023 B" << "1%g023 o";
+        QTest::newRow("first kilo") << qint64(1024) << "1.0 KB" << "1,0 Ko";
+        QTest::newRow("exact half rounds up") << qint64(1280) << "1.3 KB" << "1,3 Ko";
+        QTest::newRow("half kilo") << qint64(1536) << "1.5 KB" << "1,5 Ko";
+        QTest::newRow("twenty kilo") << qint64(20480) << "20.0 KB" << "20,0 Ko";
+        QTest::newRow("below a mega stays kilo") << qint64(1048575) << "1%g024.0 KB" << "1%g024,0 Ko";
+        QTest::newRow("first mega") << qint64(1048576) << "1.0 MB" << "1,0 Mo";
+        QTest::newRow("five mega") << qint64(5452595) << "5.2 MB" << "5,2 Mo";
+        QTest::newRow("below a giga stays mega") << qint64(1073741823) << "1%g024.0 MB" << "1%g024,0 Mo";
+        QTest::newRow("first giga") << qint64(1073741824) << "1.0 GB" << "1,0 Go";
+        QTest::newRow("negative, ASCII minus") << qint64(-5) << "-5 B" << "-5 o";
+        QTest::newRow("largest count, no unit above giga") << std::numeric_limits<qint64>::max()
+                                                           << "8%g589%g934%g592.0 GB" << "8%g589%g934%g592,0 Go";
     }
     void byteSizes()
     {
         QFETCH(qint64, bytes);
-        QFETCH(QString, expected);
-        QCOMPARE(formatByteSize(bytes), expected);
+        QFETCH(QString, english);
+        QFETCH(QString, french);
+        QCOMPARE(formatByteSize(kEn, bytes), QString(english).replace("%g", QLocale("en").groupSeparator()));
+        QCOMPARE(formatByteSize(kFr, bytes), QString(french).replace("%g", QLocale("fr").groupSeparator()));
+    }
+
+    // A deadline's countdown and a reminder's offset: the French "J-" notation, English words.
+    void dayCounts_data()
+    {
+        QTest::addColumn<qint64>("days");
+        QTest::addColumn<QString>("leftEnglish");
+        QTest::addColumn<QString>("beforeEnglish");
+        QTest::addColumn<QString>("french");
+        QTest::newRow("seven") << qint64(7) << "7 days left" << "7 days before" << "J-7";
+        QTest::newRow("one") << qint64(1) << "1 day left" << "1 day before" << "J-1";
+        QTest::newRow("today") << qint64(0) << "Due today" << "0 days before" << "J-0";
+        QTest::newRow("fourteen") << qint64(14) << "14 days left" << "14 days before" << "J-14";
+    }
+    void dayCounts()
+    {
+        QFETCH(qint64, days);
+        QFETCH(QString, leftEnglish);
+        QFETCH(QString, beforeEnglish);
+        QFETCH(QString, french);
+        QCOMPARE(deadlineCountdown(kEn, days), leftEnglish);
+        QCOMPARE(reminderOffsetText(kEn, days), beforeEnglish);
+        QCOMPARE(deadlineCountdown(kFr, days), french);
+        QCOMPARE(reminderOffsetText(kFr, days), french);
+    }
+
+    void yearsAndWeekdays()
+    {
+        QCOMPARE(yearsText(kEn, 2), QStringLiteral("2 years"));
+        QCOMPARE(yearsText(kEn, 1), QStringLiteral("1 year"));
+        QCOMPARE(yearsText(kFr, 2), QStringLiteral("2 ans"));
+        QCOMPARE(yearsText(kFr, 1), QStringLiteral("1 an"));
+        QCOMPARE(yearsText(kFr, 0), QStringLiteral("0 an"));
+        QCOMPARE(weekdayName(kEn, 1), QStringLiteral("Monday"));
+        QCOMPARE(weekdayName(kFr, 1), QStringLiteral("lundi"));
+        QCOMPARE(weekdayName(kFr, 7, true), QStringLiteral("Dimanche"));
+        QCOMPARE(weekdayName(kEn, 5, true), QStringLiteral("Friday"));
+    }
+
+    // The colon and the other two-part marks: a space before them in French only.
+    void labelledTexts_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<QString>("french");
+        QTest::newRow("count") << "Education" << "2" << "Education: 2" << "Education : 2";
+        QTest::newRow("empty value") << "Error" << "" << "Error: " << "Error : ";
+        QTest::newRow("value with its own colon") << "Channel" << "a:b" << "Channel: a:b" << "Channel : a:b";
+    }
+    void labelledTexts()
+    {
+        QFETCH(QString, label);
+        QFETCH(QString, value);
+        QFETCH(QString, english);
+        QFETCH(QString, french);
+        QCOMPARE(labelled(kEn, label, value), english);
+        QCOMPARE(labelled(kFr, label, value), french);
+        QCOMPARE(labelled(kEn, {"Canal", "Channel"}, value), QStringLiteral("Channel: ") + value);
+        QCOMPARE(labelled(kFr, {"Canal", "Channel"}, value), QStringLiteral("Canal : ") + value);
+        text::Localization::instance().setLanguage(Language::English);
+        QCOMPARE(labelled({"Canal", "Channel"}, value), QStringLiteral("Channel: ") + value);
+        text::Localization::instance().setLanguage(Language::French);
+        QCOMPARE(labelled({"Canal", "Channel"}, value), QStringLiteral("Canal : ") + value);
+    }
+    void marks()
+    {
+        QCOMPARE(withMark(kEn, "Send", '?'), QStringLiteral("Send?"));
+        QCOMPARE(withMark(kFr, "Envoyer", '?'), QStringLiteral("Envoyer ?"));
+        QCOMPARE(withMark(kFr, "Attention", '!'), QStringLiteral("Attention !"));
+        QCOMPARE(withMark(kFr, "un", ';'), QStringLiteral("un ;"));
+        QCOMPARE(withMark(kFr, "Fin", '.'), QStringLiteral("Fin."));
+        QCOMPARE(withMark(kEn, "One", ';'), QStringLiteral("One;"));
     }
 
     void categories_data()

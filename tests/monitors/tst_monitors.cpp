@@ -47,7 +47,100 @@ MonitorsTab *monitorsTab(MonitorsFixture &f)
 class TestMonitors : public QObject {
     Q_OBJECT
 
+    static void setZone(const QByteArray &zone)
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+
 private slots:
+    void cleanup()
+    {
+        qunsetenv("TZ");
+        tzset();
+        text::Localization::instance().setLanguage(text::Language::English);
+    }
+
+    // The schedule is the computer's clock time, as the user picked it, shown as the engine
+    // keeps it in any zone, with the weekday named in the language.
+    void scheduleLines_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("expr");
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<QString>("french");
+        QTest::newRow("daily at UTC") << QByteArray("UTC0") << "daily" << "08:00" << "Every day at 08:00" << "Tous les jours à 08:00";
+        QTest::newRow("daily at UTC-5") << QByteArray("XXX+5") << "daily" << "02:15" << "Every day at 02:15"
+                                        << "Tous les jours à 02:15";
+        QTest::newRow("weekly at UTC") << QByteArray("UTC0") << "weekly" << "mon 08:00" << "Every week: Monday at 08:00"
+                                       << "Chaque semaine : lundi à 08:00";
+        QTest::newRow("weekly at UTC+1") << QByteArray("XXX-1") << "weekly" << "sun 23:30" << "Every week: Sunday at 23:30"
+                                         << "Chaque semaine : dimanche à 23:30";
+        QTest::newRow("daily text that is not a time") << QByteArray("XXX-1") << "daily" << "8h" << "Every day at 8h"
+                                                       << "Tous les jours à 8h";
+        QTest::newRow("weekly with an unknown day") << QByteArray("XXX-1") << "weekly" << "lun 08:00" << "Every week: lun 08:00"
+                                                    << "Chaque semaine : lun 08:00";
+        QTest::newRow("another kind as received") << QByteArray("XXX-1") << "cron" << "0 8 * * *" << "0 8 * * *" << "0 8 * * *";
+    }
+    void scheduleLines()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QString, kind);
+        QFETCH(QString, expr);
+        QFETCH(QString, english);
+        QFETCH(QString, french);
+        setZone(zone);
+        MonitorRecord m;
+        m.scheduleKind = kind;
+        m.scheduleExpr = expr;
+        m.minScore = 60;
+        QCOMPARE(monitorScheduleLine({text::Language::English}, m), english + QStringLiteral(" · minimum score 60"));
+        QCOMPARE(monitorScheduleLine({text::Language::French}, m), french + QStringLiteral(" · score minimal 60"));
+    }
+
+    // The card read "Every day at 08:00" beside "Next run … 07:00": the engine's next run
+    // must fall on the schedule's clock in the computer's zone, whatever that zone is.
+    void scheduleAndNextRunAgree_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::newRow("UTC") << QByteArray("UTC0");
+        QTest::newRow("UTC+1") << QByteArray("XXX-1");
+        QTest::newRow("UTC-5") << QByteArray("XXX+5");
+        QTest::newRow("UTC+5:30") << QByteArray("XXX-5:30");
+    }
+    void scheduleAndNextRunAgree()
+    {
+        QFETCH(QByteArray, zone);
+        setZone(zone);
+        MonitorsFixture f;
+        auto *screen = f.open();
+        QVERIFY(screen);
+        auto *tab = monitorsTab(f);
+        QVERIFY(tab);
+        const auto cards = tab->findChildren<MonitorCard *>();
+        QVERIFY(!cards.isEmpty());
+        for (MonitorCard *card : cards) {
+            const MonitorRecord &m = card->monitor();
+            if (m.scheduleKind != QLatin1String("daily") || !m.nextRunAt)
+                continue;
+            const QString next = card->nextRunLabel()->text();
+            QVERIFY2(card->scheduleLabel()->text().startsWith(QStringLiteral("Every day at ") + next.right(5)),
+                     qPrintable(card->scheduleLabel()->text() + QStringLiteral(" | ") + next));
+            return;
+        }
+        QFAIL("no daily monitor with a next run");
+    }
+
+    // The editor offers the weekdays by their names in the language.
+    void weekdayLabels()
+    {
+        QCOMPARE(weekdayLabel({text::Language::English}, QStringLiteral("mon")), QStringLiteral("Monday"));
+        QCOMPARE(weekdayLabel({text::Language::French}, QStringLiteral("mon")), QStringLiteral("Lundi"));
+        QCOMPARE(weekdayLabel({text::Language::French}, QStringLiteral("sun")), QStringLiteral("Dimanche"));
+        QCOMPARE(weekdayLabel({text::Language::English}, QStringLiteral("xyz")), QStringLiteral("xyz"));
+    }
+
     void editorBodies_data()
     {
         QTest::addColumn<int>("weekday");
@@ -58,10 +151,15 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("expr");
         QTest::addColumn<int>("score");
-        QTest::newRow("name and query alone") << -1 << false << false << QTime() << -1 << "daily" << "08:00" << 50;
-        QTest::newRow("weekly friday 7:05") << 4 << true << false << QTime(7, 5) << 7 << "weekly" << "fri 07:05" << 70;
-        QTest::newRow("daily midnight") << -1 << false << false << QTime(0, 0) << 0 << "daily" << "00:00" << 0;
-        QTest::newRow("weekly then daily") << 2 << true << true << QTime(21, 30) << 10 << "daily" << "21:30" << 100;
+        QTest::addColumn<QByteArray>("zone"); // the computer's time zone (POSIX: "XXX-1" is UTC+1)
+        QTest::newRow("name and query alone") << -1 << false << false << QTime() << -1 << "daily" << "08:00" << 50 << QByteArray("UTC0");
+        QTest::newRow("weekly friday 7:05") << 4 << true << false << QTime(7, 5) << 7 << "weekly" << "fri 07:05" << 70 << QByteArray("UTC0");
+        QTest::newRow("daily midnight") << -1 << false << false << QTime(0, 0) << 0 << "daily" << "00:00" << 0 << QByteArray("UTC0");
+        QTest::newRow("weekly then daily") << 2 << true << true << QTime(21, 30) << 10 << "daily" << "21:30" << 100 << QByteArray("UTC0");
+        // The time picked is sent as it reads, in any zone.
+        QTest::newRow("daily 8:00 at UTC+1") << -1 << false << false << QTime(8, 0) << 5 << "daily" << "08:00" << 50 << QByteArray("XXX-1");
+        QTest::newRow("weekly friday 0:30 at UTC-5") << 4 << true << false << QTime(0, 30) << 5 << "weekly" << "fri 00:30" << 50
+                                                   << QByteArray("XXX+5");
     }
     void editorBodies()
     {
@@ -73,6 +171,8 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(QString, expr);
         QFETCH(int, score);
+        QFETCH(QByteArray, zone);
+        setZone(zone);
         MonitorsFixture f;
         auto *screen = f.open();
         QVERIFY(screen && monitorsTab(f));
@@ -242,7 +342,7 @@ private slots:
             << true << "Every day at 08:00 · minimum score 60" << "Next run: —" << "Last run: %1 · 4 new" << false;
         QTest::newRow("enabled missing, weekly as received")
             << R"({"id":"b","name":"B","schedule_kind":"weekly","schedule_expr":"mon 08:00"})" << false
-            << "Every week: mon 08:00 · minimum score 0" << "Next run: —" << "" << false;
+            << "Every week: Monday at 08:00 · minimum score 0" << "Next run: —" << "" << false;
         QTest::newRow("other kind, a run to show")
             << R"({"id":"c","name":"C","enabled":true,"schedule_kind":"cron","schedule_expr":"0 8 * * *","min_score":10,"next_run_at":"2026-12-17T07:00:00Z","last_run":{"started_at":"2026-12-16T07:00:00Z","new_items":2,"search_run_id":"r/1"}})"
             << true << "0 8 * * * · minimum score 10" << "Next run: %2" << "Last run: %1 · 2 new" << true;
@@ -255,6 +355,7 @@ private slots:
         QFETCH(QString, nextRun);
         QFETCH(QString, lastRun);
         QFETCH(bool, viewResults);
+        setZone("UTC0");
         MonitorsFixture f;
         const json::object item = json::parse(monitor.toStdString()).as_object();
         f.store().setMonitors({item});
@@ -362,6 +463,12 @@ private slots:
         QVERIFY(!(icon(rows[2])->icon() == kit::icons::error) && !(icon(rows[2])->icon() == kit::icons::checkCircle));
         QVERIFY(icon(rows[2])->color() != kit::currentTheme().scheme.error);
         QVERIFY(icon(rows[2])->color() != kit::currentTheme().status.success.foreground);
+        // Each icon tells its state in words, never the engine's code.
+        QCOMPARE(icon(rows[0])->accessibleName(), QStringLiteral("Completed"));
+        QCOMPARE(icon(rows[1])->accessibleName(), QStringLiteral("Failed"));
+        QCOMPARE(icon(rows[2])->accessibleName(), QStringLiteral("Running"));
+        QCOMPARE(monitorRunStatusLabel({text::Language::French}, QStringLiteral("running")), QStringLiteral("En cours"));
+        QCOMPARE(monitorRunStatusLabel({text::Language::French}, QStringLiteral("odd")), QStringLiteral("odd"));
         QCOMPARE(rows[0]->findChild<QLabel *>(QStringLiteral("monitorRunSubtitle"))->text(),
                  kit::formatDateTime(text::current(), QStringLiteral("2026-12-16T07:00:00Z")) + QStringLiteral(" · 3 new · 1 changed"));
         QCOMPARE(rows[1]->findChild<QLabel *>(QStringLiteral("monitorRunSubtitle"))->text(), QStringLiteral("— · 0 new · 0 changed"));

@@ -66,7 +66,9 @@ private slots:
                                          << "Exigée, mais proche de ce que vous maîtrisez déjà, elle compte en partie : react ← vue";
         QTest::newRow("unknown code: the whole text") << "en" << "salary:low" << "salary:low";
         QTest::newRow("level outside the table") << "en" << "education_required:phd" << "Required education: phd";
-        QTest::newRow("experience fr") << "fr" << "experience_required:5" << "Expérience demandée : 5 an(s)";
+        QTest::newRow("experience fr") << "fr" << "experience_required:5" << "Expérience demandée : 5 ans";
+        QTest::newRow("experience en") << "en" << "experience_required:1" << "Required experience: 1 year";
+        QTest::newRow("experience not a whole number") << "en" << "experience_required:2.5" << "Required experience: 2.5 year(s)";
         QTest::newRow("posting language") << "en" << "posting_language:en" << "Required language: en";
     }
     void gaps()
@@ -237,6 +239,97 @@ private slots:
         CompareItem item;
         item.experienceMinYears = years;
         QCOMPARE(CompareOpportunitiesDialog::columnValues(en, item).at(5), shown);
+    }
+
+    // The education asked is named by its level, never its code.
+    void compareEducation_data()
+    {
+        QTest::addColumn<std::optional<QString>>("code");
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<QString>("french");
+        QTest::newRow("none") << std::optional<QString>("none") << "No diploma" << "Aucun diplôme";
+        QTest::newRow("master") << std::optional<QString>("master") << "Master's degree" << "Master";
+        QTest::newRow("unknown") << std::optional<QString>("phd_plus") << "phd_plus" << "phd_plus";
+        QTest::newRow("missing") << std::optional<QString>() << "—" << "—";
+    }
+    void compareEducation()
+    {
+        QFETCH(std::optional<QString>, code);
+        QFETCH(QString, english);
+        QFETCH(QString, french);
+        CompareItem item;
+        item.educationRequired = code;
+        QCOMPARE(CompareOpportunitiesDialog::columnValues(en, item).at(4), english);
+        QCOMPARE(CompareOpportunitiesDialog::columnValues(fr, item).at(4), french);
+    }
+
+    // A qualification chip: the education level by its label, a number of years in the
+    // language, any other label as the engine wrote it.
+    void qualificationItems_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<QString>("french");
+        QTest::newRow("no diploma") << "education" << "none" << "No diploma" << "Aucun diplôme";
+        QTest::newRow("bac") << "education" << "bac" << "High-school diploma" << "Baccalauréat";
+        QTest::newRow("education text") << "education" << "Licence en gestion" << "Licence en gestion" << "Licence en gestion";
+        QTest::newRow("years in French") << "experience" << "2 ans" << "2 years" << "2 ans";
+        QTest::newRow("one year in English") << "experience" << "1 year" << "1 year" << "1 an";
+        QTest::newRow("a bare number") << "experience" << "5" << "5 years" << "5 ans";
+        QTest::newRow("experience text") << "experience" << "Gestion de projet" << "Gestion de projet" << "Gestion de projet";
+        QTest::newRow("a skill stays") << "skill" << "none" << "none" << "none";
+    }
+    void qualificationItems()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, label);
+        QFETCH(QString, english);
+        QFETCH(QString, french);
+        QCOMPARE(qualificationItemText(en, kind, label), english);
+        QCOMPARE(qualificationItemText(fr, kind, label), french);
+    }
+
+    // The values an AI extracted, named rather than shown as codes.
+    void extractedValues_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<QString>("french");
+        QTest::newRow("work mode") << "work_mode" << "hybrid" << "Hybrid" << "Hybride";
+        QTest::newRow("category") << "category" << "internship" << "Internships" << "Stages";
+        QTest::newRow("country") << "country_code" << "CM" << "Cameroon" << "Cameroon";
+        QTest::newRow("deadline") << "deadline_on" << "2026-05-31" << "31/05/2026" << "31/05/2026";
+        QTest::newRow("other field") << "eligibility_raw" << "hybrid" << "hybrid" << "hybrid";
+    }
+    void extractedValues()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, value);
+        QFETCH(QString, english);
+        QFETCH(QString, french);
+        QCOMPARE(detailFieldValueText(en, name, value, cameroon), english);
+        QCOMPARE(detailFieldValueText(fr, name, value, cameroon), french);
+    }
+
+    void verificationStatuses_data()
+    {
+        QTest::addColumn<std::optional<QString>>("status");
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<QString>("french");
+        QTest::newRow("pending") << std::optional<QString>("pending") << "Awaiting verification" << "En attente de vérification";
+        QTest::newRow("checked") << std::optional<QString>("checked") << "Checked" << "Vérifiée";
+        QTest::newRow("unknown") << std::optional<QString>("odd") << "odd" << "odd";
+        QTest::newRow("missing") << std::optional<QString>() << "Not specified" << "Non précisé";
+    }
+    void verificationStatuses()
+    {
+        QFETCH(std::optional<QString>, status);
+        QFETCH(QString, english);
+        QFETCH(QString, french);
+        QCOMPARE(verificationStatusLabel(en, status), english);
+        QCOMPARE(verificationStatusLabel(fr, status), french);
     }
 
     void compareEligibilityAndAmount()

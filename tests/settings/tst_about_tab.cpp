@@ -98,7 +98,8 @@ private Q_SLOTS:
             QVERIFY(!b->isVisible());
     }
 
-    // 0.456 reads 46 in both languages, the French with its narrow no-break spaces.
+    // 0.456 reads 46 in both languages, the French with its space before the colon and its
+    // narrow no-break space before the sign.
     void downloadPercentInBothLanguages()
     {
         downloading(0.456);
@@ -109,7 +110,7 @@ private Q_SLOTS:
         QVERIFY(!card()->checkButton()->isEnabled());
         QVERIFY(card()->cancelButton()->isVisible());
         text::Localization::instance().setLanguage(text::Language::French);
-        QCOMPARE(card()->progressLabel()->text(), QStringLiteral("Téléchargement\u202F: 46\u202F%"));
+        QCOMPARE(card()->progressLabel()->text(), QStringLiteral("Téléchargement : 46\u202F%"));
     }
 
     // The poll runs at the injected interval, one request at a time, and a download
@@ -370,15 +371,68 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return !card()->autoCheckSwitch()->isChecked(); }));
     }
 
+    // A deployment value that is not given hides its row or disables its link: no
+    // placeholder name, no address that is not the publisher's.
+    void deploymentValues_data()
+    {
+        QTest::addColumn<QString>("website");
+        QTest::addColumn<QString>("releases");
+        QTest::addColumn<QString>("developer");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("all given") << "https://brenlow.test/tessaryn" << "https://brenlow.test/releases" << "Ada Okafor"
+                                   << "© 2026 Brenlow Labs.";
+        QTest::newRow("none given") << "" << "" << "" << "";
+        QTest::newRow("blanks are not given") << "  " << " " << "\t" << " ";
+        QTest::newRow("only the releases page") << "" << "https://brenlow.test/releases" << "" << "© 2026 Brenlow Labs.";
+    }
+    void deploymentValues()
+    {
+        QFETCH(QString, website);
+        QFETCH(QString, releases);
+        QFETCH(QString, developer);
+        QFETCH(QString, notice);
+        f->container->overrideWithValue(publisherFactsProvider,
+                                        publisher::Facts{QStringLiteral("Brenlow Labs"), website, releases, developer, notice});
+        open();
+        const bool hasWebsite = !website.trimmed().isEmpty(), hasReleases = !releases.trimmed().isEmpty();
+        QCOMPARE(tab()->websiteRow()->isVisibleTo(tab()), hasWebsite);
+        QCOMPARE(tab()->developerRow()->isVisibleTo(tab()), !developer.trimmed().isEmpty());
+        QCOMPARE(tab()->copyrightRow()->isVisibleTo(tab()), !notice.trimmed().isEmpty());
+        QCOMPARE(tab()->releasesButton()->isEnabled(), hasReleases);
+        if (hasWebsite)
+            QCOMPARE(tab()->websiteRow()->text(), website);
+        if (!developer.trimmed().isEmpty())
+            QCOMPARE(tab()->developerRow()->text(), developer);
+        QTest::mouseClick(tab()->releasesButton(), Qt::LeftButton);
+        QList<QUrl> expected;
+        if (hasReleases)
+            expected << QUrl(releases);
+        QCOMPARE(f->urlOpener->opened, expected);
+    }
+
+    // The deployment of this build gives no placeholder to show.
+    void thisBuildShowsNoPlaceholder()
+    {
+        const publisher::Facts facts = publisher::deployment();
+        for (const QString &value : {facts.websiteUrl, facts.releasesUrl, facts.leadDeveloper, facts.legalNotice}) {
+            QVERIFY2(!value.contains(QLatin1String("example.com")), qPrintable(value));
+            QVERIFY2(!value.contains(QLatin1String("to be set")), qPrintable(value));
+        }
+        QCOMPARE(facts.name, QStringLiteral("Brenlow Labs"));
+    }
+
     void links()
     {
         kit::registerFontLicence();
         kit::registerComponentLicences();
+        const publisher::Facts facts{QStringLiteral("Brenlow Labs"), QStringLiteral("https://brenlow.test/tessaryn"),
+                                     QStringLiteral("https://brenlow.test/releases"), QStringLiteral("Ada Okafor"),
+                                     QStringLiteral("© 2026 Brenlow Labs.")};
+        f->container->overrideWithValue(publisherFactsProvider, facts);
         open();
         QTest::mouseClick(tab()->websiteButton(), Qt::LeftButton);
         QTest::mouseClick(tab()->releasesButton(), Qt::LeftButton);
-        QCOMPARE(f->urlOpener->opened, (QList<QUrl>{QUrl(QString::fromUtf8(publisher::websiteUrl)),
-                                                     QUrl(QString::fromUtf8(publisher::releasesUrl))}));
+        QCOMPARE(f->urlOpener->opened, (QList<QUrl>{QUrl(facts.websiteUrl), QUrl(facts.releasesUrl)}));
 
         QTest::mouseClick(tab()->licencesButton(), Qt::LeftButton);
         QVERIFY(waitUntil([&] { return f->window->findChild<kit::LicencePage *>() != nullptr; }));

@@ -108,7 +108,7 @@ private Q_SLOTS:
         QVERIFY(row);
         QVERIFY2(row->title().endsWith(QStringLiteral(" · ") + kindShown), qPrintable(row->title()));
         QVERIFY2(row->title().contains(QStringLiteral("2026")), qPrintable(row->title()));
-        QCOMPARE(row->text(), QStringLiteral("1.0 Mo · ") + statusShown);
+        QCOMPARE(row->text(), QStringLiteral("1.0 MB · ") + statusShown);
         QCOMPARE(tab()->rowButton("b1", "verify")->isEnabled(), available);
         QCOMPARE(tab()->rowButton("b1", "restore")->isEnabled(), available);
         QVERIFY(tab()->rowButton("b1", "delete")->isEnabled());
@@ -222,7 +222,7 @@ private Q_SLOTS:
 
         f->click(tab()->rowButton("bk-2", "verify"));
         QVERIFY(waitUntil([&] {
-            return f->snackbarSays(QStringLiteral("Backup not intact: archive : checksum mismatch"), kit::Snackbar::Kind::Error);
+            return f->snackbarSays(QStringLiteral("Backup not intact: archive: checksum mismatch"), kit::Snackbar::Kind::Error);
         }, SettingsFixture::kPatience));
         QVERIFY(waitUntil([&] {
             return tab()->backupRow(QStringLiteral("bk-2"))->text().endsWith(QStringLiteral("not verified (corrupted)"));

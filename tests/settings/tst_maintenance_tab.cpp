@@ -16,6 +16,7 @@
 
 #include <QFile>
 #include <QPushButton>
+#include <QLocale>
 #include <QTest>
 
 using namespace tsy;
@@ -58,19 +59,28 @@ private Q_SLOTS:
     {
         QTest::addColumn<qint64>("bytes");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("0") << qint64(0) << "0 o";
-        QTest::newRow("1023") << qint64(1023) << "1023 o";
-        QTest::newRow("1024") << qint64(1024) << "1.0 Ko";
-        QTest::newRow("1048576") << qint64(1048576) << "1.0 Mo";
+        QTest::addColumn<QString>("french");
+        QTest::newRow("0") << qint64(0) << "0 B" << "0 o";
+        QTest::newRow("999") << qint64(999) << "999 B" << "999 o";
+        QTest::newRow("1023, grouped") << qint64(1023) << "1,023 B" << QLocale(QStringLiteral("fr")).toString(1023) + " o";
+        QTest::newRow("1024") << qint64(1024) << "1.0 KB" << "1,0 Ko";
+        QTest::newRow("20480") << qint64(20480) << "20.0 KB" << "20,0 Ko";
+        QTest::newRow("1048576") << qint64(1048576) << "1.0 MB" << "1,0 Mo";
+        QTest::newRow("1073741824") << qint64(1073741824) << "1.0 GB" << "1,0 Go";
     }
     void storageSizes()
     {
         QFETCH(qint64, bytes);
         QFETCH(QString, shown);
+        QFETCH(QString, french);
         engine().storage = {{"database_bytes", bytes}, {"vault_bytes", double(bytes) + 0.9},
                             {"backups_bytes", bytes}, {"data_dir", "C:\\Users\\ada\\Tessaryn"}};
         open();
         QCOMPARE(tab()->storageValues(), (QStringList{shown, shown, shown, QStringLiteral("C:\\Users\\ada\\Tessaryn")}));
+        // The sizes follow a change of language in place.
+        text::Localization::instance().setLanguage(text::Language::French);
+        QCOMPARE(tab()->storageValues(), (QStringList{french, french, french, QStringLiteral("C:\\Users\\ada\\Tessaryn")}));
+        text::Localization::instance().setLanguage(text::Language::English);
     }
 
     // A report without data_dir fails inside its own section, without Retry; the tools
@@ -111,7 +121,7 @@ private Q_SLOTS:
         QCOMPARE(f->snackbar()->text(), QStringLiteral("The integrity check found problems."));
         QVERIFY(tab()->problemsNotice()->isVisible());
         QCOMPARE(tab()->problemsNotice()->text(),
-                 QStringLiteral("Problems found:\nforeign_keys : 3 orphan rows in saved\nsearch_index : index out of date"));
+                 QStringLiteral("Problems found:\nforeign_keys: 3 orphan rows in saved\nsearch_index: index out of date"));
         QCOMPARE(f->count("GET", "/maintenance/storage"), reads);
 
         // An answer that says nothing clear is no clean bill either.

@@ -203,7 +203,7 @@ private Q_SLOTS:
         QFETCH(std::optional<QString>, typed);
         QFETCH(QString, sent);
         open();
-        QCOMPARE(tab()->remindersRow()->text(), QStringLiteral("J-14, J-7, J-3, J-1"));
+        QCOMPARE(tab()->remindersRow()->text(), QStringLiteral("14 days before, 7 days before, 3 days before, 1 day before"));
         editReminders(typed);
         if (sent.isEmpty())
             QTest::qWait(100); // time for a request that should not come
@@ -212,7 +212,7 @@ private Q_SLOTS:
         const auto puts = f->bodies("PUT", "/notifications/reminder-offsets");
         if (sent.isEmpty()) {
             QVERIFY(puts.empty());
-            QCOMPARE(tab()->remindersRow()->text(), QStringLiteral("J-14, J-7, J-3, J-1"));
+            QCOMPARE(tab()->remindersRow()->text(), QStringLiteral("14 days before, 7 days before, 3 days before, 1 day before"));
             return;
         }
         QCOMPARE(puts, std::vector<bj::value>{bj::parse(sent.toStdString())});
@@ -220,17 +220,18 @@ private Q_SLOTS:
         QStringList expected;
         const bj::value body = bj::parse(sent.toStdString());
         for (const auto &n : body.at("offsets").as_array())
-            expected << QStringLiteral("J-") + QString::number(n.as_int64());
+            expected << QString::number(n.as_int64()) + (n.as_int64() == 1 ? QStringLiteral(" day before") : QStringLiteral(" days before"));
         QVERIFY(waitUntil([&] { return tab()->remindersRow()->text() == expected.join(QStringLiteral(", ")); }));
     }
 
-    // Offsets the engine holds below one day are not shown: no "J--3", the same in French.
+    // Offsets the engine holds below one day are not shown: no "J--3" in French, no
+    // "-3 days before" in English; each language writes the offsets its own way.
     void offsetsBelowOneDayAreNotShown()
     {
         for (auto &item : f->profileSettings().notificationItems)
             item.as_object()["reminder_offsets"] = bj::array{14, 7, 0, -3, 2.5, "x"};
         open();
-        QCOMPARE(tab()->remindersRow()->text(), QStringLiteral("J-14, J-7"));
+        QCOMPARE(tab()->remindersRow()->text(), QStringLiteral("14 days before, 7 days before"));
         text::Localization::instance().setLanguage(text::Language::French);
         QCOMPARE(tab()->remindersRow()->text(), QStringLiteral("J-14, J-7"));
         text::Localization::instance().setLanguage(text::Language::English);
@@ -438,7 +439,7 @@ private Q_SLOTS:
         // What the engine holds is shown again.
         QVERIFY(waitUntil([&] {
             return tab()->kindSwitch("deadline")->isChecked()
-                   && tab()->remindersRow()->text() == QStringLiteral("J-14, J-7, J-3, J-1")
+                   && tab()->remindersRow()->text() == QStringLiteral("14 days before, 7 days before, 3 days before, 1 day before")
                    && tab()->autoArchiveBox()->currentText() == QStringLiteral("after 60 days");
         }));
     }

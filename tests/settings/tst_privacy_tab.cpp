@@ -94,9 +94,9 @@ private Q_SLOTS:
         privacy().report = {{"consents", bj::array{}}};
         open();
         const QStringList items = labelTexts(tab()->storedSection());
-        for (const char *line : {"Education : 0", "Experience : 0", "Skills : 0", "Searches : 0", "Cached opportunities : 0",
-                                 "Saved : 0", "Attached documents : 0", "Generated documents : 0", "Notifications : 0",
-                                 "Encrypted documents : 0 o"})
+        for (const char *line : {"Education: 0", "Experience: 0", "Skills: 0", "Searches: 0", "Cached opportunities: 0",
+                                 "Saved: 0", "Attached documents: 0", "Generated documents: 0", "Notifications: 0",
+                                 "Encrypted documents: 0 B"})
             QVERIFY2(items.contains(QLatin1String(line)), line);
     }
 
@@ -106,9 +106,14 @@ private Q_SLOTS:
     {
         open();
         const QStringList items = labelTexts(tab()->storedSection());
-        QVERIFY(items.contains(QStringLiteral("Skills : 11")));
-        QVERIFY(items.contains(QStringLiteral("Cached opportunities : 320")));
-        QVERIFY(items.contains(QStringLiteral("Encrypted documents : 3.2 Mo")));
+        QVERIFY(items.contains(QStringLiteral("Education: 2")));
+        QVERIFY(items.contains(QStringLiteral("Skills: 11")));
+        QVERIFY(items.contains(QStringLiteral("Cached opportunities: 320")));
+        QVERIFY(items.contains(QStringLiteral("Encrypted documents: 3.2 MB")));
+        // French writes its space before the colon, its own unit and its decimal comma.
+        text::Localization::instance().setLanguage(text::Language::French);
+        QVERIFY(waitUntil([&] { return labelTexts(tab()->storedSection()).contains(QStringLiteral("Formation : 2")); }));
+        QVERIFY(labelTexts(tab()->storedSection()).contains(QStringLiteral("Documents chiffrés : 3,2 Mo")));
     }
 
     void disclosures_data()
@@ -118,9 +123,9 @@ private Q_SLOTS:
         QTest::newRow("none") << "[]" << QStringList{};
         QTest::newRow("a date that does not parse is shown as it came")
             << R"([{"recipient":"Cloud AI","data_category":"profile","disclosed_at":"last tuesday","byte_count":2048}])"
-            << QStringList{"Cloud AI — profile|last tuesday · 2.0 Ko"};
+            << QStringList{"Cloud AI — profile|last tuesday · 2.0 KB"};
         QTest::newRow("nothing but the recipient") << R"([{"recipient":"Mail relay"}])"
-                                                   << QStringList{"Mail relay — |— · 0 o"};
+                                                   << QStringList{"Mail relay — |— · 0 B"};
     }
     void disclosures()
     {
@@ -246,7 +251,7 @@ private Q_SLOTS:
         QVERIFY(erasure->chosenKinds().isEmpty());
         QVERIFY(!erasure->kindBox(QStringLiteral("notifications"))->isChecked());
         QVERIFY(!erasure->eraseButton()->isEnabled());
-        QVERIFY(waitUntil([&] { return labelTexts(tab()->storedSection()).contains(QStringLiteral("Notifications : 0")); },
+        QVERIFY(waitUntil([&] { return labelTexts(tab()->storedSection()).contains(QStringLiteral("Notifications: 0")); },
                           SettingsFixture::kPatience));
     }
 

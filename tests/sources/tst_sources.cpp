@@ -107,11 +107,11 @@ private slots:
         QTest::addColumn<bool>("failing");
         QTest::addColumn<int>("interval");
         QTest::newRow("0.874, no failure") << R"({"reliability_score":0.874,"consecutive_failures":0})"
-                                           << "Reliability 87%" << "Fiabilité 87 %" << false << 1440;
+                                           << "Reliability 87%" << "Fiabilité 87\u202F%" << false << 1440;
         QTest::newRow("missing score and failures") << R"({"min_interval_minutes":720.9})" << "Reliability 50%"
-                                                    << "Fiabilité 50 %" << false << 720;
+                                                    << "Fiabilité 50\u202F%" << false << 720;
         QTest::newRow("one failure") << R"({"reliability_score":1,"consecutive_failures":1})" << "Reliability 100%"
-                                     << "Fiabilité 100 %" << true << 1440;
+                                     << "Fiabilité 100\u202F%" << true << 1440;
     }
     void recordReading()
     {

@@ -15,6 +15,30 @@ const text::AppLocalizations en{text::Language::English};
 class TestApplicationVocabulary : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void channelsAndReminderStates_data()
+    {
+        QTest::addColumn<bool>("channel"); // else a reminder's state
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<QString>("french");
+        QTest::newRow("online form code") << true << "online_form" << "Online form" << "Formulaire en ligne";
+        QTest::newRow("online form as words") << true << " Online Form " << "Online form" << "Formulaire en ligne";
+        QTest::newRow("in person, hyphenated") << true << "in-person" << "In person" << "Dépôt en personne";
+        QTest::newRow("unknown channel") << true << "Guichet" << "Guichet" << "Guichet";
+        QTest::newRow("pending") << false << "pending" << "Planned" << "Prévu";
+        QTest::newRow("sent") << false << "sent" << "Sent" << "Envoyé";
+        QTest::newRow("unknown state") << false << "Pending" << "Pending" << "Pending";
+    }
+    void channelsAndReminderStates()
+    {
+        QFETCH(bool, channel);
+        QFETCH(QString, code);
+        QFETCH(QString, english);
+        QFETCH(QString, french);
+        QCOMPARE(channel ? applicationChannelLabel(en, code) : reminderStatusLabel(en, code), english);
+        QCOMPARE(channel ? applicationChannelLabel(fr, code) : reminderStatusLabel(fr, code), french);
+    }
+
     void statusLabels_data()
     {
         QTest::addColumn<QString>("code");

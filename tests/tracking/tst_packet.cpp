@@ -324,6 +324,46 @@ private Q_SLOTS:
         QCOMPARE(f.urlOpener->opened, QList<QUrl>{QUrl(QStringLiteral("https://example.org/apply"))});
     }
 
+    // The subtitle in each language: its own colon, the channel by its name where the
+    // app knows it, else as the engine wrote it.
+    void opportunitySubtitle_data()
+    {
+        QTest::addColumn<QString>("channel");
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<QString>("french");
+        QTest::newRow("English name") << "Online form" << "Acme · Deadline: 30/06/2026 · Channel: Online form"
+                                      << "Acme · Échéance : 30/06/2026 · Canal : Formulaire en ligne";
+        QTest::newRow("code") << "online_form" << "Acme · Deadline: 30/06/2026 · Channel: Online form"
+                              << "Acme · Échéance : 30/06/2026 · Canal : Formulaire en ligne";
+        QTest::newRow("e-mail") << "E-mail" << "Acme · Deadline: 30/06/2026 · Channel: E-mail"
+                                << "Acme · Échéance : 30/06/2026 · Canal : E-mail";
+        QTest::newRow("unknown, as written") << "Guichet unique" << "Acme · Deadline: 30/06/2026 · Channel: Guichet unique"
+                                             << "Acme · Échéance : 30/06/2026 · Canal : Guichet unique";
+    }
+    void opportunitySubtitle()
+    {
+        QFETCH(QString, channel);
+        QFETCH(QString, english);
+        QFETCH(QString, french);
+        DraftsFixture f;
+        f.packets().setKeys(json::object{{"opportunity", json::object{{"title", "Data analyst"}, {"organization", "Acme"},
+                                                                        {"deadline", "2026-06-30"},
+                                                                        {"channel", json::string(channel.toStdString())}}}});
+        auto *view = f.showPacket(QStringLiteral("saved-1"));
+        QVERIFY(view);
+        const auto texts = [view] {
+            QStringList out;
+            for (QLabel *label : view->opportunityCard()->findChildren<QLabel *>())
+                out << label->text();
+            return out;
+        };
+        QVERIFY2(texts().contains(english), qPrintable(texts().join(u'|')));
+        text::Localization::instance().setLanguage(text::Language::French);
+        const QStringList shown = texts();
+        text::Localization::instance().setLanguage(text::Language::English);
+        QVERIFY2(shown.contains(french), qPrintable(shown.join(u'|')));
+    }
+
     void checklistAndFailure()
     {
         DraftsFixture f;

@@ -276,9 +276,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("size"); // JSON, or empty for none
         QTest::addColumn<QString>("shown");
-        QTest::newRow("fraction truncated") << "1023.9" << "a.pdf · 1023 o";
-        QTest::newRow("missing") << "" << "a.pdf · 0 o";
-        QTest::newRow("kilobytes") << "2048" << "a.pdf · 2.0 Ko";
+        QTest::newRow("fraction truncated") << "1023.9" << "a.pdf · 1,023 B";
+        QTest::newRow("missing") << "" << "a.pdf · 0 B";
+        QTest::newRow("kilobytes") << "2048" << "a.pdf · 2.0 KB";
+        QTest::newRow("megabytes") << "5452595" << "a.pdf · 5.2 MB";
     }
     void documentSizes()
     {
@@ -627,21 +628,29 @@ private Q_SLOTS:
 
     // --- history
 
+    // The offset and the state each in the language; a state the app does not know is
+    // shown as it came.
     void reminderLines_data()
     {
         QTest::addColumn<QString>("offset"); // empty: none
-        QTest::addColumn<QString>("shown");
-        QTest::newRow("seven days") << "7" << "01/05/2026 · J-7 · pending";
-        QTest::newRow("no offset") << "" << "01/05/2026 ·  · pending";
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<QString>("french");
+        QTest::newRow("seven days") << "7" << "pending" << "01/05/2026 · 7 days before · Planned" << "01/05/2026 · J-7 · Prévu";
+        QTest::newRow("one day") << "1" << "sent" << "01/05/2026 · 1 day before · Sent" << "01/05/2026 · J-1 · Envoyé";
+        QTest::newRow("no offset") << "" << "pending" << "01/05/2026 ·  · Planned" << "01/05/2026 ·  · Prévu";
+        QTest::newRow("unknown state") << "3" << "snoozed" << "01/05/2026 · 3 days before · snoozed" << "01/05/2026 · J-3 · snoozed";
     }
     void reminderLines()
     {
         QFETCH(QString, offset);
-        QFETCH(QString, shown);
+        QFETCH(QString, status);
+        QFETCH(QString, english);
+        QFETCH(QString, french);
         const Reminder reminder{QStringLiteral("2026-05-01"), offset.isEmpty() ? std::nullopt : std::optional<std::int64_t>(offset.toLongLong()),
-                                QStringLiteral("pending")};
-        QCOMPARE(testing::shownText(HistoryCard::reminderText(en, reminder)), shown);
-        QCOMPARE(testing::shownText(HistoryCard::reminderText(fr, reminder)), shown);
+                                status};
+        QCOMPARE(testing::shownText(HistoryCard::reminderText(en, reminder)), english);
+        QCOMPARE(testing::shownText(HistoryCard::reminderText(fr, reminder)), french);
     }
 
     void historyRows()

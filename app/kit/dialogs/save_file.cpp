@@ -1,5 +1,6 @@
 #include "kit/dialogs/save_file.h"
 
+#include "kit/format/labelled.h"
 #include "platform/text/text.h"
 
 #include <QDir>
@@ -60,7 +61,7 @@ void writeFileOrThrow(const QString &path, const QByteArray &bytes)
 
 QString fileWriteFailedText(const QString &reason)
 {
-    return text::tx("Le fichier n’a pas pu être écrit : ", "The file could not be written: ") + reason;
+    return kit::labelled({"Le fichier n’a pas pu être écrit", "The file could not be written"}, reason);
 }
 
 } // namespace tsy::kit

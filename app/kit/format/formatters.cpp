@@ -114,20 +114,56 @@ QString formatNumber(const text::AppLocalizations &l, const boost::json::value &
     return jsonTextForm(value);
 }
 
-QString formatByteSize(std::int64_t bytes)
+QString formatByteSize(const text::AppLocalizations &l, std::int64_t bytes)
 {
     constexpr std::int64_t kilo = 1024;
     constexpr std::int64_t mega = kilo * kilo;
+    constexpr std::int64_t giga = mega * kilo;
+    const bool english = l.isEnglish();
+    const QLocale locale(localeTagOf(l));
     if (bytes < kilo)
-        return QString::number(bytes) + QStringLiteral(" o");
-    const std::int64_t unit = bytes < mega ? kilo : mega;
-    // Whole tenths in integers, so that an exact half (1280 bytes: 1.25 Ko) rounds up
+        return locale.toString(qlonglong(bytes)) + (english ? QStringLiteral(" B") : QStringLiteral(" o"));
+    const std::int64_t unit = bytes < mega ? kilo : bytes < giga ? mega : giga;
+    // Whole tenths in integers, so that an exact half (1280 bytes: 1.25 KB) rounds up
     // instead of meeting the binary error of a double.
     const std::int64_t tenths = bytes / unit * 10 + (bytes % unit * 10 + unit / 2) / unit;
-    return QStringLiteral("%1.%2 %3")
-        .arg(tenths / 10)
-        .arg(tenths % 10)
-        .arg(unit == kilo ? QStringLiteral("Ko") : QStringLiteral("Mo"));
+    static const char *const units[][2] = {{"Ko", "KB"}, {"Mo", "MB"}, {"Go", "GB"}};
+    const int index = unit == kilo ? 0 : unit == mega ? 1 : 2;
+    return locale.toString(qlonglong(tenths / 10)) + locale.decimalPoint() + QString::number(tenths % 10)
+           + QLatin1Char(' ') + QLatin1String(units[index][english ? 1 : 0]);
+}
+
+QString deadlineCountdown(const text::AppLocalizations &l, std::int64_t days)
+{
+    if (l.isFrench())
+        return QStringLiteral("J-") + QString::number(days);
+    if (days == 0)
+        return QStringLiteral("Due today");
+    return QString::number(days) + (days == 1 ? QStringLiteral(" day left") : QStringLiteral(" days left"));
+}
+
+QString reminderOffsetText(const text::AppLocalizations &l, std::int64_t days)
+{
+    if (l.isFrench())
+        return QStringLiteral("J-") + QString::number(days);
+    return QString::number(days) + (days == 1 ? QStringLiteral(" day before") : QStringLiteral(" days before"));
+}
+
+QString yearsText(const text::AppLocalizations &l, std::int64_t years)
+{
+    const QString n = QLocale(localeTagOf(l)).toString(qlonglong(years));
+    if (years == 1 || (l.isFrench() && years == 0))
+        return n + l.pick(" an", " year");
+    return n + l.pick(" ans", " years");
+}
+
+QString weekdayName(const text::AppLocalizations &l, int isoDay, bool standalone)
+{
+    const QLocale locale(localeTagOf(l));
+    QString name = standalone ? locale.standaloneDayName(isoDay, QLocale::LongFormat) : locale.dayName(isoDay, QLocale::LongFormat);
+    if (standalone && !name.isEmpty())
+        name[0] = name[0].toUpper();
+    return name;
 }
 
 QString formatPercent(const text::AppLocalizations &l, int percent)

@@ -31,10 +31,23 @@ QString formatAmountRange(const text::AppLocalizations &l, std::optional<std::in
 QString formatNumber(const text::AppLocalizations &l, const boost::json::value &value);
 QString formatNumber(const text::AppLocalizations &l, double value);
 
-// A byte count in "o", "Ko" or "Mo" (French units and "." in both languages): the whole
-// number below 1024, then one decimal rounded half up ("1.3 Ko" for 1280 bytes); a
-// negative count stays in bytes. There is no unit above "Mo".
-QString formatByteSize(std::int64_t bytes);
+// A byte count in the language's units, "o", "Ko", "Mo", "Go" in French and "B", "KB",
+// "MB", "GB" in English: the whole number below 1024, then one decimal rounded half up
+// with the language's separators ("1,3 Ko" and "1.3 KB" for 1280 bytes); a negative count
+// stays in bytes. There is no unit above the giga.
+QString formatByteSize(const text::AppLocalizations &l, std::int64_t bytes);
+
+// The days left before a deadline, as a badge reads it: "J-7" in French, "7 days left"
+// ("1 day left", "Due today" for 0) in English.
+QString deadlineCountdown(const text::AppLocalizations &l, std::int64_t days);
+// A reminder's offset before a deadline: "J-7" in French, "7 days before" in English.
+QString reminderOffsetText(const text::AppLocalizations &l, std::int64_t days);
+// A number of years: "1 an", "3 ans" / "1 year", "3 years".
+QString yearsText(const text::AppLocalizations &l, std::int64_t years);
+
+// The name of a weekday (1 Monday … 7 Sunday) in the language, from its locale: "lundi",
+// "Monday"; `standalone` capitalises it for a list of choices ("Lundi").
+QString weekdayName(const text::AppLocalizations &l, int isoDay, bool standalone = false);
 
 // A whole percentage as the language writes it: "46%" in English, "46\u202F%" in
 // French (a narrow no-break space before the sign, as French typography has it).

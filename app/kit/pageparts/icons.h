@@ -41,6 +41,9 @@ inline constexpr Icon barChart{0xe26b};
 inline constexpr Icon search{0xe8b6};
 inline constexpr Icon person{0xe7fd};
 inline constexpr Icon mail{0xe0be};
+// Something new: the burst of new_releases. The font's fiber_new draws the English word
+// "NEW", which a French screen must not show.
+inline constexpr Icon fresh{0xe031};
 } // namespace icons
 
 // The icon drawn into a QIcon, for buttons and menus.

@@ -1,5 +1,6 @@
 #include "shell/palette/palette_commands.h"
 
+#include "kit/format/labelled.h"
 #include "kit/navigation/locations.h"
 #include "shell/frame/sidebar_destinations.h"
 
@@ -44,7 +45,7 @@ std::vector<PaletteCommandSpec> paletteCommandSpecs(const text::AppLocalizations
     for (std::size_t i = 0; i < destinations.size(); ++i) {
         const auto &d = destinations[i];
         PaletteCommandSpec spec;
-        spec.title = l10n.pick(QStringLiteral("Aller à : "), QStringLiteral("Go to: ")) + d.label;
+        spec.title = kit::labelled(l10n, {"Aller à", "Go to"}, d.label);
         spec.icon = d.icon;
         if (i < 9)
             spec.shortcut = QStringLiteral("Ctrl+%1").arg(i + 1);
