@@ -41,6 +41,8 @@ inline constexpr Icon barChart{0xe26b};
 inline constexpr Icon search{0xe8b6};
 inline constexpr Icon person{0xe7fd};
 inline constexpr Icon mail{0xe0be};
+inline constexpr Icon visibility{0xe8f4};
+inline constexpr Icon remove{0xe872}; // delete
 } // namespace icons
 
 // The icon drawn into a QIcon, for buttons and menus.
