@@ -86,6 +86,7 @@ void DetailsDisclosure::showAsProse(int boxHeight)
     box_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     box_->setFont(font());
     box_->setFixedHeight(boxHeight);
+    layout()->setAlignment(toggle_, Qt::AlignHCenter);
 }
 
 void DetailsDisclosure::copyDetails()
