@@ -201,6 +201,48 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return !failureOf(route) && shownAgain(); }));
     }
 
+    // An answer that cannot be read is an error with Retry, never weights of 0.00 or an empty
+    // list of kinds taken for the engine's word.
+    void unreadableAnswerIsAnErrorWithRetry_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("weights as a list") << "/matching/weights" << QByteArray("[0.5, 0.25]");
+        QTest::newRow("kinds not JSON") << "/notifications/preferences" << QByteArray("<html>proxy error</html>");
+    }
+    void unreadableAnswerIsAnErrorWithRetry()
+    {
+        QFETCH(QString, route);
+        QFETCH(QByteArray, body);
+        f->signIn();
+        auto unreadable = std::make_shared<bool>(true);
+        const bool weights = route == QLatin1String("/matching/weights");
+        f->server->route("GET", QLatin1String(enginedouble::kApiPrefix) + route, [unreadable, body, weights](const enginedouble::Request &) {
+            enginedouble::Response r;
+            r.body = body;
+            if (!std::exchange(*unreadable, false))
+                r = enginedouble::Response::json(weights ? bj::value(bj::object{{"skills", 0.35}})
+                                                         : bj::value(bj::object{{"items", items({{"deadline", true}})}}));
+            return r;
+        });
+        QVERIFY(f->show(kit::locations::settings(1)));
+        const auto failure = [&] { return weights ? tab()->weightsFailure() : tab()->notificationsFailure(); };
+        QVERIFY(waitUntil([&] { return failure() != nullptr; }));
+        QCOMPARE(failure()->message(), QStringLiteral("The local engine's answer could not be read. Try again; if it keeps "
+                                                      "happening, export the logs from Settings \u203A Maintenance."));
+        QVERIFY(!tab()->weightsEditor() || !weights);
+        QVERIFY(tab()->shownKinds().isEmpty() || weights);
+
+        QTest::mouseClick(failure()->retryButton(), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return !failure(); }));
+        if (weights) {
+            QVERIFY(waitUntil([&] { return tab()->weightsEditor() != nullptr; }));
+            QCOMPARE(tab()->weightsEditor()->valueLabel(QStringLiteral("skills"))->text(), QStringLiteral("0.35"));
+        } else {
+            QVERIFY(waitUntil([&] { return tab()->shownKinds() == QStringList{QStringLiteral("deadline")}; }));
+        }
+    }
+
     // The engine's order; a kind the tab does not know is not shown.
     void kindsInTheEnginesOrder()
     {
