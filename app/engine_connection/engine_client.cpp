@@ -221,7 +221,7 @@ void EngineClient::reportSessionLost(const ApiException &error, const std::optio
 }
 
 QCoro::Task<EngineClient::Answer> EngineClient::guardEngineCall(QByteArray verb, QString path, Query query,
-                                                               std::shared_ptr<Body> body, Limit limit)
+                                                               std::shared_ptr<Body> body, Wait wait)
 {
     auto self = shared_from_this();
     if (closed_)
@@ -253,7 +253,7 @@ QCoro::Task<EngineClient::Answer> EngineClient::guardEngineCall(QByteArray verb,
     QObject::connect(raw, &QNetworkReply::finished, connectTimer, &QTimer::stop);
     // The call's limit runs from the moment it is sent and starts again with every byte that
     // moves, so a long upload or download that makes progress is never cut.
-    const std::chrono::milliseconds patience = limit == Limit::read ? timeouts_.read : timeouts_.lengthy;
+    const std::chrono::milliseconds patience = wait == Wait::read ? timeouts_.read : timeouts_.lengthy;
     auto *limitTimer = new QTimer(raw);
     limitTimer->setSingleShot(true);
     limitTimer->setInterval(patience);
@@ -315,9 +315,9 @@ boost::json::object EngineClient::objectAnswer(const QByteArray &verb, const QSt
 
 // ---------------------------------------------------------------------------
 
-QCoro::Task<boost::json::object> EngineClient::getJson(QString path, Query query)
+QCoro::Task<boost::json::object> EngineClient::getJson(QString path, Query query, Wait wait)
 {
-    const Answer answer = co_await guardEngineCall("GET", path, std::move(query), std::make_shared<Body>(), Limit::read);
+    const Answer answer = co_await guardEngineCall("GET", path, std::move(query), std::make_shared<Body>(), wait);
     co_return objectAnswer("GET", path, answer);
 }
 

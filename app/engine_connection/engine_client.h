@@ -40,7 +40,7 @@ using FormFields = std::vector<std::pair<QString, QString>>;
 // take long, so every call but getJson has the longer limit.
 struct EngineClientTimeouts {
     std::chrono::milliseconds read = std::chrono::seconds(20);    // getJson
-    std::chrono::milliseconds lengthy = std::chrono::seconds(120); // every other verb
+    std::chrono::milliseconds lengthy = std::chrono::seconds(120); // every other verb, and getJson asked to wait
 };
 
 class EngineClient : public std::enable_shared_from_this<EngineClient> {
@@ -64,10 +64,14 @@ public:
     using SessionLostHook = std::function<void(const ApiException &, const std::optional<QString> &sentToken)>;
     void setOnSessionLost(SessionLostHook hook) { onSessionLost_ = std::move(hook); }
 
+    // Which limit a request has (see EngineClientTimeouts).
+    enum class Wait { read, lengthy };
+
     // The verbs. Paths begin with "/". The verbs that give an object fail with the
     // ApiException "malformed_response" when the answer is not a JSON object, except a
     // 204 (No Content), which gives an empty object.
-    QCoro::Task<boost::json::object> getJson(QString path, Query query = {});
+    // A read has the read limit; a GET that does work (a check of the whole database) asks for lengthy.
+    QCoro::Task<boost::json::object> getJson(QString path, Query query = {}, Wait wait = Wait::read);
     QCoro::Task<boost::json::object> postJson(QString path, std::optional<boost::json::value> body = {},
                                               Query query = {});
     QCoro::Task<boost::json::object> putJson(QString path, std::optional<boost::json::value> body = {});
@@ -96,10 +100,9 @@ private:
         int status = 0;
         QByteArray body;
     };
-    enum class Limit { read, lengthy };
     // Sends one request and gives the 2xx answer, or throws ApiException.
     QCoro::Task<Answer> guardEngineCall(QByteArray verb, QString path, Query query, std::shared_ptr<Body> body,
-                                        Limit limit = Limit::lengthy);
+                                        Wait wait = Wait::lengthy);
     // The answer's JSON object, or the "malformed_response" failure (logged with verb and path).
     static boost::json::object objectAnswer(const QByteArray &verb, const QString &path, const Answer &answer);
     QNetworkRequest buildRequest(const QString &path, const Query &query) const;

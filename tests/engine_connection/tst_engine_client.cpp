@@ -349,8 +349,10 @@ private Q_SLOTS:
 
         QCOMPARE(json::serialize(awaitTask(client->postJson(QStringLiteral("/canned")))), std::string(R"({"ok":true})"));
         QCOMPARE(json::serialize(awaitTask(client->putJson(QStringLiteral("/canned")))), std::string(R"({"ok":true})"));
-        // A download is a GET too, and may take long.
+        // A download is a GET too, and may take long; so may a read that asks for it.
         QCOMPARE(awaitTask(client->getBytes(QStringLiteral("/canned"))), QByteArray(R"({"ok":true})"));
+        QCOMPARE(json::serialize(awaitTask(client->getJson(QStringLiteral("/canned"), {}, EngineClient::Wait::lengthy))),
+                 std::string(R"({"ok":true})"));
     }
 
     void answersKeepTheEngineKeyOrderAndBytesStayBytes()
