@@ -246,7 +246,9 @@ QCoro::Task<> AuthController::readStatusOnce()
             setReadState(SignedOutState{std::move(profiles)});
         co_return;
     } catch (const ApiException &e) {
-        // Refused, failed or timed out: to the user the engine is not answering.
+        // Refused, failed or timed out: to the user the engine is not answering; an answer
+        // that is no JSON object came, but cannot be read.
+        failure.answered = e.code() == QLatin1String("malformed_response");
         failure.detail = e.toString();
     } catch (const std::exception &e) {
         failure.answered = true;

@@ -4,6 +4,7 @@
 
 #include "engine_connection/engine_supervisor.h"
 #include "platform/async/async.h"
+#include "platform/logging/logging.h"
 #include "platform/text/text.h"
 
 #include <QHttpMultiPart>
@@ -22,8 +23,19 @@ namespace tsy::engine {
 
 namespace {
 
-constexpr std::chrono::milliseconds kTransferTimeout = std::chrono::seconds(120);
 constexpr int kConnectTimeoutMs = 3 * 1000;
+
+const log::Logger &clientLog()
+{
+    static const log::Logger logger(QStringLiteral("EngineClient"));
+    return logger;
+}
+
+// "20 s", "1.5 s": how long a limit is, for the detail of its failure.
+QString secondsText(std::chrono::milliseconds limit)
+{
+    return QString::number(double(limit.count()) / 1000.0, 'g', 6) + QStringLiteral(" s");
+}
 
 const std::array<boost::json::string_view, 7> kStandardErrorKeys = {
     "type", "title", "status", "code", "detail", "instance", "errors"};
@@ -61,12 +73,12 @@ struct EngineClient::Body {
 
 // ---------------------------------------------------------------------------
 
-boost::json::object jsonObjectOrEmpty(const QByteArray &bytes)
+std::optional<boost::json::object> jsonObjectOf(const QByteArray &bytes)
 {
     boost::system::error_code ec;
     auto value = boost::json::parse(boost::json::string_view(bytes.constData(), std::size_t(bytes.size())), ec);
     if (ec || !value.is_object())
-        return {};
+        return std::nullopt;
     return std::move(value.as_object());
 }
 
@@ -140,6 +152,12 @@ ApiException apiExceptionFromTransportError(const QString &message)
                         message.isEmpty() ? std::nullopt : std::optional<QString>(message));
 }
 
+ApiException malformedAnswer(const QByteArray &verb, const QString &path, int status)
+{
+    return ApiException(QStringLiteral("malformed_response"), status,
+                        QStringLiteral("the answer to %1 %2 is not a JSON object").arg(QString::fromLatin1(verb), path));
+}
+
 bool isSessionLost(const ApiException &error)
 {
     if (error.status() != 401)
@@ -158,7 +176,7 @@ std::shared_ptr<EngineClient> EngineClient::create(int port, QString launchToken
 
 EngineClient::EngineClient(int port, QString launchToken)
     : port_(port), launchToken_(std::move(launchToken)),
-      baseUrl_(QStringLiteral("http://127.0.0.1:%1/api/v1").arg(port)), transferTimeout_(kTransferTimeout),
+      baseUrl_(QStringLiteral("http://127.0.0.1:%1/api/v1").arg(port)),
       manager_(std::make_unique<QNetworkAccessManager>())
 {
     manager_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
@@ -190,7 +208,6 @@ QNetworkRequest EngineClient::buildRequest(const QString &path, const Query &que
     request.setRawHeader("X-Engine-Token", launchToken_.toUtf8());
     if (sessionToken_)
         request.setRawHeader("Authorization", "Bearer " + sessionToken_->toUtf8());
-    request.setTransferTimeout(int(transferTimeout_.count()));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     return request;
 }
@@ -203,8 +220,8 @@ void EngineClient::reportSessionLost(const ApiException &error, const std::optio
     hook(error, sentToken);
 }
 
-QCoro::Task<QByteArray> EngineClient::guardEngineCall(QByteArray verb, QString path, Query query,
-                                                      std::shared_ptr<Body> body)
+QCoro::Task<EngineClient::Answer> EngineClient::guardEngineCall(QByteArray verb, QString path, Query query,
+                                                               std::shared_ptr<Body> body, Wait wait)
 {
     auto self = shared_from_this();
     if (closed_)
@@ -234,11 +251,27 @@ QCoro::Task<QByteArray> EngineClient::guardEngineCall(QByteArray verb, QString p
     QObject::connect(raw, &QNetworkReply::requestSent, connectTimer, &QTimer::stop);
     QObject::connect(raw, &QNetworkReply::metaDataChanged, connectTimer, &QTimer::stop);
     QObject::connect(raw, &QNetworkReply::finished, connectTimer, &QTimer::stop);
-    auto connectTimedOut = std::make_shared<bool>(false);
-    QObject::connect(connectTimer, &QTimer::timeout, raw, [raw, connectTimedOut] {
-        *connectTimedOut = true;
+    // The call's limit runs from the moment it is sent and starts again with every byte that
+    // moves, so a long upload or download that makes progress is never cut.
+    const std::chrono::milliseconds patience = wait == Wait::read ? timeouts_.read : timeouts_.lengthy;
+    auto *limitTimer = new QTimer(raw);
+    limitTimer->setSingleShot(true);
+    limitTimer->setInterval(patience);
+    const auto restartLimit = [limitTimer] { limitTimer->start(); };
+    QObject::connect(raw, &QNetworkReply::uploadProgress, limitTimer, restartLimit);
+    QObject::connect(raw, &QNetworkReply::downloadProgress, limitTimer, restartLimit);
+    QObject::connect(raw, &QNetworkReply::finished, limitTimer, &QTimer::stop);
+    enum class GaveUp { no, connecting, waiting };
+    auto gaveUp = std::make_shared<GaveUp>(GaveUp::no);
+    QObject::connect(connectTimer, &QTimer::timeout, raw, [raw, gaveUp] {
+        *gaveUp = GaveUp::connecting;
         raw->abort();
     });
+    QObject::connect(limitTimer, &QTimer::timeout, raw, [raw, gaveUp] {
+        *gaveUp = GaveUp::waiting;
+        raw->abort();
+    });
+    limitTimer->start();
     inFlight_.insert(raw);
     co_await reply.get();
     inFlight_.remove(raw);
@@ -248,21 +281,44 @@ QCoro::Task<QByteArray> EngineClient::guardEngineCall(QByteArray verb, QString p
     const bool answered = statusAttribute.isValid() && status > 0;
     const bool success = status >= 200 && status <= 299;
     if (answered && success && reply->error() == QNetworkReply::NoError)
-        co_return reply->readAll();
+        co_return Answer{status, reply->readAll()};
 
     // A non-2xx answer is the engine's; a 2xx answer cut short, or none at all, is the transport's.
-    const ApiException error = (answered && !success) ? apiExceptionFromAnswer(status, reply->readAll())
-                                                      : apiExceptionFromTransportError(*connectTimedOut ? QStringLiteral("connection to the engine timed out") : reply->errorString());
-    reportSessionLost(error, sentToken);
-    throw error;
+    if (answered && !success) {
+        const ApiException error = apiExceptionFromAnswer(status, reply->readAll());
+        reportSessionLost(error, sentToken);
+        throw error;
+    }
+    QString why = reply->errorString();
+    if (*gaveUp == GaveUp::connecting) {
+        why = QStringLiteral("connection to the engine timed out");
+    } else if (*gaveUp == GaveUp::waiting) {
+        why = QStringLiteral("no answer to %1 %2 within %3").arg(QString::fromLatin1(verb), path, secondsText(patience));
+        clientLog().warning(why);
+    }
+    throw apiExceptionFromTransportError(why);
+}
+
+boost::json::object EngineClient::objectAnswer(const QByteArray &verb, const QString &path, const Answer &answer)
+{
+    if (answer.status == 204)
+        return {};
+    if (auto object = jsonObjectOf(answer.body))
+        return std::move(*object);
+    // What kind of answer it was, never its content: an answer may hold personal data.
+    clientLog().warning(QStringLiteral("malformed answer to %1 %2: status %3, %4 bytes, not a JSON object")
+                            .arg(QString::fromLatin1(verb), path)
+                            .arg(answer.status)
+                            .arg(answer.body.size()));
+    throw malformedAnswer(verb, path, answer.status);
 }
 
 // ---------------------------------------------------------------------------
 
-QCoro::Task<boost::json::object> EngineClient::getJson(QString path, Query query)
+QCoro::Task<boost::json::object> EngineClient::getJson(QString path, Query query, Wait wait)
 {
-    const QByteArray bytes = co_await guardEngineCall("GET", std::move(path), std::move(query), std::make_shared<Body>());
-    co_return jsonObjectOrEmpty(bytes);
+    const Answer answer = co_await guardEngineCall("GET", path, std::move(query), std::make_shared<Body>(), wait);
+    co_return objectAnswer("GET", path, answer);
 }
 
 QCoro::Task<boost::json::object> EngineClient::postJson(QString path, std::optional<boost::json::value> body,
@@ -271,8 +327,8 @@ QCoro::Task<boost::json::object> EngineClient::postJson(QString path, std::optio
     auto payload = std::make_shared<Body>();
     if (body)
         payload->content = serializeJson(*body);
-    const QByteArray bytes = co_await guardEngineCall("POST", std::move(path), std::move(query), payload);
-    co_return jsonObjectOrEmpty(bytes);
+    const Answer answer = co_await guardEngineCall("POST", path, std::move(query), payload);
+    co_return objectAnswer("POST", path, answer);
 }
 
 QCoro::Task<boost::json::object> EngineClient::putJson(QString path, std::optional<boost::json::value> body)
@@ -280,28 +336,28 @@ QCoro::Task<boost::json::object> EngineClient::putJson(QString path, std::option
     auto payload = std::make_shared<Body>();
     if (body)
         payload->content = serializeJson(*body);
-    const QByteArray bytes = co_await guardEngineCall("PUT", std::move(path), {}, payload);
-    co_return jsonObjectOrEmpty(bytes);
+    const Answer answer = co_await guardEngineCall("PUT", path, {}, payload);
+    co_return objectAnswer("PUT", path, answer);
 }
 
 QCoro::Task<boost::json::object> EngineClient::patchJson(QString path, boost::json::object body)
 {
     auto payload = std::make_shared<Body>();
     payload->content = serializeJson(body);
-    const QByteArray bytes = co_await guardEngineCall("PATCH", std::move(path), {}, payload);
-    co_return jsonObjectOrEmpty(bytes);
+    const Answer answer = co_await guardEngineCall("PATCH", path, {}, payload);
+    co_return objectAnswer("PATCH", path, answer);
 }
 
 QCoro::Task<> EngineClient::deleteRequest(QString path)
 {
-    const QByteArray ignored = co_await guardEngineCall("DELETE", std::move(path), {}, std::make_shared<Body>());
+    const Answer ignored = co_await guardEngineCall("DELETE", std::move(path), {}, std::make_shared<Body>());
     Q_UNUSED(ignored);
 }
 
 QCoro::Task<boost::json::object> EngineClient::deleteJson(QString path)
 {
-    const QByteArray bytes = co_await guardEngineCall("DELETE", std::move(path), {}, std::make_shared<Body>());
-    co_return jsonObjectOrEmpty(bytes);
+    const Answer answer = co_await guardEngineCall("DELETE", path, {}, std::make_shared<Body>());
+    co_return objectAnswer("DELETE", path, answer);
 }
 
 QCoro::Task<QByteArray> EngineClient::postForBytes(QString path, std::optional<boost::json::object> body)
@@ -309,14 +365,15 @@ QCoro::Task<QByteArray> EngineClient::postForBytes(QString path, std::optional<b
     auto payload = std::make_shared<Body>();
     if (body)
         payload->content = serializeJson(*body);
-    const QByteArray bytes = co_await guardEngineCall("POST", std::move(path), {}, payload);
-    co_return bytes;
+    const Answer answer = co_await guardEngineCall("POST", std::move(path), {}, payload);
+    co_return answer.body;
 }
 
 QCoro::Task<QByteArray> EngineClient::getBytes(QString path, Query query)
 {
-    const QByteArray bytes = co_await guardEngineCall("GET", std::move(path), std::move(query), std::make_shared<Body>());
-    co_return bytes;
+    // A download: the longer limit.
+    const Answer answer = co_await guardEngineCall("GET", std::move(path), std::move(query), std::make_shared<Body>());
+    co_return answer.body;
 }
 
 QCoro::Task<boost::json::object> EngineClient::uploadFile(QString path, QByteArray fileBytes, QString fileName,
@@ -340,14 +397,14 @@ QCoro::Task<boost::json::object> EngineClient::uploadFile(QString path, QByteArr
 
     auto payload = std::make_shared<Body>();
     payload->content = std::move(form);
-    const QByteArray bytes = co_await guardEngineCall("POST", std::move(path), {}, payload);
-    co_return jsonObjectOrEmpty(bytes);
+    const Answer answer = co_await guardEngineCall("POST", path, {}, payload);
+    co_return objectAnswer("POST", path, answer);
 }
 
 // ---------------------------------------------------------------------------
 
-const cells::Provider<std::chrono::milliseconds> engineClientTimeoutProvider{
-    "engineClientTimeout", [](cells::Ref) { return kTransferTimeout; }};
+const cells::Provider<EngineClientTimeouts> engineClientTimeoutProvider{
+    "engineClientTimeout", [](cells::Ref) { return EngineClientTimeouts{}; }};
 
 const cells::Provider<std::shared_ptr<EngineClient>> engineClientProvider{
     "engineClientProvider", [](cells::Ref ref) -> std::shared_ptr<EngineClient> {
@@ -355,7 +412,7 @@ const cells::Provider<std::shared_ptr<EngineClient>> engineClientProvider{
         if (!state.usable())
             return nullptr;
         auto client = EngineClient::create(*state.port, *state.token);
-        client->setTransferTimeout(ref.read(engineClientTimeoutProvider));
+        client->setTimeouts(ref.read(engineClientTimeoutProvider));
         std::weak_ptr<EngineClient> weak = client;
         ref.onDispose([weak] {
             if (auto c = weak.lock())

@@ -34,6 +34,15 @@ using Query = boost::json::object;
 // Form fields of a multipart upload, in order.
 using FormFields = std::vector<std::pair<QString, QString>>;
 
+// How long a request may go without a byte of its answer before it fails with
+// "engine_unreachable". A read the engine does not answer gives way soon, so its screen
+// offers Retry; exports, AI, backups, restores, updates, uploads and downloads may rightly
+// take long, so every call but getJson has the longer limit.
+struct EngineClientTimeouts {
+    std::chrono::milliseconds read = std::chrono::seconds(20);    // getJson
+    std::chrono::milliseconds lengthy = std::chrono::seconds(120); // every other verb, and getJson asked to wait
+};
+
 class EngineClient : public std::enable_shared_from_this<EngineClient> {
 public:
     // Use create(): requests keep the client alive while they run.
@@ -55,8 +64,14 @@ public:
     using SessionLostHook = std::function<void(const ApiException &, const std::optional<QString> &sentToken)>;
     void setOnSessionLost(SessionLostHook hook) { onSessionLost_ = std::move(hook); }
 
-    // The verbs. Paths begin with "/". A JSON answer that is not an object gives an empty object.
-    QCoro::Task<boost::json::object> getJson(QString path, Query query = {});
+    // Which limit a request has (see EngineClientTimeouts).
+    enum class Wait { read, lengthy };
+
+    // The verbs. Paths begin with "/". The verbs that give an object fail with the
+    // ApiException "malformed_response" when the answer is not a JSON object, except a
+    // 204 (No Content), which gives an empty object.
+    // A read has the read limit; a GET that does work (a check of the whole database) asks for lengthy.
+    QCoro::Task<boost::json::object> getJson(QString path, Query query = {}, Wait wait = Wait::read);
     QCoro::Task<boost::json::object> postJson(QString path, std::optional<boost::json::value> body = {},
                                               Query query = {});
     QCoro::Task<boost::json::object> putJson(QString path, std::optional<boost::json::value> body = {});
@@ -69,9 +84,9 @@ public:
     QCoro::Task<boost::json::object> uploadFile(QString path, QByteArray fileBytes, QString fileName,
                                                 FormFields fields = {});
 
-    // How long a request may take once sent before it fails with "engine_unreachable"
-    // (120 s unless a test shortens it); applies from the next request on.
-    void setTransferTimeout(std::chrono::milliseconds timeout) { transferTimeout_ = timeout; }
+    // Applies from the next request on.
+    void setTimeouts(EngineClientTimeouts timeouts) { timeouts_ = timeouts; }
+    const EngineClientTimeouts &timeouts() const { return timeouts_; }
 
     // Aborts every request in flight (they fail with "engine_unreachable"); later requests fail the same way.
     void close();
@@ -81,8 +96,15 @@ private:
     EngineClient(int port, QString launchToken);
 
     struct Body;
-    // Sends one request and gives the answer's bytes, or throws ApiException.
-    QCoro::Task<QByteArray> guardEngineCall(QByteArray verb, QString path, Query query, std::shared_ptr<Body> body);
+    struct Answer {
+        int status = 0;
+        QByteArray body;
+    };
+    // Sends one request and gives the 2xx answer, or throws ApiException.
+    QCoro::Task<Answer> guardEngineCall(QByteArray verb, QString path, Query query, std::shared_ptr<Body> body,
+                                        Wait wait = Wait::lengthy);
+    // The answer's JSON object, or the "malformed_response" failure (logged with verb and path).
+    static boost::json::object objectAnswer(const QByteArray &verb, const QString &path, const Answer &answer);
     QNetworkRequest buildRequest(const QString &path, const Query &query) const;
     void reportSessionLost(const ApiException &error, const std::optional<QString> &sentToken) const;
 
@@ -90,7 +112,7 @@ private:
     QString launchToken_;
     QUrl baseUrl_;
     std::optional<QString> sessionToken_;
-    std::chrono::milliseconds transferTimeout_;
+    EngineClientTimeouts timeouts_;
     SessionLostHook onSessionLost_;
     std::unique_ptr<QNetworkAccessManager> manager_;
     QSet<QNetworkReply *> inFlight_;
@@ -99,8 +121,8 @@ private:
 
 // --- helpers shared with the tests and the rest of the connection code
 
-// The decoded answer when it is a JSON object, else an empty object.
-boost::json::object jsonObjectOrEmpty(const QByteArray &bytes);
+// The decoded answer when it is a JSON object, else nothing.
+std::optional<boost::json::object> jsonObjectOf(const QByteArray &bytes);
 // The query text with every key and value percent-encoded ("+", "&", "=" included).
 QByteArray encodeQuery(const Query &query);
 // A value for a quoted Content-Disposition parameter: '%', '"', '\\', CR and LF are
@@ -110,13 +132,16 @@ QByteArray encodeDispositionParameter(const QString &value);
 ApiException apiExceptionFromAnswer(int status, const QByteArray &body);
 // The exception for a request that got no answer.
 ApiException apiExceptionFromTransportError(const QString &message);
+// The exception for a 2xx answer that is not the JSON object the verb gives: code
+// "malformed_response", the status, a detail naming the verb and path (never the body).
+ApiException malformedAnswer(const QByteArray &verb, const QString &path, int status);
 // 401 with "session_locked", "invalid_session" or "not_authenticated".
 bool isSessionLost(const ApiException &error);
 
 // --- cells
 
-// The transfer time-out every new client gets (120 s); tests of a frozen engine shorten it.
-extern const cells::Provider<std::chrono::milliseconds> engineClientTimeoutProvider;
+// The limits every new client gets (20 s for reads, 120 s for the rest); tests shorten them.
+extern const cells::Provider<EngineClientTimeouts> engineClientTimeoutProvider;
 
 // The client of the engine that is usable now, or null. Rebuilt at every change of the
 // published EngineState; the previous client is closed at that moment.

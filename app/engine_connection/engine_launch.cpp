@@ -149,8 +149,13 @@ HealthProbe readHealthAnswer(int status, const QByteArray &body)
         return refused(QStringLiteral("status %1").arg(status));
     boost::system::error_code error;
     const boost::json::value parsed = boost::json::parse(std::string_view(body.constData(), std::size_t(body.size())), error);
-    if (error)
-        return refused(QStringLiteral("not JSON (") + QString::fromStdString(error.message()) + QLatin1Char(')'));
+    if (error) {
+        // The start of what came, as a PORT line that does not parse is logged: what answered.
+        const QByteArray start = body.left(160);
+        return refused(QStringLiteral("not JSON (") + QString::fromStdString(error.message()) + QStringLiteral("): \"")
+                       + text::oneLine(text::fromUtf8Text(std::string_view(start.constData(), std::size_t(start.size()))), 80)
+                       + QLatin1Char('"'));
+    }
     const auto *object = parsed.if_object();
     if (!object)
         return refused(QStringLiteral("not a JSON object"));

@@ -260,9 +260,10 @@ QCoro::Task<> EngineSupervisor::runHandshake(std::shared_ptr<EngineAttempt> atte
         const auto deadline = std::min(std::max(portAt + config_.healthMinimum, attempt->lastStageAt + config_.stageGrace),
                                        portAt + config_.healthCap);
         if (Clock::now() > deadline) {
-            const QString message = QStringLiteral("health check did not succeed within %1s (last stage: %2)")
+            // The last refusal is the cause: it goes into the warning of the failed attempt.
+            const QString message = QStringLiteral("health check did not succeed within %1s (last stage: %2); last health probe: %3")
                                         .arg(wholeSeconds(Clock::now() - portAt))
-                                        .arg(attempt->stage.value_or(QStringLiteral("none")));
+                                        .arg(attempt->stage.value_or(QStringLiteral("none")), lastRefusal);
             appendEngineLog(QStringLiteral("[ui] last health probe: ") + lastRefusal);
             auto retry = retryEngineStart(EngineFailure::healthTimeout, message);
             co_await retry;
@@ -273,6 +274,9 @@ QCoro::Task<> EngineSupervisor::runHandshake(std::shared_ptr<EngineAttempt> atte
         health = std::move(probed.health);
         if (health)
             break;
+        // Each new reason is logged once, as it comes: an answer that is not JSON names itself.
+        if (probed.refusal != lastRefusal)
+            logger().warning(QStringLiteral("health answer not accepted: ") + probed.refusal);
         lastRefusal = probed.refusal;
         co_await QCoro::sleepFor(config_.probeInterval);
     }

@@ -44,7 +44,6 @@ const log::Logger &supportLog()
 namespace glyphs {
 inline constexpr kit::Icon attach{0xe226};  // attach_file
 inline constexpr kit::Icon file{0xe24d};    // insert_drive_file
-inline constexpr kit::Icon remove{0xe872};  // delete
 inline constexpr kit::Icon save{0xe161};    // save
 inline constexpr kit::Icon mail{0xe0be};    // mail
 inline constexpr kit::Icon send{0xe163};    // send
@@ -385,7 +384,7 @@ void SupportRequestForm::refreshAttachments()
         if (!sent) {
             auto *remove = kit::makeButton(kit::ButtonWeight::text);
             remove->setObjectName(QStringLiteral("removeAttachment"));
-            remove->setIcon(kit::glyphIcon(glyphs::remove, 18, kit::currentTheme().scheme.onSurfaceVariant));
+            remove->setIcon(kit::glyphIcon(kit::icons::remove, 18, kit::currentTheme().scheme.onSurfaceVariant));
             remove->setToolTip(text::tx("Supprimer", "Delete"));
             remove->setAccessibleName(text::tx("Supprimer", "Delete") + QStringLiteral(" ") + name->text());
             remove->setEnabled(!busy_);

@@ -28,7 +28,6 @@ namespace {
 namespace glyphs {
 inline constexpr kit::Icon sent{0xe877};    // done_all
 inline constexpr kit::Icon draft{0xe151};   // drafts
-inline constexpr kit::Icon remove{0xe872};  // delete
 } // namespace glyphs
 
 constexpr QSize kEditorMaxSize{720, 760};
@@ -178,7 +177,7 @@ void SupportRequestsCard::show(const cells::AsyncValue<std::vector<SupportReques
         subtitle->setObjectName(QStringLiteral("requestStatus"));
         auto *remove = kit::makeButton(kit::ButtonWeight::text);
         remove->setObjectName(QStringLiteral("deleteRequest"));
-        remove->setIcon(kit::glyphIcon(glyphs::remove, 18, kit::currentTheme().scheme.onSurfaceVariant));
+        remove->setIcon(kit::glyphIcon(kit::icons::remove, 18, kit::currentTheme().scheme.onSurfaceVariant));
         remove->setToolTip(l.pick("Supprimer", "Delete"));
         remove->setAccessibleName(l.pick("Supprimer", "Delete") + QLatin1Char(' ') + title->text());
         connect(remove, &QPushButton::clicked, this, [this, request] { deleteSupportRequest(request); });

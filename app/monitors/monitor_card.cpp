@@ -17,7 +17,6 @@ namespace tsy::monitors {
 
 namespace {
 namespace glyphs {
-constexpr kit::Icon viewResults{0xe8f4}; // visibility
 constexpr kit::Icon runNow{0xe037};      // play_arrow
 constexpr kit::Icon remove{0xe872};      // delete
 } // namespace glyphs
@@ -80,7 +79,7 @@ MonitorCard::MonitorCard(MonitorRecord monitor, Actions actions, QWidget *parent
     kit::onThemeChanged(this, [this] {
         const auto &scheme = kit::currentTheme().scheme;
         if (view_)
-            view_->setIcon(kit::glyphIcon(glyphs::viewResults, 20, scheme.primary));
+            view_->setIcon(kit::glyphIcon(kit::icons::visibility, 20, scheme.primary));
         run_->setIcon(kit::glyphIcon(glyphs::runNow, 20, scheme.primary));
         delete_->setIcon(kit::glyphIcon(glyphs::remove, 20, scheme.error));
     });

@@ -141,7 +141,9 @@ QCoro::Task<StorageUsage> storageUsageOn(Client client)
 
 QCoro::Task<CheckOutcome> integrityOn(Client client)
 {
-    const json::object answer = co_await client->getJson(QStringLiteral("/maintenance/integrity"));
+    // A check of the whole database may rightly take long.
+    const json::object answer = co_await client->getJson(QStringLiteral("/maintenance/integrity"), {},
+                                                         engine::EngineClient::Wait::lengthy);
     co_return parseCheckOutcome(answer);
 }
 

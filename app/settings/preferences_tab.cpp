@@ -7,6 +7,7 @@
 #include "kit/forms/form_parts.h"
 #include "kit/layout/layout.h"
 #include "kit/pageparts/frames.h"
+#include "kit/pageparts/states.h"
 #include "kit/settings/settings.h"
 #include "platform/async/async.h"
 #include "platform/desktop/startup_entry.h"
@@ -45,20 +46,59 @@ void setCheckedQuietly(kit::ToggleSwitch *control, bool on)
     control->setChecked(on);
 }
 
-// Keeps the latest value a cell settled on; a failed read leaves it as it was. False while
-// the cell reads: the controls then stay as they are (the user's change included) until
-// the engine's answer comes.
+// Keeps the latest value a cell settled on; a failed read leaves it as it was and notes
+// the failure. False while the cell reads: the controls then stay as they are (the user's
+// change included, an error panel after Retry too) until the engine's answer comes.
 template <class T>
-bool keepLatest(std::optional<T> &slot, const cells::AsyncValue<T> &value)
+bool keepLatest(std::optional<T> &slot, std::exception_ptr &failure, const cells::AsyncValue<T> &value)
 {
     if (value.isLoading())
         return false;
-    if (value.hasData())
+    if (value.hasData()) {
         slot = value.value();
+        failure = nullptr;
+    } else if (value.hasError()) {
+        failure = value.error();
+    }
     return true;
 }
 
 } // namespace
+
+// Where a card shows that its read failed: the kit's error panel with Retry, which reads
+// the cell again.
+class PreferencesReadFailure : public QWidget {
+public:
+    PreferencesReadFailure(const QString &name, std::function<void()> retry) : retry_(std::move(retry))
+    {
+        setObjectName(name);
+        kit::layout::Column{}.attachTo(this);
+        hide();
+    }
+    // Shows this failure (none: hides the panel); the same failure again changes nothing.
+    void showFailure(std::exception_ptr failure)
+    {
+        if (failure == failure_)
+            return;
+        failure_ = failure;
+        if (panel_) {
+            panel_->hide();
+            panel_->deleteLater(); // it may hold the Retry button that got us here
+            panel_ = nullptr;
+        }
+        if (failure) {
+            panel_ = new kit::ErrorState(failure, retry_, this);
+            layout()->addWidget(panel_);
+        }
+        setVisible(failure != nullptr);
+    }
+    kit::ErrorState *panel() const { return panel_; }
+
+private:
+    std::function<void()> retry_;
+    std::exception_ptr failure_;
+    QPointer<kit::ErrorState> panel_;
+};
 
 const std::vector<NotificationKindLabel> &notificationKindLabels()
 {
@@ -120,31 +160,42 @@ PreferencesTab::PreferencesTab(cells::Container &container, QWidget *parent) : Q
     editReminders_ = kit::makeButton(kit::ButtonWeight::text);
     editReminders_->setObjectName(QStringLiteral("editReminders"));
     remindersRow_ = new SettingRow({.trailing = editReminders_});
+    kindsAndReminders_ = new QWidget;
+    Column{kindRows_, remindersRow_}.spacing(Gap::section).attachTo(kindsAndReminders_);
+    const auto retry = [this](const cells::ProviderBase &provider) {
+        return [this, &provider] { container_.invalidate(provider); };
+    };
+    notificationsFailure_ = new PreferencesReadFailure(QStringLiteral("notificationsFailure"),
+                                                       retry(notificationPreferencesProvider));
     auto *notifications = new QWidget;
-    Column{closeToTrayRow, kindRows_, remindersRow_}.spacing(Gap::section).attachTo(notifications);
+    Column{closeToTrayRow, kindsAndReminders_, notificationsFailure_}.spacing(Gap::section).attachTo(notifications);
     auto *notificationsSection = new kit::SectionCard({.title = QStringLiteral("Notifications"), .child = notifications});
 
     // Tracking and start-up.
     autoArchive_ = new QComboBox;
     autoArchive_->setObjectName(QStringLiteral("autoArchive"));
     auto *archiveRow = new SettingRow({.trailing = autoArchive_});
+    archiveRow_ = archiveRow;
+    trackingFailure_ = new PreferencesReadFailure(QStringLiteral("trackingFailure"), retry(trackingSettingsProvider));
     startAtLogin_ = new kit::ToggleSwitch;
     startAtLogin_->setObjectName(QStringLiteral("startAtLogin"));
     auto *startRow = switchRow(startAtLogin_);
     auto *tracking = new QWidget;
-    Column{archiveRow, startRow}.spacing(Gap::section).attachTo(tracking);
+    Column{archiveRow, trackingFailure_, startRow}.spacing(Gap::section).attachTo(tracking);
     // Titled in the active language below; a card made without a title has no header.
     const QString untitled = QStringLiteral(" ");
     auto *trackingTitled = new kit::SectionCard({.title = untitled, .child = tracking});
 
-    // Weights and network: shown once their objects have come.
+    // Weights and network: shown once their objects have come, or their reads failed.
     weightsHolder_ = new QWidget;
-    Column{}.attachTo(weightsHolder_);
+    weightsFailure_ = new PreferencesReadFailure(QStringLiteral("weightsFailure"), retry(matchingWeightsProvider));
+    Column{weightsFailure_}.attachTo(weightsHolder_);
     weightsSection_ = new kit::SectionCard({.title = untitled, .child = weightsHolder_});
     weightsSection_->setObjectName(QStringLiteral("weightsSection"));
     weightsSection_->hide();
     networkHolder_ = new QWidget;
-    Column{}.attachTo(networkHolder_);
+    networkFailure_ = new PreferencesReadFailure(QStringLiteral("networkFailure"), retry(networkSettingsProvider));
+    Column{networkFailure_}.attachTo(networkHolder_);
     networkSection_ = new kit::SectionCard({.title = untitled, .child = networkHolder_});
     networkSection_->setObjectName(QStringLiteral("networkSection"));
     networkSection_->hide();
@@ -187,26 +238,32 @@ PreferencesTab::PreferencesTab(cells::Container &container, QWidget *parent) : Q
 
     cells::watch(this, container_, kit::settingsProvider, [this](const kit::AppSettings &) { showCurrent(); });
     cells::watch(this, container_, notificationPreferencesProvider, [this](const auto &v) {
-        if (keepLatest(notifications_, v))
+        if (keepLatest(notifications_, notificationsError_, v))
             showCurrent();
     });
     cells::watch(this, container_, trackingSettingsProvider, [this](const auto &v) {
-        if (keepLatest(tracking_, v))
+        if (keepLatest(tracking_, trackingError_, v))
             showCurrent();
     });
     cells::watch(this, container_, matchingWeightsProvider, [this](const auto &v) {
-        if (keepLatest(weights_, v))
+        if (keepLatest(weights_, weightsError_, v))
             showCurrent();
     });
     cells::watch(this, container_, networkSettingsProvider, [this](const auto &v) {
-        if (keepLatest(network_, v))
+        if (keepLatest(network_, networkError_, v))
             showCurrent();
     });
     cells::watch(this, container_, startupEntryProvider, [this](const auto &v) {
-        if (keepLatest(startupEntry_, v))
+        std::exception_ptr ignored; // a failed look at the start-up entry leaves the switch off
+        if (keepLatest(startupEntry_, ignored, v))
             showCurrent();
     });
 }
+
+kit::ErrorState *PreferencesTab::notificationsFailure() const { return notificationsFailure_->panel(); }
+kit::ErrorState *PreferencesTab::trackingFailure() const { return trackingFailure_->panel(); }
+kit::ErrorState *PreferencesTab::weightsFailure() const { return weightsFailure_->panel(); }
+kit::ErrorState *PreferencesTab::networkFailure() const { return networkFailure_->panel(); }
 
 kit::ToggleSwitch *PreferencesTab::kindSwitch(const QString &kind) const
 {
@@ -242,6 +299,17 @@ void PreferencesTab::showCurrent()
     }
     setCheckedQuietly(startAtLogin_, startupEntry_.value_or(false));
 
+    // A read that failed with nothing shown yet says so in its card, in place of its controls.
+    const auto failureOf = [](const auto &slot, const std::exception_ptr &error) { return slot ? nullptr : error; };
+    notificationsFailure_->showFailure(failureOf(notifications_, notificationsError_));
+    kindsAndReminders_->setVisible(!notificationsFailure_->panel());
+    trackingFailure_->showFailure(failureOf(tracking_, trackingError_));
+    archiveRow_->setVisible(!trackingFailure_->panel());
+    weightsFailure_->showFailure(failureOf(weights_, weightsError_));
+    networkFailure_->showFailure(failureOf(network_, networkError_));
+    weightsSection_->setVisible(weights_ || weightsFailure_->panel());
+    networkSection_->setVisible(network_ || networkFailure_->panel());
+
     QPointer<PreferencesTab> self(this);
     if (weights_ && !weightsEditor_) {
         weightsEditor_ = new ScoreWeightsEditor(*weights_, [self](ScoreWeights w) {
@@ -249,7 +317,6 @@ void PreferencesTab::showCurrent()
                 self->saveWeights(std::move(w));
         });
         weightsHolder_->layout()->addWidget(weightsEditor_);
-        weightsSection_->show();
     }
     if (network_ && !networkEditor_) {
         networkEditor_ = new NetworkSettingsEditor(*network_, [self](NetworkSettings n) {
@@ -257,7 +324,6 @@ void PreferencesTab::showCurrent()
                 self->saveNetwork(std::move(n));
         });
         networkHolder_->layout()->addWidget(networkEditor_);
-        networkSection_->show();
     }
 }
 

@@ -1,8 +1,9 @@
 // The Preferences tab: notifications and reminders, closing to the notification area,
 // archiving, starting at sign-in, relevance weights and network limits. It holds no
 // state of its own: every control shows the latest value of its cell (a read that
-// fails keeps the value shown before, or the default) and every change is followed by
-// a new read, so that the controls show what the engine holds.
+// fails keeps the value shown before) and every change is followed by a new read, so
+// that the controls show what the engine holds. A read that fails before any value came
+// shows its error with Retry in its card, in place of the controls it would have filled.
 #pragma once
 
 #include "platform/cells/cells.h"
@@ -13,6 +14,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <exception>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -22,6 +24,7 @@ class QPushButton;
 class QBoxLayout;
 
 namespace tsy::kit {
+class ErrorState;
 class SectionCard;
 class ToggleSwitch;
 }
@@ -29,6 +32,7 @@ class ToggleSwitch;
 namespace tsy::settings {
 
 class NetworkSettingsEditor;
+class PreferencesReadFailure;
 class ScoreWeightsEditor;
 class SettingRow;
 
@@ -69,6 +73,11 @@ public:
     kit::ToggleSwitch *startAtLoginSwitch() const { return startAtLogin_; }
     ScoreWeightsEditor *weightsEditor() const { return weightsEditor_; }
     NetworkSettingsEditor *networkEditor() const { return networkEditor_; }
+    // The error panel each engine read shows in its card while it failed with no value; null otherwise.
+    kit::ErrorState *notificationsFailure() const;
+    kit::ErrorState *trackingFailure() const;
+    kit::ErrorState *weightsFailure() const;
+    kit::ErrorState *networkFailure() const;
 
     void editReminderOffsets();
 
@@ -91,9 +100,17 @@ private:
     std::optional<ScoreWeights> weights_;
     std::optional<NetworkSettings> network_;
     std::optional<bool> startupEntry_;
+    // The latest failure of each engine read; shown only while its value is absent.
+    std::exception_ptr notificationsError_, trackingError_, weightsError_, networkError_;
 
     kit::ToggleSwitch *closeToTray_;
     QBoxLayout *kindRows_;
+    QWidget *kindsAndReminders_;
+    QWidget *archiveRow_;
+    PreferencesReadFailure *notificationsFailure_;
+    PreferencesReadFailure *trackingFailure_;
+    PreferencesReadFailure *weightsFailure_;
+    PreferencesReadFailure *networkFailure_;
     std::vector<std::pair<QString, kit::ToggleSwitch *>> kindSwitches_;
     SettingRow *remindersRow_;
     QPushButton *editReminders_;

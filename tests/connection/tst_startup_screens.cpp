@@ -315,7 +315,8 @@ private Q_SLOTS:
             return std::vector<std::chrono::milliseconds>{20ms, 20ms, std::chrono::hours(1)};
         });
         f.container->overrideWithValue(connection::statusReadPatienceProvider, std::chrono::milliseconds(300));
-        f.container->overrideWithValue(engine::engineClientTimeoutProvider, std::chrono::milliseconds(1500));
+        f.container->overrideWithValue(engine::engineClientTimeoutProvider,
+                                       engine::EngineClientTimeouts{std::chrono::milliseconds(1500), std::chrono::milliseconds(1500)});
         if (fault == QLatin1String("profiles"))
             f.engine().breakNextProfiles(1000);
         else if (fault == QLatin1String("garbled"))

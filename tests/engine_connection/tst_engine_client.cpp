@@ -250,31 +250,109 @@ private Q_SLOTS:
         QCOMPARE(json::serialize(answer), std::string(R"({"ok":true})"));
     }
 
-    void nonObjectAnswersGiveAnEmptyMap_data()
+    // An answer that is not the object the verb gives is a failure of its own, never an empty
+    // result the screens would take for the engine's word; the log names the call, not the body.
+    void answersThatAreNotAnObjectAreMalformed_data()
     {
         QTest::addColumn<QString>("verb");
+        QTest::addColumn<QString>("method");
         QTest::addColumn<QByteArray>("body");
-        QTest::newRow("getJson list") << "getJson" << QByteArray("[1,2,3]");
-        QTest::newRow("postJson list") << "postJson" << QByteArray("[{\"a\":1}]");
-        QTest::newRow("getJson text") << "getJson" << QByteArray("\"hello\"");
-        QTest::newRow("deleteJson empty") << "deleteJson" << QByteArray();
-        QTest::newRow("putJson not JSON") << "putJson" << QByteArray("<html>");
+        QTest::newRow("getJson list") << "getJson" << "GET" << QByteArray("[1,2,3]");
+        QTest::newRow("getJson number") << "getJson" << "GET" << QByteArray("42");
+        QTest::newRow("getJson text") << "getJson" << "GET" << QByteArray("\"secret-value\"");
+        QTest::newRow("getJson empty 200") << "getJson" << "GET" << QByteArray();
+        QTest::newRow("postJson list") << "postJson" << "POST" << QByteArray("[{\"a\":1}]");
+        QTest::newRow("putJson not JSON") << "putJson" << "PUT" << QByteArray("<html>secret-value</html>");
+        QTest::newRow("patchJson cut short") << "patchJson" << "PATCH" << QByteArray("{\"a\":");
+        QTest::newRow("deleteJson null") << "deleteJson" << "DELETE" << QByteArray("null");
+        QTest::newRow("uploadFile list") << "uploadFile" << "POST" << QByteArray("[]");
     }
-    void nonObjectAnswersGiveAnEmptyMap()
+    void answersThatAreNotAnObjectAreMalformed()
     {
         QFETCH(QString, verb);
+        QFETCH(QString, method);
         QFETCH(QByteArray, body);
         canned_->response = answer(200, body);
+        testing::LogCapture logs;
+        const ApiException e = expectApiException(callVerb(client_, verb));
+        QCOMPARE(e.code(), QStringLiteral("malformed_response"));
+        QCOMPARE(e.status(), std::optional<int>(200));
+        const QStringList logged = logs.messages(QStringLiteral("malformed answer to ") + method + QStringLiteral(" /canned"));
+        QCOMPARE(logged.size(), 1);
+        for (const auto &record : logs.records())
+            QVERIFY2(!record.message.contains(QStringLiteral("secret-value")), qPrintable(record.message));
+    }
+
+    // No Content is the answer of a call that gives nothing back; a list or an object where one
+    // is due reads as before.
+    void noContentAndWellFormedAnswersRead_data()
+    {
+        QTest::addColumn<QString>("verb");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("postJson 204") << "postJson" << 204 << QByteArray() << QByteArray("{}");
+        QTest::newRow("putJson 204") << "putJson" << 204 << QByteArray() << QByteArray("{}");
+        QTest::newRow("patchJson 204") << "patchJson" << 204 << QByteArray() << QByteArray("{}");
+        QTest::newRow("deleteJson 204") << "deleteJson" << 204 << QByteArray() << QByteArray("{}");
+        QTest::newRow("getJson items list") << "getJson" << 200 << QByteArray(R"({"items":[{"a":1},{"a":2}]})")
+                                            << QByteArray(R"({"items":[{"a":1},{"a":2}]})");
+        QTest::newRow("postJson 201 object") << "postJson" << 201 << QByteArray(R"({"id":"x"})") << QByteArray(R"({"id":"x"})");
+    }
+    void noContentAndWellFormedAnswersRead()
+    {
+        QFETCH(QString, verb);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, expected);
+        canned_->response = status == 204 ? ed::Response::noContent() : answer(status, body);
+        const QString path = QStringLiteral("/canned");
         json::object result{{"sentinel", true}};
         if (verb == "getJson")
-            result = awaitTask(client_->getJson(QStringLiteral("/canned")));
+            result = awaitTask(client_->getJson(path));
         else if (verb == "postJson")
-            result = awaitTask(client_->postJson(QStringLiteral("/canned")));
-        else if (verb == "deleteJson")
-            result = awaitTask(client_->deleteJson(QStringLiteral("/canned")));
+            result = awaitTask(client_->postJson(path));
+        else if (verb == "putJson")
+            result = awaitTask(client_->putJson(path));
+        else if (verb == "patchJson")
+            result = awaitTask(client_->patchJson(path, {}));
         else
-            result = awaitTask(client_->putJson(QStringLiteral("/canned")));
-        QVERIFY(result.empty());
+            result = awaitTask(client_->deleteJson(path));
+        QCOMPARE(json::serialize(result), json::serialize(parse(expected)));
+        canned_->response = ed::Response::noContent();
+        awaitTask(client_->deleteRequest(path));
+    }
+
+    // A read the engine does not answer gives way at the read limit with the engine's
+    // "does not answer" code; the calls that may take long wait for their longer limit.
+    void readsGiveUpSoonerThanLongCalls()
+    {
+        EngineFixture f;
+        f.container->overrideWithValue(engineClientTimeoutProvider,
+                                       EngineClientTimeouts{std::chrono::milliseconds(300), std::chrono::seconds(30)});
+        auto canned = std::make_shared<Canned>();
+        canned->response = answer(200, R"({"ok":true})");
+        installCannedRoutes(*f.engineDouble, canned);
+        f.publishReady();
+        auto client = requireEngineClientForScreen(*f.container);
+        QCOMPARE(client->timeouts().read, std::chrono::milliseconds(300));
+        for (const char *method : {"GET", "POST", "PUT"})
+            testing::doubleControl(*f.engineDouble, QStringLiteral("delay"),
+                                   qPrintable(QStringLiteral(R"({"method":"%1","path":"/api/v1/canned","ms":1500})").arg(method)));
+
+        testing::LogCapture logs;
+        const ApiException e = expectApiException(callVerb(client, QStringLiteral("getJson")));
+        QCOMPARE(e.code(), QStringLiteral("engine_unreachable"));
+        QCOMPARE(e.status(), std::optional<int>());
+        QCOMPARE(e.detail(), std::optional<QString>(QStringLiteral("no answer to GET /canned within 0.3 s")));
+        QCOMPARE(logs.messages(QStringLiteral("no answer to GET /canned")).size(), 1);
+
+        QCOMPARE(json::serialize(awaitTask(client->postJson(QStringLiteral("/canned")))), std::string(R"({"ok":true})"));
+        QCOMPARE(json::serialize(awaitTask(client->putJson(QStringLiteral("/canned")))), std::string(R"({"ok":true})"));
+        // A download is a GET too, and may take long; so may a read that asks for it.
+        QCOMPARE(awaitTask(client->getBytes(QStringLiteral("/canned"))), QByteArray(R"({"ok":true})"));
+        QCOMPARE(json::serialize(awaitTask(client->getJson(QStringLiteral("/canned"), {}, EngineClient::Wait::lengthy))),
+                 std::string(R"({"ok":true})"));
     }
 
     void answersKeepTheEngineKeyOrderAndBytesStayBytes()

@@ -515,28 +515,34 @@ private slots:
     {
         QTest::addColumn<QStringList>("faults");
         QTest::addColumn<QString>("warning");
+        QTest::addColumn<QString>("cause");
         QTest::addColumn<QString>("engineLogLine");
         QTest::addColumn<int>("portWaitMs");
         // The waits that are not the one running out leave a loaded machine time to start the
         // double and answer a probe, so that each attempt fails for the reason of its row.
         QTest::newRow("health not JSON") << QStringList{"--health-body", "<html>busy</html>"}
                                          << "start attempt failed: EngineFailure.healthTimeout"
+                                         << "last health probe: not JSON (syntax error): \"<html>busy</html>\""
                                          << "[ui] last health probe: not JSON" << 5000;
         QTest::newRow("health not ok") << QStringList{"--health-status", "starting"}
                                        << "start attempt failed: EngineFailure.healthTimeout"
+                                       << "last health probe: status \"starting\""
                                        << "[ui] last health probe: status \"starting\"" << 5000;
         QTest::newRow("health never answers") << QStringList{"--no-health"}
                                               << "start attempt failed: EngineFailure.healthTimeout"
+                                              << "last health probe: no answer"
                                               << "[ui] last health probe: no answer" << 5000;
         QTest::newRow("exits at once") << QStringList{"--exit-code", "7"} << "engine attempt ended: exited with code 7"
-                                       << "[ui] engine exited with code 7" << 5000;
+                                       << "exited with code 7" << "[ui] engine exited with code 7" << 5000;
         QTest::newRow("no PORT line") << QStringList{"--no-port"} << "start attempt failed: EngineFailure.handshakeTimeout — no PORT line within 1s"
+                                      << "no PORT line within 1s"
                                       << "[ui] EngineFailure.handshakeTimeout — no PORT line within 1s" << 1000;
     }
     void everyFailedAttemptIsLoggedWithItsCause()
     {
         QFETCH(QStringList, faults);
         QFETCH(QString, warning);
+        QFETCH(QString, cause);
         QFETCH(QString, engineLogLine);
         QFETCH(int, portWaitMs);
         QList<log::Record> records;
@@ -550,12 +556,42 @@ private slots:
         h.start();
         QTRY_VERIFY_WITH_TIMEOUT(h.state().restarts >= 1, 15000);
         log::setListener({});
-        bool warned = false;
+        QStringList warnings;
         for (const auto &r : records)
-            warned = warned || (r.level == log::Level::Warning && r.message.startsWith(warning));
-        QVERIFY2(warned, qPrintable(warning));
+            if (r.level == log::Level::Warning)
+                warnings << r.message;
+        // The warning of the failed attempt names its cause, in ui.log and not only in the engine's log.
+        QVERIFY2(std::any_of(warnings.begin(), warnings.end(),
+                             [&](const QString &w) { return w.startsWith(warning) && w.contains(cause); }),
+                 qPrintable(warnings.join('|')));
         QVERIFY2(h.supervisor->engineLog().join(QLatin1Char('\n')).contains(engineLogLine),
                  qPrintable(h.supervisor->engineLog().join(QLatin1Char('\n'))));
+    }
+
+    // A refused health answer is logged when it comes, once for each new reason.
+    void refusedHealthAnswerIsLoggedWhenItComes()
+    {
+        QList<log::Record> records;
+        log::setListener([&records](const log::Record &r) { records << r; });
+        Harness h({"--health-body", "<html>busy</html>"}, [](EngineSupervisor::Config &c) {
+            c.healthMinimum = 2500ms;
+            c.healthCap = 2500ms;
+            c.stageGrace = 0ms;
+        });
+        h.start();
+        const auto refusals = [&] {
+            int n = 0;
+            for (const auto &r : records)
+                n += r.level == log::Level::Warning
+                     && r.message == QStringLiteral("health answer not accepted: not JSON (syntax error): \"<html>busy</html>\"");
+            return n;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(refusals() >= 1, 10000);
+        // The first attempt probed many times for the same reason: one record for it (and at
+        // most one for the attempt that follows it).
+        QTRY_VERIFY_WITH_TIMEOUT(h.state().restarts >= 1, 15000);
+        log::setListener({});
+        QVERIFY2(refusals() <= h.state().restarts + 1, qPrintable(QString::number(refusals())));
     }
 
     // A megabyte of output right after the PORT line, in short lines or as one line: the

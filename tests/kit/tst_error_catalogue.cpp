@@ -53,6 +53,11 @@ private Q_SLOTS:
         QTest::newRow("unknown code with detail") << api("http_502", QStringLiteral("Bad gateway upstream"))
                                                   << "Bad gateway upstream" << "Bad gateway upstream";
         QTest::newRow("unknown code without detail") << api("http_502") << kGenericEn << kGenericFr;
+        QTest::newRow("malformed answer") << api("malformed_response", QStringLiteral("the answer to GET /x is not a JSON object"))
+                                          << "The local engine's answer could not be read. Try again; if it keeps happening, "
+                                             "export the logs from Settings \u203A Maintenance."
+                                          << "La réponse du moteur local est illisible. Réessayez ; si le problème persiste, "
+                                             "exportez les journaux depuis Paramètres \u203A Maintenance.";
         QTest::newRow("not_found never shows its detail") << api("not_found", QStringLiteral("no row 7"))
                                                           << "Item not found." << "Élément introuvable.";
         QTest::newRow("code in another case is unknown") << api("NOT_FOUND") << kGenericEn << kGenericFr;

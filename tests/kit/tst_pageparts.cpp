@@ -1,5 +1,7 @@
 #include "engine_connection/api_exception.h"
+#include "kit/errors/error_message.h"
 #include "kit/pageparts/async_view.h"
+#include "kit/pageparts/details_disclosure.h"
 #include "kit/pageparts/display.h"
 #include "kit/pageparts/frames.h"
 #include "kit/format/json_readers.h"
@@ -14,11 +16,14 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolButton>
 
 using namespace tsy;
 using namespace tsy::kit;
 using testing::LogCapture;
 using testing::ManualEvent;
+
+Q_DECLARE_METATYPE(std::exception_ptr)
 
 namespace {
 
@@ -285,6 +290,91 @@ private Q_SLOTS:
     }
 
     // ---- display parts
+    // The panel speaks the active language: the engine's own words, in whatever language the
+    // engine wrote them, are only under "Technical details".
+    void errorStateShowsTheCatalogueTextAndTheEngineWordsApart_data()
+    {
+        QTest::addColumn<std::exception_ptr>("error");
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<QString>("french");
+        QTest::addColumn<QString>("details");
+        const QString genericEn = genericErrorText({text::Language::English});
+        const QString genericFr = genericErrorText({text::Language::French});
+        QTest::newRow("unknown code, French detail")
+            << std::make_exception_ptr(engine::ApiException(QStringLiteral("http_502"), 502, QStringLiteral("Passerelle défaillante")))
+            << genericEn << genericFr << QStringLiteral("Passerelle défaillante");
+        QTest::newRow("known code keeps its detail out")
+            << std::make_exception_ptr(engine::ApiException(QStringLiteral("not_found"), 404, QStringLiteral("no row 7")))
+            << QStringLiteral("Item not found.") << QStringLiteral("Élément introuvable.") << QString();
+        QTest::newRow("malformed answer")
+            << std::make_exception_ptr(engine::ApiException(QStringLiteral("malformed_response"), 200,
+                                                            QStringLiteral("the answer to GET /x is not a JSON object")))
+            << QStringLiteral("The local engine's answer could not be read. Try again; if it keeps happening, export the "
+                              "logs from Settings \u203A Maintenance.")
+            << QStringLiteral("La réponse du moteur local est illisible. Réessayez ; si le problème persiste, exportez les "
+                              "journaux depuis Paramètres \u203A Maintenance.")
+            << QString();
+        QTest::newRow("unknown code without detail")
+            << std::make_exception_ptr(engine::ApiException(QStringLiteral("http_500"), 500)) << genericEn << genericFr << QString();
+        QTest::newRow("thrown text") << std::make_exception_ptr(QStringLiteral("Déjà fait")) << QStringLiteral("Déjà fait")
+                                     << QStringLiteral("Déjà fait") << QString();
+    }
+    void errorStateShowsTheCatalogueTextAndTheEngineWordsApart()
+    {
+        QFETCH(std::exception_ptr, error);
+        QFETCH(QString, english);
+        QFETCH(QString, french);
+        QFETCH(QString, details);
+        text::Localization::instance().setLanguage(text::Language::English);
+        ErrorState state(error, [] {});
+        QCOMPARE(state.message(), english);
+        QCOMPARE(state.details() != nullptr, !details.isEmpty());
+        if (state.details()) {
+            QCOMPARE(state.details()->details(), details);
+            QVERIFY(state.details()->toggle()->text().contains(QStringLiteral("Technical details")));
+        }
+        text::Localization::instance().setLanguage(text::Language::French);
+        QCOMPARE(state.message(), french);
+        QCOMPARE(state.retryButton()->text(), QStringLiteral("Réessayer"));
+        text::Localization::instance().setLanguage(text::Language::English);
+    }
+
+    // However narrow or wide the place, an error panel shows every line of a long text and
+    // its Retry whole: a page gives it the height it asks for at that width.
+    void errorStateShowsItsWholeTextAndButton_data()
+    {
+        QTest::addColumn<int>("width");
+        for (const int width : {240, 320, 420, 520, 700, 960, 1280})
+            QTest::newRow(qPrintable(QString::number(width))) << width;
+    }
+    void errorStateShowsItsWholeTextAndButton()
+    {
+        QFETCH(int, width);
+        QString text;
+        for (int i = 0; i < 14; ++i)
+            text += QStringLiteral("The engine said something rather long about what went wrong, sentence %1. ").arg(i);
+        QWidget page;
+        auto *column = new QVBoxLayout(&page);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto *state = new ErrorState(std::make_exception_ptr(text), [] {});
+        column->addWidget(state);
+        page.resize(width, 100);
+        page.resize(width, std::max(page.heightForWidth(width), page.minimumSizeHint().height()));
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        auto *label = state->findChild<QLabel *>(QStringLiteral("errorMessage"));
+        QVERIFY(label);
+        QCOMPARE(label->text(), text);
+        QVERIFY2(label->height() >= label->heightForWidth(label->width()),
+                 qPrintable(QStringLiteral("%1 < %2").arg(label->height()).arg(label->heightForWidth(label->width()))));
+        QPushButton *retry = state->retryButton();
+        QVERIFY(retry->width() >= retry->sizeHint().width());
+        QVERIFY(retry->height() >= retry->sizeHint().height());
+        const QRect inPage(retry->mapTo(&page, QPoint(0, 0)), retry->size());
+        QVERIFY2(page.rect().contains(inPage), qPrintable(QStringLiteral("%1 %2 %3 %4").arg(inPage.x()).arg(inPage.y()).arg(inPage.width()).arg(inPage.height())));
+        QVERIFY(inPage.top() >= label->mapTo(&page, QPoint(0, label->height())).y());
+    }
+
     void barChartShares()
     {
         QCOMPARE(BarChart::fractionsOf({{"a", 4}, {"b", 2}, {"c", -3}}), (QList<double>{1.0, 0.5, 0.0}));

@@ -127,16 +127,13 @@ private Q_SLOTS:
         QFile::remove(autostart.filePath(QStringLiteral("autostart/tessaryn.desktop")));
     }
 
-    // Before a value comes, and after a read fails, the controls show their defaults;
-    // the failure itself is not shown, and the weighting waits for its object.
-    void readsThatLagOrFailLeaveTheDefaults()
+    // Before a value comes the controls show their defaults and the weighting waits for its
+    // object, with no error shown.
+    void readsThatLagLeaveTheDefaults()
     {
         f->signIn();
         f->server->setDelay("GET", QStringLiteral("/api/v1/matching/weights"), std::chrono::milliseconds(800));
-        enginedouble::Fault fault;
-        fault.status = 503;
-        fault.code = QStringLiteral("engine_busy");
-        f->server->setFault("GET", QStringLiteral("/api/v1/settings/tracking"), fault);
+        f->server->setDelay("GET", QStringLiteral("/api/v1/settings/tracking"), std::chrono::milliseconds(800));
         f->profileSettings().tracking = {{"auto_archive_days", 365}};
         QVERIFY(f->show(kit::locations::settings(1)));
         QVERIFY(waitUntil([&] { return tab()->networkEditor() != nullptr; }));
@@ -146,6 +143,104 @@ private Q_SLOTS:
         QVERIFY(tab()->findChildren<kit::ErrorState *>().isEmpty());
         QVERIFY(waitUntil([&] { return tab()->weightsEditor() != nullptr; }));
         QVERIFY(tab()->findChild<QWidget *>(QStringLiteral("weightsSection"))->isVisible());
+        QVERIFY(waitUntil([&] { return tab()->autoArchiveBox()->currentText() == QStringLiteral("after 365 days"); }));
+    }
+
+    // A read that fails shows its error with Retry in its own card, in place of the controls
+    // it fills, and leaves the other cards alone; Retry reads again and brings the card back.
+    void failedReadShowsItsErrorInItsCard_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::newRow("notification kinds") << "/notifications/preferences";
+        QTest::newRow("archiving") << "/settings/tracking";
+        QTest::newRow("score weights") << "/matching/weights";
+        QTest::newRow("network") << "/settings/network";
+    }
+    void failedReadShowsItsErrorInItsCard()
+    {
+        QFETCH(QString, route);
+        f->signIn();
+        f->profileSettings().tracking = {{"auto_archive_days", 365}};
+        enginedouble::Fault fault;
+        fault.status = 503;
+        fault.code = QStringLiteral("engine_busy");
+        fault.detail = QStringLiteral("moteur occupé");
+        f->server->setFault("GET", QLatin1String(enginedouble::kApiPrefix) + route, fault);
+        QVERIFY(f->show(kit::locations::settings(1)));
+        const auto failureOf = [&](const QString &r) -> kit::ErrorState * {
+            if (r.startsWith(QLatin1String("/notifications")))
+                return tab()->notificationsFailure();
+            if (r == QLatin1String("/settings/tracking"))
+                return tab()->trackingFailure();
+            if (r == QLatin1String("/matching/weights"))
+                return tab()->weightsFailure();
+            return tab()->networkFailure();
+        };
+        const auto shownAgain = [&] {
+            if (route.startsWith(QLatin1String("/notifications")))
+                return !tab()->shownKinds().isEmpty() && tab()->remindersRow()->isVisible();
+            if (route == QLatin1String("/settings/tracking"))
+                return tab()->autoArchiveBox()->isVisible()
+                       && tab()->autoArchiveBox()->currentText() == QStringLiteral("after 365 days");
+            if (route == QLatin1String("/matching/weights"))
+                return tab()->weightsEditor() && tab()->weightsEditor()->isVisible();
+            return tab()->networkEditor() && tab()->networkEditor()->isVisible();
+        };
+        QVERIFY(waitUntil([&] { return failureOf(route) && failureOf(route)->isVisible(); }));
+        for (const QString other : {"/notifications/preferences", "/settings/tracking", "/matching/weights", "/settings/network"})
+            if (other != route)
+                QVERIFY(waitUntil([&] { return !failureOf(other); }));
+        QVERIFY(!shownAgain());
+        kit::ErrorState *failure = failureOf(route);
+        QCOMPARE(failure->message(), kit::genericErrorText({text::Language::English}));
+        QVERIFY(failure->retryButton()->isVisible());
+        const int reads = f->count("GET", route);
+
+        QTest::mouseClick(failure->retryButton(), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return f->count("GET", route) == reads + 1; }));
+        QVERIFY(waitUntil([&] { return !failureOf(route) && shownAgain(); }));
+    }
+
+    // An answer that cannot be read is an error with Retry, never weights of 0.00 or an empty
+    // list of kinds taken for the engine's word.
+    void unreadableAnswerIsAnErrorWithRetry_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("weights as a list") << "/matching/weights" << QByteArray("[0.5, 0.25]");
+        QTest::newRow("kinds not JSON") << "/notifications/preferences" << QByteArray("<html>proxy error</html>");
+    }
+    void unreadableAnswerIsAnErrorWithRetry()
+    {
+        QFETCH(QString, route);
+        QFETCH(QByteArray, body);
+        f->signIn();
+        auto unreadable = std::make_shared<bool>(true);
+        const bool weights = route == QLatin1String("/matching/weights");
+        f->server->route("GET", QLatin1String(enginedouble::kApiPrefix) + route, [unreadable, body, weights](const enginedouble::Request &) {
+            enginedouble::Response r;
+            r.body = body;
+            if (!std::exchange(*unreadable, false))
+                r = enginedouble::Response::json(weights ? bj::value(bj::object{{"skills", 0.35}})
+                                                         : bj::value(bj::object{{"items", items({{"deadline", true}})}}));
+            return r;
+        });
+        QVERIFY(f->show(kit::locations::settings(1)));
+        const auto failure = [&] { return weights ? tab()->weightsFailure() : tab()->notificationsFailure(); };
+        QVERIFY(waitUntil([&] { return failure() != nullptr; }));
+        QCOMPARE(failure()->message(), QStringLiteral("The local engine's answer could not be read. Try again; if it keeps "
+                                                      "happening, export the logs from Settings \u203A Maintenance."));
+        QVERIFY(!tab()->weightsEditor() || !weights);
+        QVERIFY(tab()->shownKinds().isEmpty() || weights);
+
+        QTest::mouseClick(failure()->retryButton(), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return !failure(); }));
+        if (weights) {
+            QVERIFY(waitUntil([&] { return tab()->weightsEditor() != nullptr; }));
+            QCOMPARE(tab()->weightsEditor()->valueLabel(QStringLiteral("skills"))->text(), QStringLiteral("0.35"));
+        } else {
+            QVERIFY(waitUntil([&] { return tab()->shownKinds() == QStringList{QStringLiteral("deadline")}; }));
+        }
     }
 
     // The engine's order; a kind the tab does not know is not shown.

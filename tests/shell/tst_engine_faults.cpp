@@ -30,7 +30,7 @@ struct RunningApp : testing::AppOnDouble {
     RunningApp() : AppOnDouble({}, [](engine::EngineSupervisor::Config &config) { config.restartBaseDelay = 50ms; })
     {
         container.overrideWithValue(kit::systemLanguageProvider, QStringLiteral("en"));
-        container.overrideWithValue(engine::engineClientTimeoutProvider, std::chrono::milliseconds(1500));
+        container.overrideWithValue(engine::engineClientTimeoutProvider, engine::EngineClientTimeouts{1500ms, 1500ms});
         start();
     }
     std::shared_ptr<accounts::AuthController> auth() { return container.notifier(accounts::authStateProvider); }

@@ -47,6 +47,11 @@ const std::unordered_map<std::string, Pair> &catalogue()
         {"not_authenticated", kSessionLocked},
         {"engine_unreachable",
          {"Le moteur local ne répond pas. Il redémarre peut-être.", "The local engine is not responding. It may be restarting."}},
+        {"malformed_response",
+         {"La réponse du moteur local est illisible. Réessayez ; si le problème persiste, exportez les journaux depuis "
+          "Paramètres \u203A Maintenance.",
+          "The local engine's answer could not be read. Try again; if it keeps happening, export the logs from "
+          "Settings \u203A Maintenance."}},
         {"validation_failed", {"Certains champs sont invalides.", "Some fields are invalid."}},
         {"not_found", {"Élément introuvable.", "Item not found."}},
         {"profile_corrupted",
@@ -107,7 +112,8 @@ const std::unordered_map<std::string, Pair> &catalogue()
     return table;
 }
 
-QString apiText(const text::AppLocalizations &l, const ApiException &e)
+// The catalogue's text for the exception's code, when it has one.
+std::optional<QString> catalogueText(const text::AppLocalizations &l, const ApiException &e)
 {
     const auto it = catalogue().find(e.code().toStdString());
     if (it != catalogue().end()) {
@@ -127,6 +133,13 @@ QString apiText(const text::AppLocalizations &l, const ApiException &e)
         }
         return l.pick(it->second.fr, it->second.en);
     }
+    return std::nullopt;
+}
+
+QString apiText(const text::AppLocalizations &l, const ApiException &e)
+{
+    if (auto known = catalogueText(l, e))
+        return *known;
     if (e.detail())
         return *e.detail();
     return genericErrorText(l);
@@ -191,6 +204,25 @@ QString genericErrorText(const text::AppLocalizations &l)
                   "depuis Paramètres \u203A Maintenance.",
                   "Something unexpected went wrong. Try again; if it keeps happening, export the logs from "
                   "Settings \u203A Maintenance.");
+}
+
+ErrorTexts errorPanelTexts(const text::AppLocalizations &l, std::exception_ptr error)
+{
+    return withError(std::move(error), [&](const Described &d) {
+        if (!d.api)
+            return ErrorTexts{textOf(l, d), {}};
+        if (auto known = catalogueText(l, *d.api))
+            return ErrorTexts{*known, {}};
+        return ErrorTexts{genericErrorText(l), d.api->detail().value_or(QString())};
+    });
+}
+
+void logShownError(std::exception_ptr error)
+{
+    withError(std::move(error), [](const Described &d) {
+        logShown(d);
+        return 0;
+    });
 }
 
 QString errorText(const text::AppLocalizations &l, std::exception_ptr error)

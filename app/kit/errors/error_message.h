@@ -24,4 +24,15 @@ QString errorMessage(const text::AppLocalizations &l, const QString &textError);
 // change of language.
 QString errorText(const text::AppLocalizations &l, std::exception_ptr error);
 
+// What an error panel shows: always a text in the given language (the catalogue's, else
+// the generic text; a thrown text unchanged) and, apart, what the engine said in its own
+// words when the catalogue has no text for the code: the detail, for a disclosure under it.
+struct ErrorTexts {
+    QString message;
+    QString details; // empty when there is nothing more to show
+};
+ErrorTexts errorPanelTexts(const text::AppLocalizations &l, std::exception_ptr error);
+// The WARNING record errorMessage writes, for a part that shows the error otherwise.
+void logShownError(std::exception_ptr error);
+
 } // namespace tsy::kit

@@ -44,6 +44,8 @@ inline constexpr Icon mail{0xe0be};
 // Something new: the burst of new_releases. The font's fiber_new draws the English word
 // "NEW", which a French screen must not show.
 inline constexpr Icon fresh{0xe031};
+inline constexpr Icon visibility{0xe8f4};
+inline constexpr Icon remove{0xe872}; // delete
 } // namespace icons
 
 // The icon drawn into a QIcon, for buttons and menus.

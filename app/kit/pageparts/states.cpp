@@ -2,6 +2,7 @@
 
 #include "platform/text/text.h"
 #include "kit/errors/error_message.h"
+#include "kit/pageparts/details_disclosure.h"
 #include "kit/pageparts/styled.h"
 #include "kit/layout/layout.h"
 
@@ -49,7 +50,12 @@ QVBoxLayout *centredColumn(QWidget *owner, int maxWidth, QWidget **block)
 {
     auto *inner = new QWidget(owner);
     inner->setMaximumWidth(maxWidth);
-    layout::Column{layout::Stretch{}, layout::Align{inner, Qt::AlignHCenter}, layout::Stretch{}}
+    // Centred by the room on either side rather than by an alignment: a layout asks an aligned
+    // block its height for the whole width, so a wrapped text narrower than that was given
+    // too few lines' height and lost its end and the button under it.
+    layout::Column{layout::Stretch{},
+                   layout::Row{layout::Stretch{1}, layout::Grow{inner, 1000}, layout::Stretch{1}},
+                   layout::Stretch{}}
         .padding(Padding::card)
         .attachTo(owner);
     auto *column = new QVBoxLayout(inner);
@@ -78,11 +84,20 @@ ErrorState::ErrorState(std::exception_ptr error, std::function<void()> onRetry, 
     auto *column = centredColumn(this, 480, &block);
     column->addWidget(new IconGlyph(icons::errorOutline, 48, &ColorScheme::error, block), 0, Qt::AlignHCenter);
     message_ = styledLabel({}, &TextStyles::bodyLarge, &ColorScheme::onSurface, block);
+    message_->setObjectName(QStringLiteral("errorMessage"));
     message_->setAlignment(Qt::AlignCenter);
     column->addWidget(message_);
-    // Logged once, when the error is first shown; a change of language only redraws it.
-    message_->setText(errorMessage(text::current(), error));
-    text::onLanguageChanged(message_, [this, error] { message_->setText(errorText(text::current(), error)); });
+    // The text is always the catalogue's, in the active language; what the engine said in its
+    // own words goes under "Technical details". Logged once, when first shown.
+    logShownError(error);
+    const ErrorTexts first = errorPanelTexts(text::current(), error);
+    message_->setText(first.message);
+    if (!first.details.isEmpty()) {
+        details_ = new DetailsDisclosure(block);
+        details_->showAsProse(96);
+        details_->setDetails(first.details);
+    }
+    text::onLanguageChanged(message_, [this, error] { message_->setText(errorPanelTexts(text::current(), error).message); });
     if (onRetry) {
         retry_ = new QPushButton(block);
         retry_->setProperty(kVariant, "filled");
@@ -92,6 +107,8 @@ ErrorState::ErrorState(std::exception_ptr error, std::function<void()> onRetry, 
         connect(retry_, &QPushButton::clicked, this, [onRetry = std::move(onRetry)] { onRetry(); });
         text::onLanguageChanged(retry_, [this] { retry_->setText(text::tx("Réessayer", "Retry")); });
     }
+    if (details_)
+        column->addWidget(details_);
 }
 
 QString ErrorState::message() const { return message_->text(); }

@@ -18,17 +18,23 @@ public:
     explicit LoadingState(QWidget *parent = nullptr);
 };
 
-// The error icon, errorMessage of the error and, when onRetry is given, a Retry button.
+class DetailsDisclosure;
+
+// The error icon, the catalogue's text for the error (errorPanelTexts) wrapped whole, when
+// onRetry is given a Retry button, and, when the engine said more in its own words than
+// the text says, a "Technical details" disclosure holding that.
 class ErrorState : public QWidget {
     Q_OBJECT
 public:
     explicit ErrorState(std::exception_ptr error, std::function<void()> onRetry = {}, QWidget *parent = nullptr);
     QString message() const;
-    QPushButton *retryButton() const { return retry_; } // null without onRetry
+    QPushButton *retryButton() const { return retry_; }     // null without onRetry
+    DetailsDisclosure *details() const { return details_; } // null when there is nothing more
 
 private:
     QLabel *message_ = nullptr;
     QPushButton *retry_ = nullptr;
+    DetailsDisclosure *details_ = nullptr;
 };
 
 // The icon on a circle, a title, an optional message and an optional action.

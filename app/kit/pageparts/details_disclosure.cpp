@@ -1,4 +1,4 @@
-#include "connection/details_disclosure.h"
+#include "kit/pageparts/details_disclosure.h"
 
 #include "kit/dialogs/dialogs.h"
 #include "kit/pageparts/icons.h"
@@ -16,20 +16,20 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace tsy::connection {
+namespace tsy::kit {
 
 DetailsDisclosure::DetailsDisclosure(QWidget *parent) : QWidget(parent)
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(kit::Spacing::section);
+    column->setSpacing(Spacing::section);
 
     toggle_ = new QToolButton;
     toggle_->setCheckable(true);
     toggle_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     toggle_->setArrowType(Qt::RightArrow);
     toggle_->setAutoRaise(true);
-    toggle_->setProperty(kit::kVariant, "text");
+    toggle_->setProperty(kVariant, "text");
     column->addWidget(toggle_, 0, Qt::AlignLeft);
 
     area_ = new QWidget;
@@ -49,7 +49,7 @@ DetailsDisclosure::DetailsDisclosure(QWidget *parent) : QWidget(parent)
     auto *copyRow = new QHBoxLayout;
     copyRow->addStretch();
     copy_ = new QPushButton;
-    copy_->setIcon(kit::glyphIcon(kit::Icon{0xe14d}, 18, kit::currentTheme().scheme.primary)); // content_copy
+    copy_->setIcon(glyphIcon(Icon{0xe14d}, 18, currentTheme().scheme.primary)); // content_copy
     copyRow->addWidget(copy_);
     areaLayout->addLayout(copyRow);
     area_->setVisible(false);
@@ -68,6 +68,7 @@ DetailsDisclosure::DetailsDisclosure(QWidget *parent) : QWidget(parent)
     connect(copy_, &QPushButton::clicked, this, [this] { copyDetails(); });
     text::onLanguageChanged(this, [this] {
         toggle_->setText(text::tx("Détails techniques", "Technical details"));
+        box_->setAccessibleName(toggle_->text());
         copy_->setText(text::tx("Copier", "Copy"));
     });
 }
@@ -80,11 +81,19 @@ void DetailsDisclosure::setDetails(const QString &details)
     box_->setPlainText(details);
 }
 
+void DetailsDisclosure::showAsProse(int boxHeight)
+{
+    box_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    box_->setFont(font());
+    box_->setFixedHeight(boxHeight);
+    layout()->setAlignment(toggle_, Qt::AlignHCenter);
+}
+
 void DetailsDisclosure::copyDetails()
 {
     QGuiApplication::clipboard()->setText(details());
     if (isVisible())
-        kit::showMessageSnackbar(this, text::tx("Copié dans le presse-papiers", "Copied to clipboard"));
+        showMessageSnackbar(this, text::tx("Copié dans le presse-papiers", "Copied to clipboard"));
 }
 
-} // namespace tsy::connection
+} // namespace tsy::kit
