@@ -22,8 +22,8 @@ namespace tsy::monitors {
 
 namespace {
 namespace glyphs {
-constexpr kit::Icon viewResults{0xe8f4}; // visibility
-constexpr kit::Icon pending{0xe192};     // schedule (access_time)
+constexpr kit::Icon viewRunResults{0xe8f4}; // visibility
+constexpr kit::Icon pending{0xe192};        // schedule (access_time)
 } // namespace glyphs
 
 kit::IconGlyph *statusIcon(const QString &status, QWidget *parent)
@@ -103,7 +103,7 @@ QWidget *MonitorRunHistoryDialog::buildRuns(const std::vector<MonitorRunRecord> 
             view->setObjectName(QStringLiteral("monitorRunViewResults"));
             view->setAutoRaise(true);
             view->setIconSize(QSize(20, 20));
-            view->setIcon(kit::glyphIcon(glyphs::viewResults, 20, kit::currentTheme().scheme.primary));
+            view->setIcon(kit::glyphIcon(glyphs::viewRunResults, 20, kit::currentTheme().scheme.primary));
             const QString label = l.pick("Voir les résultats", "View results");
             view->setToolTip(label);
             view->setAccessibleName(label);
