@@ -1,11 +1,24 @@
 #!/usr/bin/env bash
-# Lists every include in app/ that points up a layer, and fails when there is one.
+# Lists every include in app/ that points up a layer, or from a feature to a feature not
+# ranked below it, and fails when there is one.
 #   platform (0) < engine_connection (1) < kit (2) < features (3) < shell (4)
 # The engine layer also uses no Qt Widgets header. Usage: check-layers.sh [repository root]
 # One grep over the tree and one awk pass: forking per include line took a minute.
 set -euo pipefail
 root="${1:-$(cd "$(dirname "$0")/.." && pwd)}"
 app="$root/app"
+
+# The order among the feature folders (docs/ARCHITECTURE.md, "Layers and folders"): a
+# feature includes its own folder and features of a lower rank only, so features of one
+# rank never include each other and no two features can include each other. Every feature
+# folder has a rank; a folder is written here before its first file lands.
+ranks='
+1 accounts ai cv help
+2 connection organisations profile settings
+3 opportunities sync
+4 search tracking
+5 automation dashboard monitors sources workspaces
+'
 
 widgets_dir=""
 for d in /usr/include/x86_64-linux-gnu/qt6/QtWidgets /usr/include/qt6/QtWidgets; do
@@ -20,7 +33,7 @@ widgets=""
 
 status=0
 (cd "$app" && grep -rnH --include='*.h' --include='*.cpp' -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*["<]' . || true) |
-    awk -v folders="$folders" -v widgets="$widgets" '
+    awk -v folders="$folders" -v widgets="$widgets" -v ranks="${ranks//$'\n'/;}" '
     function layer(d) {
         if (d == "platform") return 0
         if (d == "engine_connection") return 1
@@ -32,18 +45,38 @@ status=0
         n = split(folders, f, " "); for (i = 1; i <= n; i++) ours[f[i]] = 1
         n = split(widgets, w, " "); for (i = 1; i <= n; i++) widget[w[i]] = 1
         bad = 0
+        n = split(ranks, rows, ";")
+        for (i = 1; i <= n; i++) {
+            m = split(rows[i], row, " ")
+            for (j = 2; j <= m; j++) {
+                if (row[j] in rank) {
+                    printf "scripts/check-layers.sh: %s/ has two ranks, %d and %s\n", row[j], rank[row[j]], row[1]
+                    bad = 1
+                }
+                rank[row[j]] = row[1] + 0
+            }
+        }
+        for (d in ours) if (layer(d) == 3 && !(d in rank)) {
+            printf "app/%s/: a feature folder with no rank: give it one in scripts/check-layers.sh\n", d
+            bad = 1
+        }
     }
     {
         # ./<rel>:<line>:<text>
         first = index($0, ":"); file = substr($0, 3, first - 3); rest = substr($0, first + 1)
         second = index(rest, ":"); lineno = substr(rest, 1, second - 1); text = substr(rest, second + 1)
         own = file; sub(/\/.*/, "", own)
-        if (match(text, /"[^"]*"/)) {
-            target = substr(text, RSTART + 1, RLENGTH - 2)
-            top = target; sub(/\/.*/, "", top)
-            if (top == target || !(top in ours)) next
+        target = ""
+        if (match(text, /"[^"]*"/) || match(text, /<[^>]*>/)) target = substr(text, RSTART + 1, RLENGTH - 2)
+        top = target; sub(/\/.*/, "", top)
+        if (top != target && (top in ours)) {
             if (layer(top) > layer(own)) {
                 printf "app/%s:%s: includes \"%s\", a layer above %s/\n", file, lineno, target, own
+                bad = 1
+            } else if (layer(own) == 3 && layer(top) == 3 && top != own && \
+                       (own in rank) && (top in rank) && rank[top] >= rank[own]) {
+                printf "app/%s:%s: includes \"%s\" of %s/ (rank %d): %s/ (rank %d) includes only features ranked below it\n", \
+                    file, lineno, target, top, rank[top], own, rank[own]
                 bad = 1
             }
         } else if (layer(own) == 1 && match(text, /<Q[^>]*>/)) {
@@ -58,6 +91,6 @@ status=0
     END { exit bad }' || status=1
 
 if [ "$status" -eq 0 ]; then
-    echo "layers: no include points up"
+    echo "layers: no include points up, every feature includes only features ranked below it"
 fi
 exit "$status"

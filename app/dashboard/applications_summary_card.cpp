@@ -1,7 +1,6 @@
 #include "dashboard/applications_summary_card.h"
 
 #include "dashboard/card_parts.h"
-#include "dashboard/compact_row.h"
 #include "dashboard/dashboard_navigation.h"
 #include "dashboard/pipeline_bars.h"
 #include "kit/format/labelled.h"
@@ -11,6 +10,7 @@
 #include "kit/pageparts/icons.h"
 #include "kit/pageparts/styled.h"
 #include "kit/theme/spacing.h"
+#include "kit/widgets/compact_row.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -33,7 +33,7 @@ ApplicationsSummaryCard::ApplicationsSummaryCard(cells::Container &container, co
     }
     for (const FollowUp &item : summary.followUps) {
         const QString savedId = item.savedId;
-        auto *row = new CompactRow(new kit::IconGlyph(kit::Icon{0xe7f4} /* notifications */, 20, &kit::ColorScheme::primary),
+        auto *row = new kit::CompactRow(new kit::IconGlyph(kit::Icon{0xe7f4} /* notifications */, 20, &kit::ColorScheme::primary),
                                    {}, {}, [&container, savedId] {
                                        openLocation(container, kit::locations::savedItem(savedId));
                                    });
@@ -41,7 +41,7 @@ ApplicationsSummaryCard::ApplicationsSummaryCard(cells::Container &container, co
         column->addWidget(row);
     }
     for (const UpcomingEvent &item : summary.upcomingEvents) {
-        auto *row = new CompactRow(new kit::IconGlyph(kit::Icon{0xe878} /* event */, 20, &kit::ColorScheme::primary),
+        auto *row = new kit::CompactRow(new kit::IconGlyph(kit::Icon{0xe878} /* event */, 20, &kit::ColorScheme::primary),
                                    item.title, {});
         events_.push_back(row);
         column->addWidget(row);

@@ -10,9 +10,12 @@
 
 class QLabel;
 
+namespace tsy::kit {
+class CompactRow;
+}
+
 namespace tsy::dashboard {
 
-class CompactRow;
 class PipelineBars;
 
 class ApplicationsSummaryCard : public QWidget {
@@ -21,14 +24,14 @@ public:
     ApplicationsSummaryCard(cells::Container &container, const DashboardSummary &summary, QWidget *parent = nullptr);
     PipelineBars *bars() const { return bars_; }
     QLabel *emptyText() const { return empty_; }
-    const std::vector<CompactRow *> &followUpRows() const { return followUps_; }
-    const std::vector<CompactRow *> &eventRows() const { return events_; }
+    const std::vector<kit::CompactRow *> &followUpRows() const { return followUps_; }
+    const std::vector<kit::CompactRow *> &eventRows() const { return events_; }
 
 private:
     PipelineBars *bars_ = nullptr;
     QLabel *empty_ = nullptr;
-    std::vector<CompactRow *> followUps_;
-    std::vector<CompactRow *> events_;
+    std::vector<kit::CompactRow *> followUps_;
+    std::vector<kit::CompactRow *> events_;
 };
 
 } // namespace tsy::dashboard

@@ -12,12 +12,12 @@
 #include "dashboard/recent_activity_card.h"
 #include "dashboard/recommendations_card.h"
 #include "dashboard/source_health_card.h"
+#include "kit/layout/sheet_blocks.h"
 #include "kit/navigation/locations.h"
 #include "kit/pageparts/frames.h"
 #include "kit/pageparts/icons.h"
 #include "kit/theme/spacing.h"
 #include "kit/theme/theme.h"
-#include "tracking/sheet_blocks.h"
 
 #include <QPushButton>
 #include <QToolButton>
@@ -93,7 +93,7 @@ void DashboardPage::setSummary(const DashboardSummary &summary)
     counters_ = new CountersCard(container_, summary.counters);
     column->addWidget(counters_);
     column->addSpacing(kit::Spacing::page);
-    columns_ = new tracking::SheetBlocks;
+    columns_ = new kit::SheetBlocks;
     deadlines_ = new DeadlinesCard(container_, summary);
     recommendations_ = new RecommendationsCard(container_, summary.recommendations);
     columns_->left()->addWidget(deadlines_);

@@ -13,8 +13,6 @@ class QVBoxLayout;
 
 namespace tsy::kit {
 class PageScaffold;
-}
-namespace tsy::tracking {
 class SheetBlocks;
 }
 
@@ -41,7 +39,7 @@ public:
     QPushButton *newSearchButton() const { return newSearch_; }
     GettingStartedCard *gettingStarted() const { return gettingStarted_; }
     CountersCard *counters() const { return counters_; }
-    tracking::SheetBlocks *columns() const { return columns_; }
+    kit::SheetBlocks *columns() const { return columns_; }
     DeadlinesCard *deadlines() const { return deadlines_; }
     RecommendationsCard *recommendations() const { return recommendations_; }
     MarketStatisticsCard *market() const { return market_; }
@@ -61,7 +59,7 @@ private:
     QPushButton *newSearch_;
     GettingStartedCard *gettingStarted_ = nullptr;
     CountersCard *counters_ = nullptr;
-    tracking::SheetBlocks *columns_ = nullptr;
+    kit::SheetBlocks *columns_ = nullptr;
     DeadlinesCard *deadlines_ = nullptr;
     RecommendationsCard *recommendations_ = nullptr;
     MarketStatisticsCard *market_;

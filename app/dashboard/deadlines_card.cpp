@@ -1,7 +1,7 @@
 #include "dashboard/deadlines_card.h"
 
 #include "dashboard/card_parts.h"
-#include "dashboard/compact_row.h"
+#include "kit/widgets/compact_row.h"
 #include "dashboard/dashboard_texts.h"
 #include "dashboard/dashboard_navigation.h"
 #include "kit/format/formatters.h"
@@ -59,7 +59,7 @@ DeadlinesCard::DeadlinesCard(cells::Container &container, const DashboardSummary
                 .arg(background.name(), foreground.name());
         });
         const QString savedId = item.savedId;
-        auto *row = new CompactRow(badge, item.title, {}, [&container, savedId] {
+        auto *row = new kit::CompactRow(badge, item.title, {}, [&container, savedId] {
             openLocation(container, kit::locations::savedItem(savedId));
         });
         rows_.push_back(row);

@@ -11,9 +11,11 @@
 
 class QLabel;
 
-namespace tsy::dashboard {
-
+namespace tsy::kit {
 class CompactRow;
+}
+
+namespace tsy::dashboard {
 
 class DeadlinesCard : public QWidget {
     Q_OBJECT
@@ -23,14 +25,14 @@ public:
 
     DeadlinesCard(cells::Container &container, const DashboardSummary &summary, QWidget *parent = nullptr);
     const std::vector<QLabel *> &windowChips() const { return chips_; }
-    const std::vector<CompactRow *> &rows() const { return rows_; }
+    const std::vector<kit::CompactRow *> &rows() const { return rows_; }
     // The "D-n" badge of each row, in order; its "highlighted" property says whether it is.
     const std::vector<QLabel *> &badges() const { return badges_; }
     QLabel *emptyText() const { return empty_; }
 
 private:
     std::vector<QLabel *> chips_;
-    std::vector<CompactRow *> rows_;
+    std::vector<kit::CompactRow *> rows_;
     std::vector<QLabel *> badges_;
     QLabel *empty_ = nullptr;
 };

@@ -1,7 +1,6 @@
 #include "dashboard/recent_activity_card.h"
 
 #include "dashboard/card_parts.h"
-#include "dashboard/compact_row.h"
 #include "dashboard/dashboard_navigation.h"
 #include "dashboard/dashboard_texts.h"
 #include "kit/format/formatters.h"
@@ -10,6 +9,7 @@
 #include "kit/pageparts/icons.h"
 #include "kit/pageparts/styled.h"
 #include "kit/theme/spacing.h"
+#include "kit/widgets/compact_row.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -27,7 +27,7 @@ RecentActivityCard::RecentActivityCard(cells::Container &container, const std::v
         const bool monitor = entry.trigger == QLatin1String("monitor");
         const kit::Icon icon = monitor ? kit::Icon{0xe8f5} /* visibility/monitor */ : kit::icons::search;
         const QString runId = entry.runId;
-        auto *row = new CompactRow(new kit::IconGlyph(icon, 20, &kit::ColorScheme::primary), entry.rawText, {},
+        auto *row = new kit::CompactRow(new kit::IconGlyph(icon, 20, &kit::ColorScheme::primary), entry.rawText, {},
                                    [&container, runId] { goToLocation(container, kit::locations::search(std::nullopt, runId)); });
         rows_.push_back(row);
         column->addWidget(row);

@@ -10,19 +10,21 @@
 
 class QLabel;
 
-namespace tsy::dashboard {
-
+namespace tsy::kit {
 class CompactRow;
+}
+
+namespace tsy::dashboard {
 
 class RecentActivityCard : public QWidget {
     Q_OBJECT
 public:
     RecentActivityCard(cells::Container &container, const std::vector<ActivityEntry> &activity, QWidget *parent = nullptr);
-    const std::vector<CompactRow *> &rows() const { return rows_; }
+    const std::vector<kit::CompactRow *> &rows() const { return rows_; }
     QLabel *emptyText() const { return empty_; }
 
 private:
-    std::vector<CompactRow *> rows_;
+    std::vector<kit::CompactRow *> rows_;
     QLabel *empty_ = nullptr;
 };
 

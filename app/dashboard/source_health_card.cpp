@@ -1,7 +1,6 @@
 #include "dashboard/source_health_card.h"
 
 #include "dashboard/card_parts.h"
-#include "dashboard/compact_row.h"
 #include "dashboard/dashboard_navigation.h"
 #include "dashboard/dashboard_texts.h"
 #include "kit/forms/form_parts.h"
@@ -10,6 +9,7 @@
 #include "kit/pageparts/icons.h"
 #include "kit/pageparts/styled.h"
 #include "kit/theme/spacing.h"
+#include "kit/widgets/compact_row.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -27,7 +27,7 @@ SourceHealthCard::SourceHealthCard(cells::Container &container, const SourceHeal
     line_->setWordWrap(true);
     column->addWidget(line_);
     for (const FailingSource &source : sources.failing) {
-        auto *row = new CompactRow(new kit::IconGlyph(kit::icons::error, 20, &kit::ColorScheme::error), source.name, {});
+        auto *row = new kit::CompactRow(new kit::IconGlyph(kit::icons::error, 20, &kit::ColorScheme::error), source.name, {});
         rows_.push_back(row);
         column->addWidget(row);
     }

@@ -11,21 +11,23 @@
 class QLabel;
 class QPushButton;
 
-namespace tsy::dashboard {
-
+namespace tsy::kit {
 class CompactRow;
+}
+
+namespace tsy::dashboard {
 
 class SourceHealthCard : public QWidget {
     Q_OBJECT
 public:
     SourceHealthCard(cells::Container &container, const SourceHealth &sources, QWidget *parent = nullptr);
     QLabel *summaryLine() const { return line_; }
-    const std::vector<CompactRow *> &failingRows() const { return rows_; }
+    const std::vector<kit::CompactRow *> &failingRows() const { return rows_; }
     QPushButton *manageButton() const { return manage_; }
 
 private:
     QLabel *line_;
-    std::vector<CompactRow *> rows_;
+    std::vector<kit::CompactRow *> rows_;
     QPushButton *manage_;
 };
 

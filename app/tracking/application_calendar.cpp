@@ -1,6 +1,5 @@
 #include "tracking/application_calendar.h"
 
-#include "dashboard/compact_row.h"
 #include "kit/actions/screen_action.h"
 #include "kit/dialogs/file_dialog.h"
 #include "kit/dialogs/save_file.h"
@@ -14,6 +13,7 @@
 #include "kit/pageparts/styled.h"
 #include "kit/theme/spacing.h"
 #include "kit/theme/theme.h"
+#include "kit/widgets/compact_row.h"
 #include "platform/async/async.h"
 #include "platform/text/text.h"
 #include "tracking/sheet_action.h"
@@ -219,7 +219,7 @@ void ApplicationCalendar::showEntries(const std::vector<CalendarEntry> &entries)
         card->setProperty(kit::kVariant, "card");
         auto *cardLayout = new QVBoxLayout(card);
         cardLayout->setContentsMargins(kit::Spacing::dense, kit::Spacing::dense, kit::Spacing::dense, kit::Spacing::dense);
-        auto *row = new dashboard::CompactRow(
+        auto *row = new kit::CompactRow(
             new kit::IconGlyph(calendarEntryIcon(entry.type), 22, &kit::ColorScheme::primary), entry.title,
             calendarEntryDateText(l, entry) + QStringLiteral(" · ") + calendarEntryLabel(l, entry.type),
             [this, savedId = entry.savedId] { kit::pushOver(container_, kit::locations::savedItem(savedId)); });

@@ -2,7 +2,6 @@
 
 #include "ai/ai_api.h"
 #include "ai/ai_consent.h"
-#include "dashboard/compact_row.h"
 #include "kit/actions/action_text.h"
 #include "kit/dialogs/dialogs.h"
 #include "kit/format/formatters.h"
@@ -12,6 +11,7 @@
 #include "kit/pageparts/states.h"
 #include "kit/pageparts/styled.h"
 #include "kit/theme/spacing.h"
+#include "kit/widgets/compact_row.h"
 #include "opportunities/opportunity_detail_api.h"
 #include "platform/async/async.h"
 #include "platform/text/text.h"
@@ -175,7 +175,7 @@ void GeneratedDraftsCard::render(const cells::AsyncValue<std::vector<GeneratedDr
         body_->addWidget(empty_);
     }
     for (const GeneratedDraft &d : drafts_) {
-        auto *row = new dashboard::CompactRow(new kit::IconGlyph(draftIcon, 22), text::oneLine(d.title), QString(),
+        auto *row = new kit::CompactRow(new kit::IconGlyph(draftIcon, 22), text::oneLine(d.title), QString(),
                                               [this, id = d.id] { openDraft(id); });
         row->setObjectName(QStringLiteral("draftRow"));
         body_->addWidget(row);

@@ -25,9 +25,6 @@ class QVBoxLayout;
 namespace tsy::kit {
 class SectionCard;
 class ErrorState;
-}
-
-namespace tsy::dashboard {
 class CompactRow;
 }
 
@@ -59,7 +56,7 @@ public:
     QToolButton *createButton() const { return create_; }
     QMenu *createMenu() const { return menu_; }
     // The shown rows, in order (none while the empty text or the error shows).
-    const std::vector<dashboard::CompactRow *> &rows() const { return rows_; }
+    const std::vector<kit::CompactRow *> &rows() const { return rows_; }
     QLabel *emptyLabel() const { return empty_; }
     kit::ErrorState *errorState() const { return error_; }
     // The editor now open, if any.
@@ -89,7 +86,7 @@ private:
     QVBoxLayout *body_;
     QLabel *empty_ = nullptr;
     kit::ErrorState *error_ = nullptr;
-    std::vector<dashboard::CompactRow *> rows_;
+    std::vector<kit::CompactRow *> rows_;
     std::vector<GeneratedDraft> drafts_;
     cells::AsyncValue<bool> aiUsable_;
     QDialog *editor_ = nullptr;

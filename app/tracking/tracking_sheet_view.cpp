@@ -18,7 +18,7 @@
 #include "tracking/history_card.h"
 #include "tracking/notes_card.h"
 #include "tracking/recruiter_contact_card.h"
-#include "tracking/sheet_blocks.h"
+#include "kit/layout/sheet_blocks.h"
 #include "tracking/status_card.h"
 #include "tracking/tracking_card.h"
 
@@ -128,7 +128,7 @@ TrackingSheetView::TrackingSheetView(cells::Container &container, TrackedOpportu
     connect(stop_, &QAction::triggered, this, &TrackingSheetView::stopTracking);
 
     status_ = makeStatusCard();
-    blocks_ = new SheetBlocks;
+    blocks_ = new kit::SheetBlocks;
     const SheetContext sheet = context();
     checklist_ = new ChecklistCard(sheet, application_.checklist);
     documents_ = new DocumentsCard(sheet, application_.documents);

@@ -16,6 +16,7 @@ class QToolButton;
 
 namespace tsy::kit {
 class PageScaffold;
+class SheetBlocks;
 }
 
 namespace tsy::tracking {
@@ -27,7 +28,6 @@ class GeneratedDraftsCard;
 class HistoryCard;
 class NotesCard;
 class RecruiterContactCard;
-class SheetBlocks;
 class StatusCard;
 class TrackingCard;
 
@@ -47,7 +47,7 @@ public:
     QToolButton *moreButton() const { return more_; }
     QAction *archiveAction() const { return archive_; }
     QAction *stopTrackingAction() const { return stop_; }
-    SheetBlocks *blocks() const { return blocks_; }
+    kit::SheetBlocks *blocks() const { return blocks_; }
     // The generated drafts' card, last of the left block.
     GeneratedDraftsCard *draftsCard() const { return drafts_; }
     QWidget *draftsSlot() const;
@@ -79,7 +79,7 @@ private:
     QToolButton *more_;
     QAction *archive_;
     QAction *stop_;
-    SheetBlocks *blocks_;
+    kit::SheetBlocks *blocks_;
     GeneratedDraftsCard *drafts_;
     StatusCard *status_;
     TrackingCard *tracking_;

@@ -4,7 +4,7 @@
 #include "dashboard_fixture.h"
 
 #include "dashboard/applications_summary_card.h"
-#include "dashboard/compact_row.h"
+#include "kit/widgets/compact_row.h"
 #include "dashboard/counter_tile.h"
 #include "dashboard/counters_card.h"
 #include "dashboard/dashboard_texts.h"
@@ -17,7 +17,7 @@
 #include "dashboard/recent_activity_card.h"
 #include "dashboard/source_health_card.h"
 #include "opportunities/opportunity_labels.h"
-#include "tracking/sheet_blocks.h"
+#include "kit/layout/sheet_blocks.h"
 
 #include <QLabel>
 #include <QtTest>
@@ -277,7 +277,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(card.perRow(), perRow, 10000);
         const int tileWidth = (width - (perRow - 1) * 12) / perRow;
         QTRY_VERIFY_WITH_TIMEOUT(std::abs(card.tiles()[0]->width() - tileWidth) <= 1, 10000);
-        tracking::SheetBlocks columns;
+        kit::SheetBlocks columns;
         columns.resize(width, 400);
         columns.show();
         QTRY_COMPARE_WITH_TIMEOUT(columns.sideBySide(), sideBySide, 10000);

@@ -8,7 +8,7 @@
 #include "kit/forms/form_field.h"
 #include "kit/forms/form_parts.h"
 
-#include "dashboard/compact_row.h"
+#include "kit/widgets/compact_row.h"
 #include "dashboard/counter_tile.h"
 #include "dashboard/counters_card.h"
 #include "dashboard/deadlines_card.h"
@@ -255,8 +255,8 @@ private Q_SLOTS:
         page = f.screen()->page();
 
         // The seeded item in preparation has its own deadline 20 days away.
-        CompactRow *deadline = nullptr;
-        for (CompactRow *row : page->deadlines()->rows())
+        kit::CompactRow *deadline = nullptr;
+        for (kit::CompactRow *row : page->deadlines()->rows())
             if (row->subtitle().contains(QStringLiteral("Preparing")))
                 deadline = row;
         QVERIFY(deadline);

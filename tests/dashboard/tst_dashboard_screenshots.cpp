@@ -5,8 +5,8 @@
 #include "dashboard_fixture.h"
 
 #include "dashboard/market_statistics_card.h"
+#include "kit/layout/sheet_blocks.h"
 #include "kit/theme/theme.h"
-#include "tracking/sheet_blocks.h"
 
 #include <QtTest>
 

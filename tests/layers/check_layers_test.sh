@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The layer check passes on the tree and fails on a copy with an include planted
-# a layer too high, naming the file and the include.
+# The layer check passes on the tree and fails on a copy with an include planted a layer
+# too high, or from a feature to a feature not ranked below it, naming the file, the line
+# and what is wrong.
 set -euo pipefail
 repo="$1"
 check="$repo/scripts/check-layers.sh"
@@ -9,23 +10,78 @@ trap 'rm -rf "$work"' EXIT
 
 fail() { echo "FAIL: $*"; exit 1; }
 
-bash "$check" "$repo" > "$work/tree.out" || { cat "$work/tree.out"; fail "the tree itself has an upward include"; }
+bash "$check" "$repo" > "$work/tree.out" || { cat "$work/tree.out"; fail "the tree itself has an include the check refuses"; }
 
-plant() { # plant <file relative to app/> <line>; runs the check on a fresh copy
-    rm -rf "$work/copy"; mkdir -p "$work/copy"
-    cp -r "$repo/app" "$work/copy/app"
+fresh() { rm -rf "$work/copy"; mkdir -p "$work/copy"; cp -r "$repo/app" "$work/copy/app"; }
+
+# add <file relative to app/> <line>: appends the line to the copy's file (made if new)
+# and prints where it landed, as the report writes it: app/<file>:<line>
+add() {
+    mkdir -p "$(dirname "$work/copy/app/$1")"
     printf '%s\n' "$2" >> "$work/copy/app/$1"
-    if bash "$check" "$work/copy" > "$work/out" 2>&1; then
-        fail "planted $2 in $1, and the check passed"
-    fi
-    grep -q "app/$1" "$work/out" || { cat "$work/out"; fail "the report does not name $1"; }
+    echo "app/$1:$(wc -l < "$work/copy/app/$1")"
 }
 
-plant kit/pageparts/frames.cpp '#include "shell/router/routes.h"'
-plant engine_connection/engine_client.cpp '#include "kit/theme/theme.h"'
-plant accounts/login_screen.cpp '#include "shell/frame/app_frame.h"'
-plant platform/cells/cells.cpp '#include "engine_connection/engine_state.h"'
-plant engine_connection/engine_state.cpp '#include <QWidget>'
-plant engine_connection/engine_state.h '#include <QtWidgets/QLabel>'
+# refused <what> <expected text>...: the check fails on the copy, and its report holds
+# every expected text
+refused() {
+    local what="$1"; shift
+    if bash "$check" "$work/copy" > "$work/out" 2>&1; then
+        fail "$what, and the check passed"
+    fi
+    local expected
+    for expected in "$@"; do
+        grep -qF -- "$expected" "$work/out" || { cat "$work/out"; fail "$what: the report lacks: $expected"; }
+    done
+}
+
+accepted() {
+    bash "$check" "$work/copy" > "$work/out" 2>&1 || { cat "$work/out"; fail "$1, and the check failed"; }
+}
+
+# plant <file> <line> <expected text>...: one include in a fresh copy, refused
+plant() {
+    fresh
+    local at; at=$(add "$1" "$2")
+    refused "planted $2 in $1" "$at: " "${@:3}"
+}
+
+plant kit/pageparts/frames.cpp '#include "shell/router/routes.h"' 'a layer above kit/'
+plant engine_connection/engine_client.cpp '#include "kit/theme/theme.h"' 'a layer above engine_connection/'
+plant accounts/login_screen.cpp '#include "shell/frame/app_frame.h"' 'a layer above accounts/'
+plant platform/cells/cells.cpp '#include "engine_connection/engine_state.h"' 'a layer above platform/'
+plant engine_connection/engine_state.cpp '#include <QWidget>' 'the engine layer uses no widgets'
+plant engine_connection/engine_state.h '#include <QtWidgets/QLabel>' 'the engine layer uses no widgets'
+plant kit/theme/theme.cpp '#include <shell/frame/app_frame.h>' 'a layer above kit/'
+
+# A feature includes only features ranked below it: the report names the included file
+# and both folders with their ranks.
+plant ai/ai_consent.cpp '#include "monitors/monitors_api.h"' \
+    'includes "monitors/monitors_api.h"' 'ai/ (rank 1)' 'monitors/ (rank 5)'
+plant tracking/drafts_card.cpp '#include "dashboard/dashboard_api.h"' 'tracking/ (rank 4)' 'dashboard/ (rank 5)'
+plant opportunities/opportunity_card.cpp '#include <search/search_api.h>' 'opportunities/ (rank 3)' 'search/ (rank 4)'
+
+# Two features of one rank including each other: both includes are reported.
+fresh
+there=$(add search/search_screen.cpp '#include "tracking/saved_lists_api.h"')
+back=$(add tracking/saved_list_tab.cpp '#include "search/search_api.h"')
+refused "search and tracking include each other" "$there: " "$back: " 'search/ (rank 4)' 'tracking/ (rank 4)'
+
+# One include of an equal rank is enough.
+plant settings/backups_tab.cpp '#include "profile/onboarding_wizard.h"' 'settings/ (rank 2)' 'profile/ (rank 2)'
+
+# A new feature folder needs a rank before it lands; the folders already ranked take
+# their place: automation above what it uses, cv beside accounts.
+fresh
+add weather/weather_api.cpp '#include "accounts/auth_controller.h"' > /dev/null
+refused "a folder with no rank" 'app/weather/: a feature folder with no rank'
+fresh
+add automation/automation_api.cpp '#include "tracking/saved_lists_api.h"' > /dev/null
+add automation/automation_api.cpp '#include "ai/ai_consent.h"' > /dev/null
+add automation/automation_api.cpp '#include "profile/onboarding_wizard.h"' > /dev/null
+add automation/automation_api.cpp '#include "automation/automation_api.h"' > /dev/null
+accepted "automation includes tracking, ai, profile and itself"
+at=$(add cv/cv_api.cpp '#include "accounts/auth_controller.h"')
+refused "cv includes accounts" "$at: " 'cv/ (rank 1)' 'accounts/ (rank 1)'
 
 echo "the check passes on the tree and fails on every planted include"

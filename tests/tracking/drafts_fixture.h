@@ -6,7 +6,7 @@
 #include "tracking_fixture.h"
 
 #include "ai/ai_consent.h"
-#include "dashboard/compact_row.h"
+#include "kit/widgets/compact_row.h"
 #include "tracking/application_packet_screen.h"
 #include "tracking/confirm_submission_dialog.h"
 #include "tracking/draft_editor.h"

@@ -4,9 +4,9 @@
 // versions, warnings, exports, closing with unsaved text, a failed load).
 #include "drafts_fixture.h"
 
-#include "dashboard/compact_row.h"
 #include "kit/format/formatters.h"
 #include "kit/pageparts/states.h"
+#include "kit/widgets/compact_row.h"
 #include "tracking/drafts_api.h"
 
 #include <QMenu>

@@ -4,8 +4,8 @@
 // reference, and back on the sheet at "Submitted".
 #include "drafts_fixture.h"
 
-#include "dashboard/compact_row.h"
 #include "kit/widgets/chip.h"
+#include "kit/widgets/compact_row.h"
 #include "tracking/packet_parts.h"
 #include "tracking/status_card.h"
 

@@ -3,8 +3,8 @@
 // libical. The time zone is fixed, so a UTC time has one local form.
 #include "saved_fixture.h"
 
-#include "dashboard/compact_row.h"
 #include "kit/pageparts/states.h"
+#include "kit/widgets/compact_row.h"
 #include "saved_lists_double.h"
 
 #include <QFile>
@@ -47,9 +47,9 @@ QStringList calendarQueries(SavedFixture &f)
     return out;
 }
 
-dashboard::CompactRow *row(ApplicationCalendar *calendar, int i)
+kit::CompactRow *row(ApplicationCalendar *calendar, int i)
 {
-    return qobject_cast<dashboard::CompactRow *>(calendar->entryRows().value(i));
+    return qobject_cast<kit::CompactRow *>(calendar->entryRows().value(i));
 }
 
 } // namespace

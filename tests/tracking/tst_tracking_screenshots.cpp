@@ -4,10 +4,10 @@
 #include "tracking_fixture.h"
 
 #include "kit/forms/form_field.h"
+#include "kit/layout/sheet_blocks.h"
 #include "kit/theme/theme.h"
 #include "tracking/add_event_dialog.h"
 #include "tracking/notes_card.h"
-#include "tracking/sheet_blocks.h"
 
 #include <QLineEdit>
 #include <QtTest>

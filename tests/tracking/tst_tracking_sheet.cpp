@@ -5,12 +5,12 @@
 
 #include "double_control.h"
 
+#include "kit/layout/sheet_blocks.h"
 #include "kit/pageparts/async_view.h"
 #include "kit/pageparts/states.h"
 #include "kit/widgets/chip.h"
 #include "kit/widgets/segmented_choice.h"
 #include "tracking/application_vocabulary.h"
-#include "tracking/sheet_blocks.h"
 #include "tracking/status_card.h"
 #include "tracking/tags_editor.h"
 #include "tracking/tracking_card.h"
@@ -429,7 +429,7 @@ private Q_SLOTS:
     {
         QFETCH(int, width);
         QFETCH(bool, sideBySide);
-        SheetBlocks blocks;
+        kit::SheetBlocks blocks;
         auto *a = new QLabel(QStringLiteral("left"));
         auto *b = new QLabel(QStringLiteral("right"));
         blocks.left()->addWidget(a);

@@ -1,4 +1,4 @@
-#include "dashboard/compact_row.h"
+#include "kit/widgets/compact_row.h"
 
 #include "kit/a11y/accessibility.h"
 #include "kit/theme/spacing.h"
@@ -11,7 +11,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-namespace tsy::dashboard {
+namespace tsy::kit {
 
 CompactRow::CompactRow(QWidget *leading, const QString &title, const QString &subtitle, std::function<void()> onClick,
                        QWidget *parent)
@@ -19,19 +19,18 @@ CompactRow::CompactRow(QWidget *leading, const QString &title, const QString &su
 {
     setObjectName(QStringLiteral("CompactRow"));
     setAttribute(Qt::WA_Hover);
-    title_ = new kit::ClampedText(title, 1, kit::textStylesOf().bodyMedium,
-                                  [] { return kit::currentTheme().scheme.onSurface; });
-    subtitle_ = new kit::ClampedText(subtitle, 1, kit::textStylesOf().bodySmall,
-                                     [] { return kit::currentTheme().scheme.onSurfaceVariant; });
+    title_ = new ClampedText(title, 1, textStylesOf().bodyMedium, [] { return currentTheme().scheme.onSurface; });
+    subtitle_ = new ClampedText(subtitle, 1, textStylesOf().bodySmall,
+                                [] { return currentTheme().scheme.onSurfaceVariant; });
     subtitle_->setVisible(!subtitle.isEmpty());
     auto *texts = new QVBoxLayout;
     texts->setContentsMargins(0, 0, 0, 0);
-    texts->setSpacing(kit::Spacing::hairline);
+    texts->setSpacing(Spacing::hairline);
     texts->addWidget(title_);
     texts->addWidget(subtitle_);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(kit::Spacing::item, kit::Spacing::dense + 2, kit::Spacing::item, kit::Spacing::dense + 2);
-    row->setSpacing(kit::Spacing::field);
+    row->setContentsMargins(Spacing::item, Spacing::dense + 2, Spacing::item, Spacing::dense + 2);
+    row->setSpacing(Spacing::field);
     if (leading_)
         row->addWidget(leading_, 0, Qt::AlignVCenter);
     row->addLayout(texts, 1);
@@ -39,8 +38,8 @@ CompactRow::CompactRow(QWidget *leading, const QString &title, const QString &su
     if (onClick_) {
         setFocusPolicy(Qt::StrongFocus);
         setCursor(Qt::PointingHandCursor);
-        kit::a11y::setKind(this, kit::a11y::Kind::button);
-        kit::a11y::setPressAction(this, [this] { click(); });
+        a11y::setKind(this, a11y::Kind::button);
+        a11y::setPressAction(this, [this] { click(); });
     }
 }
 
@@ -99,14 +98,14 @@ void CompactRow::paintEvent(QPaintEvent *event)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
     if (underMouse()) {
-        QColor hover = kit::currentTheme().scheme.onSurface;
+        QColor hover = currentTheme().scheme.onSurface;
         hover.setAlphaF(0.06);
         painter.setPen(Qt::NoPen);
         painter.setBrush(hover);
         painter.drawRoundedRect(box, 8, 8);
     }
     if (hasFocus())
-        kit::drawFocusRing(painter, box, 8);
+        drawFocusRing(painter, box, 8);
 }
 
-} // namespace tsy::dashboard
+} // namespace tsy::kit

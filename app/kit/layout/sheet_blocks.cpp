@@ -1,10 +1,10 @@
-#include "tracking/sheet_blocks.h"
+#include "kit/layout/sheet_blocks.h"
 
 #include "kit/theme/spacing.h"
 
 #include <QVBoxLayout>
 
-namespace tsy::tracking {
+namespace tsy::kit {
 
 namespace {
 QWidget *block(const QString &name)
@@ -13,16 +13,16 @@ QWidget *block(const QString &name)
     w->setObjectName(name);
     auto *column = new QVBoxLayout(w);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(kit::Spacing::section);
+    column->setSpacing(Spacing::section);
     return w;
 }
 } // namespace
 
 SheetBlocks::SheetBlocks(QWidget *parent)
-    : kit::TwoColumns(kSideBySideAbove, block(QStringLiteral("leftBlock")), block(QStringLiteral("rightBlock")), parent),
+    : TwoColumns(kSideBySideAbove, block(QStringLiteral("leftBlock")), block(QStringLiteral("rightBlock")), parent),
       left_(static_cast<QVBoxLayout *>(leftBlock()->layout())), right_(static_cast<QVBoxLayout *>(rightBlock()->layout()))
 {
     setObjectName(QStringLiteral("SheetBlocks"));
 }
 
-} // namespace tsy::tracking
+} // namespace tsy::kit

@@ -1,6 +1,6 @@
-// A dense row of a dashboard card: a leading widget (an icon, a badge), a title on one line
-// cut with an ellipsis, and a subtitle under it. With an action, the row is a button: a
-// press, Enter or Space runs it.
+// A dense row of a card (the dashboard's cards, the tracking calendar and drafts): a leading
+// widget (an icon, a badge), a title on one line cut with an ellipsis, and a subtitle under it.
+// With an action, the row is a button: a press, Enter or Space runs it.
 #pragma once
 
 #include <QFrame>
@@ -8,10 +8,8 @@
 #include <functional>
 
 namespace tsy::kit {
-class ClampedText;
-}
 
-namespace tsy::dashboard {
+class ClampedText;
 
 class CompactRow : public QFrame {
     Q_OBJECT
@@ -35,9 +33,9 @@ protected:
 private:
     void updateName();
     QWidget *leading_;
-    kit::ClampedText *title_;
-    kit::ClampedText *subtitle_;
+    ClampedText *title_;
+    ClampedText *subtitle_;
     std::function<void()> onClick_;
 };
 
-} // namespace tsy::dashboard
+} // namespace tsy::kit

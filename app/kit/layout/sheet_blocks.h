@@ -1,4 +1,4 @@
-// The two blocks of the tracking sheet: side by side (3 parts left, 2 right, 24 apart, tops
+// The two blocks of the tracking sheet and the dashboard: side by side (3 parts left, 2 right, 24 apart, tops
 // aligned) when the body is wider than 1000, else the left block above the right, 16 apart.
 // Each block is a column of cards.
 #pragma once
@@ -7,9 +7,9 @@
 
 class QVBoxLayout;
 
-namespace tsy::tracking {
+namespace tsy::kit {
 
-class SheetBlocks : public kit::TwoColumns {
+class SheetBlocks : public TwoColumns {
     Q_OBJECT
 public:
     static constexpr int kSideBySideAbove = 1000;
@@ -23,4 +23,4 @@ private:
     QVBoxLayout *right_;
 };
 
-} // namespace tsy::tracking
+} // namespace tsy::kit
