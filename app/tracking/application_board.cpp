@@ -22,6 +22,7 @@
 #include "tracking/tracking_api.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QGraphicsOpacityEffect>
@@ -294,7 +295,7 @@ void BoardColumn::dragEnterEvent(QDragEnterEvent *event)
     // is held, so that a drag ending here can say why nothing moved.
     if (const auto savedId = boardCardFromMime(event->mimeData()); savedId && board_)
         if (const BoardItem *item = find_(*savedId))
-            board_->heldOverRefusing(*item, status_);
+            board_->heldOverRefusing(*item, this);
     event->ignore();
 }
 
@@ -433,20 +434,25 @@ void ApplicationBoard::dragStarted()
 void ApplicationBoard::dragEnded()
 {
     dragging_ = false;
-    // Let go over a column that refused it (the drag cancelled there leaves it first).
-    if (auto refused = std::exchange(refusedOver_, std::nullopt); refused && !pending_)
-        refusedDrop(refused->item, refused->status);
+    // Let go over the column that last refused it. (Qt sends a column that refused the enter
+    // no leave: where the pointer is now tells whether the card was still over it.)
+    const std::optional<RefusedHold> refused = std::exchange(refusedOver_, std::nullopt);
+    if (refused && refused->column && !pending_) {
+        const QPoint at = refused->column->mapFromGlobal(QCursor::pos());
+        if (refused->column->rect().contains(at))
+            refusedDrop(refused->item, refused->column->status());
+    }
     QTimer::singleShot(0, this, [this] { startPending(); });
 }
 
-void ApplicationBoard::heldOverRefusing(const BoardItem &item, const QString &status)
+void ApplicationBoard::heldOverRefusing(const BoardItem &item, BoardColumn *column)
 {
-    refusedOver_ = PendingMove{item, status};
+    refusedOver_ = RefusedHold{item, column};
 }
 
 void ApplicationBoard::leftColumn(const QString &status)
 {
-    if (refusedOver_ && (status.isEmpty() || refusedOver_->status == status))
+    if (refusedOver_ && (status.isEmpty() || !refusedOver_->column || refusedOver_->column->status() == status))
         refusedOver_.reset();
 }
 

@@ -158,9 +158,9 @@ public:
     // The pointer's drag began or ended (a card of this board).
     void dragStarted();
     void dragEnded();
-    // The card is held over the column of `status`, which refuses it (a drag that ends there
-    // tells why), or it left that column.
-    void heldOverRefusing(const BoardItem &item, const QString &status);
+    // The card is held over `column`, which refuses it (a drag that ends there tells why), or
+    // it came to a column that takes it ("") or left the column of `status`.
+    void heldOverRefusing(const BoardItem &item, BoardColumn *column);
     void leftColumn(const QString &status);
     // The card was let go over the column of `status`, which refuses it: the message says
     // which moves the card allows.
@@ -179,7 +179,11 @@ private:
     cells::Container &container_;
     kit::AsyncView *view_;
     std::optional<PendingMove> pending_;
-    std::optional<PendingMove> refusedOver_;
+    struct RefusedHold {
+        BoardItem item;
+        QPointer<BoardColumn> column;
+    };
+    std::optional<RefusedHold> refusedOver_;
     bool dragging_ = false;
 };
 
