@@ -39,27 +39,6 @@ constexpr kit::Icon kVerifyIcon{0xe8e8};      // verified user
 constexpr kit::Icon kRestoreIcon{0xe889};     // history
 constexpr kit::Icon kDeleteIcon{0xe872};      // delete
 
-QToolButton *iconButton(const QString &name, kit::Icon icon)
-{
-    auto *button = new QToolButton;
-    button->setObjectName(name);
-    button->setProperty(kit::kVariant, "icon");
-    button->setAutoRaise(true);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setIconSize(QSize(22, 22));
-    button->setFixedSize(36, 36);
-    kit::onThemeChanged(button, [button, icon] {
-        const auto &scheme = kit::currentTheme().scheme;
-        QIcon shown = kit::glyphIcon(icon, 22, scheme.onSurfaceVariant);
-        // Disabled, the glyph fades in both themes (Qt's own disabled look barely shows on dark).
-        QColor faded = scheme.onSurface;
-        faded.setAlphaF(0.38f);
-        shown.addPixmap(kit::glyphIcon(icon, 22, faded).pixmap(22, 22), QIcon::Disabled);
-        button->setIcon(shown);
-    });
-    return button;
-}
-
 } // namespace
 
 QString backupTitle(const text::AppLocalizations &l, const BackupItem &item)
@@ -229,9 +208,9 @@ void BackupsTab::showPage(const BackupsPage &page)
     }
     const text::AppLocalizations l = text::current();
     for (const BackupItem &item : page.items) {
-        auto *verify = iconButton(QStringLiteral("verify"), kVerifyIcon);
-        auto *restore = iconButton(QStringLiteral("restore"), kRestoreIcon);
-        auto *remove = iconButton(QStringLiteral("delete"), kDeleteIcon);
+        auto *verify = kit::makeIconButton(QStringLiteral("verify"), kVerifyIcon);
+        auto *restore = kit::makeIconButton(QStringLiteral("restore"), kRestoreIcon);
+        auto *remove = kit::makeIconButton(QStringLiteral("delete"), kDeleteIcon);
         const std::pair<QToolButton *, QString> labels[] = {
             {verify, text::tx("Vérifier l'intégrité", "Check integrity")},
             {restore, text::tx("Restaurer", "Restore")},

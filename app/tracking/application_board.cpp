@@ -3,6 +3,7 @@
 #include "kit/format/labelled.h"
 #include "kit/a11y/accessibility.h"
 #include "kit/actions/screen_action.h"
+#include "kit/dialogs/dialogs.h"
 #include "kit/dialogs/pickers.h"
 #include "kit/format/formatters.h"
 #include "kit/navigation/locations.h"
@@ -22,6 +23,7 @@
 #include "tracking/tracking_api.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QGraphicsOpacityEffect>
@@ -36,6 +38,8 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace tsy::tracking {
 
@@ -172,12 +176,35 @@ void BoardCard::startDrag()
         board->dragEnded();
 }
 
+QString refusedMoveText(const text::AppLocalizations &l, const ApplicationBoardData &board, const BoardItem &item,
+                        const QString &columnStatus)
+{
+    const QString target = applicationStatusLabel(l, columnStatus);
+    const QString from = item.status ? applicationStatusLabel(l, *item.status) : QString();
+    QStringList allowed;
+    if (item.status)
+        if (const auto moves = board.transitions.find(*item.status); moves != board.transitions.end())
+            for (const QString &code : orderedTransitions(moves->second))
+                allowed << applicationStatusLabel(l, code);
+    if (!item.status || item.status->isEmpty())
+        return l.pick("Cette candidature ne peut pas passer à « %1 » : son statut n'est pas connu.",
+                      "This application cannot move to “%1”: its status is not known.")
+            .arg(target);
+    if (allowed.isEmpty())
+        return l.pick("Cette candidature ne peut pas passer à « %1 » : aucun changement n'est possible depuis « %2 ».",
+                      "This application cannot move to “%1”: no move is allowed from “%2”.")
+            .arg(target, from);
+    return l.pick("Cette candidature ne peut pas passer de « %1 » à « %2 ». Possibles : %3.",
+                  "This application cannot move from “%1” to “%2”. Allowed: %3.")
+        .arg(from, target, allowed.join(QStringLiteral(", ")));
+}
+
 // --- the column
 
 BoardColumn::BoardColumn(cells::Container &container, BoardColumnData column, CanAccept canAccept, OnDrop onDrop,
                          FindItem find, ApplicationBoard *board, QWidget *parent)
     : QFrame(parent), status_(column.status), canAccept_(std::move(canAccept)), onDrop_(std::move(onDrop)),
-      find_(std::move(find))
+      find_(std::move(find)), board_(board)
 {
     setObjectName(QStringLiteral("BoardColumn:") + status_);
     setFixedWidth(kColumnWidth);
@@ -261,8 +288,15 @@ void BoardColumn::dragEnterEvent(QDragEnterEvent *event)
     if (acceptable(event->mimeData())) {
         event->acceptProposedAction();
         setHighlighted(true);
+        if (board_)
+            board_->leftColumn({});
         return;
     }
+    // Qt brings no drop to a column that refused the card: the board remembers where the card
+    // is held, so that a drag ending here can say why nothing moved.
+    if (const auto savedId = boardCardFromMime(event->mimeData()); savedId && board_)
+        if (const BoardItem *item = find_(*savedId))
+            board_->heldOverRefusing(*item, this);
     event->ignore();
 }
 
@@ -277,6 +311,8 @@ void BoardColumn::dragMoveEvent(QDragMoveEvent *event)
 void BoardColumn::dragLeaveEvent(QDragLeaveEvent *event)
 {
     setHighlighted(false);
+    if (board_)
+        board_->leftColumn(status_);
     QFrame::dragLeaveEvent(event);
 }
 
@@ -285,6 +321,9 @@ void BoardColumn::dropEvent(QDropEvent *event)
     setHighlighted(false);
     const BoardItem *item = acceptable(event->mimeData());
     if (!item) {
+        if (const auto savedId = boardCardFromMime(event->mimeData()); savedId && board_)
+            if (const BoardItem *refused = find_(*savedId))
+                board_->refusedDrop(*refused, status_);
         event->ignore();
         return;
     }
@@ -380,18 +419,51 @@ BoardView *ApplicationBoard::boardView() const
 
 void ApplicationBoard::dropped(const BoardItem &item, const QString &status)
 {
+    refusedOver_.reset();
     pending_ = PendingMove{item, status};
     // Inside the drop event the drag still runs: the picker and the POST wait for its end.
     if (!dragging_)
         QTimer::singleShot(0, this, [this] { startPending(); });
 }
 
-void ApplicationBoard::dragStarted() { dragging_ = true; }
+void ApplicationBoard::dragStarted()
+{
+    dragging_ = true;
+    refusedOver_.reset();
+}
 
 void ApplicationBoard::dragEnded()
 {
     dragging_ = false;
+    // Let go over the column that last refused it. (Qt sends a column that refused the enter
+    // no leave: where the pointer is now tells whether the card was still over it.)
+    const std::optional<RefusedHold> refused = std::exchange(refusedOver_, std::nullopt);
+    if (refused && refused->column && !pending_) {
+        const QPoint at = refused->column->mapFromGlobal(QCursor::pos());
+        if (refused->column->rect().contains(at))
+            refusedDrop(refused->item, refused->column->status());
+    }
     QTimer::singleShot(0, this, [this] { startPending(); });
+}
+
+void ApplicationBoard::heldOverRefusing(const BoardItem &item, BoardColumn *column)
+{
+    refusedOver_ = RefusedHold{item, column};
+}
+
+void ApplicationBoard::leftColumn(const QString &status)
+{
+    if (refusedOver_ && (status.isEmpty() || !refusedOver_->column || refusedOver_->column->status() == status))
+        refusedOver_.reset();
+}
+
+void ApplicationBoard::refusedDrop(const BoardItem &item, const QString &status)
+{
+    refusedOver_.reset();
+    const BoardView *view = boardView();
+    if (!view)
+        return;
+    kit::showMessageSnackbar(this, refusedMoveText(text::current(), view->data(), item, status));
 }
 
 void ApplicationBoard::startPending()

@@ -2,11 +2,13 @@
 // engine's order. A card is dragged to another column to move its application; a column
 // accepts it only when the engine's transition table lists that column's status as a move
 // from the card's status. The move (its date picker for "submitted", then the POST) starts
-// once the drag has ended, never inside the drop event.
+// once the drag has ended, never inside the drop event. A card let go over a column that
+// refuses it says where it may go instead.
 #pragma once
 
 #include "kit/widgets/item_list_model.h"
 #include "platform/cells/cells.h"
+#include "platform/text/text.h"
 #include "tracking/saved_lists_api.h"
 
 #include <QFrame>
@@ -36,6 +38,12 @@ QMimeData *boardCardMimeData(const BoardItem &item);
 std::optional<QString> boardCardFromMime(const QMimeData *data);
 
 class ApplicationBoard;
+
+// What the board says when `item` is let go over the column of `columnStatus`, which refuses
+// it: the statuses the card may move to by the board's table (in the status order), or that
+// it may move nowhere from its status.
+QString refusedMoveText(const text::AppLocalizations &l, const ApplicationBoardData &board, const BoardItem &item,
+                        const QString &columnStatus);
 
 // One card: the title on at most three lines and the deadline. A click opens the sheet;
 // a card with an application id is dragged at once with the pointer.
@@ -106,6 +114,7 @@ private:
     CanAccept canAccept_;
     OnDrop onDrop_;
     FindItem find_;
+    QPointer<ApplicationBoard> board_;
     kit::ItemListModel<BoardItem> *model_;
     kit::ItemListView *list_ = nullptr;
     QLabel *label_;
@@ -149,6 +158,13 @@ public:
     // The pointer's drag began or ended (a card of this board).
     void dragStarted();
     void dragEnded();
+    // The card is held over `column`, which refuses it (a drag that ends there tells why), or
+    // it came to a column that takes it ("") or left the column of `status`.
+    void heldOverRefusing(const BoardItem &item, BoardColumn *column);
+    void leftColumn(const QString &status);
+    // The card was let go over the column of `status`, which refuses it: the message says
+    // which moves the card allows.
+    void refusedDrop(const BoardItem &item, const QString &status);
     // The move itself: the date picker for "submitted", then the POST; on success the board
     // and the saved lists are fetched again, on failure the error snackbar.
     void moveBoardItem(BoardItem item, QString status);
@@ -163,6 +179,11 @@ private:
     cells::Container &container_;
     kit::AsyncView *view_;
     std::optional<PendingMove> pending_;
+    struct RefusedHold {
+        BoardItem item;
+        QPointer<BoardColumn> column;
+    };
+    std::optional<RefusedHold> refusedOver_;
     bool dragging_ = false;
 };
 

@@ -67,12 +67,16 @@ QWidget *savedRowTrailing(const SavedListItem &item)
     auto *column = new QVBoxLayout(trailing);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(kit::Spacing::dense);
-    auto *chip = new kit::Chip(kit::Chip::Kind::action);
-    chip->setObjectName(QStringLiteral("savedRowStatus"));
-    chip->setLeadingIcon(applicationStatusIcon(item.status));
-    // It shows the status; the card itself opens the sheet.
-    chip->setFocusPolicy(Qt::NoFocus);
-    column->addWidget(chip, 0, Qt::AlignRight);
+    // A saved item without an application has no status: no chip rather than an empty one.
+    kit::Chip *chip = nullptr;
+    if (!item.status.isEmpty()) {
+        chip = new kit::Chip(kit::Chip::Kind::action);
+        chip->setObjectName(QStringLiteral("savedRowStatus"));
+        chip->setLeadingIcon(applicationStatusIcon(item.status));
+        // It shows the status; the card itself opens the sheet.
+        chip->setFocusPolicy(Qt::NoFocus);
+        column->addWidget(chip, 0, Qt::AlignRight);
+    }
     QLabel *progress = nullptr;
     if (const auto text = checklistProgressText(item)) {
         progress = kit::styledLabel(*text, &kit::TextStyles::labelSmall, &kit::ColorScheme::onSurfaceVariant);
@@ -80,7 +84,8 @@ QWidget *savedRowTrailing(const SavedListItem &item)
         column->addWidget(progress, 0, Qt::AlignRight);
     }
     text::onLanguageChanged(trailing, [chip, progress, status = item.status] {
-        chip->setLabel(applicationStatusLabel(text::current(), status));
+        if (chip)
+            chip->setLabel(applicationStatusLabel(text::current(), status));
         if (progress)
             progress->setAccessibleName(kit::labelled({"Liste de contrôle", "Checklist"}, progress->text()));
     });

@@ -50,9 +50,10 @@ std::optional<json::object> PacketDouble::packetOf(const SearchDouble &search, c
 
     json::object opportunity{{"title", utf8(title)}, {"organization", utf8(organization)}, {"channel", "Online form"},
                              {"official_url", utf8(QStringLiteral("https://example.org/apply/") + opportunityId)}};
-    if (const auto *item = catalogueItem(search, opportunityId))
-        if (const QString deadline = textAt(*item, "deadline_on"); !deadline.isEmpty())
-            opportunity["deadline"] = utf8(deadline);
+    // The deadline the saved list shows for the item: the catalogue's, else the saved record's own.
+    const auto *item = catalogueItem(search, opportunityId);
+    if (const QString deadline = textAt(item ? *item : opportunityPart, "deadline_on"); !deadline.isEmpty())
+        opportunity["deadline"] = utf8(deadline);
 
     const QString letter = drafts.latestContent(savedId, QStringLiteral("cover_letter"))
                                .value_or(DraftsDouble::templateText(QStringLiteral("cover_letter"), QStringLiteral("en"), title,

@@ -49,6 +49,9 @@ std::vector<Row> rowsOf(const TrackingDouble &tracking, const SearchDouble &sear
             row.opportunity = o->get_object();
         if (const auto found = catalogue.find(textAt(row.opportunity, "id")); found != catalogue.end())
             row.opportunity = *found->second;
+        // A listed opportunity is a summary like the search's: its days left, and saved.
+        row.opportunity = search.summaryOf(row.opportunity);
+        row.opportunity["is_saved"] = true;
         row.record["opportunity"] = row.opportunity;
         if (const auto *a = row.record.if_contains("application"); a && a->is_object())
             row.application = tracking.applicationRecord(textAt(a->get_object(), "id"));

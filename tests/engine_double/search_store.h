@@ -131,6 +131,9 @@ public:
     void addHistoryEntry(boost::json::object entry) { extraHistory_.insert(extraHistory_.begin(), std::move(entry)); }
     // The bytes of the last export answered.
     const QByteArray &lastExport() const { return lastExport_; }
+    // An opportunity as every list answers it: "is_saved", and "days_left" as of today with a
+    // deadline (the badge "deadline_soon" within a week).
+    boost::json::object summaryOf(const boost::json::object &item) const;
 
 private:
     struct Query {
@@ -145,7 +148,6 @@ private:
     QString startRun(const QString &queryId);
     // The catalogue entries a run's criteria select, with "is_saved" and "days_left" as of today.
     std::vector<boost::json::object> matching(const boost::json::object &filters) const;
-    boost::json::object summaryOf(const boost::json::object &item) const;
     boost::json::object runJson(const Run &run) const;
 
     std::vector<boost::json::object> items_;

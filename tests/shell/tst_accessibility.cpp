@@ -17,6 +17,8 @@
 #include "kit/forms/form_field.h"
 #include "kit/forms/form_parts.h"
 #include "kit/navigation/locations.h"
+#include "kit/navigation/push_over.h"
+#include "kit/pageparts/frames.h"
 #include "kit/widgets/chip.h"
 #include "kit/widgets/item_list_view.h"
 #include "help/help_screen.h"
@@ -68,7 +70,7 @@ namespace {
 enum class Stop { welcome, chooseProfile, registration, recoveryPhrase, login, dashboard, accountMenu, palette,
                   shortcutsDialog, connectionDialog, unlock, help, about, trackingSheet, opportunityDetail,
                   monitors, notifications, sources, savedScreen, packet,
-                  searchCriteria, searchResults, searchHistory };
+                  searchCriteria, searchResults, searchHistory, pushedDetail, pushedSheet, pushedPacket };
 
 bool activate(QWidget *window)
 {
@@ -239,6 +241,9 @@ class TestAccessibility : public QObject {
         case Stop::searchCriteria:
         case Stop::searchResults:
         case Stop::searchHistory:
+        case Stop::pushedDetail:
+        case Stop::pushedSheet:
+        case Stop::pushedPacket:
             break;
         case Stop::help:
         case Stop::about: {
@@ -279,6 +284,8 @@ class TestAccessibility : public QObject {
         }
         if (stop == Stop::searchCriteria || stop == Stop::searchResults || stop == Stop::searchHistory)
             return reachSearch(stop, ff);
+        if (stop == Stop::pushedDetail || stop == Stop::pushedSheet || stop == Stop::pushedPacket)
+            return reachPushed(stop, ff);
         ff.signInAndShow();
         if (!activate(f.window))
             return nullptr;
@@ -317,6 +324,36 @@ class TestAccessibility : public QObject {
         default:
             return f.window;
         }
+    }
+
+    // Pages opened over another, with their Back button: the detail over the dashboard, the
+    // sheet over the saved list, the packet over the sheet.
+    QWidget *reachPushed(Stop stop, FrameFixture &f)
+    {
+        f.signInAndShow(stop == Stop::pushedDetail ? kit::locations::dashboard() : kit::locations::saved());
+        if (!activate(f.window))
+            return nullptr;
+        const auto backShown = [&] {
+            auto *scaffold = f.page<kit::PageScaffold>();
+            return scaffold && scaffold->backButton()->isVisible();
+        };
+        if (stop == Stop::pushedDetail) {
+            kit::pushOver(*f.container, kit::locations::opportunity(QStringLiteral("opp-001")));
+            const bool shown = waitUntil([&] {
+                auto *s = f.page<opportunities::OpportunityDetailScreen>();
+                return s && s->detailView() && backShown();
+            }, 10000);
+            return shown ? f.window : nullptr;
+        }
+        kit::pushOver(*f.container, kit::locations::savedItem(QStringLiteral("saved-1")));
+        if (!waitUntil([&] { return f.page<tracking::TrackingSheetView>() != nullptr && backShown(); }, 10000))
+            return nullptr;
+        if (stop == Stop::pushedSheet)
+            return f.window;
+        f.page<tracking::TrackingSheetView>()->packetButton()->click();
+        const bool shown =
+            waitUntil([&] { return f.page<tracking::ApplicationPacketView>() != nullptr && backShown(); }, 10000);
+        return shown ? f.window : nullptr;
     }
 
     // The search screen with a sentence analysed (its criteria), then with the run's
@@ -378,6 +415,11 @@ private Q_SLOTS:
         QTest::newRow("search criteria") << Stop::searchCriteria << "Search" << "Search";
         QTest::newRow("search results") << Stop::searchResults << "Search" << "Search";
         QTest::newRow("search history") << Stop::searchHistory << "Search" << "History";
+        // Back comes first on a pushed page, but the arrival starts on the page's own first control.
+        QTest::newRow("opportunity detail pushed") << Stop::pushedDetail << "Overview" << "View tracking";
+        QTest::newRow("tracking sheet pushed") << Stop::pushedSheet << "Tracking" << "Prepare the packet";
+        QTest::newRow("application packet pushed") << Stop::pushedPacket << "Assisted Application Packet"
+                                                   << "Assisted Application Packet";
     }
     void roadScreens()
     {
@@ -403,6 +445,11 @@ private Q_SLOTS:
             QCOMPARE(a11yNode(root).name, QStringLiteral("Account menu"));
         if (stop == Stop::palette)
             QCOMPARE(a11yNode(root).name, QStringLiteral("Command palette"));
+        if (stop == Stop::pushedDetail || stop == Stop::pushedSheet || stop == Stop::pushedPacket) {
+            QToolButton *back = fixture->page<kit::PageScaffold>()->backButton();
+            QCOMPARE(a11yNode(back).name, QStringLiteral("Back"));
+            QCOMPARE(a11yNode(back).role, QAccessible::Button);
+        }
     }
 
     // Each error of the sign-in and registration forms is said once, and a field in

@@ -212,7 +212,7 @@ private Q_SLOTS:
         auto *help = openHelp(f.window);
         QVERIFY(help);
         QCOMPARE(help->width(), 420);
-        QVERIFY(help->findChildren<kit::KeyChip *>().size() == 6);
+        QVERIFY(help->findChildren<kit::KeyChip *>().size() == 7);
         QCOMPARE(help->findChildren<kit::KeyChip *>()[2]->keys(), QString::fromUtf8("Ctrl+1 … Ctrl+8"));
         QTest::keyClick(help, Qt::Key_Escape);
         QTRY_VERIFY(!help->isVisible());

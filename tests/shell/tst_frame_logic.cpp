@@ -161,16 +161,17 @@ private Q_SLOTS:
             {"Ctrl+1 … Ctrl+8", "Aller à une section du menu", "Go to a menu section"},
             {"Ctrl+L", "Verrouiller", "Lock"},
             {"F1 · Ctrl+/", "Afficher cette aide", "Show this help"},
+            {"Alt+←", "Revenir à la page précédente", "Back to the previous page"},
             {"Échap", "Fermer une fenêtre de dialogue", "Close a dialog"},
         };
         const auto fr = shortcutHelpRows({Language::French});
         const auto en = shortcutHelpRows({Language::English});
-        QCOMPARE(int(fr.size()), 6);
-        QCOMPARE(int(en.size()), 6);
+        QCOMPARE(int(fr.size()), 7);
+        QCOMPARE(int(en.size()), 7);
         for (std::size_t i = 0; i < fr.size(); ++i) {
             QCOMPARE(fr[i].keys, expected[i][0]);
             // The names of keys follow the language where they differ ("Échap" / "Esc").
-            QCOMPARE(en[i].keys, i == 5 ? QStringLiteral("Esc") : expected[i][0]);
+            QCOMPARE(en[i].keys, i == 6 ? QStringLiteral("Esc") : expected[i][0]);
             QCOMPARE(fr[i].description, expected[i][1]);
             QCOMPARE(en[i].description, expected[i][2]);
         }
@@ -230,6 +231,12 @@ private Q_SLOTS:
         QTest::newRow("f1") << int(Qt::Key_F1) << 0 << int(FrameShortcut::help) << -1;
         QTest::newRow("ctrl+f1") << int(Qt::Key_F1) << ctrl << -1 << -1;
         QTest::newRow("ctrl+/") << int(Qt::Key_Slash) << ctrl << int(FrameShortcut::help) << -1;
+        const int alt = Qt::AltModifier;
+        QTest::newRow("alt+left") << int(Qt::Key_Left) << alt << int(FrameShortcut::back) << -1;
+        QTest::newRow("alt+right") << int(Qt::Key_Right) << alt << -1 << -1;
+        QTest::newRow("left alone") << int(Qt::Key_Left) << 0 << -1 << -1;
+        QTest::newRow("ctrl+alt+left") << int(Qt::Key_Left) << int(Qt::ControlModifier | Qt::AltModifier) << -1 << -1;
+        QTest::newRow("the keyboard's back key") << int(Qt::Key_Back) << 0 << int(FrameShortcut::back) << -1;
     }
     void shortcuts()
     {
@@ -278,6 +285,45 @@ private Q_SLOTS:
         QCOMPARE(got ? int(got->kind) : -1, kind);
         if (got && got->kind == FrameShortcut::goToDestination)
             QCOMPARE(got->destination, destination);
+    }
+
+    // In a right-to-left layout back points the other way.
+    void backArrowFollowsTheDirection()
+    {
+        const auto rtl = [](int key) {
+            const auto got = frameShortcutFor(key, Qt::AltModifier, 0, Qt::RightToLeft);
+            return got ? int(got->kind) : -1;
+        };
+        QCOMPARE(rtl(Qt::Key_Right), int(FrameShortcut::back));
+        QCOMPARE(rtl(Qt::Key_Left), -1);
+    }
+
+    // Backspace and Escape left unused go back, except in a field or with a popup or dialog open.
+    void backspaceAndEscape_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("typing");
+        QTest::addColumn<bool>("popupOrDialog");
+        QTest::addColumn<bool>("back");
+        QTest::newRow("backspace on a button") << int(Qt::Key_Backspace) << 0 << false << false << true;
+        QTest::newRow("escape on a button") << int(Qt::Key_Escape) << 0 << false << false << true;
+        QTest::newRow("backspace in a field") << int(Qt::Key_Backspace) << 0 << true << false << false;
+        QTest::newRow("escape in a field") << int(Qt::Key_Escape) << 0 << true << false << false;
+        QTest::newRow("escape with a popup") << int(Qt::Key_Escape) << 0 << false << true << false;
+        QTest::newRow("backspace with a dialog") << int(Qt::Key_Backspace) << 0 << false << true << false;
+        QTest::newRow("shift+backspace") << int(Qt::Key_Backspace) << int(Qt::ShiftModifier) << false << false << false;
+        QTest::newRow("ctrl+escape") << int(Qt::Key_Escape) << int(Qt::ControlModifier) << false << false << false;
+        QTest::newRow("delete") << int(Qt::Key_Delete) << 0 << false << false << false;
+    }
+    void backspaceAndEscape()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, typing);
+        QFETCH(bool, popupOrDialog);
+        QFETCH(bool, back);
+        QCOMPARE(keyGoesBack(key, Qt::KeyboardModifiers(modifiers), typing, popupOrDialog), back);
     }
 };
 

@@ -4,12 +4,14 @@
 #include "platform/text/text.h"
 #include "shell/frame/app_frame.h"
 #include "kit/legal/legal.h"
+#include "kit/navigation/push_over.h"
 #include "kit/settings/preferences.h"
 #include "kit/settings/settings.h"
 #include "shell/router/routes.h"
 #include "scripted_supervisor.h"
 
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -357,6 +359,35 @@ private Q_SLOTS:
         Q_EMIT legal->backRequested();
         QCOMPARE(f.r().currentPage(), below);
         QTRY_VERIFY(second.has_value());
+    }
+
+    // A pushed page knows the router that can close it; a page reached by go does not, and a
+    // Back from a page covered since closes nothing.
+    void pushedPagesKnowTheirRouter()
+    {
+        RouterFixture f;
+        f.signIn(signedIn(true));
+        f.r().go(QStringLiteral("/dashboard"));
+        QPointer<QWidget> below = f.r().currentPage();
+        QVERIFY(!router::Router::pushedBy(below));
+        kit::pushOver(f.container, QStringLiteral("/settings"));
+        QPointer<QWidget> over = f.r().currentPage();
+        auto *inside = new QLineEdit(over);
+        QCOMPARE(router::Router::pushedBy(over), &f.r());
+        QCOMPARE(router::Router::pushedBy(inside), &f.r());
+        kit::pushOver(f.container, QStringLiteral("/help"));
+        QCOMPARE(f.r().depth(), 3);
+        QVERIFY(!f.r().back(inside)); // covered by /help
+        QVERIFY(!f.r().back(below));
+        QCOMPARE(f.r().depth(), 3);
+        QVERIFY(f.r().back(f.r().currentPage()));
+        QCOMPARE(f.r().currentPage(), over.data());
+        QVERIFY(f.r().back(inside));
+        QCOMPARE(f.r().currentPage(), below.data());
+        QVERIFY(!f.r().back(below)); // reached by go: nothing to close
+        QCOMPARE(f.r().depth(), 1);
+        f.r().go(QStringLiteral("/help"));
+        QVERIFY(!router::Router::pushedBy(f.r().currentPage()));
     }
 
     void backRunsTheRedirectForTheRevealedPage()

@@ -5,6 +5,7 @@
 #include "kit/pageparts/async_view.h"
 #include "tracking/saved_lists_api.h"
 
+#include <QCursor>
 #include <QLabel>
 #include <QScrollArea>
 #include <QtTest>
@@ -147,6 +148,83 @@ private Q_SLOTS:
         QTest::qWait(50);
         QCOMPARE(f.count("GET", QStringLiteral("/applications/board")), fetched);
         QVERIFY(f.board()->boardView()->column(QStringLiteral("preparing"))->itemCount() == 1);
+    }
+
+    // Let go over a column that refuses it, a card says where it may go, in the language of the
+    // moment, and nothing is sent: whether Qt brings the drop to the column or only ends the drag.
+    void refusedDropSaysWhereTheCardMayGo_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("french");
+        QTest::addColumn<bool>("dropEvent");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("drag ended over the column") << "preparing" << false << false
+            << "This application cannot move from “Preparing” to “Accepted”. Allowed: Ready to submit, Submitted, Withdrawn.";
+        QTest::newRow("drop brought to the column") << "preparing" << false << true
+            << "This application cannot move from “Preparing” to “Accepted”. Allowed: Ready to submit, Submitted, Withdrawn.";
+        QTest::newRow("in French") << "preparing" << true << false
+            << "Cette candidature ne peut pas passer de « En préparation » à « Acceptée ». Possibles : Prête à soumettre, Soumise, Retirée.";
+        QTest::newRow("no move from its status") << "archived" << false << false
+            << "This application cannot move to “Accepted”: no move is allowed from “Archived”.";
+    }
+    void refusedDropSaysWhereTheCardMayGo()
+    {
+        QFETCH(QString, status);
+        QFETCH(bool, french);
+        QFETCH(bool, dropEvent);
+        QFETCH(QString, message);
+        SavedFixture f;
+        f.tracking().setApplicationKeys(QStringLiteral("app-1"), json::object{{"status", status.toStdString()}});
+        if (french)
+            text::Localization::instance().setLanguage(text::Language::French);
+        QVERIFY(f.showSaved(1));
+        auto *board = f.waitForBoard();
+        QVERIFY(board);
+        const BoardItem card = cardOf(board, QStringLiteral("saved-1"));
+        BoardColumn *accepted = board->column(QStringLiteral("accepted"));
+        // The pointer is over the column when the card is let go.
+        QCursor::setPos(accepted->mapToGlobal(accepted->rect().center()));
+        f.board()->dragStarted();
+        QVERIFY(!SavedFixture::dragEnter(accepted, card));
+        QVERIFY(!accepted->highlighted());
+        if (dropEvent) {
+            std::unique_ptr<QMimeData> data(boardCardMimeData(card));
+            QDropEvent dropped(QPointF(accepted->rect().center()), Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(accepted, &dropped);
+            QVERIFY(!dropped.isAccepted());
+        }
+        f.board()->dragEnded();
+        QTRY_COMPARE_WITH_TIMEOUT(f.snackbar(), message, 5000);
+        QVERIFY(!f.snackbarIsError());
+        QTest::qWait(50);
+        QCOMPARE(f.count("POST", kStatusPath), 0);
+        QCOMPARE(f.dialogs.answered().size(), 0);
+    }
+
+    // Carried over a refusing column and let go away from it, or on to a column that takes it,
+    // the card says nothing.
+    void aCardCarriedOnSaysNothing()
+    {
+        SavedFixture f;
+        QVERIFY(f.showSaved(1));
+        auto *board = f.waitForBoard();
+        QVERIFY(board);
+        const BoardItem card = cardOf(board, QStringLiteral("saved-1"));
+        BoardColumn *accepted = board->column(QStringLiteral("accepted"));
+        f.board()->dragStarted();
+        QVERIFY(!SavedFixture::dragEnter(accepted, card));
+        QCursor::setPos(accepted->mapToGlobal(QPoint(accepted->width() + 40, accepted->height() / 2)));
+        f.board()->dragEnded();
+        QTest::qWait(50);
+        QCOMPARE(f.snackbar(), QString());
+        f.board()->dragStarted();
+        QVERIFY(!SavedFixture::dragEnter(board->column(QStringLiteral("accepted")), card));
+        f.answerNextDate(std::nullopt);
+        QVERIFY(SavedFixture::drop(board->column(QStringLiteral("submitted")), card));
+        f.board()->dragEnded();
+        QTRY_COMPARE_WITH_TIMEOUT(f.dialogs.answered().size(), 1, 10000);
+        QTest::qWait(50);
+        QCOMPARE(f.snackbar(), QString());
     }
 
     void boardShapes()

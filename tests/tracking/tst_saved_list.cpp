@@ -204,6 +204,10 @@ private Q_SLOTS:
         QCOMPARE(chip->label(), QStringLiteral("Preparing"));
         QCOMPARE(progress->text(), QStringLiteral("2/5"));
         QVERIFY(progress->mapTo(card, QPoint()).y() > chip->mapTo(card, QPoint()).y());
+        // A saved item without an application has no status: no chip, not an empty one.
+        auto *without = cardOf(list, QStringLiteral("saved-3"));
+        QVERIFY(without);
+        QVERIFY(!without->findChild<kit::Chip *>(QStringLiteral("savedRowStatus")));
         // A press opens the sheet over the list.
         QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(200, 20));
         QTRY_COMPARE_WITH_TIMEOUT(f.location(), QStringLiteral("/saved/saved-1"), 10000);

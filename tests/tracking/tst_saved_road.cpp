@@ -76,7 +76,8 @@ private Q_SLOTS:
         QStringList labels;
         for (int row = 0; row < 2; ++row)
             if (auto *w = list->view()->rowWidget(row))
-                labels << w->findChild<kit::Chip *>(QStringLiteral("savedRowStatus"))->label();
+                if (auto *chip = w->findChild<kit::Chip *>(QStringLiteral("savedRowStatus"))) // none without an application
+                    labels << chip->label();
         QVERIFY2(labels.contains(QStringLiteral("Ready to submit")), qPrintable(labels.join(QLatin1Char(','))));
 
         // The board: the card dragged from "ready" to "withdrawn".

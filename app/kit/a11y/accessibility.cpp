@@ -239,6 +239,10 @@ protected:
     }
 };
 
+constexpr const char *kSkipOnArrivalProperty = "tsySkipOnArrival";
+
+bool skippedOnArrival(const QWidget *w) { return w->property(kSkipOnArrivalProperty).toBool(); }
+
 bool takesTabStop(const QWidget *w, const QWidget *window)
 {
     return w->isEnabled() && w->isVisibleTo(window) && (w->focusPolicy() & Qt::TabFocus)
@@ -336,7 +340,7 @@ QWidget *arrivalFocusTarget(QWidget *page)
     QWidget *first = nullptr;
     QPoint firstAt;
     for (auto *w : page->findChildren<QWidget *>()) {
-        if (!takesTabStop(w, window))
+        if (!takesTabStop(w, window) || skippedOnArrival(w))
             continue;
         const QPoint at = w->mapTo(window, QPoint(0, 0));
         if (!first || at.y() < firstAt.y() || (at.y() == firstAt.y() && at.x() < firstAt.x())) {
@@ -363,7 +367,8 @@ void focusArrivedPage(QWidget *page)
             return;
         // The page's own autofocus (the e-mail field, the password) stays.
         QWidget *current = guard->window()->focusWidget();
-        if (current && current != guard && guard->isAncestorOf(current) && takesTabStop(current, guard->window()))
+        if (current && current != guard && guard->isAncestorOf(current) && takesTabStop(current, guard->window())
+            && !skippedOnArrival(current))
             return;
         QWidget *target = arrivalFocusTarget(guard);
         if (!target)
@@ -373,6 +378,8 @@ void focusArrivedPage(QWidget *page)
         target->setFocus(Qt::OtherFocusReason);
     });
 }
+
+void skipOnArrival(QWidget *control) { control->setProperty(kSkipOnArrivalProperty, true); }
 
 void orderTabs(std::initializer_list<QWidget *> widgets)
 {

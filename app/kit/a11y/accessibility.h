@@ -64,6 +64,9 @@ bool isInvalid(const QWidget *field);
 void focusArrivedPage(QWidget *page);
 // The widget focusArrivedPage gives the focus to now (null when none).
 QWidget *arrivalFocusTarget(QWidget *page);
+// A control the arrival passes over, though it comes first: a page's Back button. The page's
+// own first control is where the user means to start; Back is one Shift+Tab away.
+void skipOnArrival(QWidget *control);
 
 // Chains the Tab order of the widgets as listed.
 void orderTabs(std::initializer_list<QWidget *> widgets);

@@ -4,6 +4,8 @@
 #include "kit/pageparts/icons.h"
 #include "kit/pageparts/styled.h"
 #include "kit/layout/layout.h"
+#include "kit/a11y/accessibility.h"
+#include "platform/router/router.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,6 +13,7 @@
 #include <QPainterPath>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace tsy::kit {
@@ -93,6 +96,19 @@ PageScaffold::PageScaffold(Args args, QWidget *parent) : QWidget(parent), body_(
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(0, 0, 0, 0);
     headerRow->setSpacing(Spacing::item);
+    back_ = makeIconButton(QStringLiteral("pageBack"), icons::arrowBack, header);
+    back_->hide();
+    a11y::skipOnArrival(back_);
+    connect(back_, &QToolButton::clicked, this, [this] {
+        if (auto *router = router::Router::pushedBy(this))
+            router->back(this);
+    });
+    text::onLanguageChanged(back_, [back = back_] {
+        const QString name = text::tx("Retour", "Back");
+        back->setAccessibleName(name);
+        back->setToolTip(name);
+    });
+    headerRow->addWidget(back_, 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(Spacing::dense);
     title_ = styledLabel(args.title, &TextStyles::headlineSmall, &ColorScheme::onSurface, header);
@@ -123,6 +139,13 @@ PageScaffold::PageScaffold(Args args, QWidget *parent) : QWidget(parent), body_(
             columnLayout->addWidget(body_, 1);
         outer->addWidget(centredTop(column, 1280, this));
     }
+}
+
+void PageScaffold::showEvent(QShowEvent *event)
+{
+    // The router marks a pushed page once it is built, after the scaffold inside it.
+    back_->setVisible(router::Router::pushedBy(this) != nullptr);
+    QWidget::showEvent(event);
 }
 
 void PageScaffold::setTitle(const QString &title) { title_->setText(title); }

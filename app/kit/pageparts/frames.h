@@ -8,6 +8,7 @@
 
 class QLabel;
 class QScrollArea;
+class QToolButton;
 class QVBoxLayout;
 class QHBoxLayout;
 
@@ -16,6 +17,7 @@ namespace tsy::kit {
 // A page: a header (title, subtitle, actions on the right) and a body, at most 1280
 // wide at the top centre. Scrollable: header and body scroll together; otherwise the
 // header stays and the body fills the rest (and scrolls by itself if it needs to).
+// On a page pushed over another, the header starts with a Back button that closes it.
 class PageScaffold : public QWidget {
     Q_OBJECT
 public:
@@ -32,11 +34,17 @@ public:
     void setSubtitle(const QString &subtitle);
     QLabel *titleLabel() const { return title_; }
     QWidget *body() const { return body_; }
+    // Shown only while the page holding the scaffold was pushed.
+    QToolButton *backButton() const { return back_; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
     QLabel *title_;
     QLabel *subtitle_;
     QWidget *body_;
+    QToolButton *back_;
 };
 
 // A card (surface, 1 px outline-variant border, radius 14, inner margin 24). With a

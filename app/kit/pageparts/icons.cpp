@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QPainter>
 #include <QPixmap>
+#include <QToolButton>
 
 namespace tsy::kit {
 
@@ -32,6 +33,27 @@ QIcon glyphIcon(Icon icon, int pixelSize, const QColor &color)
     }
     drawn.insert(key, result);
     return result;
+}
+
+QToolButton *makeIconButton(const QString &objectName, Icon icon, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(objectName);
+    button->setProperty(kVariant, "icon");
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setIconSize(QSize(22, 22));
+    button->setFixedSize(36, 36);
+    onThemeChanged(button, [button, icon] {
+        const auto &scheme = currentTheme().scheme;
+        QIcon shown = glyphIcon(icon, 22, scheme.onSurfaceVariant);
+        // Disabled, the glyph fades in both themes (Qt's own disabled look barely shows on dark).
+        QColor faded = scheme.onSurface;
+        faded.setAlphaF(0.38f);
+        shown.addPixmap(glyphIcon(icon, 22, faded).pixmap(22, 22), QIcon::Disabled);
+        button->setIcon(shown);
+    });
+    return button;
 }
 
 IconGlyph::IconGlyph(Icon icon, int pixelSize, SchemeRole role, QWidget *parent)

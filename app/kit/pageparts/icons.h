@@ -7,6 +7,8 @@
 #include <QIcon>
 #include <QLabel>
 
+class QToolButton;
+
 namespace tsy::kit {
 
 struct Icon {
@@ -50,6 +52,11 @@ inline constexpr Icon remove{0xe872}; // delete
 
 // The icon drawn into a QIcon, for buttons and menus.
 QIcon glyphIcon(Icon icon, int pixelSize, const QColor &color);
+
+// An icon-only button in the kit's icon look (the glyph alone at 22 px on a 36 px square, a
+// light fill under the pointer and with the focus; the glyph fades when disabled). It shows
+// no text: give it an accessible name.
+QToolButton *makeIconButton(const QString &objectName, Icon icon, QWidget *parent = nullptr);
 
 // One icon at `pixelSize`, in a colour role of the theme (followed when the theme
 // changes) or in a fixed colour.

@@ -64,6 +64,13 @@ QString decodedPath(const QString &path)
     return segments.join(QLatin1Char('/'));
 }
 
+// The mark a pushed page carries: which router put it over another page.
+class PushMark : public QObject {
+public:
+    PushMark(Router *router, QWidget *page) : QObject(page), router(router) {}
+    QPointer<Router> router;
+};
+
 QWidget *plainPage(const QString &message)
 {
     auto *page = new QWidget;
@@ -204,7 +211,7 @@ Router::Resolved Router::resolve(const QString &start) const
     }
 }
 
-Router::Entry Router::makeEntry(const Resolved &resolved)
+Router::Entry Router::makeEntry(const Resolved &resolved, bool pushed)
 {
     Entry entry;
     entry.location = resolved.location;
@@ -216,6 +223,9 @@ Router::Entry Router::makeEntry(const Resolved &resolved)
         page = config_.notFoundPage(resolved.location);
     else
         page = resolved.route->build(*resolved.match);
+    // Marked before it is first shown, so that its parts know at once they may offer Back.
+    if (pushed && page)
+        new PushMark(this, page);
     entry.inShell = resolved.route && resolved.route->inShell && !resolved.error && config_.buildShell;
     entry.page = page;
     if (entry.inShell) {
@@ -284,7 +294,7 @@ QCoro::Task<std::optional<QVariant>> Router::push(QString location)
 {
     if (!view_)
         co_return std::nullopt;
-    Entry entry = makeEntry(resolve(location));
+    Entry entry = makeEntry(resolve(location), !entries_.empty());
     auto completion = std::make_shared<Completion>();
     entry.completion = completion;
     entries_.push_back(std::move(entry));
@@ -309,6 +319,24 @@ void Router::pop(const QVariant &result)
         return;
     }
     showTop();
+}
+
+Router *Router::pushedBy(const QWidget *widget)
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget())
+        for (QObject *child : w->children())
+            if (auto *mark = dynamic_cast<PushMark *>(child))
+                return mark->router;
+    return nullptr;
+}
+
+bool Router::back(const QWidget *from)
+{
+    QWidget *top = currentPage();
+    if (!top || !canPop() || !from || (from != top && !top->isAncestorOf(from)) || pushedBy(top) != this)
+        return false;
+    pop();
+    return true;
 }
 
 void Router::refresh()

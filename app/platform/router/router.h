@@ -118,6 +118,9 @@ public:
     bool canPop() const { return entries_.size() > 1; }
     // Closes the top page pushed on the stack.
     void pop(const QVariant &result = {});
+    // Closes the page that holds `from` when it is the page shown and was pushed (a Back
+    // button of a page covered since does nothing); whether it did.
+    bool back(const QWidget *from);
     // Runs the redirect again for the current location.
     void refresh();
 
@@ -130,6 +133,12 @@ public:
 
 Q_SIGNALS:
     void locationChanged(const QString &location);
+
+public:
+    // The router that pushed the page holding `widget` over another page; null for a page
+    // reached by go() and for a widget on no page. A page learns this once it is built, so
+    // its parts ask when they are shown.
+    static Router *pushedBy(const QWidget *widget);
 
 private:
     struct Completion {
@@ -158,7 +167,7 @@ private:
     };
 
     Resolved resolve(const QString &location) const;
-    Entry makeEntry(const Resolved &resolved);
+    Entry makeEntry(const Resolved &resolved, bool pushed = false);
     void dropEntry(Entry &entry, std::optional<QVariant> result);
     void showTop();
     static void complete(const std::shared_ptr<Completion> &completion, std::optional<QVariant> result);

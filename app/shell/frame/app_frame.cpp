@@ -23,9 +23,15 @@
 #include <QEasingCurve>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -326,11 +332,61 @@ void AppFrame::paintEvent(QPaintEvent *event)
     });
 }
 
+bool AppFrame::canGoBack() const
+{
+    const auto r = container_.read(kit::routerProvider);
+    return r && (*r)->canPop();
+}
+
+bool AppFrame::goBack()
+{
+    if (!canGoBack())
+        return false;
+    (*container_.read(kit::routerProvider))->pop();
+    return true;
+}
+
+namespace {
+// A control the user types text into: Backspace and Escape are its own there.
+bool takesTypedText(const QWidget *w)
+{
+    if (!w)
+        return false;
+    if (const auto *line = qobject_cast<const QLineEdit *>(w))
+        return !line->isReadOnly();
+    if (const auto *edit = qobject_cast<const QTextEdit *>(w))
+        return !edit->isReadOnly();
+    if (const auto *plain = qobject_cast<const QPlainTextEdit *>(w))
+        return !plain->isReadOnly();
+    if (const auto *spin = qobject_cast<const QAbstractSpinBox *>(w))
+        return !spin->isReadOnly();
+    if (const auto *combo = qobject_cast<const QComboBox *>(w))
+        return combo->isEditable();
+    // Any other text input (the viewport of an editor has the focus proxy's attribute).
+    return w->testAttribute(Qt::WA_InputMethodEnabled);
+}
+} // namespace
+
+void AppFrame::keyPressEvent(QKeyEvent *event)
+{
+    // Here only when the focused control inside the frame left the key unused.
+    const bool popupOrDialog = QApplication::activePopupWidget() || QApplication::activeModalWidget();
+    if (keyGoesBack(event->key(), event->modifiers(), takesTypedText(QApplication::focusWidget()), popupOrDialog)
+        && goBack()) {
+        event->accept();
+        return;
+    }
+    router::ShellFrame::keyPressEvent(event);
+}
+
 bool AppFrame::handleShortcut(QKeyEvent *key, bool run)
 {
-    const auto shortcut = frameShortcutFor(key->key(), key->modifiers(), key->nativeScanCode());
+    const auto shortcut = frameShortcutFor(key->key(), key->modifiers(), key->nativeScanCode(), layoutDirection());
     if (!shortcut)
         return false;
+    // Back is claimed only where there is a page to close: elsewhere the key stays the control's.
+    if (shortcut->kind == FrameShortcut::back)
+        return run ? goBack() : canGoBack();
     if (!run)
         return true;
     switch (shortcut->kind) {
@@ -349,6 +405,8 @@ bool AppFrame::handleShortcut(QKeyEvent *key, bool run)
     case FrameShortcut::help:
         openShortcutsHelp();
         break;
+    case FrameShortcut::back:
+        break;
     }
     return true;
 }
@@ -360,6 +418,15 @@ bool AppFrame::eventFilter(QObject *watched, QEvent *event)
         return false;
     }
     const auto type = event->type();
+    if (type == QEvent::MouseButtonPress) {
+        // The mouse's back button (the first extra button) anywhere on the frame closes a
+        // pushed page; a popup or a dialog open over it takes the pointer's presses itself.
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        auto *on = qobject_cast<QWidget *>(watched);
+        if (mouse->button() != Qt::BackButton || !on || !(on == this || isAncestorOf(on)) || QApplication::activePopupWidget())
+            return false;
+        return goBack();
+    }
     if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride)
         return false;
     // Only keys meant for a widget inside the frame (a dialog over it keeps its keys).

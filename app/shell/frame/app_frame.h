@@ -72,10 +72,15 @@ public:
     void signOut();
     void openPalette();
     void openShortcutsHelp();
+    // Closes the page pushed over another (Alt+Left, the mouse's back button, Backspace or
+    // Escape left unused); false when the page shown was not pushed.
+    bool goBack();
+    bool canGoBack() const;
 
 protected:
     void locationChanged(const QString &matchedLocation) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
     // The first paint starts the what's-new check of this frame.
     void paintEvent(QPaintEvent *event) override;

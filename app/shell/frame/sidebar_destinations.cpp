@@ -57,10 +57,15 @@ quint32 slashScanCode()
 #endif
 }
 
-std::optional<FrameShortcut> frameShortcutFor(int key, Qt::KeyboardModifiers modifiers, quint32 nativeScanCode)
+std::optional<FrameShortcut> frameShortcutFor(int key, Qt::KeyboardModifiers modifiers, quint32 nativeScanCode,
+                                              Qt::LayoutDirection direction)
 {
     // A digit of the keypad carries the keypad flag; it is the same key for the user.
     const auto mods = modifiers & ~Qt::KeypadModifier;
+    if (mods == Qt::AltModifier && key == (direction == Qt::RightToLeft ? Qt::Key_Right : Qt::Key_Left))
+        return FrameShortcut{FrameShortcut::back};
+    if (key == Qt::Key_Back && mods == Qt::NoModifier)
+        return FrameShortcut{FrameShortcut::back}; // the keyboard's own Back key
     if (key == Qt::Key_F1)
         return mods == Qt::NoModifier ? std::optional(FrameShortcut{FrameShortcut::help}) : std::nullopt;
     if (key == Qt::Key_Slash && mods == (Qt::ControlModifier | Qt::ShiftModifier))
@@ -92,6 +97,13 @@ std::optional<FrameShortcut> frameShortcutFor(int key, Qt::KeyboardModifiers mod
     return std::nullopt;
 }
 
+bool keyGoesBack(int key, Qt::KeyboardModifiers modifiers, bool typing, bool popupOrDialogOpen)
+{
+    if ((key != Qt::Key_Backspace && key != Qt::Key_Escape) || (modifiers & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    return !typing && !popupOrDialogOpen;
+}
+
 std::vector<ShortcutHelpRow> shortcutHelpRows(const text::AppLocalizations &l10n)
 {
     auto row = [&](const char *keys, const char *fr, const char *en) {
@@ -103,6 +115,7 @@ std::vector<ShortcutHelpRow> shortcutHelpRows(const text::AppLocalizations &l10n
         row("Ctrl+1 … Ctrl+8", "Aller à une section du menu", "Go to a menu section"),
         row("Ctrl+L", "Verrouiller", "Lock"),
         row("F1 · Ctrl+/", "Afficher cette aide", "Show this help"),
+        row("Alt+←", "Revenir à la page précédente", "Back to the previous page"),
         ShortcutHelpRow{l10n.pick("Échap", "Esc"), l10n.pick("Fermer une fenêtre de dialogue", "Close a dialog")},
     };
 }

@@ -41,15 +41,23 @@ inline bool sidebarCollapsedFor(bool collapsedPreference, int windowWidth)
 
 // What a key press does in the frame.
 struct FrameShortcut {
-    enum Kind { palette, search, goToDestination, lock, help } kind;
+    enum Kind { palette, search, goToDestination, lock, help, back } kind;
     int destination = -1; // 0-based index for goToDestination
 };
 
 // Ctrl+K, Ctrl+F, Ctrl+1…Ctrl+9, Ctrl+L, F1, Ctrl+/; Control and no other modifier (F1: none at all).
+// Alt+Left (Alt alone) goes back; Alt+Right is the mirror of it in a right-to-left layout.
 // The digits and "/" are also matched by the position of their key (`nativeScanCode`,
 // 0 when unknown), so that they work on layouts where those characters need Shift, such
 // as French AZERTY (Ctrl with the "&" key is Ctrl+1); a "/" that takes Shift to type counts.
-std::optional<FrameShortcut> frameShortcutFor(int key, Qt::KeyboardModifiers modifiers, quint32 nativeScanCode = 0);
+std::optional<FrameShortcut> frameShortcutFor(int key, Qt::KeyboardModifiers modifiers, quint32 nativeScanCode = 0,
+                                              Qt::LayoutDirection direction = Qt::LeftToRight);
+
+// Whether Backspace or Escape (no modifier), left unused by the focused control, closes a pushed
+// page. Never while the focus is in a field that takes typed text (`typing`): Backspace there
+// is a slip away from deleting a character, and Escape cancels an edit; never while a popup
+// or a dialog is open, since the key is theirs.
+bool keyGoesBack(int key, Qt::KeyboardModifiers modifiers, bool typing, bool popupOrDialogOpen);
 
 // The native scan code of the key in the position of "1" … "9" and of "/" on a US
 // keyboard, on this platform.
