@@ -4,6 +4,7 @@
 #include "engine_connection/path_encoding.h"
 #include "platform/async/async.h"
 #include "platform/logging/logging.h"
+#include "kit/forms/unsent_texts.h"
 #include "kit/settings/settings.h"
 
 #include <QTimer>
@@ -264,10 +265,17 @@ QCoro::Task<> AuthController::readStatusOnce()
     scheduleRetry();
 }
 
+void AuthController::profileOpened(const SignedInState &state)
+{
+    continuity_->opened();
+    // Texts typed and not sent belong to the account that typed them.
+    ref_.read(kit::unsentTextsProvider)->setOwner(state.account.id);
+}
+
 void AuthController::setReadState(AuthState next)
 {
-    if (signedIn(next))
-        continuity_->opened();
+    if (const auto *in = signedIn(next))
+        profileOpened(*in);
     else if (std::exchange(inheritedOpenSession_, false))
         continuity_->lostToRestart();
     else
@@ -325,8 +333,8 @@ void AuthController::setOperationState(AuthState next)
     cancelRetry();
     settleReads();
     inheritedOpenSession_ = false;
-    if (signedIn(next))
-        continuity_->opened();
+    if (const auto *in = signedIn(next))
+        profileOpened(*in);
     else
         continuity_->closed();
     setState(std::move(next));

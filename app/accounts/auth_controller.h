@@ -163,6 +163,8 @@ private:
     // Publishes a state a status read found, noting whether a session open before an
     // engine restart was lost with it.
     void setReadState(AuthState state);
+    // A state with the profile open was set.
+    void profileOpened(const SignedInState &state);
 
     cells::Ref ref_;
     std::shared_ptr<engine::EngineClient> client_;
