@@ -515,17 +515,15 @@ void SupportRequestForm::setBusy(bool busy)
     refresh();
 }
 
-void SupportRequestForm::run(const char *what, std::function<QCoro::Task<>()> task)
+void SupportRequestForm::run(const char *what, std::function<QString()> title, std::function<QCoro::Task<>()> task)
 {
     QPointer<SupportRequestForm> self(this);
-    kit::runScreenAction(this, container_,
-                         {.what = QString::fromLatin1(what),
-                          .onBusyChanged =
-                              [self](bool running) {
-                                  if (self)
-                                      self->setBusy(running);
-                              }},
-                         std::move(task));
+    kit::ScreenAction action{.what = QString::fromLatin1(what), .onBusyChanged = [self](bool running) {
+                                 if (self)
+                                     self->setBusy(running);
+                             }};
+    action.title = std::move(title);
+    kit::runScreenAction(this, container_, std::move(action), std::move(task));
 }
 
 QCoro::Task<bool> SupportRequestForm::saveStep(QPointer<SupportRequestForm> self, cells::Container *container)
@@ -560,7 +558,7 @@ void SupportRequestForm::saveSupportDraft()
 {
     QPointer<SupportRequestForm> self(this);
     cells::Container *c = &container_;
-    run("save a support draft", [self, c]() -> QCoro::Task<> {
+    run("save a support draft", [] { return text::tx("Enregistrer le brouillon", "Save draft"); }, [self, c]() -> QCoro::Task<> {
         auto saving = saveStep(self, c);
         co_await saving;
     });
@@ -570,7 +568,7 @@ void SupportRequestForm::sendSupportRequest()
 {
     QPointer<SupportRequestForm> self(this);
     cells::Container *c = &container_;
-    run("send a support request", [self, c]() -> QCoro::Task<> {
+    run("send a support request", [] { return text::tx("Envoyer la demande", "Send the request"); }, [self, c]() -> QCoro::Task<> {
         auto saving = saveStep(self, c);
         if (!co_await saving || !self)
             co_return;
@@ -613,7 +611,8 @@ void SupportRequestForm::handOffToMailProgram()
 {
     QPointer<SupportRequestForm> self(this);
     cells::Container *c = &container_;
-    run("hand a support request to the mail program", [self, c]() -> QCoro::Task<> {
+    run("hand a support request to the mail program",
+        [] { return text::tx("Ouvrir mon programme de messagerie", "Open my mail program"); }, [self, c]() -> QCoro::Task<> {
         auto saving = saveStep(self, c);
         if (!co_await saving || !self)
             co_return;
@@ -665,7 +664,7 @@ void SupportRequestForm::addSupportAttachment()
 {
     QPointer<SupportRequestForm> self(this);
     cells::Container *c = &container_;
-    run("attach a file to a support request", [self, c]() -> QCoro::Task<> {
+    run("attach a file to a support request", [] { return text::tx("Ajouter un fichier", "Add a file"); }, [self, c]() -> QCoro::Task<> {
         if (!self)
             co_return;
         if (!self->currentRequest_) {
@@ -704,7 +703,8 @@ void SupportRequestForm::removeSupportAttachment(int index)
     QPointer<SupportRequestForm> self(this);
     cells::Container *c = &container_;
     // A delete is an action of the form like the others: while one runs, nothing else does.
-    run("remove a support attachment", [self, c, index]() -> QCoro::Task<> {
+    run("remove a support attachment", [] { return text::tx("Supprimer une pièce jointe", "Delete an attachment"); },
+        [self, c, index]() -> QCoro::Task<> {
         if (!self || !self->currentRequest_)
             co_return;
         const QString id = self->currentRequest_->id.value_or(QString());

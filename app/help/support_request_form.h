@@ -83,7 +83,8 @@ private:
     void refresh();
     void refreshAttachments();
     void setBusy(bool busy);
-    void run(const char *what, std::function<QCoro::Task<>()> task);
+    // `title`: the action's name for the user, said after an engine restart that cut it off.
+    void run(const char *what, std::function<QString()> title, std::function<QCoro::Task<>()> task);
     QString unsentItem() const;
     void keepUnsentTexts();
     void discardRestoredTexts();

@@ -339,6 +339,7 @@ void GeneratedDocumentEditor::saveVersion()
         guard->updateButtons();
     });
     action.successText = [] { return text::tx("Version enregistrée", "Version saved"); };
+    action.title = [] { return text::tx("Enregistrer une version", "Save a version"); };
     action.onSuccess = [guard, answer, sent] {
         if (!guard || !*answer)
             return;

@@ -162,6 +162,7 @@ void NotesCard::deleteNote(const QString &id, QWidget *button)
 {
     auto *remove = qobject_cast<QToolButton *>(button);
     kit::ScreenAction action{.what = QStringLiteral("delete a note"), .snackbarHost = sheet_.sheet};
+    action.title = [] { return text::tx("Supprimer une note", "Delete a note"); };
     if (remove)
         action.buttons = {remove};
     action.onSuccess = [this] { fetch(); };

@@ -6,6 +6,7 @@
 #include "double_control.h"
 
 #include "kit/forms/form_field.h"
+#include "kit/actions/interrupted_actions.h"
 #include "kit/forms/unsent_texts.h"
 #include "kit/pageparts/frames.h"
 #include "kit/pageparts/states.h"
@@ -625,6 +626,16 @@ private Q_SLOTS:
             QVERIFY(waitUntil([&] { return f.location() == kit::locations::startup(); }));
             f.server->setDelay("POST", QStringLiteral("/api/v1/saved/{id}/notes"), 0ms);
             f.engineBackAndSignIn();
+            // The first page after the restart says what the engine's going cut off, once.
+            shell::AppFrame *frame = nullptr;
+            QVERIFY(waitUntil([&] { return (frame = qobject_cast<shell::AppFrame *>(f.router()->shellFrame())); }));
+            QVERIFY(frame->interruptedNotice()->isVisible());
+            QCOMPARE(frame->interruptedNotice()->text(),
+                     QStringLiteral("“Add a note” could not be completed because the engine stopped. Check it, and do it "
+                                    "again if needed."));
+            card = notesCard(kSheet);
+            QVERIFY(card);
+            QVERIFY(!frame->interruptedNotice()->isVisible());
         } else {
             QVERIFY(f.show(kit::locations::saved()));
         }
@@ -633,6 +644,7 @@ private Q_SLOTS:
         QCOMPARE(card->noteField()->toPlainText(), typed);
         QVERIFY(card->restoredNotice()->isVisible());
         QCOMPARE(card->restoredNotice()->text(), QStringLiteral("The note you had not added yet was restored."));
+        QVERIFY(!qobject_cast<shell::AppFrame *>(f.router()->shellFrame())->interruptedNotice()->isVisible());
         // Kept for its item only.
         NotesCard *other = notesCard(QStringLiteral("saved-2"));
         QVERIFY(other);
