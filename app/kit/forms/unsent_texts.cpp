@@ -119,6 +119,8 @@ RestoredTextNotice::RestoredTextNotice(std::function<QString()> text, std::funct
         setText(text());
         setAccessibleName(text());
         this->button()->setText(text::tx("Abandonner", "Discard"));
+        // Said with what it throws away.
+        this->button()->setAccessibleDescription(text());
     });
     hide();
 }

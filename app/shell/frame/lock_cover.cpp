@@ -18,6 +18,8 @@ LockCover::LockCover(QWidget *parent) : QFrame(parent)
     setObjectName(QStringLiteral("lockCover"));
     setProperty("tsyPage", true);
     setAttribute(Qt::WA_StyledBackground);
+    // Read out when it appears and when it changes (locking, then a failure).
+    kit::a11y::setKind(this, kit::a11y::Kind::notification);
     auto *icon = new kit::IconGlyph(kit::icons::lock, 48, &kit::ColorScheme::primary);
     title_ = kit::styledLabel({}, &kit::TextStyles::headlineSmall);
     title_->setObjectName(QStringLiteral("lockCoverTitle"));
@@ -78,6 +80,7 @@ void LockCover::applyTexts()
     retry_->setText(text::tx("Réessayer", "Try again"));
     back_->setText(text::tx("Revenir à la page", "Back to the page"));
     setAccessibleName(title_->text());
+    setAccessibleDescription(text_->text());
 }
 
 } // namespace tsy::shell
