@@ -223,6 +223,8 @@ void AppFrame::showLockCover(accounts::LockProgress progress)
         lockCover_->show();
         sidebar_->hide();
         pageColumn_->hide();
+        // Laid out now, so the very next paint shows the cover where the frame was.
+        layout()->activate();
         return;
     }
     sidebar_->show();

@@ -25,10 +25,10 @@ LockCover::LockCover(QWidget *parent) : QFrame(parent)
     title_->setObjectName(QStringLiteral("lockCoverTitle"));
     title_->setAlignment(Qt::AlignHCenter);
     kit::markHeading(title_);
+    title_->setWordWrap(true);
     text_ = kit::styledLabel({}, &kit::TextStyles::bodyMedium, &kit::ColorScheme::onSurfaceVariant);
     text_->setAlignment(Qt::AlignHCenter);
     text_->setWordWrap(true);
-    text_->setMaximumWidth(420);
     busy_ = new connection::BusyBar;
     retry_ = kit::makeButton(kit::ButtonWeight::primary);
     retry_->setObjectName(QStringLiteral("lockRetry"));
@@ -40,13 +40,9 @@ LockCover::LockCover(QWidget *parent) : QFrame(parent)
     using namespace kit::layout;
     auto *buttons = new QWidget;
     Row{Stretch{}, back_, retry_, Stretch{}}.spacing(Gap::item).attachTo(buttons);
-    Column{Stretch{},
-           Align{icon, Qt::AlignHCenter},
-           Align{title_, Qt::AlignHCenter},
-           Align{text_, Qt::AlignHCenter},
-           Align{busy_, Qt::AlignHCenter},
-           buttons,
-           Stretch{}}
+    // The texts take the whole width, centred and wrapped: held to their first size
+    // hint they would be cut when the text changes.
+    Column{Stretch{}, Align{icon, Qt::AlignHCenter}, title_, text_, Align{busy_, Qt::AlignHCenter}, buttons, Stretch{}}
         .spacing(Gap::field)
         .padding(kit::Padding::page)
         .attachTo(this);
