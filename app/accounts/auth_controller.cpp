@@ -4,6 +4,8 @@
 #include "engine_connection/path_encoding.h"
 #include "platform/async/async.h"
 #include "platform/logging/logging.h"
+#include "kit/actions/interrupted_actions.h"
+#include "kit/forms/unsent_texts.h"
 #include "kit/settings/settings.h"
 
 #include <QTimer>
@@ -42,6 +44,9 @@ QCoro::Task<> refreshIfAlive(std::weak_ptr<AuthController> weak)
 
 const cells::Provider<std::shared_ptr<SessionContinuity>> sessionContinuityProvider{
     "sessionContinuity", [](cells::Ref) { return std::make_shared<SessionContinuity>(); }};
+
+const cells::NotifierProvider<LockRequest> lockRequestProvider{
+    "lockRequest", [](cells::Ref) { return std::make_shared<LockRequest>(); }};
 
 const cells::Provider<std::vector<std::chrono::milliseconds>> authRetryDelaysProvider{
     "authRetryDelays", [](cells::Ref) {
@@ -266,14 +271,26 @@ QCoro::Task<> AuthController::readStatusOnce()
     scheduleRetry();
 }
 
+void AuthController::profileOpened(const SignedInState &state)
+{
+    continuity_->opened();
+    // Texts typed and not sent belong to the account that typed them.
+    ref_.read(kit::unsentTextsProvider)->setOwner(state.account.id);
+    ref_.read(kit::interruptedActionsProvider)->setProfileOpen(true);
+}
+
+void AuthController::profileClosed() { ref_.read(kit::interruptedActionsProvider)->setProfileOpen(false); }
+
 void AuthController::setReadState(AuthState next)
 {
-    if (signedIn(next))
-        continuity_->opened();
+    if (const auto *in = signedIn(next))
+        profileOpened(*in);
     else if (std::exchange(inheritedOpenSession_, false))
         continuity_->lostToRestart();
     else
         continuity_->closed();
+    if (!signedIn(next))
+        profileClosed();
     inheritedOpenSession_ = false;
     setState(std::move(next));
 }
@@ -327,10 +344,12 @@ void AuthController::setOperationState(AuthState next)
     cancelRetry();
     settleReads();
     inheritedOpenSession_ = false;
-    if (signedIn(next))
-        continuity_->opened();
-    else
+    if (const auto *in = signedIn(next)) {
+        profileOpened(*in);
+    } else {
         continuity_->closed();
+        profileClosed();
+    }
     setState(std::move(next));
 }
 
@@ -347,6 +366,8 @@ void AuthController::applySession(SessionAnswer session, bool keepRecoveryPhrase
     if (keepRecoveryPhrase && session.recoveryPhrase)
         phrases_->keep(session.account.id, *session.recoveryPhrase);
     const Account account = session.account;
+    // A profile opened again: a lock asked before is over.
+    ref_.notifier(lockRequestProvider)->cleared();
     setOperationState(signedInAs(std::move(session.account)));
     // Every sign-in takes the account's language and theme.
     auto settings = ref_.notifier(kit::settingsProvider);
@@ -398,7 +419,17 @@ QCoro::Task<> AuthController::recoverAccount(QString email, QString recoveryPhra
 QCoro::Task<> AuthController::lockProfile()
 {
     auto self = shared_from_this();
-    co_await endSession(false);
+    auto request = ref_.notifier(lockRequestProvider);
+    request->started();
+    try {
+        co_await endSession(false);
+    } catch (...) {
+        request->failed();
+        throw;
+    }
+    // Answered, and read again, yet still open: the profile is not locked.
+    if (signedIn(state()))
+        request->failed();
 }
 
 QCoro::Task<> AuthController::logOut()

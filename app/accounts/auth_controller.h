@@ -75,6 +75,23 @@ private:
 };
 extern const cells::Provider<std::shared_ptr<SessionContinuity>> sessionContinuityProvider;
 
+// A lock the user asked for, from the moment it is asked until a profile is opened again.
+// The signed-in frame hides its page behind it at once, whatever the engine answers and
+// however long it takes; only a new sign-in or the user (after a failed lock) ends it.
+enum class LockProgress { none, locking, failed };
+class LockRequest : public cells::Notifier<LockProgress> {
+public:
+    LockRequest() : cells::Notifier<LockProgress>(LockProgress::none) {}
+    void started() { setState(LockProgress::locking); }
+    void failed() { setState(LockProgress::failed); }
+    void cleared()
+    {
+        if (state() != LockProgress::none)
+            setState(LockProgress::none);
+    }
+};
+extern const cells::NotifierProvider<LockRequest> lockRequestProvider;
+
 // The waits before reading the sign-in state again after a failed read while the
 // engine is ready: the last one repeats. Tests shorten them.
 extern const cells::Provider<std::vector<std::chrono::milliseconds>> authRetryDelaysProvider;
@@ -108,6 +125,8 @@ public:
     QCoro::Task<> registerAccount(QString displayName, QString email, QString password, QString confirmPassword,
                                   QString locale, bool acceptTerms);
     QCoro::Task<> recoverAccount(QString email, QString recoveryPhrase, QString newPassword, QString confirmPassword);
+    // The page is hidden from the start (lockRequestProvider); still signed in at the end,
+    // the lock counts as failed.
     QCoro::Task<> lockProfile();
     QCoro::Task<> logOut();
     QCoro::Task<> deleteAccount(QString password);
@@ -163,6 +182,9 @@ private:
     // Publishes a state a status read found, noting whether a session open before an
     // engine restart was lost with it.
     void setReadState(AuthState state);
+    // A state with the profile open was set.
+    void profileOpened(const SignedInState &state);
+    void profileClosed();
 
     cells::Ref ref_;
     std::shared_ptr<engine::EngineClient> client_;

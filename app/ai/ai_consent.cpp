@@ -77,6 +77,10 @@ AiConsentDialog::AiConsentDialog(AiConsentDetails details, QWidget *parent)
     const auto buttons = kit::dialogButtons(this);
     decline_ = buttons.dismiss;
     allow_ = buttons.confirm;
+    // Enter must never send the profile away: going on without AI is the default, and the
+    // focus starts there. Allowing takes a move to its button (Tab) or a click.
+    allow_->setDefault(false);
+    decline_->setDefault(true);
     column->addLayout(buttons.row);
 
     text::onLanguageChanged(this, [this] {

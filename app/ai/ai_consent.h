@@ -24,6 +24,7 @@ namespace tsy::ai {
 QString consentPurposeText(const text::AppLocalizations &l, const QString &purpose);
 
 // Closes accepted on "Allow", rejected on "Continue without AI", Escape or closing.
+// "Continue without AI" is the default button and has the focus first: Enter declines.
 class AiConsentDialog : public QDialog {
     Q_OBJECT
 public:

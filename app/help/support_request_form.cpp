@@ -10,6 +10,7 @@
 #include "kit/dialogs/file_dialog.h"
 #include "kit/forms/form_field.h"
 #include "kit/forms/form_parts.h"
+#include "kit/forms/unsent_texts.h"
 #include "kit/layout/layout.h"
 #include "kit/pageparts/display.h"
 #include "kit/pageparts/icons.h"
@@ -30,6 +31,8 @@
 #include <QSignalBlocker>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <array>
 
 namespace tsy::help {
 
@@ -189,6 +192,12 @@ SupportRequestForm::SupportRequestForm(cells::Container &container, SupportCatal
 
     if (request)
         loadSupportRequestIntoForm(*request);
+    restoredNotice_ = new kit::RestoredTextNotice(
+        [] { return text::tx("La demande que vous n’aviez pas encore envoyée a été rétablie.",
+                             "The request you had not sent yet was restored."); },
+        [this] { discardRestoredTexts(); });
+    static_cast<QBoxLayout *>(content->layout())->insertWidget(0, restoredNotice_);
+    keepUnsentTexts();
 
     text::onLanguageChanged(this, [this] {
         const text::AppLocalizations l = text::current();
@@ -257,6 +266,84 @@ void SupportRequestForm::loadSupportRequestIntoForm(const SupportRequest &reques
     body_->edit()->setPlainText(request.body);
     selectedOrgType_ = request.orgType;
     includeDiagnostics_ = request.includeDiagnostics;
+}
+
+namespace {
+
+// The texts of a request the form keeps while unsent: the field's kind in kit::UnsentTexts
+// and what the request holds for it.
+struct UnsentField {
+    const char *kind;
+    QString (*saved)(const SupportRequest &);
+    QString (*sent)(const SupportRequestBody &);
+};
+
+const std::array<UnsentField, 5> kUnsentFields{{
+    {"help.request.name", [](const SupportRequest &r) { return r.contactName; },
+     [](const SupportRequestBody &b) { return b.contactName; }},
+    {"help.request.email", [](const SupportRequest &r) { return r.contactEmail; },
+     [](const SupportRequestBody &b) { return b.contactEmail; }},
+    {"help.request.organization", [](const SupportRequest &r) { return r.orgName.value_or(QString()); },
+     [](const SupportRequestBody &b) { return b.orgName.value_or(QString()); }},
+    {"help.request.subject", [](const SupportRequest &r) { return r.subject; },
+     [](const SupportRequestBody &b) { return b.subject; }},
+    {"help.request.body", [](const SupportRequest &r) { return r.body; },
+     [](const SupportRequestBody &b) { return b.body; }},
+}};
+
+} // namespace
+
+// What is typed and not sent yet outlives the form (the page left, the engine stopped): a
+// form of the same request, or the blank form for a new one, offers it again, until the
+// engine has it (saved or sent).
+QString SupportRequestForm::unsentItem() const
+{
+    return currentRequest_ && currentRequest_->id ? *currentRequest_->id : QStringLiteral("new");
+}
+
+void SupportRequestForm::keepUnsentTexts()
+{
+    auto texts = container_.read(kit::unsentTextsProvider);
+    QPointer<SupportRequestForm> self(this);
+    bool restored = false;
+    const std::array<QLineEdit *, 4> lines{name_->lineEdit(), email_->lineEdit(), orgName_->lineEdit(),
+                                           subject_->lineEdit()};
+    for (std::size_t i = 0; i < kUnsentFields.size(); ++i) {
+        const UnsentField &field = kUnsentFields[i];
+        const kit::UnsentKey key{.kind = QString::fromLatin1(field.kind),
+                                 .item = [self] { return self ? self->unsentItem() : QString(); },
+                                 .saved = [self, &field] {
+                                     return self && self->currentRequest_ ? field.saved(*self->currentRequest_) : QString();
+                                 }};
+        if (i < lines.size()) {
+            restored = kit::restoreTypedText(lines[i], *texts, key) || restored;
+            kit::keepTypedText(lines[i], texts, key);
+        } else {
+            restored = kit::restoreTypedText(body_->edit(), *texts, key) || restored;
+            kit::keepTypedText(body_->edit(), texts, key);
+        }
+    }
+    if (restored)
+        restoredNotice_->showRestored();
+}
+
+void SupportRequestForm::discardRestoredTexts()
+{
+    // Back to what the request holds (blank for a new one); the fields forget their texts.
+    const auto saved = [this](std::size_t i) {
+        return currentRequest_ ? kUnsentFields[i].saved(*currentRequest_) : QString();
+    };
+    name_->lineEdit()->setText(saved(0));
+    email_->lineEdit()->setText(saved(1));
+    orgName_->lineEdit()->setText(saved(2));
+    subject_->lineEdit()->setText(saved(3));
+    body_->edit()->setPlainText(saved(4));
+}
+
+void SupportRequestForm::forgetSentTexts(kit::UnsentTexts &texts, const QString &item, const SupportRequestBody &sent)
+{
+    for (const UnsentField &field : kUnsentFields)
+        texts.sent(QString::fromLatin1(field.kind), item, field.sent(sent));
 }
 
 void SupportRequestForm::forgetRequest(const QString &id)
@@ -428,17 +515,15 @@ void SupportRequestForm::setBusy(bool busy)
     refresh();
 }
 
-void SupportRequestForm::run(const char *what, std::function<QCoro::Task<>()> task)
+void SupportRequestForm::run(const char *what, std::function<QString()> title, std::function<QCoro::Task<>()> task)
 {
     QPointer<SupportRequestForm> self(this);
-    kit::runScreenAction(this, container_,
-                         {.what = QString::fromLatin1(what),
-                          .onBusyChanged =
-                              [self](bool running) {
-                                  if (self)
-                                      self->setBusy(running);
-                              }},
-                         std::move(task));
+    kit::ScreenAction action{.what = QString::fromLatin1(what), .onBusyChanged = [self](bool running) {
+                                 if (self)
+                                     self->setBusy(running);
+                             }};
+    action.title = std::move(title);
+    kit::runScreenAction(this, container_, std::move(action), std::move(task));
 }
 
 QCoro::Task<bool> SupportRequestForm::saveStep(QPointer<SupportRequestForm> self, cells::Container *container)
@@ -447,6 +532,7 @@ QCoro::Task<bool> SupportRequestForm::saveStep(QPointer<SupportRequestForm> self
         co_return false;
     const SupportRequestBody body = self->supportRequestBody();
     const std::optional<QString> id = self->currentRequest_ ? self->currentRequest_->id : std::nullopt;
+    const QString unsentItem = self->unsentItem();
     auto client = engine::requireEngineClientForScreen(*container);
     SupportRequest saved;
     if (id) {
@@ -454,9 +540,12 @@ QCoro::Task<bool> SupportRequestForm::saveStep(QPointer<SupportRequestForm> self
     } else {
         saved = co_await api::createSupportRequest(client, body);
     }
+    // The engine holds it now, even when the form has gone meanwhile: nothing to offer again.
+    forgetSentTexts(*container->read(kit::unsentTextsProvider), unsentItem, body);
     if (!self)
         co_return false;
     self->currentRequest_ = saved;
+    self->restoredNotice_->hide();
     container->invalidate(supportRequestsProvider);
     self->refresh();
     Q_EMIT self->requestChanged();
@@ -469,7 +558,7 @@ void SupportRequestForm::saveSupportDraft()
 {
     QPointer<SupportRequestForm> self(this);
     cells::Container *c = &container_;
-    run("save a support draft", [self, c]() -> QCoro::Task<> {
+    run("save a support draft", [] { return text::tx("Enregistrer le brouillon", "Save draft"); }, [self, c]() -> QCoro::Task<> {
         auto saving = saveStep(self, c);
         co_await saving;
     });
@@ -479,7 +568,7 @@ void SupportRequestForm::sendSupportRequest()
 {
     QPointer<SupportRequestForm> self(this);
     cells::Container *c = &container_;
-    run("send a support request", [self, c]() -> QCoro::Task<> {
+    run("send a support request", [] { return text::tx("Envoyer la demande", "Send the request"); }, [self, c]() -> QCoro::Task<> {
         auto saving = saveStep(self, c);
         if (!co_await saving || !self)
             co_return;
@@ -522,7 +611,8 @@ void SupportRequestForm::handOffToMailProgram()
 {
     QPointer<SupportRequestForm> self(this);
     cells::Container *c = &container_;
-    run("hand a support request to the mail program", [self, c]() -> QCoro::Task<> {
+    run("hand a support request to the mail program",
+        [] { return text::tx("Ouvrir mon programme de messagerie", "Open my mail program"); }, [self, c]() -> QCoro::Task<> {
         auto saving = saveStep(self, c);
         if (!co_await saving || !self)
             co_return;
@@ -574,7 +664,7 @@ void SupportRequestForm::addSupportAttachment()
 {
     QPointer<SupportRequestForm> self(this);
     cells::Container *c = &container_;
-    run("attach a file to a support request", [self, c]() -> QCoro::Task<> {
+    run("attach a file to a support request", [] { return text::tx("Ajouter un fichier", "Add a file"); }, [self, c]() -> QCoro::Task<> {
         if (!self)
             co_return;
         if (!self->currentRequest_) {
@@ -613,7 +703,8 @@ void SupportRequestForm::removeSupportAttachment(int index)
     QPointer<SupportRequestForm> self(this);
     cells::Container *c = &container_;
     // A delete is an action of the form like the others: while one runs, nothing else does.
-    run("remove a support attachment", [self, c, index]() -> QCoro::Task<> {
+    run("remove a support attachment", [] { return text::tx("Supprimer une pièce jointe", "Delete an attachment"); },
+        [self, c, index]() -> QCoro::Task<> {
         if (!self || !self->currentRequest_)
             co_return;
         const QString id = self->currentRequest_->id.value_or(QString());

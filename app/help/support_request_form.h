@@ -3,7 +3,9 @@
 // engine keeps every request as a draft on this computer; the form saves it, sends it
 // through the engine's mail channel or hands it to the user's mail program, and manages
 // its attachments. One action runs at a time, and the form stays busy until it ends, so
-// a request is never delivered twice.
+// a request is never delivered twice. What is typed and not saved or sent yet is kept in
+// kit::UnsentTexts (per request, "new" for the blank form) and filled back, with a notice,
+// when a form of the same request is built again.
 #pragma once
 
 #include "help/help_api.h"
@@ -24,7 +26,9 @@ class QBoxLayout;
 namespace tsy::kit {
 class InfoBanner;
 class MultiLineField;
+class RestoredTextNotice;
 class TextField;
+class UnsentTexts;
 } // namespace tsy::kit
 
 namespace tsy::help {
@@ -65,6 +69,8 @@ public:
     // The delete buttons of the attachment rows, in attachment order.
     QList<QPushButton *> attachmentDeleteButtons() const;
     QStringList attachmentTexts() const;
+    // Shown while the fields hold texts kept from an earlier form.
+    kit::RestoredTextNotice *restoredNotice() const { return restoredNotice_; }
 
 Q_SIGNALS:
     // Saved, sent or handed off: the engine's record changed.
@@ -77,7 +83,12 @@ private:
     void refresh();
     void refreshAttachments();
     void setBusy(bool busy);
-    void run(const char *what, std::function<QCoro::Task<>()> task);
+    // `title`: the action's name for the user, said after an engine restart that cut it off.
+    void run(const char *what, std::function<QString()> title, std::function<QCoro::Task<>()> task);
+    QString unsentItem() const;
+    void keepUnsentTexts();
+    void discardRestoredTexts();
+    static void forgetSentTexts(kit::UnsentTexts &texts, const QString &item, const SupportRequestBody &sent);
 
     void saveSupportDraft();
     void sendSupportRequest();
@@ -122,6 +133,7 @@ private:
     QPushButton *save_;
     QPushButton *mail_;
     QPushButton *send_;
+    kit::RestoredTextNotice *restoredNotice_;
 };
 
 } // namespace tsy::help

@@ -10,6 +10,8 @@
 
 #include <QTimer>
 
+#include <utility>
+
 namespace tsy::search {
 
 namespace json = boost::json;
@@ -97,8 +99,9 @@ void SearchRunController::start()
         async::spawn(QStringLiteral("search run refresh on an event"), [self]() { return self->refreshSearchRun(); });
     });
     // The search belongs to the account that made it: it goes when the user stops being
-    // signed in (sign-out, lock) or another account signs in. A state not known yet
-    // (an engine restart, a failed read) decides nothing.
+    // signed in (sign-out, lock, the engine restarted) or another account signs in. Its
+    // sentence and criteria come back when the same account is signed in again. A state
+    // not known yet (an engine on its way back, a failed read) decides nothing.
     ref_.listen(
         accounts::authStateProvider,
         [weak](const accounts::AuthState &auth) {
@@ -109,8 +112,11 @@ void SearchRunController::start()
                 if (self->account_ && *self->account_ != in->account.id)
                     self->resetSearch();
                 self->account_ = in->account.id;
+                self->restoreKept(in->account.id);
                 return;
             }
+            if (self->account_)
+                self->keepForLater(*self->account_);
             self->account_.reset();
             self->resetSearch();
         },
@@ -167,7 +173,7 @@ QCoro::Task<> SearchRunController::interpretQuery(QString text, bool useAi)
     const auto generation = ++interpretGeneration_;
     const auto run = runGeneration_;
     setState(state().copyWith({.stage = SearchStage::interpreting, .queryText = trimmed, .clearError = true,
-                               .clearConsentRequest = true}));
+                               .clearConsentRequest = true, .restored = false}));
     // Only the newest interpretation applies, and none once a run began after it.
     auto stale = [&] { return disposed_ || generation != interpretGeneration_ || run != runGeneration_; };
     try {
@@ -254,7 +260,7 @@ QCoro::Task<> SearchRunController::startSearchRun(std::optional<QString> workspa
     // The results of the new run are read with the sort and filters chosen before.
     setState(state().copyWith({.stage = SearchStage::running, .items = std::vector<ResultMap>{}, .total = 0,
                                .clearNextCursor = true, .clearError = true, .loadingMore = false,
-                               .localResults = false}));
+                               .localResults = false, .restored = false}));
     const QString text = state().queryText;
     const SearchFilters filters = *state().filters;
     // Named, not temporaries of the co_await: g++ 12 destroys those twice.
@@ -288,7 +294,7 @@ QCoro::Task<> SearchRunController::openSearchRun(QString runId)
     auto self = shared_from_this();
     const auto generation = beginRun();
     setState(state().copyWith({.stage = SearchStage::running, .clearError = true, .loadingMore = false,
-                               .localResults = false}));
+                               .localResults = false, .restored = false}));
     try {
         co_await loadSearchRun(runId, generation);
     } catch (...) {
@@ -305,7 +311,7 @@ QCoro::Task<> SearchRunController::rerunSavedQuery(QString queryId)
     const auto generation = beginRun();
     setState(state().copyWith({.stage = SearchStage::running, .items = std::vector<ResultMap>{},
                                .clearNextCursor = true, .clearError = true, .loadingMore = false,
-                               .localResults = false}));
+                               .localResults = false, .restored = false}));
     MakeRun make = [queryId](std::shared_ptr<SearchRepository> repo) { return repo->rerunQuery(queryId); };
     auto follow = followNewRun(generation, std::move(make), SearchStage::idle, {.what = Failed::rerun, .argument = queryId});
     co_await std::move(follow);
@@ -558,6 +564,37 @@ void SearchRunController::resetSearch()
     beginRun();
     ++interpretGeneration_;
     setState(SearchState{});
+}
+
+void SearchRunController::keepForLater(const QString &account)
+{
+    const SearchState &now = state();
+    if (now.queryText.isEmpty() && !now.filters) {
+        kept_.reset();
+        return;
+    }
+    kept_ = KeptSearch{account, now.queryText, now.filters};
+}
+
+void SearchRunController::restoreKept(const QString &account)
+{
+    if (!kept_)
+        return;
+    const KeptSearch kept = *std::exchange(kept_, std::nullopt);
+    // Another account never sees it; a search begun meanwhile is not overwritten.
+    const SearchState &now = state();
+    if (kept.account != account || !now.queryText.isEmpty() || now.filters || now.stage != SearchStage::idle)
+        return;
+    setState(SearchState{}.copyWith({.stage = kept.filters ? SearchStage::editing : SearchStage::idle,
+                                     .queryText = kept.queryText,
+                                     .filters = kept.filters,
+                                     .restored = true}));
+}
+
+void SearchRunController::acknowledgeRestored()
+{
+    if (state().restored)
+        setState(state().copyWith({.restored = false}));
 }
 
 const cells::NotifierProvider<SearchRunController> searchRunProvider{"searchRun", [](cells::Ref ref) {

@@ -69,6 +69,8 @@ public:
     QCoro::Task<> retryFailedOperation();
     // Stops the poll and puts back the initial state; answers still on their way are dropped.
     void resetSearch();
+    // The page has told the user that the search was put back.
+    void acknowledgeRestored();
 
     // Whether the poll timer runs.
     bool polling() const;
@@ -115,6 +117,17 @@ private:
     bool finished_ = false;                // the followed run's results were read
     int failedRefreshes_ = 0;
     std::optional<QString> account_;       // whose search this is
+    // The sentence and criteria of the search that ended when its account stopped being
+    // signed in (a lock, an engine restart, a sign-out): put back when the same account is
+    // signed in again, dropped when another one is.
+    struct KeptSearch {
+        QString account;
+        QString queryText;
+        std::optional<SearchFilters> filters;
+    };
+    std::optional<KeptSearch> kept_;
+    void keepForLater(const QString &account);
+    void restoreKept(const QString &account);
     FailedOperation failed_;
 };
 

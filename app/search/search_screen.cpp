@@ -15,6 +15,7 @@
 #include "kit/actions/action_text.h"
 #include "kit/dialogs/dialogs.h"
 #include "kit/errors/error_message.h"
+#include "kit/forms/unsent_texts.h"
 #include "kit/layout/layout.h"
 #include "kit/pageparts/frames.h"
 #include "kit/pageparts/icons.h"
@@ -70,6 +71,13 @@ SearchScreen::SearchScreen(cells::Container &container, std::optional<QString> q
     // The Search tab: one scrolling column.
     queryEdit_ = new QLineEdit(q.value_or(QString()));
     query_ = new NaturalQueryField(queryEdit_, [this] { analyse(); });
+    restoredNotice_ = new kit::RestoredTextNotice(
+        [] { return text::tx("Votre dernière recherche a été rétablie.", "Your last search was restored."); },
+        [this] {
+            searchRunOf(container_)->resetSearch();
+            queryEdit_->clear();
+        });
+    restoredNotice_->setObjectName(QStringLiteral("restoredSearchNotice"));
     error_ = kit::styledLabel({}, &kit::TextStyles::bodyMedium, &kit::ColorScheme::error);
     error_->setObjectName(QStringLiteral("searchError"));
     error_->setWordWrap(true);
@@ -96,7 +104,7 @@ SearchScreen::SearchScreen(cells::Container &container, std::optional<QString> q
     Row{Stretch{}, start_}.attachTo(startRow_);
     auto *column = new QWidget;
     column->setProperty("tsyPage", true);
-    Column{query_, error_, suggestions_, aiBadgeRow_, criteria_, startRow_, progress_, results_, disclaimer_, Stretch{}}
+    Column{restoredNotice_, query_, error_, suggestions_, aiBadgeRow_, criteria_, startRow_, progress_, results_, disclaimer_, Stretch{}}
         .spacing(Gap::section)
         .padding(kit::Padding::page)
         .attachTo(column);
@@ -222,6 +230,19 @@ void SearchScreen::follow(const SearchState &s)
     // A reopened run or a rerun brings its sentence; a field that holds text keeps it.
     if (!s.queryText.isEmpty() && queryEdit_->text().isEmpty())
         queryEdit_->setText(s.queryText);
+
+    // The search put back after the user was signed in again is said once; a new search
+    // makes the notice go.
+    if (s.restored) {
+        restoredNotice_->showRestored();
+        QPointer<SearchScreen> self = this;
+        QTimer::singleShot(0, this, [self] {
+            if (self)
+                searchRunOf(self->container_)->acknowledgeRestored();
+        });
+    } else if (s.stage == SearchStage::interpreting || s.run) {
+        restoredNotice_->hide();
+    }
 
     // Answered on the next turn of the event loop, outside the state's notification: the
     // request is cleared first, so it is asked once whatever follows.

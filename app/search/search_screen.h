@@ -30,6 +30,10 @@ namespace tsy::opportunities {
 class BadgeChip;
 } // namespace tsy::opportunities
 
+namespace tsy::kit {
+class RestoredTextNotice;
+} // namespace tsy::kit
+
 namespace tsy::search {
 
 class NaturalQueryField;
@@ -63,6 +67,8 @@ public:
     SearchRunProgressPanel *progressPanel() const { return progress_; }
     SearchResultsPanel *resultsPanel() const { return results_; }
     QLabel *disclaimer() const { return disclaimer_; }
+    // Shown when the search was put back after the user was signed in again.
+    kit::RestoredTextNotice *restoredNotice() const { return restoredNotice_; }
     // The History tab's page while it is shown, else null.
     SearchHistoryTab *historyPage() const;
 
@@ -81,6 +87,7 @@ private:
     QPointer<QWidget> historyPage_;
     QLineEdit *queryEdit_;
     NaturalQueryField *query_;
+    kit::RestoredTextNotice *restoredNotice_;
     QLabel *error_;
     SearchSuggestionsPanel *suggestions_;
     opportunities::BadgeChip *aiBadge_;

@@ -57,6 +57,7 @@ SearchState SearchState::copyWith(SearchStateChange c) const
     replace(next.interpretedByAi, c.interpretedByAi);
     replaceOrClear(next.consentRequest, c.consentRequest, c.clearConsentRequest);
     replace(next.localResults, c.localResults);
+    replace(next.restored, c.restored);
     return next;
 }
 

@@ -44,6 +44,7 @@ struct SearchStateChange {
     std::optional<boost::json::object> consentRequest = {};
     bool clearConsentRequest = false;
     std::optional<bool> localResults = {};
+    std::optional<bool> restored = {};
 };
 
 struct SearchState {
@@ -62,6 +63,9 @@ struct SearchState {
     bool interpretedByAi = false;
     std::optional<boost::json::object> consentRequest; // the extra fields of "ai_consent_required"
     bool localResults = false;                  // items come from the stored-results search
+    // The sentence and criteria were put back after the user was signed in again (an engine
+    // restart or a lock ended the search); the search page says so once.
+    bool restored = false;
 
     SearchState copyWith(SearchStateChange change) const;
 };

@@ -5,6 +5,7 @@
 #include "kit/dialogs/file_dialog.h"
 #include "kit/dialogs/save_file.h"
 #include "kit/forms/form_parts.h"
+#include "kit/forms/unsent_texts.h"
 #include "kit/pageparts/states.h"
 #include "kit/pageparts/styled.h"
 #include "kit/theme/spacing.h"
@@ -138,12 +139,20 @@ GeneratedDocumentEditor::GeneratedDocumentEditor(cells::Container &container, QS
     field_->setObjectName(QStringLiteral("draftText"));
     field_->setTabChangesFocus(true);
     field_->setFont(kit::textStylesOf().bodyLarge);
+    // Text not saved as a version outlives the editor (closed with its page, or by an engine
+    // stop): the editor of the same draft offers it again.
+    texts_ = container_.read(kit::unsentTextsProvider);
     connect(field_, &QPlainTextEdit::textChanged, this, [this] {
         if (filling_)
             return;
         edited_ = true;
+        kit::keepText(*texts_, unsentKey(), field_->toPlainText());
         updateButtons();
     });
+    restoredNotice_ = new kit::RestoredTextNotice(
+        [] { return text::tx("Le texte que vous n’aviez pas enregistré comme version a été rétabli.",
+                             "The text you had not saved as a version was restored."); },
+        [this] { discardRestoredText(); });
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(kit::Spacing::item);
@@ -174,6 +183,7 @@ GeneratedDocumentEditor::GeneratedDocumentEditor(cells::Container &container, QS
     column->addWidget(noticeBox);
     column->addWidget(warnings_);
     column->addSpacing(kit::Spacing::field);
+    column->addWidget(restoredNotice_);
     column->addWidget(field_, 1);
     column->addSpacing(kit::Spacing::field);
     column->addLayout(buttons);
@@ -278,12 +288,33 @@ void GeneratedDocumentEditor::showDocument(const GeneratedDocument &document, bo
         field_->setPlainText(document.content);
         filling_ = false;
         edited_ = false;
+        // Typed text (edited_ and kept again through textChanged) over the saved version.
+        if (kit::restoreTypedText(field_, *texts_, unsentKey()))
+            restoredNotice_->showRestored();
     }
     applyTexts();
     pages_->setCurrentWidget(documentPage_);
     updateButtons();
     if (first)
         field_->setFocus();
+}
+
+kit::UnsentKey GeneratedDocumentEditor::unsentKey() const
+{
+    return {.kind = QString::fromLatin1(kUnsentDraftKind),
+            .item = [id = documentId_] { return id; },
+            .saved = [this] { return document_ ? document_->content : QString(); }};
+}
+
+void GeneratedDocumentEditor::discardRestoredText()
+{
+    texts_->forget(QString::fromLatin1(kUnsentDraftKind), documentId_);
+    filling_ = true;
+    field_->setPlainText(document_ ? document_->content : QString());
+    filling_ = false;
+    edited_ = false;
+    updateButtons();
+    field_->setFocus();
 }
 
 void GeneratedDocumentEditor::updateButtons()
@@ -308,19 +339,24 @@ void GeneratedDocumentEditor::saveVersion()
         guard->updateButtons();
     });
     action.successText = [] { return text::tx("Version enregistrée", "Version saved"); };
+    action.title = [] { return text::tx("Enregistrer une version", "Save a version"); };
     action.onSuccess = [guard, answer, sent] {
         if (!guard || !*answer)
             return;
         guard->showDocument(**answer, false);
+        guard->restoredNotice_->hide();
         // What was typed while the version was on its way is still unsaved.
         guard->edited_ = guard->field_->toPlainText() != sent;
         guard->updateButtons();
     };
-    kit::runScreenAction(this, container_, std::move(action), [c = &container_, id = documentId_, sent, answer]() -> QCoro::Task<> {
-        auto service = trackingServiceFor(*c);
-        GeneratedDocument saved = co_await service->saveDraftVersion(id, sent);
-        *answer = std::move(saved);
-    });
+    kit::runScreenAction(this, container_, std::move(action),
+                         [c = &container_, texts = texts_, id = documentId_, sent, answer]() -> QCoro::Task<> {
+                             auto service = trackingServiceFor(*c);
+                             GeneratedDocument saved = co_await service->saveDraftVersion(id, sent);
+                             *answer = std::move(saved);
+                             // Saved even when the editor has gone meanwhile: nothing to offer again.
+                             texts->sent(QString::fromLatin1(kUnsentDraftKind), id, sent);
+                         });
 }
 
 void GeneratedDocumentEditor::exportAs(const QString &format)
@@ -376,8 +412,10 @@ void GeneratedDocumentEditor::reject()
         if (!guard)
             co_return;
         asking_ = false;
-        if (discard)
-            QDialog::reject();
+        if (!discard)
+            co_return;
+        texts_->forget(QString::fromLatin1(kUnsentDraftKind), documentId_);
+        QDialog::reject();
     });
 }
 

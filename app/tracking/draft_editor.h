@@ -1,7 +1,9 @@
 // The draft editor: a dialog that loads one generated document, shows the engine's warnings
 // on its latest version, lets the user edit the text, save it as a new version and export
 // the last saved version as DOCX, PDF or Markdown. Closing it (Close, Escape, the window's
-// close) with unsaved text asks first.
+// close) with unsaved text asks first. Text not saved as a version is kept in
+// kit::UnsentTexts while the program runs: the editor of the same draft puts it back over
+// the loaded version (with a notice and Discard) until a save or a discard forgets it.
 #pragma once
 
 #include "platform/cells/cells.h"
@@ -12,6 +14,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -20,6 +23,12 @@ class QPlainTextEdit;
 class QPushButton;
 class QStackedLayout;
 class QVBoxLayout;
+
+namespace tsy::kit {
+class RestoredTextNotice;
+class UnsentTexts;
+struct UnsentKey;
+} // namespace tsy::kit
 
 namespace tsy::tracking {
 
@@ -48,6 +57,9 @@ public:
     QPushButton *closeButton() const { return close_; }
     QPushButton *saveButton() const { return save_; }
     kit::ErrorState *errorState() const { return error_; }
+    // Shown while the field holds text kept from an earlier opening.
+    kit::RestoredTextNotice *restoredNotice() const { return restoredNotice_; }
+    static constexpr const char *kUnsentDraftKind = "tracking.draft";
 
     // Close and Escape: at once when nothing is unsaved, else after the user agreed.
     void reject() override;
@@ -60,6 +72,8 @@ private:
     void saveVersion();
     void exportAs(const QString &format);
     void applyTexts();
+    kit::UnsentKey unsentKey() const;
+    void discardRestoredText();
 
     cells::Container &container_;
     QString documentId_;
@@ -83,6 +97,8 @@ private:
     QLabel *warningsHeading_;
     QVBoxLayout *warningLines_;
     QPlainTextEdit *field_;
+    std::shared_ptr<kit::UnsentTexts> texts_;
+    kit::RestoredTextNotice *restoredNotice_;
     std::vector<QPushButton *> exports_;
     QPushButton *close_;
     QPushButton *save_;

@@ -3,6 +3,7 @@
 #include "kit/theme/spacing.h"
 #include "kit/format/formatters.h"
 #include "kit/forms/form_parts.h"
+#include "kit/forms/unsent_texts.h"
 #include "kit/pageparts/frames.h"
 #include "kit/pageparts/states.h"
 #include "kit/pageparts/styled.h"
@@ -24,6 +25,18 @@ NotesCard::NotesCard(SheetContext sheet, QWidget *parent) : QFrame(parent), shee
     field_->setObjectName(QStringLiteral("noteField"));
     field_->setTabChangesFocus(true);
     fitToLines(field_, 2, 6);
+    // What is typed and not added yet outlives the sheet (a page left, an engine stop): it
+    // is offered again when the sheet of this item comes back.
+    texts_ = sheet_.container->read(kit::unsentTextsProvider);
+    const kit::UnsentKey key{.kind = QString::fromLatin1(kUnsentNoteKind), .item = [id = sheet_.savedId] { return id; }};
+    const bool restored = kit::restoreTypedText(field_, *texts_, key);
+    kit::keepTypedText(field_, texts_, key);
+    restoredNotice_ = new kit::RestoredTextNotice(
+        [] { return text::tx("La note que vous n’aviez pas encore ajoutée a été rétablie.",
+                             "The note you had not added yet was restored."); },
+        [this] { field_->clear(); });
+    if (restored)
+        restoredNotice_->showRestored();
     add_ = kit::makeButton(kit::ButtonWeight::text);
     add_->setObjectName(QStringLiteral("addNote"));
     add_->setIcon(kit::glyphIcon(glyphs::note, 18, palette().color(QPalette::ButtonText)));
@@ -38,6 +51,7 @@ NotesCard::NotesCard(SheetContext sheet, QWidget *parent) : QFrame(parent), shee
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(kit::Spacing::item);
+    column->addWidget(restoredNotice_);
     column->addWidget(field_);
     column->addWidget(add_, 0, Qt::AlignRight);
     column->addWidget(list_);
@@ -128,20 +142,27 @@ void NotesCard::addNote()
         return;
     // The notes are not part of the sheet's records: only this card's list is read again.
     kit::ScreenAction action{.what = QStringLiteral("add a note"), .buttons = {add_}, .snackbarHost = sheet_.sheet};
-    action.onSuccess = [this] {
-        field_->clear();
+    action.onSuccess = [this, body] {
+        // What was typed while the note was on its way is not added yet, and stays.
+        if (field_->toPlainText().trimmed() == body)
+            field_->clear();
+        restoredNotice_->hide();
         fetch();
     };
-    kit::runScreenAction(add_, *sheet_.container, std::move(action), [c = sheet_.container, id = sheet_.savedId, body]() -> QCoro::Task<> {
-        auto service = trackingServiceFor(*c);
-        co_await service->addNote(id, body);
-    });
+    kit::runScreenAction(add_, *sheet_.container, std::move(action),
+                         [c = sheet_.container, texts = texts_, id = sheet_.savedId, body]() -> QCoro::Task<> {
+                             auto service = trackingServiceFor(*c);
+                             co_await service->addNote(id, body);
+                             // Forgotten even when the sheet has gone meanwhile: it is added.
+                             texts->sent(QString::fromLatin1(kUnsentNoteKind), id, body);
+                         });
 }
 
 void NotesCard::deleteNote(const QString &id, QWidget *button)
 {
     auto *remove = qobject_cast<QToolButton *>(button);
     kit::ScreenAction action{.what = QStringLiteral("delete a note"), .snackbarHost = sheet_.sheet};
+    action.title = [] { return text::tx("Supprimer une note", "Delete a note"); };
     if (remove)
         action.buttons = {remove};
     action.onSuccess = [this] { fetch(); };

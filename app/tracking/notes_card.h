@@ -1,6 +1,8 @@
 // The free notes of a saved opportunity: a text box, "Add a note", and the list the card
 // fetches itself (only the answer of its latest fetch is shown; a failed fetch shows the
-// error with Retry). The text typed stays across the sheet's refetches.
+// error with Retry). The text typed stays across the sheet's refetches, and a note not
+// added yet is kept in kit::UnsentTexts: the card of the same item fills it back (with a
+// notice) after the sheet was left or the engine stopped, until the engine has it.
 #pragma once
 
 #include "tracking/sheet_parts.h"
@@ -10,10 +12,16 @@
 #include <QPointer>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
 class QPlainTextEdit;
+
+namespace tsy::kit {
+class RestoredTextNotice;
+class UnsentTexts;
+} // namespace tsy::kit
 class QPushButton;
 class QVBoxLayout;
 
@@ -31,6 +39,9 @@ public:
     Shown shown() const { return shown_; }
     const std::vector<Note> &notes() const { return notes_; }
     QWidget *listArea() const { return list_; }
+    // Shown while the field holds a note kept from an earlier visit.
+    kit::RestoredTextNotice *restoredNotice() const { return restoredNotice_; }
+    static constexpr const char *kUnsentNoteKind = "tracking.note";
     // Fetches the list again; an answer of an earlier fetch is dropped.
     void fetch();
 
@@ -42,7 +53,9 @@ private:
     void deleteNote(const QString &id, QWidget *button);
 
     SheetContext sheet_;
+    std::shared_ptr<kit::UnsentTexts> texts_;
     QPlainTextEdit *field_;
+    kit::RestoredTextNotice *restoredNotice_;
     QPushButton *add_;
     QWidget *list_;
     QVBoxLayout *listLayout_;

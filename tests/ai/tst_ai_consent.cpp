@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QApplication>
 
 using namespace tsy;
 namespace bj = boost::json;
@@ -61,11 +62,27 @@ void answerConsent(testing::ScreenFixture &f, const QString &how, Shown *shown)
         shown->purposes.clear();
         for (auto *label : consent->purposeLabels())
             shown->purposes << label->text();
+        // Keys go where the dialog put the focus, as a person's would, in the active dialog.
+        if (how != QLatin1String("allow") && how != QLatin1String("decline")) {
+            // The offscreen platform activates no window by itself.
+            QApplication::setActiveWindow(consent);
+        }
+        const auto focused = [consent]() -> QWidget * {
+            QWidget *w = QApplication::focusWidget();
+            return w && consent->isAncestorOf(w) ? w : consent;
+        };
         if (how == QLatin1String("allow"))
             consent->allowButton()->click();
         else if (how == QLatin1String("decline"))
             consent->declineButton()->click();
-        else
+        else if (how == QLatin1String("enter"))
+            QTest::keyClick(focused(), Qt::Key_Enter);
+        else if (how == QLatin1String("return"))
+            QTest::keyClick(focused(), Qt::Key_Return);
+        else if (how == QLatin1String("tab then enter")) {
+            QTest::keyClick(focused(), Qt::Key_Tab);
+            QTest::keyClick(focused(), Qt::Key_Enter);
+        } else
             QTest::keyClick(consent, Qt::Key_Escape);
     });
 }
@@ -135,6 +152,17 @@ private slots:
         QTest::newRow("escape counts as declining")
             << QByteArray(R"({"purposes":["profile_to_ai"],"provider_name":"Mistral","provider_id":"p1"})")
             << "escape" << false << false << 1 << "Send data to Mistral?" << QStringList{both[0]} << "";
+        // Enter alone never sends the profile away: the default is to go on without AI, and
+        // allowing takes a deliberate move to the Allow button.
+        QTest::newRow("enter declines")
+            << QByteArray(R"({"purposes":["profile_to_ai"],"provider_name":"Mistral","provider_id":"p1"})")
+            << "enter" << false << false << 1 << "Send data to Mistral?" << QStringList{both[0]} << "";
+        QTest::newRow("return declines")
+            << QByteArray(R"({"purposes":["profile_to_ai"],"provider_name":"Mistral","provider_id":"p1"})")
+            << "return" << false << false << 1 << "Send data to Mistral?" << QStringList{both[0]} << "";
+        QTest::newRow("tab to allow, then enter")
+            << QByteArray(R"({"purposes":["profile_to_ai"],"provider_name":"Mistral","provider_id":"p1"})")
+            << "tab then enter" << false << true << 1 << "Send data to Mistral?" << QStringList{both[0]} << p1;
         QTest::newRow("no provider name")
             << QByteArray(R"({"purposes":["profile_to_ai"],"provider_id":"p1"})") << "decline" << false << false << 1
             << "Send data to ?" << QStringList{both[0]} << "";

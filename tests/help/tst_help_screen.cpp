@@ -9,6 +9,7 @@
 #include "connection/connection_required_dialog.h"
 #include "kit/dialogs/dialogs.h"
 #include "kit/forms/form_field.h"
+#include "kit/forms/unsent_texts.h"
 #include "kit/navigation/locations.h"
 #include "kit/pageparts/display.h"
 #include "kit/pageparts/states.h"
@@ -318,6 +319,74 @@ private Q_SLOTS:
         QCOMPARE(snackbar()->text(), QStringLiteral("It could not be sent. It is saved as a draft: try again, or open "
                                                     "your mail program."));
         QVERIFY(form()->sendButton()->isEnabled());
+    }
+
+    // A request typed and not sent yet comes back in the blank form, with a notice, after the
+    // page was left or the engine stopped while it was being saved; once the engine holds it
+    // (saved or sent) the blank form is blank again.
+    void unsentRequestComesBack_data()
+    {
+        QTest::addColumn<bool>("engineStops");
+        QTest::newRow("page left") << false;
+        QTest::newRow("engine stopped while sending") << true;
+    }
+    void unsentRequestComesBack()
+    {
+        QFETCH(bool, engineStops);
+        open();
+        fill(form(), QStringLiteral("Ada"), QStringLiteral("ada@example.org"), QStringLiteral("Sources"),
+             QStringLiteral("The sources page does not load."));
+        QVERIFY(form()->restoredNotice()->isHidden());
+        if (engineStops) {
+            failNext("POST", "/support/requests", "engine_busy", 503);
+            f->server->setDelay("POST", QStringLiteral("/api/v1/support/requests"), 3000ms);
+            QTest::mouseClick(form()->sendButton(), Qt::LeftButton);
+            QVERIFY(waitUntil([&] { return f->count("POST", "/support/requests") == 1; }));
+            f->engineGone();
+            QVERIFY(waitUntil([&] { return f->location() == kit::locations::startup(); }));
+            f->server->setDelay("POST", QStringLiteral("/api/v1/support/requests"), 0ms);
+            f->engineBackAndSignIn();
+        } else {
+            QVERIFY(f->show(kit::locations::dashboard()));
+        }
+        QVERIFY(f->show(kit::locations::help()));
+        QVERIFY(waitUntil([&] { return form() != nullptr; }));
+        QCOMPARE(form()->nameField()->text(), QStringLiteral("Ada"));
+        QCOMPARE(form()->emailField()->text(), QStringLiteral("ada@example.org"));
+        QCOMPARE(form()->subjectField()->text(), QStringLiteral("Sources"));
+        QCOMPARE(form()->bodyField()->text(), QStringLiteral("The sources page does not load."));
+        QVERIFY(form()->restoredNotice()->isVisible());
+        QCOMPARE(form()->restoredNotice()->text(), QStringLiteral("The request you had not sent yet was restored."));
+        QVERIFY(form()->sendButton()->isEnabled());
+
+        QTest::mouseClick(form()->sendButton(), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return form()->isRequestSent(); }));
+        QVERIFY(form()->restoredNotice()->isHidden());
+        QVERIFY(f->show(kit::locations::dashboard()));
+        QVERIFY(f->show(kit::locations::help()));
+        QVERIFY(waitUntil([&] { return form() != nullptr; }));
+        QVERIFY(form()->subjectField()->text().isEmpty());
+        QVERIFY(form()->bodyField()->text().isEmpty());
+        QVERIFY(form()->restoredNotice()->isHidden());
+    }
+
+    // Discard empties the restored form for good.
+    void discardedRequestStaysGone()
+    {
+        open();
+        form()->subjectField()->lineEdit()->setText(QStringLiteral("Half a thought"));
+        QVERIFY(f->show(kit::locations::dashboard()));
+        QVERIFY(f->show(kit::locations::help()));
+        QVERIFY(waitUntil([&] { return form() != nullptr; }));
+        QCOMPARE(form()->subjectField()->text(), QStringLiteral("Half a thought"));
+        form()->restoredNotice()->discardButton()->click();
+        QVERIFY(form()->subjectField()->text().isEmpty());
+        QVERIFY(form()->restoredNotice()->isHidden());
+        QVERIFY(f->show(kit::locations::dashboard()));
+        QVERIFY(f->show(kit::locations::help()));
+        QVERIFY(waitUntil([&] { return form() != nullptr; }));
+        QVERIFY(form()->subjectField()->text().isEmpty());
+        QVERIFY(form()->restoredNotice()->isHidden());
     }
 
     // While a send runs, an attachment cannot be deleted under it.

@@ -8,6 +8,7 @@
 #include "platform/text/text.h"
 #include "kit/actions/action_text.h"
 #include "kit/actions/external_url.h"
+#include "kit/actions/interrupted_actions.h"
 #include "kit/actions/screen_action.h"
 #include "kit/dialogs/dialogs.h"
 #include "kit/errors/error_message.h"
@@ -192,6 +193,112 @@ private Q_SLOTS:
         QCOMPARE(otherBuilds, 0);
         const bool failed = kind != Outcome::success && kind != Outcome::deletedThenSuccess;
         QCOMPARE(logs.messages(QStringLiteral("test action failed")).size(), failed ? 1 : 0);
+    }
+
+    // An action that fails for want of an engine is told after the restart only when the
+    // engine really went away (then or later) and a profile was open when it began; a later
+    // success says the engine was there after all. Its name is its own title, else its
+    // button's label; a lock or sign-out is not told.
+    void cutOffActionsAreRecorded_data()
+    {
+        QTest::addColumn<bool>("profileOpen");
+        QTest::addColumn<QString>("engine");  // "gone before", "gone after", "stays"
+        QTest::addColumn<bool>("thenSuccess");
+        QTest::addColumn<bool>("report");
+        QTest::addColumn<bool>("titled");
+        QTest::addColumn<QString>("told");    // empty: nothing
+        const QString save = QStringLiteral("“Save” could not be completed because the engine stopped. Check it, and do it again if needed.");
+        QTest::newRow("engine gone while it ran") << true << "gone before" << false << true << false << save;
+        QTest::newRow("engine gone once it failed") << true << "gone after" << false << true << false << save;
+        QTest::newRow("its own title") << true << "gone before" << false << true << true
+                                       << QStringLiteral("“Keep the draft” could not be completed because the engine stopped. Check it, and do it again if needed.");
+        QTest::newRow("engine stays: told where it failed only") << true << "stays" << false << true << false << "";
+        QTest::newRow("a success since") << true << "gone after" << true << true << false << "";
+        QTest::newRow("no profile open (a sign-in page)") << false << "gone before" << false << true << false << "";
+        QTest::newRow("a lock") << true << "gone before" << false << false << false << "";
+    }
+    void cutOffActionsAreRecorded()
+    {
+        QFETCH(bool, profileOpen);
+        QFETCH(QString, engine);
+        QFETCH(bool, thenSuccess);
+        QFETCH(bool, report);
+        QFETCH(bool, titled);
+        QFETCH(QString, told);
+        ActionFixture f;
+        auto record = f.container->read(kit::interruptedActionsProvider);
+        record->setProfileOpen(profileOpen);
+        Screen screen;
+        auto client = f.client;
+        auto *container = f.container.get();
+        const bool goneBefore = engine == QLatin1String("gone before");
+        kit::ScreenAction action{.what = QStringLiteral("test save"), .busyButton = screen.busy};
+        action.reportIfCutOff = report;
+        if (titled)
+            action.title = [] { return QStringLiteral("Keep the draft"); };
+        bool finished = false;
+        QVERIFY(kit::runScreenAction(&screen, *f.container, std::move(action),
+                                     [client, container, goneBefore, &finished]() -> QCoro::Task<> {
+                                         if (goneBefore) {
+                                             static_cast<testing::ScriptedSupervisor &>(
+                                                 *container->notifier(engine::engineSupervisorProvider))
+                                                 .publishState(testing::restartingState());
+                                         }
+                                         finished = true;
+                                         throw engine::ApiException(QStringLiteral("engine_unreachable"));
+                                         co_return;
+                                     }));
+        QVERIFY(waitUntil([&] { return finished && !kit::screenActionRunning(&screen); }));
+        if (thenSuccess) {
+            QVERIFY(kit::runScreenAction(&screen, *f.container, {.what = QStringLiteral("test ok")},
+                                         [client]() -> QCoro::Task<> { co_await client->postJson(QStringLiteral("/test/ok")); }));
+            QVERIFY(waitUntil([&] { return !kit::screenActionRunning(&screen); }));
+        }
+        if (engine == QLatin1String("gone after"))
+            f.supervisor().publishState(testing::restartingState());
+        kit::InterruptedActionsNotice notice;
+        QCOMPARE(notice.showFrom(*record), !told.isEmpty());
+        QCOMPARE(notice.text(), told);
+        // Told once.
+        QVERIFY(record->take().empty());
+    }
+
+    void interruptedActionsTexts_data()
+    {
+        QTest::addColumn<QStringList>("titles"); // "" for an action without a name
+        QTest::addColumn<bool>("french");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("two") << QStringList{"Add a note", "Save a version"} << false
+                             << QStringLiteral("These actions could not be completed because the engine stopped: “Add a note”, "
+                                               "“Save a version”. Check them, and do them again if needed.");
+        QTest::newRow("the same twice, one unnamed") << QStringList{"Send", "", "Send"} << false
+                             << QStringLiteral("These actions could not be completed because the engine stopped: “Send”. "
+                                               "Check them, and do them again if needed.");
+        QTest::newRow("unnamed") << QStringList{""} << false
+                             << QStringLiteral("An action could not be completed because the engine stopped. Check it, and do "
+                                               "it again if needed.");
+        QTest::newRow("one, French") << QStringList{"Ajouter une note"} << true
+                             << QStringLiteral("« Ajouter une note » n’a pas pu aboutir car le moteur s’est arrêté. Vérifiez, "
+                                               "et recommencez si besoin.");
+        QTest::newRow("unnamed ones, French") << QStringList{"", ""} << true
+                             << QStringLiteral("Des actions n’ont pas pu aboutir car le moteur s’est arrêté. Vérifiez-les, et "
+                                               "recommencez si besoin.");
+    }
+    void interruptedActionsTexts()
+    {
+        QFETCH(QStringList, titles);
+        QFETCH(bool, french);
+        QFETCH(QString, text);
+        text::Localization::instance().setLanguage(french ? text::Language::French : text::Language::English);
+        std::vector<kit::InterruptedActions::Entry> entries;
+        for (const QString &t : titles) {
+            kit::InterruptedActions::Entry e{QStringLiteral("x"), {}};
+            if (!t.isEmpty())
+                e.title = [t] { return t; };
+            entries.push_back(e);
+        }
+        QCOMPARE(kit::interruptedActionsText(entries), text);
+        text::Localization::instance().setLanguage(text::Language::English);
     }
 
     void aSecondRunWhileBusyIsRefused()

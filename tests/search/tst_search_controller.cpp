@@ -398,6 +398,34 @@ private slots:
         QCOMPARE(f.runReads(id), reads);
     }
 
+    // After a lock, the same account finds its sentence and criteria again, another account
+    // finds nothing, and the first one does not get them back after that.
+    void sentenceAndCriteriaFollowTheirAccount()
+    {
+        SearchFixture f;
+        f.controller()->setSearchFilters(json::object{{"keywords", json::array{"data"}}});
+        run(f.controller()->interpretQuery(QStringLiteral("data in Douala"), false));
+        QVERIFY(f.searchState().filters);
+        const SearchFilters criteria = *f.searchState().filters;
+        run(f.auth()->lockProfile());
+        QVERIFY(accounts::locked(f.state()));
+        QVERIFY(f.searchState().queryText.isEmpty() && !f.searchState().filters);
+        run(f.auth()->unlockProfile(f.addProfile(), testing::ScreenFixture::kPassword));
+        QCOMPARE(f.searchState().queryText, QStringLiteral("data in Douala"));
+        QVERIFY(f.searchState().filters && *f.searchState().filters == criteria);
+        QVERIFY(f.searchState().restored);
+
+        run(f.auth()->logOut());
+        f.engine().addProfile(QStringLiteral("grace@example.org"), QStringLiteral("Grace"), QStringLiteral("another-password"));
+        run(f.auth()->logIn(QStringLiteral("grace@example.org"), QStringLiteral("another-password")));
+        QVERIFY(accounts::isSignedIn(f.state()));
+        QVERIFY(f.searchState().queryText.isEmpty() && !f.searchState().filters);
+        QVERIFY(!f.searchState().restored);
+        run(f.auth()->logOut());
+        run(f.auth()->logIn(testing::ScreenFixture::kEmail, testing::ScreenFixture::kPassword));
+        QVERIFY(f.searchState().queryText.isEmpty() && !f.searchState().filters);
+    }
+
     void anotherAccountStartsFromNothing()
     {
         SearchFixture f;

@@ -29,6 +29,7 @@
 #include "search/search_history_tab.h"
 
 #include "ai_store.h"
+#include "kit/forms/unsent_texts.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -203,6 +204,51 @@ private slots:
             QVERIFY(screen->startButton()->isVisible());
             QVERIFY(!screen->suggestionsPanel()->isVisible());
         }
+    }
+
+    // The engine restarts under a search being edited: once the same account is signed in
+    // again, the search page offers the sentence and the criteria again, and says so once.
+    void searchComesBackAfterAnEngineRestart()
+    {
+        SearchFixture f;
+        const QString sentence = QStringLiteral("stage en informatique à Douala");
+        auto *screen = openScreen(f, kit::locations::search());
+        QVERIFY(screen);
+        typeAndAnalyse(screen, sentence);
+        QVERIFY(waitUntil([&] { return f.searchState().stage == SearchStage::editing; }));
+        const SearchFilters criteria = *f.searchState().filters;
+        QVERIFY(screen->restoredNotice()->isHidden());
+
+        f.engineGone();
+        QVERIFY(waitUntil([&] { return f.location() == kit::locations::startup(); }));
+        f.engineBackAndSignIn();
+        QCOMPARE(f.searchState().queryText, sentence);
+        QVERIFY(f.searchState().filters && *f.searchState().filters == criteria);
+        QVERIFY(f.searchState().stage == SearchStage::editing);
+        QVERIFY(!f.searchState().run);
+
+        screen = openScreen(f, kit::locations::search());
+        QVERIFY(screen);
+        QCOMPARE(screen->queryEdit()->text(), sentence);
+        QVERIFY(screen->criteriaPanel()->isVisible());
+        QVERIFY(screen->startButton()->isVisible());
+        QVERIFY(screen->restoredNotice()->isVisible());
+        QCOMPARE(screen->restoredNotice()->text(), QStringLiteral("Your last search was restored."));
+        // Said once: the next visit shows the search without the notice.
+        QVERIFY(waitUntil([&] { return !f.searchState().restored; }));
+        QVERIFY(f.show(kit::locations::dashboard()));
+        screen = openScreen(f, kit::locations::search());
+        QVERIFY(screen);
+        QCOMPARE(screen->queryEdit()->text(), sentence);
+        QVERIFY(screen->restoredNotice()->isHidden());
+        // Discard starts afresh.
+        f.engineGone();
+        f.engineBackAndSignIn();
+        screen = openScreen(f, kit::locations::search());
+        QVERIFY(screen && screen->restoredNotice()->isVisible());
+        screen->restoredNotice()->discardButton()->click();
+        QVERIFY(screen->queryEdit()->text().isEmpty());
+        QVERIFY(f.searchState().queryText.isEmpty() && !f.searchState().filters);
     }
 
     void goingToAnotherRunOpensIt()

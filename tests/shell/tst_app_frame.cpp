@@ -4,8 +4,15 @@
 #include "connection/connectivity_chip.h"
 #include "kit/dialogs/dialogs.h"
 #include "kit/pageparts/key_chip.h"
+#include "shell/frame/lock_cover.h"
 
+#include "double_control.h"
+
+#include <QApplication>
+#include <QLabel>
 #include <QMenu>
+#include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -249,6 +256,93 @@ private Q_SLOTS:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_L, Qt::ControlModifier);
         QVERIFY(waitUntil([&] { return kit::Snackbar::shownIn(f.window) != nullptr; }));
         QCOMPARE(kit::Snackbar::shownIn(f.window)->kind(), kit::Snackbar::Kind::Error);
+    }
+
+    // Ctrl+L takes the page's data off the screen at once and keeps them off whatever the
+    // engine answers: later, with a refusal, or not at all (the client's time-out, here 1 s).
+    void lockHidesThePageAtOnce_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("locked, late") << "locked";
+        QTest::newRow("refused") << "refused";
+        QTest::newRow("no answer") << "none";
+    }
+    void lockHidesThePageAtOnce()
+    {
+        using namespace std::chrono_literals;
+        QFETCH(QString, answer);
+        FrameFixture f;
+        f.container->overrideWithValue(engine::engineClientTimeoutProvider, 1000ms);
+        f.signInAndShow(kit::locations::settings());
+        QPointer<QWidget> page = f.router()->currentPage();
+        QVERIFY(page && page->isVisible());
+        QVERIFY(f.frame()->sidebar()->isVisible());
+        if (answer == QLatin1String("refused"))
+            testing::failNext(*f.server, QStringLiteral("POST"), QStringLiteral("/api/v1/auth/lock"), 500,
+                              QStringLiteral("internal_error"));
+        f.server->setDelay("POST", QStringLiteral("/api/v1/auth/lock"), answer == QLatin1String("none") ? 5000ms : 500ms);
+        if (answer == QLatin1String("none"))
+            f.server->setDelay("GET", QStringLiteral("/api/v1/auth/status"), 5000ms);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_L, Qt::ControlModifier);
+        QVERIFY(!page->isVisible());
+        QVERIFY(!f.frame()->sidebar()->isVisible());
+        QVERIFY(f.frame()->lockCover()->isVisible());
+        QCOMPARE(f.frame()->lockCover()->titleLabel()->text(), QStringLiteral("Locking…"));
+        QVERIFY(!page->isAncestorOf(QApplication::focusWidget()));
+
+        // Until the lock is over, one way or the other, the page never shows again.
+        bool pageSeen = false;
+        const auto over = [&] {
+            auto *frame = f.frame();
+            if (page && page->isVisible())
+                pageSeen = true;
+            return !frame || frame->lockCover()->progress() == accounts::LockProgress::failed;
+        };
+        QVERIFY(waitUntil(over, 20000));
+        QVERIFY(!pageSeen);
+        if (answer == QLatin1String("locked")) {
+            QVERIFY(waitUntil([&] { return f.location().startsWith(QStringLiteral("/login")); }));
+            return;
+        }
+        if (!f.frame()) {
+            // Unanswered, the sign-in state could not be read either: the start-up screen.
+            QCOMPARE(answer, QStringLiteral("none"));
+            return;
+        }
+        auto *cover = f.frame()->lockCover();
+        QCOMPARE(cover->titleLabel()->text(), QStringLiteral("The profile could not be locked"));
+        QVERIFY(cover->retryButton()->isVisible() && cover->backButton()->isVisible());
+        QVERIFY(page && !page->isVisible());
+        // Ctrl+digit does not open another page behind the cover.
+        const QString before = f.location();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_2, Qt::ControlModifier);
+        QCOMPARE(f.location(), before);
+        cover->backButton()->click();
+        QVERIFY(page && page->isVisible());
+        QVERIFY(f.frame()->sidebar()->isVisible());
+        QVERIFY(!cover->isVisible());
+    }
+
+    // A failed lock tried again from the cover locks.
+    void lockTriedAgainFromTheCover()
+    {
+        FrameFixture f;
+        f.signInAndShow();
+        testing::failNext(*f.server, QStringLiteral("POST"), QStringLiteral("/api/v1/auth/lock"), 500,
+                          QStringLiteral("internal_error"));
+        f.frame()->lock();
+        QVERIFY(waitUntil([&] { return f.frame()->lockCover()->progress() == accounts::LockProgress::failed; }));
+        f.frame()->lockCover()->retryButton()->click();
+        QVERIFY(waitUntil([&] { return f.location().startsWith(QStringLiteral("/login")); }));
+        int locks = 0;
+        for (const auto &r : f.server->requests())
+            locks += r.method == "POST" && r.path == QLatin1String("/api/v1/auth/lock");
+        QCOMPARE(locks, 2);
+        // Unlocked again: the new frame shows its page.
+        testing::run(f.auth()->unlockProfile(f.addProfile(), ScreenFixture::kPassword));
+        f.router()->go(kit::locations::dashboard());
+        QVERIFY(waitUntil([&] { return f.frame() && f.router()->currentPage() && f.router()->currentPage()->isVisible(); }));
+        QVERIFY(!f.frame()->locking());
     }
 
     void statusLine_data()

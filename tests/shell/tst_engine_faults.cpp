@@ -6,6 +6,12 @@
 #include "double_control.h"
 #include "engine_connection/api_exception.h"
 #include "engine_connection/engine_client.h"
+#include "help/help_screen.h"
+#include "help/support_request_form.h"
+#include "kit/actions/interrupted_actions.h"
+#include "kit/forms/form_field.h"
+#include "kit/forms/unsent_texts.h"
+#include "kit/navigation/locations.h"
 #include "kit/errors/error_message.h"
 #include "kit/navigation/navigation.h"
 #include "shell/frame/account_badge.h"
@@ -13,6 +19,9 @@
 #include "testsupport.h"
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include <csignal>
@@ -118,6 +127,49 @@ private Q_SLOTS:
         text::Localization::instance().setLanguage(text::Language::French);
         QCOMPARE(notice->text(), QStringLiteral("Le moteur a redémarré : déverrouillez de nouveau votre profil pour continuer."));
         text::Localization::instance().setLanguage(text::Language::English);
+    }
+
+    // The engine dies while a support request is being sent: once it is back and the profile
+    // open again, the first page says the send could not be completed, and the help page
+    // offers the request's text again.
+    void aSendCutOffByTheEngineIsToldAfterTheRestart()
+    {
+        RunningApp app;
+        QVERIFY(app.signIn());
+        app.router()->go(kit::locations::help());
+        help::SupportRequestForm *form = nullptr;
+        const auto helpForm = [&]() -> help::SupportRequestForm * {
+            auto *screen = qobject_cast<help::HelpScreen *>(app.router()->currentPage());
+            return screen ? screen->form() : nullptr;
+        };
+        QVERIFY(testing::waitUntil([&] { return (form = helpForm()) != nullptr; }));
+        form->nameField()->lineEdit()->setText(QStringLiteral("Ada"));
+        form->emailField()->lineEdit()->setText(kEmail);
+        form->subjectField()->lineEdit()->setText(QStringLiteral("Sources"));
+        form->bodyField()->edit()->setPlainText(QStringLiteral("The sources page does not load."));
+        const auto &state = app.supervisor()->state();
+        testing::run(testing::doubleControlTask(*state.port, *state.token, QStringLiteral("delay"),
+                                                R"({"method":"POST","path":"/api/v1/support/requests","ms":20000})"));
+        form->sendButton()->click();
+        QVERIFY(form->busy());
+        const qint64 pid = app.supervisor()->currentProcessId();
+        QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(app.supervisor()->currentProcessId() != pid && app.supervisor()->state().usable(), 15000);
+        QVERIFY(app.signIn());
+        auto *notice = app.frame()->interruptedNotice();
+        QVERIFY(notice->isVisible());
+        // In the account's language (French here), and again in the other one.
+        QCOMPARE(notice->text(), QStringLiteral("« Envoyer la demande » n’a pas pu aboutir car le moteur s’est arrêté. "
+                                                "Vérifiez, et recommencez si besoin."));
+        text::Localization::instance().setLanguage(text::Language::English);
+        QCOMPARE(notice->text(), QStringLiteral("“Send the request” could not be completed because the engine stopped. "
+                                                "Check it, and do it again if needed."));
+        app.router()->go(kit::locations::help());
+        QVERIFY(testing::waitUntil([&] { return (form = helpForm()) != nullptr; }));
+        QVERIFY(!notice->isVisible());
+        QCOMPARE(form->subjectField()->text(), QStringLiteral("Sources"));
+        QCOMPARE(form->bodyField()->text(), QStringLiteral("The sources page does not load."));
+        QVERIFY(form->restoredNotice()->isVisible());
     }
 
     // A lock the user asks for is not an engine restart: no notice.

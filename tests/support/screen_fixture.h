@@ -122,6 +122,12 @@ public:
     // That profile signed in through the real controller.
     std::shared_ptr<accounts::AuthController> signIn();
 
+    // The engine goes away under the user (restarting: its client is closed, requests on
+    // their way fail, the pages go to the start-up screen), then is ready again and the
+    // profile is opened again, as after an engine restart.
+    void engineGone();
+    void engineBackAndSignIn();
+
     // The router and its view.
     std::shared_ptr<kit::AppRouter> routerHandle() { return container->read(kit::routerProvider); }
     router::Router *router() { return routerHandle()->router.get(); }
@@ -289,6 +295,24 @@ inline std::shared_ptr<accounts::AuthController> ScreenFixture::signIn()
     auto c = startSettled();
     run(c->logIn(kEmail, kPassword));
     return c;
+}
+
+inline void ScreenFixture::engineGone()
+{
+    supervisor().publishState(restartingState());
+    if (!waitUntil([this] { return accounts::isUnknown(state()) && !client(); }))
+        qWarning("the engine's going was not followed");
+}
+
+inline void ScreenFixture::engineBackAndSignIn()
+{
+    publishReady();
+    auto c = startSettled();
+    const accounts::AuthState now = state();
+    if (const auto *locked = accounts::locked(now))
+        run(c->unlockProfile(locked->profileId, kPassword));
+    else if (!accounts::isSignedIn(now))
+        run(c->logIn(kEmail, kPassword));
 }
 
 inline QWidget *ScreenFixture::openWindow(int width)

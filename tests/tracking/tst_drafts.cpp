@@ -4,6 +4,8 @@
 // versions, warnings, exports, closing with unsaved text, a failed load).
 #include "drafts_fixture.h"
 
+#include "kit/forms/unsent_texts.h"
+
 #include "kit/format/formatters.h"
 #include "kit/pageparts/states.h"
 #include "kit/widgets/compact_row.h"
@@ -360,6 +362,91 @@ private Q_SLOTS:
             QVERIFY(f.editor()->isVisible());
             QVERIFY(f.editor()->field()->toPlainText().contains(QStringLiteral("more")));
         }
+    }
+
+    // Text not saved as a version comes back when the same draft is opened again, over the
+    // loaded version, whether the sheet was left or the engine stopped while it was being
+    // saved; Discard puts the saved version back, and a saved version is not offered again.
+    void unsavedTextComesBack_data()
+    {
+        QTest::addColumn<bool>("engineStops");
+        QTest::newRow("sheet left") << false;
+        QTest::newRow("engine stopped while saving") << true;
+    }
+    void unsavedTextComesBack()
+    {
+        using namespace std::chrono_literals;
+        QFETCH(bool, engineStops);
+        DraftsFixture f;
+        const QString id = f.makeDraft(QStringLiteral("saved-1"));
+        const QString versions = QStringLiteral("/generated/") + id + QStringLiteral("/versions");
+        QVERIFY(f.showSheet(QStringLiteral("saved-1")));
+        auto *editor = f.openFirstDraft();
+        QVERIFY(editor);
+        const QString loaded = editor->field()->toPlainText();
+        QVERIFY(editor->restoredNotice()->isHidden());
+        editor->field()->setFocus();
+        editor->field()->moveCursor(QTextCursor::End);
+        QTest::keyClicks(editor->field(), QStringLiteral(" Kind regards."));
+        const QString typed = editor->field()->toPlainText();
+        if (engineStops) {
+            f.server->setFault("POST", QStringLiteral("/api/v1/generated/{id}/versions"),
+                               enginedouble::Fault{503, QStringLiteral("engine_busy"), {}, {}, 1});
+            f.server->setDelay("POST", QStringLiteral("/api/v1/generated/{id}/versions"), 3000ms);
+            editor->saveButton()->click();
+            QVERIFY(waitUntil([&] { return f.count("POST", versions) == 1; }));
+            f.engineGone();
+            QVERIFY(waitUntil([&] { return f.location() == kit::locations::startup(); }));
+            f.server->setDelay("POST", QStringLiteral("/api/v1/generated/{id}/versions"), 0ms);
+            f.engineBackAndSignIn();
+        } else {
+            QVERIFY(f.show(kit::locations::saved()));
+        }
+        QVERIFY(!f.editor());
+        QVERIFY(f.showSheet(QStringLiteral("saved-1")));
+        editor = f.openFirstDraft();
+        QVERIFY(editor);
+        QCOMPARE(editor->field()->toPlainText(), typed);
+        QVERIFY(editor->restoredNotice()->isVisible());
+        QVERIFY(editor->edited());
+        QVERIFY(editor->saveButton()->isEnabled());
+
+        // Discard: the saved version again, nothing unsaved.
+        editor->restoredNotice()->discardButton()->click();
+        QCOMPARE(editor->field()->toPlainText(), loaded);
+        QVERIFY(!editor->edited());
+        QVERIFY(editor->restoredNotice()->isHidden());
+
+        // Typed again and saved: not offered again.
+        QTest::keyClicks(editor->field(), QStringLiteral("!"));
+        editor->saveButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(f.editorSnackbar(), QStringLiteral("Version saved"), 10000);
+        QVERIFY(f.show(kit::locations::saved()));
+        QVERIFY(f.showSheet(QStringLiteral("saved-1")));
+        editor = f.openFirstDraft();
+        QVERIFY(editor);
+        QVERIFY(editor->restoredNotice()->isHidden());
+        QVERIFY(!editor->edited());
+        QCOMPARE(editor->versionLabel()->text(), QStringLiteral("v2"));
+    }
+
+    // Closed with its changes discarded, the editor offers nothing the next time.
+    void discardedOnCloseIsNotOfferedAgain()
+    {
+        DraftsFixture f;
+        f.makeDraft(QStringLiteral("saved-1"));
+        QVERIFY(f.showSheet(QStringLiteral("saved-1")));
+        auto *editor = f.openFirstDraft();
+        QVERIFY(editor);
+        QTest::keyClicks(editor->field(), QStringLiteral("more"));
+        f.answerNextDialog(QDialog::Accepted);
+        editor->closeButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!f.editor(), 10000);
+        editor = f.openFirstDraft();
+        QVERIFY(editor);
+        QVERIFY(!editor->edited());
+        QVERIFY(editor->restoredNotice()->isHidden());
+        QVERIFY(!editor->field()->toPlainText().contains(QStringLiteral("more")));
     }
 
     void failedLoad()

@@ -6,6 +6,8 @@
 #include "double_control.h"
 
 #include "kit/forms/form_field.h"
+#include "kit/actions/interrupted_actions.h"
+#include "kit/forms/unsent_texts.h"
 #include "kit/pageparts/frames.h"
 #include "kit/pageparts/states.h"
 #include "tracking/add_event_dialog.h"
@@ -586,6 +588,123 @@ private Q_SLOTS:
         card->findChild<QToolButton *>(QStringLiteral("noteDelete:note-seed-1"))->click();
         QTRY_VERIFY_WITH_TIMEOUT(f.snackbarIsError() && kit::Snackbar::shownIn(f.window)->isVisible(), 10000);
         QCOMPARE(card->notes().size(), std::size_t(1));
+    }
+
+    // A note typed and not added yet comes back with the sheet of its item, filled in with a
+    // notice, whether the sheet was left or the engine stopped while the note was on its way;
+    // once the engine has it, it is not offered again.
+    void unsentNoteComesBack_data()
+    {
+        QTest::addColumn<bool>("engineStops");
+        QTest::newRow("sheet left") << false;
+        QTest::newRow("engine stopped while adding") << true;
+    }
+    void unsentNoteComesBack()
+    {
+        using namespace std::chrono_literals;
+        QFETCH(bool, engineStops);
+        TrackingFixture f;
+        const QString typed = QStringLiteral("Call back on Monday");
+        auto notesCard = [&f](const QString &id) -> NotesCard * {
+            auto *view = f.showSheet(id);
+            if (!view || !waitUntil([view] { return view->notesCard()->shown() == NotesCard::Shown::notes; }))
+                return nullptr;
+            return view->notesCard();
+        };
+        NotesCard *card = notesCard(kSheet);
+        QVERIFY(card);
+        QVERIFY(card->restoredNotice()->isHidden());
+        card->noteField()->setFocus();
+        QTest::keyClicks(card->noteField(), typed);
+        if (engineStops) {
+            // The add is on its way when the engine goes; the engine never stores it.
+            testing::failNext(*f.server, QStringLiteral("POST"), QStringLiteral("/api/v1/saved/{id}/notes"), 503,
+                              QStringLiteral("engine_busy"));
+            f.server->setDelay("POST", QStringLiteral("/api/v1/saved/{id}/notes"), 3000ms);
+            card->addButton()->click();
+            QVERIFY(waitUntil([&] { return f.count("POST", kSaved + QStringLiteral("/notes")) == 1; }));
+            f.engineGone();
+            QVERIFY(waitUntil([&] { return f.location() == kit::locations::startup(); }));
+            f.server->setDelay("POST", QStringLiteral("/api/v1/saved/{id}/notes"), 0ms);
+            f.engineBackAndSignIn();
+            // The first page after the restart says what the engine's going cut off, once.
+            shell::AppFrame *frame = nullptr;
+            QVERIFY(waitUntil([&] { return (frame = qobject_cast<shell::AppFrame *>(f.router()->shellFrame())); }));
+            QVERIFY(frame->interruptedNotice()->isVisible());
+            QCOMPARE(frame->interruptedNotice()->text(),
+                     QStringLiteral("“Add a note” could not be completed because the engine stopped. Check it, and do it "
+                                    "again if needed."));
+            card = notesCard(kSheet);
+            QVERIFY(card);
+            QVERIFY(!frame->interruptedNotice()->isVisible());
+        } else {
+            QVERIFY(f.show(kit::locations::saved()));
+        }
+        card = notesCard(kSheet);
+        QVERIFY(card);
+        QCOMPARE(card->noteField()->toPlainText(), typed);
+        QVERIFY(card->restoredNotice()->isVisible());
+        QCOMPARE(card->restoredNotice()->text(), QStringLiteral("The note you had not added yet was restored."));
+        QVERIFY(!qobject_cast<shell::AppFrame *>(f.router()->shellFrame())->interruptedNotice()->isVisible());
+        // Kept for its item only.
+        NotesCard *other = notesCard(QStringLiteral("saved-2"));
+        QVERIFY(other);
+        QVERIFY(other->noteField()->toPlainText().isEmpty());
+        QVERIFY(other->restoredNotice()->isHidden());
+
+        card = notesCard(kSheet);
+        QVERIFY(card);
+        card->addButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(card->notes().size(), std::size_t(2), 10000);
+        QVERIFY(card->noteField()->toPlainText().isEmpty());
+        QVERIFY(card->restoredNotice()->isHidden());
+        QVERIFY(f.show(kit::locations::saved()));
+        card = notesCard(kSheet);
+        QVERIFY(card);
+        QVERIFY(card->noteField()->toPlainText().isEmpty());
+        QVERIFY(card->restoredNotice()->isHidden());
+    }
+
+    // Added while the user was already elsewhere: it is in the list, not offered again.
+    void noteAddedAfterLeavingIsNotOfferedAgain()
+    {
+        using namespace std::chrono_literals;
+        TrackingFixture f;
+        auto *view = f.showSheet(kSheet);
+        QVERIFY(view);
+        view->notesCard()->noteField()->setPlainText(QStringLiteral("Sent on the way out"));
+        f.server->setDelay("POST", QStringLiteral("/api/v1/saved/{id}/notes"), 500ms);
+        view->notesCard()->addButton()->click();
+        QVERIFY(f.show(kit::locations::saved()));
+        QVERIFY(waitUntil([&] { return f.count("POST", kSaved + QStringLiteral("/notes")) == 1; }));
+        // Until its answer has reached the application.
+        waitUntil([&] { return f.container->read(kit::unsentTextsProvider)->empty(); }, 5000);
+        view = f.showSheet(kSheet);
+        QVERIFY(view);
+        QVERIFY(view->notesCard()->noteField()->toPlainText().isEmpty());
+        QVERIFY(view->notesCard()->restoredNotice()->isHidden());
+    }
+
+    // Discard empties the field and the note is not offered again.
+    void discardedNoteStaysGone()
+    {
+        TrackingFixture f;
+        auto *view = f.showSheet(kSheet);
+        QVERIFY(view);
+        view->notesCard()->noteField()->setPlainText(QStringLiteral("Not worth it"));
+        QVERIFY(f.show(kit::locations::saved()));
+        view = f.showSheet(kSheet);
+        QVERIFY(view);
+        QVERIFY(view->notesCard()->restoredNotice()->isVisible());
+        view->notesCard()->restoredNotice()->discardButton()->click();
+        QVERIFY(view->notesCard()->noteField()->toPlainText().isEmpty());
+        QVERIFY(view->notesCard()->restoredNotice()->isHidden());
+        QVERIFY(f.show(kit::locations::saved()));
+        view = f.showSheet(kSheet);
+        QVERIFY(view);
+        QVERIFY(view->notesCard()->noteField()->toPlainText().isEmpty());
+        QVERIFY(view->notesCard()->restoredNotice()->isHidden());
+        QCOMPARE(f.count("POST", kSaved + QStringLiteral("/notes")), 0);
     }
 
     void failedNotesFetchShowsRetry()

@@ -1,6 +1,9 @@
 #include "kit/actions/screen_action.h"
 
+#include "engine_connection/api_exception.h"
 #include "engine_connection/connectivity.h"
+#include "engine_connection/engine_supervisor.h"
+#include "kit/actions/interrupted_actions.h"
 #include "platform/async/async.h"
 #include "platform/logging/logging.h"
 #include "platform/text/text.h"
@@ -84,6 +87,41 @@ struct BusySigns {
 QCoro::Task<> runAction(QPointer<QWidget> screen, QPointer<cells::Container> container, ScreenAction action,
                         ScreenTask task);
 
+bool engineWentMissing(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const engine::ApiException &e) {
+        return e.code() == QLatin1String("engine_unreachable");
+    } catch (...) {
+        return false;
+    }
+}
+
+// A label as shown: "&&" is an "&", a single "&" marks the accelerator.
+QString shownLabel(QString label)
+{
+    label.replace(QLatin1String("&&"), QStringLiteral("\x01"));
+    label.remove(QLatin1Char('&'));
+    return label.replace(QStringLiteral("\x01"), QStringLiteral("&"));
+}
+
+// The user's name of the action: its own, else its button's label when it started.
+std::function<QString()> actionTitle(const ScreenAction &action)
+{
+    if (action.title)
+        return action.title;
+    QString label;
+    if (action.busyButton)
+        label = action.busyButton->label();
+    for (auto *b : action.buttons)
+        if (label.isEmpty() && b)
+            label = shownLabel(b->text());
+    if (label.trimmed().isEmpty())
+        return {};
+    return [label] { return label; };
+}
+
 // Starts a run unless one is running; the run's task, for whoever waits on it.
 std::optional<QCoro::Task<>> startRun(QWidget *screen, cells::Container &container, ScreenAction action, ScreenTask task)
 {
@@ -106,6 +144,12 @@ QCoro::Task<> runAction(QPointer<QWidget> screen, QPointer<cells::Container> con
     QPointer<QWidget> snackbarHost = action.snackbarHost ? action.snackbarHost : screen.data();
     const bool ownHost = action.snackbarHost != nullptr;
 
+    // Only actions of an open profile are told after a restart: the sign-in pages' own are
+    // done again by signing in.
+    const auto interrupted = container ? container->read(interruptedActionsProvider) : nullptr;
+    const bool reportIfCutOff = action.reportIfCutOff && interrupted && interrupted->profileOpen();
+    // Read now: its buttons may be gone by the end.
+    const auto title = actionTitle(action);
     busy.set(true);
     if (errorSlot)
         errorSlot->setError(QString());
@@ -123,6 +167,8 @@ QCoro::Task<> runAction(QPointer<QWidget> screen, QPointer<cells::Container> con
         action.always();
 
     if (!failure) {
+        if (interrupted)
+            interrupted->engineAnswered();
         if (container)
             for (const auto *provider : action.invalidate)
                 container->invalidate(*provider);
@@ -136,6 +182,10 @@ QCoro::Task<> runAction(QPointer<QWidget> screen, QPointer<cells::Container> con
     }
 
     actionLog().warning(action.what + QStringLiteral(" failed: ") + describe(failure));
+    if (reportIfCutOff && engineWentMissing(failure)) {
+        const bool gone = !container || !container->read(engine::engineSupervisorProvider).usable();
+        interrupted->record({action.what, title}, gone);
+    }
     if (!screen) {
         // A host of its own may outlive the screen: the user is still told there.
         if (ownHost && snackbarHost)

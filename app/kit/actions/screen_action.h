@@ -53,6 +53,11 @@ struct ScreenAction {
     // Offered by the connection dialog besides running the action again.
     std::function<QCoro::Task<>()> localFallback = {};
     std::function<QCoro::Task<boost::json::object>()> queue = {};
+    // The user's name of the action, said after an engine restart when the engine's going cut
+    // it off; without one, the label of its busy button or first button when it started.
+    std::function<QString()> title = {};
+    // False for an action an engine restart completes anyway (a lock, a sign-out).
+    bool reportIfCutOff = true;
 };
 
 using ScreenTask = std::function<QCoro::Task<>()>;
@@ -63,7 +68,9 @@ using ScreenTask = std::function<QCoro::Task<>()>;
 // The callable is kept alive until its task ends, so a coroutine lambda's captures stay valid.
 // Busy signs are cleared in every outcome; once the screen is gone nothing on it is touched.
 // A connectivity refusal goes to the installed handler (whose "retry" runs the action
-// again); any other failure is logged and shown as the catalogue's text.
+// again); any other failure is logged and shown as the catalogue's text. An action begun
+// with a profile open that fails for want of an engine ("engine_unreachable") is recorded
+// in interruptedActionsProvider, to be told after the engine is back.
 bool runScreenAction(QWidget *screen, cells::Container &container, ScreenAction action, ScreenTask task);
 
 // True while an action of `screen` runs.

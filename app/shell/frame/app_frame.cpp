@@ -1,6 +1,7 @@
 #include "shell/frame/app_frame.h"
 
 #include "shell/frame/frame_painting.h"
+#include "shell/frame/lock_cover.h"
 #include "connection/connectivity_chip.h"
 #include "connection/connection_required_dialog.h"
 #include "connection/connection_status_dialog.h"
@@ -8,6 +9,7 @@
 #include "platform/text/text.h"
 #include "kit/a11y/accessibility.h"
 #include "kit/actions/action_text.h"
+#include "kit/actions/interrupted_actions.h"
 #include "kit/actions/screen_action.h"
 #include "kit/dialogs/dialogs.h"
 #include "kit/navigation/locations.h"
@@ -167,7 +169,25 @@ AppFrame::AppFrame(cells::Container &container, QWidget *parent)
     column->addSpacing(kit::Spacing::item);
 
     row->addWidget(sidebar_);
-    row->addWidget(pageArea(), 1);
+    // Above the page, once after an engine restart: what its going cut off.
+    pageColumn_ = new QWidget(this);
+    interruptedNotice_ = new kit::InterruptedActionsNotice;
+    auto *pageLayout = new QVBoxLayout(pageColumn_);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    pageLayout->setSpacing(0);
+    auto *noticeRow = new QHBoxLayout;
+    noticeRow->setContentsMargins(kit::Padding::page.left(), kit::Spacing::field, kit::Padding::page.right(), 0);
+    noticeRow->addWidget(interruptedNotice_);
+    pageLayout->addLayout(noticeRow);
+    pageLayout->addWidget(pageArea(), 1);
+    row->addWidget(pageColumn_, 1);
+    interruptedNotice_->showFrom(*container_.read(kit::interruptedActionsProvider));
+    lockCover_ = new LockCover(this);
+    lockCover_->hide();
+    row->addWidget(lockCover_, 1);
+    connect(lockCover_, &LockCover::retryRequested, this, &AppFrame::lock);
+    connect(lockCover_, &LockCover::backRequested, this,
+            [this] { container_.notifier(accounts::lockRequestProvider)->cleared(); });
 
     widthAnimation_->setDuration(kFrameAnimationMs);
     widthAnimation_->setEasingCurve(easeOutCubic());
@@ -185,9 +205,39 @@ AppFrame::AppFrame(cells::Container &container, QWidget *parent)
             account_.reset();
         rebuild();
     });
+    cells::watch(this, container_, accounts::lockRequestProvider,
+                 [this](const accounts::LockProgress &progress) { showLockCover(progress); });
     text::onLanguageChanged(this, [this] { applyTexts(); });
     kit::onThemeChanged(this, [this] { applyTheme(); });
     qApp->installEventFilter(this);
+}
+
+bool AppFrame::locking() const { return !lockCover_->isHidden(); }
+
+// From the moment a lock is asked, the sidebar and the page leave the screen (and the focus
+// leaves them first), whatever the engine answers; only the user brings them back after a
+// failed lock, or the next sign-in.
+void AppFrame::showLockCover(accounts::LockProgress progress)
+{
+    const bool cover = progress != accounts::LockProgress::none;
+    const bool was = locking();
+    lockCover_->setProgress(progress);
+    if (cover == was)
+        return;
+    if (cover) {
+        setFocus(Qt::OtherFocusReason);
+        lockCover_->show();
+        sidebar_->hide();
+        pageColumn_->hide();
+        // Laid out now, so the very next paint shows the cover where the frame was.
+        layout()->activate();
+        return;
+    }
+    sidebar_->show();
+    pageColumn_->show();
+    lockCover_->hide();
+    if (QWidget *page = pageArea()->currentWidget())
+        kit::a11y::focusArrivedPage(page);
 }
 
 AppFrame::~AppFrame() { qApp->removeEventFilter(this); }
@@ -299,6 +349,11 @@ void AppFrame::updateWidth(bool animate)
 
 void AppFrame::locationChanged(const QString &matchedLocation)
 {
+    // The cut-off actions are said on the first page only.
+    if (noticeLocation_.isEmpty())
+        noticeLocation_ = matchedLocation;
+    else if (noticeLocation_ != matchedLocation)
+        interruptedNotice_->hide();
     location_ = matchedLocation;
     rebuild();
 }
@@ -389,6 +444,9 @@ bool AppFrame::handleShortcut(QKeyEvent *key, bool run)
         return run ? goBack() : canGoBack();
     if (!run)
         return true;
+    // Behind the lock nothing of the frame is reachable; locking again is.
+    if (locking() && shortcut->kind != FrameShortcut::lock)
+        return true;
     switch (shortcut->kind) {
     case FrameShortcut::palette:
         openPalette();
@@ -473,9 +531,10 @@ void runAuthAction(AppFrame *frame, AccountBadge *badge, cells::Container &conta
         }
     };
     // The window outlives the frame when the failure also changed the sign-in state.
-    kit::runScreenAction(frame, container,
-                         {.what = std::move(what), .buttons = {badge}, .onBusyChanged = onBusy, .snackbarHost = frame->window()},
-                         [controller, action]() { return ((*controller).*action)(); });
+    kit::ScreenAction run{.what = std::move(what), .buttons = {badge}, .onBusyChanged = onBusy, .snackbarHost = frame->window()};
+    // An engine restart ends the session anyway: nothing to tell afterwards.
+    run.reportIfCutOff = false;
+    kit::runScreenAction(frame, container, std::move(run), [controller, action]() { return ((*controller).*action)(); });
 }
 } // namespace
 

@@ -23,6 +23,7 @@
 
 namespace tsy::kit {
 class IconGlyph;
+class InterruptedActionsNotice;
 } // namespace tsy::kit
 
 class QKeyEvent;
@@ -31,6 +32,10 @@ class QMenu;
 class QToolButton;
 class QVariantAnimation;
 class QVBoxLayout;
+
+namespace tsy::shell {
+class LockCover;
+}
 
 namespace tsy::connection {
 class ConnectionStatusChip;
@@ -59,6 +64,11 @@ public:
     const std::vector<SidebarItem *> &items() const { return items_; }
     // The menu the badge opens (shown by a click on the badge).
     QMenu *accountMenu() const { return accountMenu_; }
+    // Shown in place of the sidebar and the page from the moment a lock is asked.
+    LockCover *lockCover() const { return lockCover_; }
+    bool locking() const;
+    // Over the first page after an engine restart: the actions its going cut off.
+    kit::InterruptedActionsNotice *interruptedNotice() const { return interruptedNotice_; }
 
     // Whether width changes animate; off where the desktop asks for no animations.
     static void setAnimationsEnabled(bool enabled);
@@ -92,6 +102,7 @@ private:
     void applyTheme();
     std::vector<PaletteCommand> paletteCommands();
     bool handleShortcut(QKeyEvent *event, bool run);
+    void showLockCover(accounts::LockProgress progress);
 
     cells::Container &container_;
     QString location_;
@@ -109,6 +120,10 @@ private:
     AccountBadge *badge_;
     QMenu *accountMenu_;
     QToolButton *collapseButton_;
+    LockCover *lockCover_;
+    QWidget *pageColumn_;
+    kit::InterruptedActionsNotice *interruptedNotice_;
+    QString noticeLocation_;
     QVariantAnimation *widthAnimation_;
     QPointer<QWidget> watchedWindow_;
     bool whatsNewStarted_ = false;
