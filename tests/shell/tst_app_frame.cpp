@@ -272,7 +272,7 @@ private Q_SLOTS:
         using namespace std::chrono_literals;
         QFETCH(QString, answer);
         FrameFixture f;
-        f.container->overrideWithValue(engine::engineClientTimeoutProvider, 1000ms);
+        f.container->overrideWithValue(engine::engineClientTimeoutProvider, engine::EngineClientTimeouts{1000ms, 1000ms});
         f.signInAndShow(kit::locations::settings());
         QPointer<QWidget> page = f.router()->currentPage();
         QVERIFY(page && page->isVisible());
