@@ -14,6 +14,7 @@
 #include "kit/pageparts/styled.h"
 #include "kit/theme/spacing.h"
 #include "kit/widgets/flow_layout.h"
+#include "kit/widgets/unreadable_row.h"
 #include "platform/async/async.h"
 #include "platform/text/text.h"
 
@@ -72,7 +73,7 @@ QString historyEntrySubtitle(const text::AppLocalizations &l, const SearchHistor
         pieces << entry.rawText.value_or(QString());
     pieces << kit::formatDateTime(l, entry.lastRunAt);
     if (entry.hasLastRun)
-        pieces << historyResultCount(l, entry.resultsCount);
+        pieces << (entry.resultsCount ? historyResultCount(l, *entry.resultsCount) : kit::noValueText());
     return pieces.join(QStringLiteral(" · "));
 }
 
@@ -135,7 +136,7 @@ SearchHistoryTab::SearchHistoryTab(cells::Container &container, std::function<vo
     : QWidget(parent), container_(container), onViewResults_(std::move(onViewResults)), onRunAgain_(std::move(onRunAgain))
 {
     setObjectName(QStringLiteral("SearchHistoryTab"));
-    using Entries = std::vector<SearchHistoryEntry>;
+    using Entries = SearchHistory;
     view_ = new kit::AsyncView(
         container, searchHistoryProvider, [this](const Entries &entries) { return buildList(entries); },
         kit::AsyncView::Options<Entries>{
@@ -159,7 +160,7 @@ QPushButton *SearchHistoryTab::clearButton() const
     return shown ? shown->findChild<QPushButton *>(QStringLiteral("clearHistory")) : nullptr;
 }
 
-QWidget *SearchHistoryTab::buildList(const std::vector<SearchHistoryEntry> &entries)
+QWidget *SearchHistoryTab::buildList(const SearchHistory &entries)
 {
     auto *list = new QWidget;
     list->setProperty("tsyPage", true);
@@ -179,7 +180,7 @@ QWidget *SearchHistoryTab::buildList(const std::vector<SearchHistoryEntry> &entr
                              co_await confirmClearHistory(tab.data(), container);
                      });
     });
-    for (const SearchHistoryEntry &entry : entries) {
+    kit::addRows(column, entries, [&](const SearchHistoryEntry &entry) -> QWidget * {
         auto *row = new SearchHistoryRow(entry);
         connect(row, &SearchHistoryRow::viewResults, this, [this, id = entry.lastRunId] { onViewResults_(id); });
         connect(row, &SearchHistoryRow::runAgain, this, [this, id = entry.id] { onRunAgain_(id); });
@@ -195,8 +196,8 @@ QWidget *SearchHistoryTab::buildList(const std::vector<SearchHistoryEntry> &entr
                     co_await toggleSavedSearch(tab.data(), container, entry);
             });
         });
-        column->addWidget(row);
-    }
+        return row;
+    });
     auto *closing = kit::styledLabel({}, &kit::TextStyles::bodySmall, &kit::ColorScheme::onSurfaceVariant);
     closing->setObjectName(QStringLiteral("historyClosingLine"));
     closing->setWordWrap(true);

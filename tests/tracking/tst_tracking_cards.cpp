@@ -225,7 +225,7 @@ private Q_SLOTS:
         QVERIFY(request.body.contains("name=\"label\""));
         QVERIFY(request.body.contains("name=\"file\"; filename=\"" + fileName.toUtf8() + "\""));
         QTRY_COMPARE_WITH_TIMEOUT(f.sheetView()->application().documents.size(), std::size_t(2), 10000);
-        const AttachedDocument added = f.sheetView()->application().documents.back();
+        const AttachedDocument added = kit::readRecords(f.sheetView()->application().documents).back();
         QCOMPARE(added.label, label);
         QCOMPARE(added.fileName, fileName);
         QCOMPARE(*f.tracking().storedDocument(added.id), bytes);
@@ -301,7 +301,7 @@ private Q_SLOTS:
         TrackingFixture f;
         auto *view = f.showSheet(kSheet);
         QVERIFY(view);
-        const AttachedDocument doc = view->application().documents.at(0);
+        const AttachedDocument doc = kit::readRecords(view->application().documents).at(0);
         // Cancelled: nothing fetched.
         f.chooseNextFile(std::nullopt);
         view->documentsCard()->saveButton(0)->click();
@@ -495,7 +495,7 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT(!box->isChecked(), 10000);
             return;
         }
-        QTRY_VERIFY_WITH_TIMEOUT(f.sheetView()->application().events.at(0).done, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(kit::readRecords(f.sheetView()->application().events).at(0).done, 10000);
         QVERIFY(f.sheetView()->eventsCard()->doneBox(0)->isChecked());
     }
 
@@ -514,7 +514,7 @@ private Q_SLOTS:
         // A refetch (after another card's change) keeps what was typed.
         view->checklistCard()->tick(1)->click();
         QVERIFY(f.waitForRefetch(kApp, 1));
-        QTRY_VERIFY_WITH_TIMEOUT(f.sheetView()->application().checklist.at(1).done, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(kit::readRecords(f.sheetView()->application().checklist).at(1).done, 10000);
         QCOMPARE(f.sheetView()->contactCard(), card);
         QCOMPARE(card->nameField()->text(), QStringLiteral(" Awa D. "));
         card->saveButton()->click();
