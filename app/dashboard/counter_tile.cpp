@@ -1,6 +1,7 @@
 #include "dashboard/counter_tile.h"
 
 #include "kit/a11y/accessibility.h"
+#include "kit/format/json_readers.h"
 #include "kit/pageparts/styled.h"
 #include "kit/theme/spacing.h"
 #include "kit/theme/theme.h"
@@ -13,7 +14,7 @@
 
 namespace tsy::dashboard {
 
-CounterTile::CounterTile(kit::Icon icon, std::int64_t count, std::function<void()> onClick, QWidget *parent)
+CounterTile::CounterTile(kit::Icon icon, std::optional<std::int64_t> count, std::function<void()> onClick, QWidget *parent)
     : QFrame(parent), onClick_(std::move(onClick))
 {
     setObjectName(QStringLiteral("CounterTile"));
@@ -28,7 +29,7 @@ CounterTile::CounterTile(kit::Icon icon, std::int64_t count, std::function<void(
     column->setSpacing(0);
     column->addWidget(new kit::IconGlyph(icon, 24, &kit::ColorScheme::primary), 0, Qt::AlignLeft);
     column->addSpacing(kit::Spacing::item);
-    count_ = kit::styledLabel(QString::number(count), &kit::TextStyles::headlineSmall);
+    count_ = kit::styledLabel(count ? QString::number(*count) : kit::noValueText(), &kit::TextStyles::headlineSmall);
     column->addWidget(count_);
     labelText_ = kit::styledLabel({}, &kit::TextStyles::labelMedium, &kit::ColorScheme::onSurfaceVariant);
     labelText_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

@@ -17,6 +17,11 @@ using kit::readMapOrEmpty;
 using kit::readStringOr;
 
 std::int64_t count(const json::object &object, std::string_view key) { return readInt(object, key).value_or(0); }
+// A count shown as a number: none when below zero, 0 when missing.
+std::optional<std::int64_t> shownCount(const json::object &object, std::string_view key)
+{
+    return kit::readCount(object, key).orWhenMissing(0);
+}
 
 std::vector<CountedLabel> readCounted(const json::object &answer, std::string_view list, std::string_view key)
 {
@@ -35,8 +40,9 @@ DashboardSummary readDashboardSummary(const json::object &answer)
     out.profileCompleteness = count(answer, "profile_completeness");
 
     const json::object counters = readMapOrEmpty(answer, "counters");
-    out.counters = {count(counters, "discovered"), count(counters, "new_since_last_search"), count(counters, "relevant"),
-                    count(counters, "saved"),      count(counters, "in_progress"),           count(counters, "submitted")};
+    out.counters = {shownCount(counters, "discovered"), shownCount(counters, "new_since_last_search"),
+                    shownCount(counters, "relevant"),   shownCount(counters, "saved"),
+                    shownCount(counters, "in_progress"), shownCount(counters, "submitted")};
 
     const json::object deadlines = readMapOrEmpty(answer, "deadlines");
     const json::object windows = readMapOrEmpty(deadlines, "windows");
@@ -75,8 +81,8 @@ DashboardSummary readDashboardSummary(const json::object &answer)
     });
 
     const json::object stats = readMapOrEmpty(answer, "stats");
-    out.stats = {count(stats, "submitted"), count(stats, "accepted"), readDouble(stats, "response_rate"),
-                 readDouble(stats, "average_response_days")};
+    out.stats = {count(stats, "submitted"), count(stats, "accepted"), kit::readFraction(stats, "response_rate"),
+                 kit::readDoubleIn(stats, "average_response_days", 0.0, double(kit::kMaxDaySpan))};
     return out;
 }
 

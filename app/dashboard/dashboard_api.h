@@ -24,13 +24,14 @@ class object;
 
 namespace tsy::dashboard {
 
+// A counter is none when the engine sent a count below zero: its tile reads "—".
 struct DashboardCounters {
-    std::int64_t discovered = 0;
-    std::int64_t newSinceLastSearch = 0;
-    std::int64_t relevant = 0;
-    std::int64_t saved = 0;
-    std::int64_t inProgress = 0;
-    std::int64_t submitted = 0;
+    std::optional<std::int64_t> discovered = 0;
+    std::optional<std::int64_t> newSinceLastSearch = 0;
+    std::optional<std::int64_t> relevant = 0;
+    std::optional<std::int64_t> saved = 0;
+    std::optional<std::int64_t> inProgress = 0;
+    std::optional<std::int64_t> submitted = 0;
 };
 
 struct DeadlineWindows {
@@ -87,8 +88,8 @@ struct SourceHealth {
 struct PersonalStats {
     std::int64_t submitted = 0;
     std::int64_t accepted = 0;
-    std::optional<double> responseRate;        // a fraction
-    std::optional<double> averageResponseDays;
+    std::optional<double> responseRate;        // a fraction; none also when outside 0..1
+    std::optional<double> averageResponseDays; // none also when negative
 };
 
 // GET /dashboard.

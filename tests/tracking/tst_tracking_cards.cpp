@@ -646,8 +646,8 @@ private Q_SLOTS:
 
     void historyRows()
     {
-        HistoryCard card({{QStringLiteral("submitted"), QStringLiteral("2026-04-19T14:30:00Z"), QStringLiteral("sent")},
-                          {QStringLiteral("on_hold"), std::nullopt, QString()}},
+        HistoryCard card({HistoryEntry{QStringLiteral("submitted"), QStringLiteral("2026-04-19T14:30:00Z"), QStringLiteral("sent")},
+                          HistoryEntry{QStringLiteral("on_hold"), std::nullopt, QString()}},
                          {});
         QCOMPARE(card.statusLabels().at(0)->text(), QStringLiteral("Submitted"));
         QCOMPARE(card.statusLabels().at(1)->text(), QStringLiteral("on_hold"));
