@@ -157,7 +157,7 @@ void boardDragOverHighlight(benchmark::State &state)
     view.resize(1280, 800);
     view.show();
     Screen::paint(view);
-    const BoardItem item = view.data().columns.front().items.front(); // "discovered" may go to "to_review"
+    const BoardItem item = std::get<BoardItem>(view.data().columns.front().items.front()); // "discovered" may go to "to_review"
     BoardColumn *target = view.column(QStringLiteral("to_review"));
     std::unique_ptr<QMimeData> data(boardCardMimeData(item));
     PaintCounter paints;

@@ -23,8 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const settings::BackupsPage page = settings::parseBackupsPage(object);
         if (page.items.size() != object.at("items").as_array().size())
             std::abort();
-        for (const auto &item : page.items)
-            if (!item.createdAt.isValid())
+        for (const auto &entry : page.items)
+            if (const auto *item = kit::recordOf(entry); item && !item->createdAt.isValid())
                 std::abort();
     });
     attempt([&] { settings::parseStorageUsage(object); });

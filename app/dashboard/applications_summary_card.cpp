@@ -4,6 +4,7 @@
 #include "dashboard/dashboard_navigation.h"
 #include "dashboard/pipeline_bars.h"
 #include "kit/format/labelled.h"
+#include "kit/widgets/unreadable_row.h"
 #include "kit/format/formatters.h"
 #include "kit/navigation/locations.h"
 #include "kit/pageparts/frames.h"
@@ -31,23 +32,23 @@ ApplicationsSummaryCard::ApplicationsSummaryCard(cells::Container &container, co
         bars_ = new PipelineBars(summary.byStatus);
         column->addWidget(bars_);
     }
-    for (const FollowUp &item : summary.followUps) {
+    const std::vector<FollowUp> followUps = kit::addRows(column, summary.followUps, [&](const FollowUp &item) -> QWidget * {
         const QString savedId = item.savedId;
         auto *row = new kit::CompactRow(new kit::IconGlyph(kit::Icon{0xe7f4} /* notifications */, 20, &kit::ColorScheme::primary),
                                    {}, {}, [&container, savedId] {
                                        openLocation(container, kit::locations::savedItem(savedId));
                                    });
         followUps_.push_back(row);
-        column->addWidget(row);
-    }
-    for (const UpcomingEvent &item : summary.upcomingEvents) {
+        return row;
+    });
+    const std::vector<UpcomingEvent> events = kit::addRows(column, summary.upcomingEvents, [&](const UpcomingEvent &item) -> QWidget * {
         auto *row = new kit::CompactRow(new kit::IconGlyph(kit::Icon{0xe878} /* event */, 20, &kit::ColorScheme::primary),
                                    item.title, {});
         events_.push_back(row);
-        column->addWidget(row);
-    }
+        return row;
+    });
     auto *section = placeCard(this, text::tx("Candidatures par statut", "Applications by status"), body);
-    text::onLanguageChanged(this, [this, section, followUps = summary.followUps, events = summary.upcomingEvents] {
+    text::onLanguageChanged(this, [this, section, followUps, events] {
         const auto l = text::current();
         section->setTitle(l.pick("Candidatures par statut", "Applications by status"));
         if (empty_)

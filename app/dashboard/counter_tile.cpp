@@ -3,6 +3,7 @@
 #include "kit/a11y/accessibility.h"
 #include "kit/format/formatters.h"
 #include "platform/text/text.h"
+#include "kit/format/json_readers.h"
 #include "kit/pageparts/styled.h"
 #include "kit/theme/spacing.h"
 #include "kit/theme/theme.h"
@@ -16,7 +17,7 @@
 
 namespace tsy::dashboard {
 
-CounterTile::CounterTile(kit::Icon icon, std::int64_t count, std::function<void()> onClick, QWidget *parent)
+CounterTile::CounterTile(kit::Icon icon, std::optional<std::int64_t> count, std::function<void()> onClick, QWidget *parent)
     : QFrame(parent), onClick_(std::move(onClick))
 {
     setObjectName(QStringLiteral("CounterTile"));
@@ -32,9 +33,9 @@ CounterTile::CounterTile(kit::Icon icon, std::int64_t count, std::function<void(
     column->addWidget(new kit::IconGlyph(icon, 24, &kit::ColorScheme::primary), 0, Qt::AlignLeft);
     column->addSpacing(kit::Spacing::item);
     count_ = kit::styledLabel({}, &kit::TextStyles::headlineSmall);
-    // Grouped as the language writes it: "1,234" / "1 234".
+    // Grouped as the language writes it: "1,234" / "1 234"; a count out of range reads "—".
     text::onLanguageChanged(count_, [this, count] {
-        count_->setText(QLocale(kit::localeTagOf(text::current())).toString(qlonglong(count)));
+        count_->setText(count ? QLocale(kit::localeTagOf(text::current())).toString(qlonglong(*count)) : kit::noValueText());
         if (!label_.isEmpty())
             setAccessibleName(count_->text() + QLatin1Char(' ') + label_);
     });

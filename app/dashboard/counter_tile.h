@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class QLabel;
 
@@ -16,7 +17,8 @@ namespace tsy::dashboard {
 class CounterTile : public QFrame {
     Q_OBJECT
 public:
-    CounterTile(kit::Icon icon, std::int64_t count, std::function<void()> onClick, QWidget *parent = nullptr);
+    // A count of none reads "—".
+    CounterTile(kit::Icon icon, std::optional<std::int64_t> count, std::function<void()> onClick, QWidget *parent = nullptr);
     void setLabel(const QString &label);
     QString label() const { return label_; }
     QString countText() const;

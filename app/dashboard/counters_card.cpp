@@ -28,7 +28,7 @@ CountersCard::CountersCard(cells::Container &container, const DashboardCounters 
     setObjectName(QStringLiteral("CountersCard"));
     struct Spec {
         kit::Icon icon;
-        std::int64_t count;
+        std::optional<std::int64_t> count;
         const char *fr;
         const char *en;
         QString location;

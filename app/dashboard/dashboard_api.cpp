@@ -1,6 +1,7 @@
 #include "dashboard/dashboard_api.h"
 
 #include "engine_connection/engine_client.h"
+#include "kit/format/item_read.h"
 #include "kit/format/json_readers.h"
 
 namespace tsy::dashboard {
@@ -16,6 +17,11 @@ using kit::readMapOrEmpty;
 using kit::readStringOr;
 
 std::int64_t count(const json::object &object, std::string_view key) { return readInt(object, key).value_or(0); }
+// A count shown as a number: none when below zero, 0 when missing.
+std::optional<std::int64_t> shownCount(const json::object &object, std::string_view key)
+{
+    return kit::readCount(object, key).orWhenMissing(0);
+}
 
 std::vector<CountedLabel> readCounted(const json::object &answer, std::string_view list, std::string_view key)
 {
@@ -34,19 +40,19 @@ DashboardSummary readDashboardSummary(const json::object &answer)
     out.profileCompleteness = count(answer, "profile_completeness");
 
     const json::object counters = readMapOrEmpty(answer, "counters");
-    out.counters = {count(counters, "discovered"), count(counters, "new_since_last_search"), count(counters, "relevant"),
-                    count(counters, "saved"),      count(counters, "in_progress"),           count(counters, "submitted")};
+    out.counters = {shownCount(counters, "discovered"), shownCount(counters, "new_since_last_search"),
+                    shownCount(counters, "relevant"),   shownCount(counters, "saved"),
+                    shownCount(counters, "in_progress"), shownCount(counters, "submitted")};
 
     const json::object deadlines = readMapOrEmpty(answer, "deadlines");
     const json::object windows = readMapOrEmpty(deadlines, "windows");
     out.windows = {count(windows, "days_7"), count(windows, "days_14"), count(windows, "days_30")};
-    for (const json::object &item : readMapList(deadlines, "items"))
-        out.deadlines.push_back({readStringOr(item, "saved_id"), readStringOr(item, "title"),
-                                 readStringOr(item, "effective_deadline"), readInt(item, "days_left"),
-                                 kit::readString(item, "application_status")});
-
-    for (const json::object &item : readMapList(answer, "recommendations"))
-        out.recommendations.push_back(opportunities::readOpportunitySummary(item));
+    out.deadlines = kit::readEach<DeadlineItem>(readMapList(deadlines, "items"), [](const json::object &item) {
+        return DeadlineItem{readStringOr(item, "saved_id"), readStringOr(item, "title"),
+                            kit::readDate(item, "effective_deadline"), kit::readDayCount(item, "days_left"),
+                            kit::readString(item, "application_status")};
+    });
+    out.recommendations = opportunities::readOpportunitySummaries(readMapList(answer, "recommendations"));
 
     const json::object applications = readMapOrEmpty(answer, "applications");
     const json::object byStatus = readMapOrEmpty(applications, "by_status");
@@ -54,25 +60,29 @@ DashboardSummary readDashboardSummary(const json::object &answer)
         const std::string_view key = entry.key();
         out.byStatus.push_back({QString::fromUtf8(key.data(), qsizetype(key.size())), count(byStatus, key)});
     }
-    for (const json::object &item : readMapList(applications, "follow_ups"))
-        out.followUps.push_back({readStringOr(item, "saved_id"), readStringOr(item, "title"), readStringOr(item, "submitted_on")});
-    for (const json::object &item : readMapList(applications, "upcoming_events"))
-        out.upcomingEvents.push_back({readStringOr(item, "title"), readStringOr(item, "scheduled_at")});
+    out.followUps = kit::readEach<FollowUp>(readMapList(applications, "follow_ups"), [](const json::object &item) {
+        return FollowUp{readStringOr(item, "saved_id"), readStringOr(item, "title"), kit::readDate(item, "submitted_on")};
+    });
+    out.upcomingEvents = kit::readEach<UpcomingEvent>(readMapList(applications, "upcoming_events"), [](const json::object &item) {
+        return UpcomingEvent{readStringOr(item, "title"), kit::readDate(item, "scheduled_at")};
+    });
 
-    for (const json::object &item : readMapList(answer, "activity"))
-        out.activity.push_back({readStringOr(item, "id"), readStringOr(item, "trigger"), readStringOr(item, "raw_text"),
-                                readStringOr(item, "created_at"), count(item, "results_count")});
+    out.activity = kit::readEach<ActivityEntry>(readMapList(answer, "activity"), [](const json::object &item) {
+        return ActivityEntry{readStringOr(item, "id"), readStringOr(item, "trigger"), readStringOr(item, "raw_text"),
+                             kit::readDate(item, "created_at"), kit::readCount(item, "results_count").orWhenMissing(0)};
+    });
 
     const json::object sources = readMapOrEmpty(answer, "sources");
     out.sources.active = count(sources, "active");
     out.sources.healthy = count(sources, "healthy");
     out.sources.total = count(sources, "total");
-    for (const json::object &item : readMapList(sources, "failing"))
-        out.sources.failing.push_back({readStringOr(item, "name"), count(item, "consecutive_failures")});
+    out.sources.failing = kit::readEach<FailingSource>(readMapList(sources, "failing"), [](const json::object &item) {
+        return FailingSource{readStringOr(item, "name"), kit::readCount(item, "consecutive_failures").orWhenMissing(0)};
+    });
 
     const json::object stats = readMapOrEmpty(answer, "stats");
-    out.stats = {count(stats, "submitted"), count(stats, "accepted"), readDouble(stats, "response_rate"),
-                 readDouble(stats, "average_response_days")};
+    out.stats = {count(stats, "submitted"), count(stats, "accepted"), kit::readFraction(stats, "response_rate"),
+                 kit::readDoubleIn(stats, "average_response_days", 0.0, double(kit::kMaxDaySpan))};
     return out;
 }
 

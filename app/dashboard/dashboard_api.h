@@ -1,10 +1,14 @@
 // The records of the home dashboard and of its market statistics, their readers and the two
 // cells the page shows. A number is cut to a whole number unless it is a rate; a missing
 // number reads 0, a missing list or object reads empty, a missing text reads empty; a value
-// of another type than expected throws kit::JsonTypeError, so the cell fails as a whole.
+// of another type than expected throws kit::JsonTypeError, so the cell fails as a whole,
+// except inside an item of a list, which is then a failure of its own and its row reads
+// as unreadable.
 // Boost.JSON stays inside dashboard_api.cpp.
 #pragma once
 
+#include "kit/format/item_read.h"
+#include "kit/format/json_readers.h"
 #include "opportunities/opportunities_api.h"
 #include "platform/cells/cells.h"
 
@@ -20,13 +24,14 @@ class object;
 
 namespace tsy::dashboard {
 
+// A counter is none when the engine sent a count below zero: its tile reads "—".
 struct DashboardCounters {
-    std::int64_t discovered = 0;
-    std::int64_t newSinceLastSearch = 0;
-    std::int64_t relevant = 0;
-    std::int64_t saved = 0;
-    std::int64_t inProgress = 0;
-    std::int64_t submitted = 0;
+    std::optional<std::int64_t> discovered = 0;
+    std::optional<std::int64_t> newSinceLastSearch = 0;
+    std::optional<std::int64_t> relevant = 0;
+    std::optional<std::int64_t> saved = 0;
+    std::optional<std::int64_t> inProgress = 0;
+    std::optional<std::int64_t> submitted = 0;
 };
 
 struct DeadlineWindows {
@@ -38,8 +43,8 @@ struct DeadlineWindows {
 struct DeadlineItem {
     QString savedId;
     QString title;
-    QString effectiveDeadline;
-    std::optional<std::int64_t> daysLeft;
+    kit::Checked<QString> effectiveDeadline;
+    kit::Checked<std::int64_t> daysLeft; // a malformed count reads "—"
     std::optional<QString> applicationStatus;
 };
 
@@ -52,39 +57,39 @@ struct StatusCount {
 struct FollowUp {
     QString savedId;
     QString title;
-    QString submittedOn;
+    kit::Checked<QString> submittedOn;
 };
 
 struct UpcomingEvent {
     QString title;
-    QString scheduledAt;
+    kit::Checked<QString> scheduledAt;
 };
 
 struct ActivityEntry {
     QString runId;
     QString trigger;
     QString rawText;
-    QString createdAt;
-    std::int64_t resultsCount = 0;
+    kit::Checked<QString> createdAt;
+    std::optional<std::int64_t> resultsCount = 0; // none: a malformed count, read "—"
 };
 
 struct FailingSource {
     QString name;
-    std::int64_t consecutiveFailures = 0;
+    std::optional<std::int64_t> consecutiveFailures = 0; // none: a malformed count, read "—"
 };
 
 struct SourceHealth {
     std::int64_t active = 0;
     std::int64_t healthy = 0;
     std::int64_t total = 0;
-    std::vector<FailingSource> failing;
+    kit::ItemReads<FailingSource> failing;
 };
 
 struct PersonalStats {
     std::int64_t submitted = 0;
     std::int64_t accepted = 0;
-    std::optional<double> responseRate;        // a fraction
-    std::optional<double> averageResponseDays;
+    std::optional<double> responseRate;        // a fraction; none also when outside 0..1
+    std::optional<double> averageResponseDays; // none also when negative
 };
 
 // GET /dashboard.
@@ -93,12 +98,12 @@ struct DashboardSummary {
     std::int64_t profileCompleteness = 0;
     DashboardCounters counters;
     DeadlineWindows windows;
-    std::vector<DeadlineItem> deadlines;
-    std::vector<opportunities::OpportunitySummary> recommendations;
+    kit::ItemReads<DeadlineItem> deadlines;
+    kit::ItemReads<opportunities::OpportunitySummary> recommendations;
     std::vector<StatusCount> byStatus;
-    std::vector<FollowUp> followUps;
-    std::vector<UpcomingEvent> upcomingEvents;
-    std::vector<ActivityEntry> activity;
+    kit::ItemReads<FollowUp> followUps;
+    kit::ItemReads<UpcomingEvent> upcomingEvents;
+    kit::ItemReads<ActivityEntry> activity;
     SourceHealth sources;
     PersonalStats stats;
 };

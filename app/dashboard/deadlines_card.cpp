@@ -4,6 +4,7 @@
 #include "kit/widgets/compact_row.h"
 #include "dashboard/dashboard_texts.h"
 #include "dashboard/dashboard_navigation.h"
+#include "kit/widgets/unreadable_row.h"
 #include "kit/format/formatters.h"
 #include "kit/format/labelled.h"
 #include "kit/navigation/locations.h"
@@ -21,7 +22,7 @@
 
 namespace tsy::dashboard {
 
-bool DeadlinesCard::isHighlighted(std::optional<std::int64_t> daysLeft) { return daysLeft.value_or(99) <= 7; }
+bool DeadlinesCard::isHighlighted(std::optional<std::int64_t> daysLeft) { return daysLeft && *daysLeft <= 7; }
 
 DeadlinesCard::DeadlinesCard(cells::Container &container, const DashboardSummary &summary, QWidget *parent)
     : QWidget(parent)
@@ -43,8 +44,7 @@ DeadlinesCard::DeadlinesCard(cells::Container &container, const DashboardSummary
     chipRow->addStretch(1);
     column->addLayout(chipRow);
 
-    std::vector<DeadlineItem> items = summary.deadlines;
-    for (const DeadlineItem &item : items) {
+    const std::vector<DeadlineItem> items = kit::addRows(column, summary.deadlines, [&](const DeadlineItem &item) -> QWidget * {
         auto *badge = new QLabel;
         badge->setObjectName(QStringLiteral("deadlineBadge"));
         badge->setTextFormat(Qt::PlainText);
@@ -64,9 +64,9 @@ DeadlinesCard::DeadlinesCard(cells::Container &container, const DashboardSummary
         });
         rows_.push_back(row);
         badges_.push_back(badge);
-        column->addWidget(row);
-    }
-    if (items.empty()) {
+        return row;
+    });
+    if (summary.deadlines.empty()) {
         empty_ = kit::styledLabel({}, &kit::TextStyles::bodyMedium, &kit::ColorScheme::onSurfaceVariant);
         empty_->setWordWrap(true);
         column->addWidget(empty_);
@@ -85,9 +85,11 @@ DeadlinesCard::DeadlinesCard(cells::Container &container, const DashboardSummary
             if (item.applicationStatus)
                 subtitle += QStringLiteral(" · ") + tracking::applicationStatusLabel(l, *item.applicationStatus);
             rows_[i]->setSubtitle(subtitle);
-            badges_[i]->setText(kit::deadlineCountdown(l, item.daysLeft.value_or(0)));
-            badges_[i]->setToolTip(daysLeftText(l, item.daysLeft.value_or(0)));
-            badges_[i]->setAccessibleName(daysLeftText(l, item.daysLeft.value_or(0)));
+            const QString left = item.daysLeft.malformed() ? kit::noValueText() : daysLeftText(l, item.daysLeft.value_or(0));
+            badges_[i]->setText(item.daysLeft.malformed() ? kit::noValueText()
+                                                          : kit::deadlineCountdown(l, item.daysLeft.value_or(0)));
+            badges_[i]->setToolTip(left);
+            badges_[i]->setAccessibleName(left);
         }
         if (empty_)
             empty_->setText(l.pick("Aucune échéance dans les 30 prochains jours.", "No deadlines in the next 30 days."));

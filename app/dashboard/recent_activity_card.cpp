@@ -3,6 +3,7 @@
 #include "dashboard/card_parts.h"
 #include "dashboard/dashboard_navigation.h"
 #include "dashboard/dashboard_texts.h"
+#include "kit/widgets/unreadable_row.h"
 #include "kit/format/formatters.h"
 #include "kit/navigation/locations.h"
 #include "kit/pageparts/frames.h"
@@ -16,23 +17,23 @@
 
 namespace tsy::dashboard {
 
-RecentActivityCard::RecentActivityCard(cells::Container &container, const std::vector<ActivityEntry> &activity,
+RecentActivityCard::RecentActivityCard(cells::Container &container, const kit::ItemReads<ActivityEntry> &entries,
                                        QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("RecentActivityCard"));
     QWidget *body = nullptr;
     QVBoxLayout *column = newCardBody(body, kit::Spacing::dense);
-    for (const ActivityEntry &entry : activity) {
+    const std::vector<ActivityEntry> activity = kit::addRows(column, entries, [&](const ActivityEntry &entry) -> QWidget * {
         const bool monitor = entry.trigger == QLatin1String("monitor");
         const kit::Icon icon = monitor ? kit::Icon{0xe8f5} /* visibility/monitor */ : kit::icons::search;
         const QString runId = entry.runId;
         auto *row = new kit::CompactRow(new kit::IconGlyph(icon, 20, &kit::ColorScheme::primary), entry.rawText, {},
                                    [&container, runId] { goToLocation(container, kit::locations::search(std::nullopt, runId)); });
         rows_.push_back(row);
-        column->addWidget(row);
-    }
-    if (activity.empty()) {
+        return row;
+    });
+    if (entries.empty()) {
         empty_ = kit::styledLabel({}, &kit::TextStyles::bodyMedium, &kit::ColorScheme::onSurfaceVariant);
         column->addWidget(empty_);
     }
@@ -44,7 +45,8 @@ RecentActivityCard::RecentActivityCard(cells::Container &container, const std::v
             empty_->setText(l.pick("Aucune activité pour le moment.", "No activity yet."));
         for (std::size_t i = 0; i < rows_.size(); ++i)
             rows_[i]->setSubtitle(kit::formatDateTime(l, activity[i].createdAt) + QStringLiteral(" · ")
-                                  + resultsCountText(l, activity[i].resultsCount));
+                                  + (activity[i].resultsCount ? resultsCountText(l, *activity[i].resultsCount)
+                                                              : kit::noValueText()));
     });
 }
 

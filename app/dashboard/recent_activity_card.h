@@ -19,7 +19,7 @@ namespace tsy::dashboard {
 class RecentActivityCard : public QWidget {
     Q_OBJECT
 public:
-    RecentActivityCard(cells::Container &container, const std::vector<ActivityEntry> &activity, QWidget *parent = nullptr);
+    RecentActivityCard(cells::Container &container, const kit::ItemReads<ActivityEntry> &entries, QWidget *parent = nullptr);
     const std::vector<kit::CompactRow *> &rows() const { return rows_; }
     QLabel *emptyText() const { return empty_; }
 

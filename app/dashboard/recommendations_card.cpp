@@ -1,6 +1,7 @@
 #include "dashboard/recommendations_card.h"
 
 #include "dashboard/card_parts.h"
+#include "kit/widgets/unreadable_row.h"
 #include "kit/pageparts/frames.h"
 #include "kit/pageparts/styled.h"
 #include "kit/theme/spacing.h"
@@ -12,19 +13,19 @@
 namespace tsy::dashboard {
 
 RecommendationsCard::RecommendationsCard(cells::Container &container,
-                                         const std::vector<opportunities::OpportunitySummary> &items, QWidget *parent)
+                                         const kit::ItemReads<opportunities::OpportunitySummary> &items, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("RecommendationsCard"));
     QWidget *body = nullptr;
     QVBoxLayout *column = newCardBody(body, kit::Spacing::item);
     cells::Container *owner = &container;
-    for (const auto &item : items) {
+    kit::addRows(column, items, [&](const opportunities::OpportunitySummary &item) -> QWidget * {
         auto *card = new opportunities::OpportunityCard(
             container, item, {.onOpen = [owner, item] { opportunities::openOpportunity(*owner, item); }});
         cards_.push_back(card);
-        column->addWidget(card);
-    }
+        return card;
+    });
     if (items.empty()) {
         empty_ = kit::styledLabel({}, &kit::TextStyles::bodyMedium, &kit::ColorScheme::onSurfaceVariant);
         empty_->setWordWrap(true);

@@ -19,7 +19,7 @@ namespace tsy::dashboard {
 class RecommendationsCard : public QWidget {
     Q_OBJECT
 public:
-    RecommendationsCard(cells::Container &container, const std::vector<opportunities::OpportunitySummary> &items,
+    RecommendationsCard(cells::Container &container, const kit::ItemReads<opportunities::OpportunitySummary> &items,
                         QWidget *parent = nullptr);
     const std::vector<opportunities::OpportunityCard *> &cards() const { return cards_; }
     QLabel *emptyText() const { return empty_; }

@@ -3,6 +3,7 @@
 #include "dashboard/card_parts.h"
 #include "dashboard/dashboard_navigation.h"
 #include "dashboard/dashboard_texts.h"
+#include "kit/widgets/unreadable_row.h"
 #include "kit/forms/form_parts.h"
 #include "kit/navigation/locations.h"
 #include "kit/pageparts/frames.h"
@@ -26,16 +27,16 @@ SourceHealthCard::SourceHealthCard(cells::Container &container, const SourceHeal
     line_ = kit::styledLabel({}, &kit::TextStyles::bodyMedium);
     line_->setWordWrap(true);
     column->addWidget(line_);
-    for (const FailingSource &source : sources.failing) {
+    const std::vector<FailingSource> failing = kit::addRows(column, sources.failing, [&](const FailingSource &source) -> QWidget * {
         auto *row = new kit::CompactRow(new kit::IconGlyph(kit::icons::error, 20, &kit::ColorScheme::error), source.name, {});
         rows_.push_back(row);
-        column->addWidget(row);
-    }
+        return row;
+    });
     manage_ = kit::makeButton(kit::ButtonWeight::text);
     manage_->setObjectName(QStringLiteral("manageSources"));
     connect(manage_, &QPushButton::clicked, this, [&container] { goToLocation(container, kit::locations::sources()); });
     auto *section = placeCard(this, text::tx("État des sources", "Source health"), body, manage_);
-    text::onLanguageChanged(this, [this, section, sources] {
+    text::onLanguageChanged(this, [this, section, sources, failing] {
         const auto l = text::current();
         section->setTitle(l.pick("État des sources", "Source health"));
         manage_->setText(l.pick("Gérer", "Manage"));
@@ -43,7 +44,8 @@ SourceHealthCard::SourceHealthCard(cells::Container &container, const SourceHeal
                        + l.pick(" en bon état, ", " healthy, ") + QString::number(sources.total)
                        + l.pick(" au total", " in total"));
         for (std::size_t i = 0; i < rows_.size(); ++i)
-            rows_[i]->setSubtitle(consecutiveFailuresText(l, sources.failing[i].consecutiveFailures));
+            rows_[i]->setSubtitle(failing[i].consecutiveFailures ? consecutiveFailuresText(l, *failing[i].consecutiveFailures)
+                                                                 : kit::noValueText());
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine_connection/engine_client.h"
 #include "engine_connection/path_encoding.h"
+#include "kit/format/item_read.h"
 #include "kit/format/json_readers.h"
 
 #include <QRegularExpression>
@@ -74,18 +75,15 @@ SupportRequest parseSupportRequest(const json::object &object)
     request.includeDiagnostics = isTrue(object, "include_diagnostics");
     request.status = kit::readString(object, "status");
     request.sent = isTrue(object, "sent");
-    request.createdAt = kit::readString(object, "created_at");
+    request.createdAt = kit::readDate(object, "created_at");
     for (const json::object &item : kit::readMapList(object, "attachments"))
         request.attachments.push_back({kit::readStringOr(item, "name"), kit::readInt(item, "size").value_or(0)});
     return request;
 }
 
-std::vector<SupportRequest> parseSupportRequests(const json::object &object)
+SupportRequests parseSupportRequests(const json::object &object)
 {
-    std::vector<SupportRequest> requests;
-    for (const json::object &item : kit::readItems(object))
-        requests.push_back(parseSupportRequest(item));
-    return requests;
+    return kit::readEach<SupportRequest>(kit::readItems(object), parseSupportRequest);
 }
 
 MailtoLink parseMailtoLink(const json::object &object)
@@ -158,7 +156,7 @@ QCoro::Task<SupportCatalogue> readSupportCatalogue(Client client)
     co_return parseSupportCatalogue(answer);
 }
 
-QCoro::Task<std::vector<SupportRequest>> readSupportRequests(Client client)
+QCoro::Task<SupportRequests> readSupportRequests(Client client)
 {
     const json::object answer = co_await client->getJson(QStringLiteral("/support/requests"));
     co_return parseSupportRequests(answer);
@@ -213,7 +211,7 @@ QCoro::Task<> deleteSupportRequest(Client client, QString id) { co_await client-
 const cells::FutureProvider<SupportCatalogue> supportCatalogueProvider{
     "supportCatalogue", [](cells::Ref ref) { return api::readSupportCatalogue(engine::requireEngineClient(ref)); },
     cells::AutoDispose};
-const cells::FutureProvider<std::vector<SupportRequest>> supportRequestsProvider{
+const cells::FutureProvider<SupportRequests> supportRequestsProvider{
     "supportRequests", [](cells::Ref ref) { return api::readSupportRequests(engine::requireEngineClient(ref)); },
     cells::AutoDispose};
 

@@ -3,6 +3,7 @@
 // Boost.JSON stays inside help_api.cpp.
 #pragma once
 
+#include "kit/format/item_read.h"
 #include "platform/cells/cells.h"
 #include "platform/text/text.h"
 
@@ -90,7 +91,9 @@ struct SupportRequestBody {
 
 SupportCatalogue parseSupportCatalogue(const boost::json::object &json);
 SupportRequest parseSupportRequest(const boost::json::object &json);
-std::vector<SupportRequest> parseSupportRequests(const boost::json::object &json);
+// Item by item: a request that cannot be read is a failure of its own.
+using SupportRequests = kit::ItemReads<SupportRequest>;
+SupportRequests parseSupportRequests(const boost::json::object &json);
 MailtoLink parseMailtoLink(const boost::json::object &json);
 
 // The category's label in the language: its own label, else its id.
@@ -110,7 +113,7 @@ namespace api {
 using Client = std::shared_ptr<engine::EngineClient>;
 
 QCoro::Task<SupportCatalogue> readSupportCatalogue(Client client);
-QCoro::Task<std::vector<SupportRequest>> readSupportRequests(Client client);
+QCoro::Task<SupportRequests> readSupportRequests(Client client);
 QCoro::Task<SupportRequest> createSupportRequest(Client client, SupportRequestBody body);
 QCoro::Task<SupportRequest> updateSupportRequest(Client client, QString id, SupportRequestBody body);
 QCoro::Task<SupportRequest> sendSupportRequest(Client client, QString id);
@@ -122,6 +125,6 @@ QCoro::Task<> deleteSupportRequest(Client client, QString id);
 } // namespace api
 
 extern const cells::FutureProvider<SupportCatalogue> supportCatalogueProvider;
-extern const cells::FutureProvider<std::vector<SupportRequest>> supportRequestsProvider;
+extern const cells::FutureProvider<SupportRequests> supportRequestsProvider;
 
 } // namespace tsy::help

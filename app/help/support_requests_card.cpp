@@ -10,6 +10,7 @@
 #include "kit/layout/layout.h"
 #include "kit/pageparts/icons.h"
 #include "kit/pageparts/styled.h"
+#include "kit/widgets/unreadable_row.h"
 #include "platform/async/async.h"
 #include "platform/text/text.h"
 
@@ -112,7 +113,7 @@ SupportRequestsCard::SupportRequestsCard(cells::Container &container, QWidget *c
         show(container_.read(supportRequestsProvider));
     });
     cells::watch(this, container_, supportRequestsProvider,
-                 [this](const cells::AsyncValue<std::vector<SupportRequest>> &value) { show(value); });
+                 [this](const cells::AsyncValue<SupportRequests> &value) { show(value); });
 }
 
 QList<QWidget *> SupportRequestsCard::rows() const
@@ -134,7 +135,7 @@ void SupportRequestsCard::clear()
     }
 }
 
-void SupportRequestsCard::show(const cells::AsyncValue<std::vector<SupportRequest>> &value)
+void SupportRequestsCard::show(const cells::AsyncValue<SupportRequests> &value)
 {
     // A refresh keeps the list shown until the new one comes.
     if (value.isRefreshing())
@@ -156,7 +157,7 @@ void SupportRequestsCard::show(const cells::AsyncValue<std::vector<SupportReques
         column_->addWidget(error);
         return;
     }
-    const std::vector<SupportRequest> &requests = value.value();
+    const SupportRequests &requests = value.value();
     if (requests.empty()) {
         auto *none = kit::styledLabel(l.pick("Aucune demande pour le moment.", "No request yet."),
                                       &kit::TextStyles::bodyMedium, &kit::ColorScheme::onSurfaceVariant);
@@ -164,7 +165,7 @@ void SupportRequestsCard::show(const cells::AsyncValue<std::vector<SupportReques
         column_->addWidget(none);
         return;
     }
-    for (const SupportRequest &request : requests) {
+    kit::addRows(column_, requests, [&](const SupportRequest &request) -> QWidget * {
         std::function<void()> open;
         if (!request.sent)
             open = [this, request] { openSupportRequest(request); };
@@ -189,8 +190,8 @@ void SupportRequestsCard::show(const cells::AsyncValue<std::vector<SupportReques
             .padding({8, 6, 8, 6})
             .attachTo(row);
         row->setAccessibleName(title->text() + QStringLiteral(", ") + subtitle->text());
-        column_->addWidget(row);
-    }
+        return row;
+    });
 }
 
 void SupportRequestsCard::openSupportRequest(const SupportRequest &request)

@@ -32,7 +32,7 @@ Q_SIGNALS:
 
 private:
     SupportRequestsCard(cells::Container &container, QWidget *content, QWidget *parent);
-    void show(const cells::AsyncValue<std::vector<SupportRequest>> &value);
+    void show(const cells::AsyncValue<SupportRequests> &value);
     void clear();
 
     cells::Container &container_;

@@ -7,6 +7,7 @@
 #include "kit/pageparts/icons.h"
 #include "kit/pageparts/styled.h"
 #include "kit/theme/spacing.h"
+#include "kit/widgets/unreadable_row.h"
 #include "kit/theme/theme.h"
 #include "platform/async/async.h"
 #include "platform/text/text.h"
@@ -46,8 +47,8 @@ MonitorRunHistoryDialog::MonitorRunHistoryDialog(cells::Container &container, QW
     kit::markHeading(title);
     column->addWidget(title);
     view_ = new kit::AsyncView(
-        container, monitorRunHistoryProvider, [this](const std::vector<MonitorRunRecord> &runs) { return buildRuns(runs); },
-        {.isEmpty = [](const std::vector<MonitorRunRecord> &runs) { return runs.empty(); },
+        container, monitorRunHistoryProvider, [this](const MonitorRunList &runs) { return buildRuns(runs); },
+        {.isEmpty = [](const MonitorRunList &runs) { return runs.empty(); },
          .emptyState = [] { return new kit::EmptyState(kit::icons::inbox, text::tx("Aucune exécution pour l'instant.", "No runs yet.")); }});
     view_->setFixedSize(640, 420);
     column->addWidget(view_);
@@ -66,7 +67,7 @@ MonitorRunHistoryDialog::MonitorRunHistoryDialog(cells::Container &container, QW
     });
 }
 
-QWidget *MonitorRunHistoryDialog::buildRuns(const std::vector<MonitorRunRecord> &runs)
+QWidget *MonitorRunHistoryDialog::buildRuns(const MonitorRunList &runs)
 {
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
@@ -78,7 +79,7 @@ QWidget *MonitorRunHistoryDialog::buildRuns(const std::vector<MonitorRunRecord> 
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(kit::Spacing::item);
     const text::AppLocalizations l = text::current();
-    for (const MonitorRunRecord &run : runs) {
+    kit::addRows(rows, runs, [&](const MonitorRunRecord &run) -> QWidget * {
         auto *row = new QWidget(list);
         row->setObjectName(QStringLiteral("monitorRun"));
         row->setProperty("status", run.status);
@@ -111,8 +112,8 @@ QWidget *MonitorRunHistoryDialog::buildRuns(const std::vector<MonitorRunRecord> 
             connect(view, &QToolButton::clicked, this, [this, id = *run.searchRunId] { viewResults(id); });
             line->addWidget(view);
         }
-        rows->addWidget(row);
-    }
+        return row;
+    });
     rows->addStretch(1);
     scroll->setWidget(list);
     return scroll;

@@ -29,7 +29,7 @@ public:
     QList<QWidget *> rows() const;
 
 private:
-    QWidget *buildRuns(const std::vector<MonitorRunRecord> &runs);
+    QWidget *buildRuns(const MonitorRunList &runs);
     void viewResults(const QString &runId);
 
     cells::Container &container_;

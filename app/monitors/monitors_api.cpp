@@ -4,6 +4,7 @@
 #include "kit/format/code_labels.h"
 #include "kit/format/formatters.h"
 #include "kit/format/isolate.h"
+#include "kit/format/item_read.h"
 #include "kit/format/json_readers.h"
 #include "kit/format/labelled.h"
 #include "kit/navigation/locations.h"
@@ -26,12 +27,12 @@ MonitorRecord readMonitor(const json::object &o)
     m.enabled = kit::readBool(o, "enabled");
     m.scheduleKind = kit::readStringOr(o, "schedule_kind");
     m.scheduleExpr = kit::readStringOr(o, "schedule_expr");
-    m.minScore = kit::readInt(o, "min_score").value_or(0);
-    m.nextRunAt = kit::readString(o, "next_run_at");
+    m.minScore = kit::readPercent(o, "min_score").orWhenMissing(0);
+    m.nextRunAt = kit::readDate(o, "next_run_at");
     if (const auto last = kit::readMap(o, "last_run")) {
         MonitorRecord::LastRun run;
-        run.startedAt = kit::readString(*last, "started_at");
-        run.newItems = kit::readInt(*last, "new_items").value_or(0);
+        run.startedAt = kit::readDate(*last, "started_at");
+        run.newItems = kit::readCount(*last, "new_items").orWhenMissing(0);
         // Only a text opens the run's results.
         const auto *id = last->if_contains("search_run_id");
         if (id && id->is_string())
@@ -46,9 +47,9 @@ MonitorRunRecord readMonitorRun(const json::object &o)
     MonitorRunRecord r;
     r.status = kit::readStringOr(o, "status");
     r.name = kit::readStringOr(o, "name");
-    r.startedAt = kit::readString(o, "started_at");
-    r.newItems = kit::readInt(o, "new_items").value_or(0);
-    r.updatedItems = kit::readInt(o, "updated_items").value_or(0);
+    r.startedAt = kit::readDate(o, "started_at");
+    r.newItems = kit::readCount(o, "new_items").orWhenMissing(0);
+    r.updatedItems = kit::readCount(o, "updated_items").orWhenMissing(0);
     const auto *id = o.if_contains("search_run_id");
     if (id && id->is_string())
         r.searchRunId = text::fromUtf8Text(id->get_string());
@@ -80,7 +81,7 @@ NotificationItem readNotification(const json::object &o)
     n.kind = kit::readStringOr(o, "kind");
     n.title = kit::readStringOr(o, "title");
     n.body = kit::readString(o, "body");
-    n.createdAt = kit::readString(o, "created_at");
+    n.createdAt = kit::readDate(o, "created_at");
     const auto *read = o.if_contains("read_at");
     n.unread = !read || read->is_null();
     if (const auto *payload = o.if_contains("payload"))
@@ -88,45 +89,35 @@ NotificationItem readNotification(const json::object &o)
     return n;
 }
 
-namespace {
-template <class T, class Read>
-std::vector<T> readList(const json::object &answer, Read read)
-{
-    std::vector<T> out;
-    for (const json::object &item : kit::readItems(answer))
-        out.push_back(read(item));
-    return out;
-}
-} // namespace
-
-const cells::FutureProvider<std::vector<MonitorRecord>> monitorsProvider{
+const cells::FutureProvider<MonitorList> monitorsProvider{
     "monitors",
-    [](cells::Ref ref) -> QCoro::Task<std::vector<MonitorRecord>> {
+    [](cells::Ref ref) -> QCoro::Task<MonitorList> {
         auto client = engine::requireEngineClient(ref);
         const json::object answer = co_await client->getJson(QStringLiteral("/monitors"));
-        co_return readList<MonitorRecord>(answer, readMonitor);
+        co_return kit::readEach<MonitorRecord>(kit::readItems(answer), readMonitor);
     },
     cells::AutoDispose};
 
-const cells::FutureProvider<std::vector<MonitorRunRecord>> monitorRunHistoryProvider{
+const cells::FutureProvider<MonitorRunList> monitorRunHistoryProvider{
     "monitorRunHistory",
-    [](cells::Ref ref) -> QCoro::Task<std::vector<MonitorRunRecord>> {
+    [](cells::Ref ref) -> QCoro::Task<MonitorRunList> {
         auto client = engine::requireEngineClient(ref);
         const json::object answer = co_await client->getJson(QStringLiteral("/monitors/history"));
-        co_return readList<MonitorRunRecord>(answer, readMonitorRun);
+        co_return kit::readEach<MonitorRunRecord>(kit::readItems(answer), readMonitorRun);
     },
     cells::AutoDispose};
 
-const cells::FutureProvider<std::vector<NotificationItem>> notificationsProvider{
+const cells::FutureProvider<NotificationList> notificationsProvider{
     "notifications",
-    [](cells::Ref ref) -> QCoro::Task<std::vector<NotificationItem>> {
+    [](cells::Ref ref) -> QCoro::Task<NotificationList> {
         auto client = engine::requireEngineClient(ref);
         const json::object answer = co_await client->getJson(QStringLiteral("/notifications"));
-        co_return readList<NotificationItem>(answer, readNotification);
+        co_return kit::readEach<NotificationItem>(kit::readItems(answer), readNotification);
     },
     cells::AutoDispose};
 
 namespace {
+QString countOrDash(std::optional<std::int64_t> count) { return count ? QString::number(*count) : kit::noValueText(); }
 
 QString clockText(QTime time) { return time.toString(QStringLiteral("HH:mm")); }
 
@@ -171,7 +162,7 @@ QString monitorScheduleLine(const text::AppLocalizations &l, const MonitorRecord
     } else {
         line = m.scheduleExpr;
     }
-    return line + l.pick(" · score minimal ", " · minimum score ") + QString::number(m.minScore);
+    return line + l.pick(" · score minimal ", " · minimum score ") + countOrDash(m.minScore);
 }
 
 QString monitorNextRunLine(const text::AppLocalizations &l, const MonitorRecord &m)
@@ -184,7 +175,7 @@ QString monitorLastRunLine(const text::AppLocalizations &l, const MonitorRecord 
     if (!m.lastRun)
         return {};
     return kit::labelled(l, {"Dernière exécution", "Last run"}, kit::formatDateTime(l, m.lastRun->startedAt))
-           + QStringLiteral(" · ") + QString::number(m.lastRun->newItems) + l.pick(" nouvelles", " new");
+           + QStringLiteral(" · ") + countOrDash(m.lastRun->newItems) + l.pick(" nouvelles", " new");
 }
 
 namespace {
@@ -202,8 +193,8 @@ QString monitorRunStatusLabel(const text::AppLocalizations &l, const QString &st
 
 QString monitorRunSubtitle(const text::AppLocalizations &l, const MonitorRunRecord &r)
 {
-    return kit::formatDateTime(l, r.startedAt) + QStringLiteral(" · ") + QString::number(r.newItems)
-           + l.pick(" nouvelles · ", " new · ") + QString::number(r.updatedItems) + l.pick(" modifiées", " changed");
+    return kit::formatDateTime(l, r.startedAt) + QStringLiteral(" · ") + countOrDash(r.newItems)
+           + l.pick(" nouvelles · ", " new · ") + countOrDash(r.updatedItems) + l.pick(" modifiées", " changed");
 }
 
 QString notificationSubtitle(const text::AppLocalizations &l, const NotificationItem &n)

@@ -4,6 +4,8 @@
 #pragma once
 
 #include "engine_connection/engine_client.h"
+#include "kit/format/item_read.h"
+#include "kit/format/json_readers.h"
 #include "platform/cells/cells.h"
 #include "platform/text/text.h"
 
@@ -24,8 +26,8 @@ namespace tsy::monitors {
 // One item of GET /monitors.
 struct MonitorRecord {
     struct LastRun {
-        std::optional<QString> startedAt;
-        std::int64_t newItems = 0;
+        kit::Checked<QString> startedAt;
+        std::optional<std::int64_t> newItems = 0; // none: a malformed count
         std::optional<QString> searchRunId;
     };
     QString id;
@@ -33,8 +35,8 @@ struct MonitorRecord {
     bool enabled = false;
     QString scheduleKind;
     QString scheduleExpr;
-    std::int64_t minScore = 0;
-    std::optional<QString> nextRunAt;
+    std::optional<std::int64_t> minScore = 0; // 0..100; none: a malformed score
+    kit::Checked<QString> nextRunAt;
     std::optional<LastRun> lastRun;
 };
 MonitorRecord readMonitor(const boost::json::object &object);
@@ -43,9 +45,9 @@ MonitorRecord readMonitor(const boost::json::object &object);
 struct MonitorRunRecord {
     QString status;
     QString name;
-    std::optional<QString> startedAt;
-    std::int64_t newItems = 0;
-    std::int64_t updatedItems = 0;
+    kit::Checked<QString> startedAt;
+    std::optional<std::int64_t> newItems = 0; // none: a malformed count
+    std::optional<std::int64_t> updatedItems = 0;
     std::optional<QString> searchRunId;
 };
 MonitorRunRecord readMonitorRun(const boost::json::object &object);
@@ -69,16 +71,20 @@ struct NotificationItem {
     QString kind;
     QString title;
     std::optional<QString> body;
-    std::optional<QString> createdAt;
+    kit::Checked<QString> createdAt;
     bool unread = true;
     std::optional<NotificationTarget> target;
 };
 NotificationItem readNotification(const boost::json::object &object);
 
-extern const cells::FutureProvider<std::vector<MonitorRecord>> monitorsProvider;
-extern const cells::FutureProvider<std::vector<MonitorRunRecord>> monitorRunHistoryProvider;
+// The lists item by item: an item that cannot be read is a failure of its own.
+using MonitorList = kit::ItemReads<MonitorRecord>;
+using MonitorRunList = kit::ItemReads<MonitorRunRecord>;
+using NotificationList = kit::ItemReads<NotificationItem>;
+extern const cells::FutureProvider<MonitorList> monitorsProvider;
+extern const cells::FutureProvider<MonitorRunList> monitorRunHistoryProvider;
 // Fetched again after every mark-read request and on every engine "notification" event.
-extern const cells::FutureProvider<std::vector<NotificationItem>> notificationsProvider;
+extern const cells::FutureProvider<NotificationList> notificationsProvider;
 
 // The lines of a monitor card. The schedule's clock (UTC from the engine) is shown in
 // local time like the next run, with the weekday named: "Every week: Monday at 09:00".

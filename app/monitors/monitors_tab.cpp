@@ -9,6 +9,7 @@
 #include "kit/pageparts/display.h"
 #include "kit/pageparts/icons.h"
 #include "kit/theme/spacing.h"
+#include "kit/widgets/unreadable_row.h"
 #include "kit/widgets/row_focus.h"
 #include "monitors/monitor_card.h"
 #include "platform/async/async.h"
@@ -32,15 +33,15 @@ MonitorsTab::MonitorsTab(cells::Container &container, QWidget *parent) : QWidget
     });
     // A new list refills the shown one: a card's control that had the focus keeps it.
     view_ = new kit::AsyncView(
-        container, monitorsProvider, [this](const std::vector<MonitorRecord> &monitors) { return buildCards(monitors); },
-        {.isEmpty = [](const std::vector<MonitorRecord> &monitors) { return monitors.empty(); },
+        container, monitorsProvider, [this](const MonitorList &monitors) { return buildCards(monitors); },
+        {.isEmpty = [](const MonitorList &monitors) { return monitors.empty(); },
          .emptyState = [] {
              return new kit::EmptyState(kit::Icon{0xe8b6} /* search */, text::tx("Aucune veille", "No monitors"),
                                         text::tx("Une veille relance une recherche à intervalle régulier et vous signale "
                                                  "les nouveautés.",
                                                  "A monitor reruns a search on a schedule and tells you what is new."));
          },
-         .update = [this](QWidget *, const std::vector<MonitorRecord> &monitors) { fillCards(monitors); }});
+         .update = [this](QWidget *, const MonitorList &monitors) { fillCards(monitors); }});
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -58,7 +59,7 @@ MonitorsTab::MonitorsTab(cells::Container &container, QWidget *parent) : QWidget
     layout->addWidget(scroll);
 }
 
-QWidget *MonitorsTab::buildCards(const std::vector<MonitorRecord> &monitors)
+QWidget *MonitorsTab::buildCards(const MonitorList &monitors)
 {
     auto *list = new QWidget;
     list->setObjectName(QStringLiteral("monitorCards"));
@@ -70,7 +71,7 @@ QWidget *MonitorsTab::buildCards(const std::vector<MonitorRecord> &monitors)
     return list;
 }
 
-void MonitorsTab::fillCards(const std::vector<MonitorRecord> &monitors)
+void MonitorsTab::fillCards(const MonitorList &monitors)
 {
     if (!list_)
         return;
@@ -82,7 +83,7 @@ void MonitorsTab::fillCards(const std::vector<MonitorRecord> &monitors)
     QWidget *list = list_;
     QPointer<MonitorsTab> self(this);
     cells::Container *container = &container_;
-    for (const MonitorRecord &monitor : monitors) {
+    kit::addRows(column, monitors, [&](const MonitorRecord &monitor) -> QWidget * {
         // The card is found again by its id: the list may have been rebuilt meanwhile.
         const QString id = monitor.id;
         MonitorCard::Actions actions{
@@ -114,8 +115,8 @@ void MonitorsTab::fillCards(const std::vector<MonitorRecord> &monitors)
                 if (self)
                     self->deleteMonitor(self->card(id));
             }};
-        column->addWidget(new MonitorCard(monitor, std::move(actions), list));
-    }
+        return new MonitorCard(monitor, std::move(actions), list);
+    });
     focus.restore(cards(), idOf);
 }
 

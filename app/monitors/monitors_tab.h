@@ -36,8 +36,8 @@ public:
     void deleteMonitor(MonitorCard *card);
 
 private:
-    QWidget *buildCards(const std::vector<MonitorRecord> &monitors);
-    void fillCards(const std::vector<MonitorRecord> &monitors);
+    QWidget *buildCards(const MonitorList &monitors);
+    void fillCards(const MonitorList &monitors);
 
     cells::Container &container_;
     kit::AsyncView *view_;

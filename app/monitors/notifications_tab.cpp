@@ -9,6 +9,7 @@
 #include "kit/pageparts/icons.h"
 #include "kit/theme/spacing.h"
 #include "kit/theme/theme.h"
+#include "kit/widgets/unreadable_row.h"
 #include "kit/widgets/row_focus.h"
 #include "monitors/notification_row.h"
 #include "platform/async/async.h"
@@ -26,18 +27,18 @@ NotificationsTab::NotificationsTab(cells::Container &container, QWidget *parent)
 {
     setObjectName(QStringLiteral("NotificationsTab"));
     view_ = new kit::AsyncView(
-        container, notificationsProvider, [this](const std::vector<NotificationItem> &items) { return buildList(items); },
-        {.isEmpty = [](const std::vector<NotificationItem> &items) { return items.empty(); },
+        container, notificationsProvider, [this](const NotificationList &items) { return buildList(items); },
+        {.isEmpty = [](const NotificationList &items) { return items.empty(); },
          .emptyState = [] { return new kit::EmptyState(kit::Icon{0xe7f5} /* notifications_none */,
                                                        text::tx("Aucune notification", "No notifications")); },
          // A new list refills the shown one, so the row or button that had the focus keeps it.
-         .update = [this](QWidget *, const std::vector<NotificationItem> &items) { fillRows(items); }});
+         .update = [this](QWidget *, const NotificationList &items) { fillRows(items); }});
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view_);
 }
 
-QWidget *NotificationsTab::buildList(const std::vector<NotificationItem> &items)
+QWidget *NotificationsTab::buildList(const NotificationList &items)
 {
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
@@ -63,7 +64,7 @@ QWidget *NotificationsTab::buildList(const std::vector<NotificationItem> &items)
     return scroll;
 }
 
-void NotificationsTab::fillRows(const std::vector<NotificationItem> &items)
+void NotificationsTab::fillRows(const NotificationList &items)
 {
     if (!list_)
         return;
@@ -71,18 +72,19 @@ void NotificationsTab::fillRows(const std::vector<NotificationItem> &items)
     const auto idOf = [](NotificationRow *r) { return r->item().id; };
     // The row that had the focus has it again as its new row.
     const kit::RowFocus focus = kit::RowFocus::of(rows(), idOf);
-    for (NotificationRow *old : rows()) {
+    for (QWidget *old : list_->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (!qobject_cast<NotificationRow *>(old) && !qobject_cast<kit::UnreadableRow *>(old))
+            continue;
         column->removeWidget(old);
         old->hide();
         old->deleteLater();
     }
     // Between Mark all as read and the closing stretch.
-    int at = 1;
-    for (const NotificationItem &item : items) {
+    kit::addRows(column, items, [this](const NotificationItem &item) -> QWidget * {
         auto *row = new NotificationRow(item, list_);
         connect(row, &NotificationRow::opened, this, [this, item] { openNotification(item); });
-        column->insertWidget(at++, row);
-    }
+        return row;
+    }, 1);
     focus.restore(rows(), idOf);
 }
 

@@ -33,8 +33,8 @@ public:
     void markAllNotificationsRead();
 
 private:
-    QWidget *buildList(const std::vector<NotificationItem> &items);
-    void fillRows(const std::vector<NotificationItem> &items);
+    QWidget *buildList(const NotificationList &items);
+    void fillRows(const NotificationList &items);
 
     cells::Container &container_;
     kit::AsyncView *view_;

@@ -6,6 +6,17 @@ namespace tsy::opportunities {
 
 using namespace tsy::kit;
 
+std::optional<AmountRange> readAmountRange(const boost::json::object &object, std::string_view key)
+{
+    const auto amount = readMap(object, key);
+    if (!amount)
+        return std::nullopt;
+    AmountRange range{readInt(*amount, "min_minor"), readInt(*amount, "max_minor"), readString(*amount, "currency")};
+    if (!amountRangeSound(range.minMinor, range.maxMinor))
+        range.minMinor = range.maxMinor = std::nullopt;
+    return range;
+}
+
 OpportunitySummary readOpportunitySummary(const boost::json::object &object)
 {
     OpportunitySummary o;
@@ -14,16 +25,15 @@ OpportunitySummary readOpportunitySummary(const boost::json::object &object)
     o.organizationName = readString(object, "organization_name");
     o.category = readString(object, "category");
     o.countryCode = readString(object, "country_code");
-    o.deadlineOn = readString(object, "deadline_on");
-    o.daysLeft = readInt(object, "days_left");
-    if (const auto amount = readMap(object, "amount"))
-        o.amount = AmountRange{readInt(*amount, "min_minor"), readInt(*amount, "max_minor"), readString(*amount, "currency")};
-    o.sourcesCount = readInt(object, "sources_count").value_or(0);
+    o.deadlineOn = readDate(object, "deadline_on");
+    o.daysLeft = readDayCount(object, "days_left");
+    o.amount = readAmountRange(object, "amount");
+    o.sourcesCount = readCount(object, "sources_count").orWhenMissing(0).value_or(0);
     o.summary = readString(object, "summary");
     o.badges = readStringList(object, "badges");
     o.isNew = readBool(object, "is_new");
     o.isSaved = readBool(object, "is_saved");
-    o.score = readInt(object, "score");
+    o.score = readPercent(object, "score");
     return o;
 }
 

@@ -25,16 +25,21 @@ struct OpportunitySummary {
     std::optional<QString> organizationName;
     std::optional<QString> category;
     std::optional<QString> countryCode;
-    std::optional<QString> deadlineOn;
-    std::optional<std::int64_t> daysLeft;
+    kit::Checked<QString> deadlineOn;   // a year out of range is malformed
+    kit::Checked<std::int64_t> daysLeft;
     std::optional<AmountRange> amount;
     std::int64_t sourcesCount = 0;
     std::optional<QString> summary;
     QStringList badges;
     bool isNew = false;
     bool isSaved = false;
-    std::optional<std::int64_t> score;
+    kit::Checked<std::int64_t> score; // 0..100
 };
+
+// The amount object under `key`: "min_minor", "max_minor", "currency". A negative amount or a
+// maximum below the minimum is malformed: the range keeps its currency but no amount, so it
+// reads "—".
+std::optional<AmountRange> readAmountRange(const boost::json::object &object, std::string_view key);
 
 // Reads the keys a card shows; a present value of another type throws kit::JsonTypeError.
 OpportunitySummary readOpportunitySummary(const boost::json::object &object);

@@ -3,6 +3,7 @@
 #include "kit/format/labelled.h"
 #include "kit/format/countries.h"
 #include "kit/format/formatters.h"
+#include "kit/format/json_readers.h"
 #include "kit/navigation/navigation.h"
 #include "kit/navigation/push_over.h"
 #include "kit/theme/spacing.h"
@@ -88,6 +89,9 @@ private:
 
 QString deadlineText(const text::AppLocalizations &l, const OpportunitySummary &o)
 {
+    // A deadline the engine sent out of range is no date to state.
+    if (o.deadlineOn.malformed() || o.daysLeft.malformed())
+        return kit::noValueText();
     if (!o.daysLeft)
         return l.pick("Date limite non précisée", "Deadline not specified");
     QString days;
@@ -143,8 +147,8 @@ OpportunityCard::OpportunityCard(cells::Container &container, OpportunitySummary
         connect(select_, &QCheckBox::toggled, this, [this](bool on) { options_.onSelectChanged(on); });
         row->addWidget(select_, 0, Qt::AlignTop);
     }
-    if (opportunity_.score) {
-        gauge_ = new RelevanceGauge(opportunity_.score, kGaugeSize, this);
+    if (opportunity_.score || opportunity_.score.malformed()) {
+        gauge_ = new RelevanceGauge(opportunity_.score, kGaugeSize, this); // a malformed score reads "—"
         row->addWidget(gauge_, 0, Qt::AlignTop);
     }
 

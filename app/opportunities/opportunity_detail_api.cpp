@@ -21,12 +21,6 @@ std::vector<LabelledItem> readLabelledItems(const MapList &list)
     return out;
 }
 
-std::optional<AmountRange> readAmount(const json::object &object, std::string_view key)
-{
-    if (const auto amount = readMap(object, key))
-        return AmountRange{readInt(*amount, "min_minor"), readInt(*amount, "max_minor"), readString(*amount, "currency")};
-    return std::nullopt;
-}
 
 // How many elements a list of the answer holds; a value that is not a list is a type failure.
 std::size_t listLength(const json::object &object, std::string_view key)
@@ -88,7 +82,7 @@ OpportunityDetail readOpportunityDetail(const json::object &object)
 
     if (const auto relevance = readMap(object, "relevance")) {
         OpportunityRelevance r;
-        r.score = readInt(*relevance, "score");
+        r.score = readPercent(*relevance, "score");
         r.eligibility = readString(*relevance, "eligibility");
         r.breakdown = readBreakdown(*relevance);
         r.strengths = readStringList(*relevance, "strengths");
@@ -127,7 +121,7 @@ OpportunityDetail readOpportunityDetail(const json::object &object)
         d.qualifications.emplace_back(keyText(entry.key()), readLabelledItems(readMapList(qualifications, key)));
     }
     d.documentsRequired = readLabelledItems(readMapList(object, "documents_required"));
-    d.financial = readAmount(object, "financial");
+    d.financial = readAmountRange(object, "financial");
 
     const json::object procedure = readMapOrEmpty(object, "procedure");
     d.applicationUrl = readString(procedure, "application_url");
@@ -264,10 +258,10 @@ QCoro::Task<std::vector<CompareItem>> compare(Client client, QStringList ids)
     for (const auto &item : readItems(answer)) {
         CompareItem c;
         c.title = readStringOr(item, "title");
-        c.score = readInt(item, "score");
+        c.score = readPercent(item, "score");
         c.organizationName = readString(item, "organization_name");
-        c.deadlineOn = readString(item, "deadline_on");
-        c.amount = readAmount(item, "amount");
+        c.deadlineOn = readDate(item, "deadline_on");
+        c.amount = readAmountRange(item, "amount");
         c.educationRequired = readString(item, "education_required");
         c.experienceMinYears = readDouble(item, "experience_min_years");
         c.eligibilityRaw = readString(item, "eligibility_raw");

@@ -43,11 +43,11 @@ SearchHistoryEntry readSearchHistoryEntry(const json::object &entry)
     e.rawText = kit::readString(entry, "raw_text");
     e.savedName = kit::readString(entry, "saved_name");
     e.isSaved = kit::readBool(entry, "is_saved");
-    e.lastRunAt = kit::readString(entry, "last_run_at");
+    e.lastRunAt = kit::readDate(entry, "last_run_at");
     if (const auto last = kit::readMap(entry, "last_run")) {
         e.hasLastRun = true;
         e.lastRunId = kit::readStringOr(*last, "id");
-        e.resultsCount = kit::readInt(*last, "results_count").value_or(0);
+        e.resultsCount = kit::readCount(*last, "results_count").orWhenMissing(0);
     }
     if (const auto previous = kit::readMap(entry, "previous_run")) {
         e.hasPreviousRun = true;
@@ -163,15 +163,12 @@ QCoro::Task<QByteArray> SearchRepository::exportResults(QString format, QString 
     co_return bytes;
 }
 
-QCoro::Task<std::vector<SearchHistoryEntry>> SearchRepository::fetchHistory()
+QCoro::Task<SearchHistory> SearchRepository::fetchHistory()
 {
     auto client = client_;
     engine::Query query{{"saved", false}};
     const json::object answer = co_await client->getJson(QStringLiteral("/search/history"), std::move(query));
-    std::vector<SearchHistoryEntry> entries;
-    for (const auto &entry : kit::readItems(answer))
-        entries.push_back(readSearchHistoryEntry(entry));
-    co_return entries;
+    co_return kit::readEach<SearchHistoryEntry>(kit::readItems(answer), readSearchHistoryEntry);
 }
 
 QCoro::Task<> SearchRepository::saveQuery(QString queryId, std::optional<QString> name)
@@ -206,9 +203,9 @@ QCoro::Task<QStringList> SearchRepository::fetchSuggestions()
 const cells::Provider<std::shared_ptr<SearchRepository>> searchRepositoryProvider{
     "searchRepository", [](cells::Ref ref) { return std::make_shared<SearchRepository>(engine::requireEngineClient(ref)); }};
 
-const cells::FutureProvider<std::vector<SearchHistoryEntry>> searchHistoryProvider{
+const cells::FutureProvider<SearchHistory> searchHistoryProvider{
     "searchHistory",
-    [](cells::Ref ref) -> QCoro::Task<std::vector<SearchHistoryEntry>> {
+    [](cells::Ref ref) -> QCoro::Task<SearchHistory> {
         auto repo = ref.watch(searchRepositoryProvider);
         auto entries = co_await repo->fetchHistory();
         co_return entries;

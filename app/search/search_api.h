@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine_connection/engine_client.h"
+#include "kit/format/item_read.h"
 #include "platform/cells/cells.h"
 
 #include <QByteArray>
@@ -51,15 +52,17 @@ struct SearchHistoryEntry {
     std::optional<QString> rawText;
     std::optional<QString> savedName;    // only for saved searches
     bool isSaved = false;                // "is_saved" true or 1
-    std::optional<QString> lastRunAt;
+    kit::Checked<QString> lastRunAt;
     bool hasLastRun = false;             // "last_run" is an object
     QString lastRunId;                   // "last_run" → "id", "" when missing
-    std::int64_t resultsCount = 0;       // "last_run" → "results_count", cut to a whole number
+    std::optional<std::int64_t> resultsCount = 0; // "last_run" → "results_count", cut to a whole number; none when negative
     bool hasPreviousRun = false;         // "previous_run" is an object
     QString previousRunId;
 };
 // Throws kit::JsonTypeError on a value of another type than the one read.
 SearchHistoryEntry readSearchHistoryEntry(const boost::json::object &entry);
+// The history item by item: an entry that cannot be read is a failure of its own.
+using SearchHistory = kit::ItemReads<SearchHistoryEntry>;
 
 // GET /search/runs/compare: what changed from run a to run b.
 struct ComparedItem {
@@ -100,7 +103,7 @@ public:
     QCoro::Task<QByteArray> exportResults(QString format, QString runId);
 
     // GET /search/history?saved=false.
-    QCoro::Task<std::vector<SearchHistoryEntry>> fetchHistory();
+    QCoro::Task<SearchHistory> fetchHistory();
     // PUT /search/queries/<id>/save {"name": name}; none (JSON null) stops saving it.
     QCoro::Task<> saveQuery(QString queryId, std::optional<QString> name);
     // DELETE /search/history: the unsaved searches go.
@@ -118,7 +121,7 @@ private:
 extern const cells::Provider<std::shared_ptr<SearchRepository>> searchRepositoryProvider;
 
 // The history list, fetched anew each time something watches it again.
-extern const cells::FutureProvider<std::vector<SearchHistoryEntry>> searchHistoryProvider;
+extern const cells::FutureProvider<SearchHistory> searchHistoryProvider;
 // Sentences to start from, shown before any search.
 extern const cells::FutureProvider<QStringList> searchSuggestionsProvider;
 

@@ -15,6 +15,7 @@
 #include "kit/pageparts/styled.h"
 #include "kit/theme/spacing.h"
 #include "kit/widgets/flow_layout.h"
+#include "kit/widgets/unreadable_row.h"
 #include "platform/async/async.h"
 #include "platform/text/text.h"
 
@@ -73,7 +74,7 @@ QString historyEntrySubtitle(const text::AppLocalizations &l, const SearchHistor
         pieces << entry.rawText.value_or(QString());
     pieces << kit::formatDateTime(l, entry.lastRunAt);
     if (entry.hasLastRun)
-        pieces << historyResultCount(l, entry.resultsCount);
+        pieces << (entry.resultsCount ? historyResultCount(l, *entry.resultsCount) : kit::noValueText());
     return kit::joinLine(pieces);
 }
 
@@ -136,7 +137,7 @@ SearchHistoryTab::SearchHistoryTab(cells::Container &container, std::function<vo
     : QWidget(parent), container_(container), onViewResults_(std::move(onViewResults)), onRunAgain_(std::move(onRunAgain))
 {
     setObjectName(QStringLiteral("SearchHistoryTab"));
-    using Entries = std::vector<SearchHistoryEntry>;
+    using Entries = SearchHistory;
     view_ = new kit::AsyncView(
         container, searchHistoryProvider, [this](const Entries &entries) { return buildList(entries); },
         kit::AsyncView::Options<Entries>{
@@ -160,7 +161,7 @@ QPushButton *SearchHistoryTab::clearButton() const
     return shown ? shown->findChild<QPushButton *>(QStringLiteral("clearHistory")) : nullptr;
 }
 
-QWidget *SearchHistoryTab::buildList(const std::vector<SearchHistoryEntry> &entries)
+QWidget *SearchHistoryTab::buildList(const SearchHistory &entries)
 {
     auto *list = new QWidget;
     list->setProperty("tsyPage", true);
@@ -180,7 +181,7 @@ QWidget *SearchHistoryTab::buildList(const std::vector<SearchHistoryEntry> &entr
                              co_await confirmClearHistory(tab.data(), container);
                      });
     });
-    for (const SearchHistoryEntry &entry : entries) {
+    kit::addRows(column, entries, [&](const SearchHistoryEntry &entry) -> QWidget * {
         auto *row = new SearchHistoryRow(entry);
         connect(row, &SearchHistoryRow::viewResults, this, [this, id = entry.lastRunId] { onViewResults_(id); });
         connect(row, &SearchHistoryRow::runAgain, this, [this, id = entry.id] { onRunAgain_(id); });
@@ -196,8 +197,8 @@ QWidget *SearchHistoryTab::buildList(const std::vector<SearchHistoryEntry> &entr
                     co_await toggleSavedSearch(tab.data(), container, entry);
             });
         });
-        column->addWidget(row);
-    }
+        return row;
+    });
     auto *closing = kit::styledLabel({}, &kit::TextStyles::bodySmall, &kit::ColorScheme::onSurfaceVariant);
     closing->setObjectName(QStringLiteral("historyClosingLine"));
     closing->setWordWrap(true);

@@ -72,7 +72,7 @@ public:
     QWidget *content() const;
 
 private:
-    QWidget *buildList(const std::vector<SearchHistoryEntry> &entries);
+    QWidget *buildList(const SearchHistory &entries);
 
     cells::Container &container_;
     std::function<void(QString)> onViewResults_;

@@ -12,6 +12,7 @@
 #include "kit/pageparts/styled.h"
 #include "kit/theme/theme.h"
 #include "kit/widgets/toggle_switch.h"
+#include "kit/widgets/unreadable_row.h"
 #include "platform/async/async.h"
 #include "platform/logging/logging.h"
 #include "platform/text/text.h"
@@ -207,7 +208,7 @@ void BackupsTab::showPage(const BackupsPage &page)
         return;
     }
     const text::AppLocalizations l = text::current();
-    for (const BackupItem &item : page.items) {
+    kit::addRows(rows_, page.items, [&](const BackupItem &item) -> QWidget * {
         auto *verify = kit::makeIconButton(QStringLiteral("verify"), kVerifyIcon);
         auto *restore = kit::makeIconButton(QStringLiteral("restore"), kRestoreIcon);
         auto *remove = kit::makeIconButton(QStringLiteral("delete"), kDeleteIcon);
@@ -233,8 +234,8 @@ void BackupsTab::showPage(const BackupsPage &page)
         connect(verify, &QToolButton::clicked, this, [this, id, verify] { this->verify(id, verify); });
         connect(restore, &QToolButton::clicked, this, [this, id, restore] { this->restore(id, restore); });
         connect(remove, &QToolButton::clicked, this, [this, id, remove] { this->remove(id, remove); });
-        rows_->addWidget(row);
-    }
+        return row;
+    });
 }
 
 QList<SettingRow *> BackupsTab::backupRows() const

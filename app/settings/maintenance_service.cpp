@@ -3,6 +3,7 @@
 #include "engine_connection/engine_client.h"
 #include "engine_connection/path_encoding.h"
 #include "kit/format/labelled.h"
+#include "kit/format/item_read.h"
 #include "kit/format/json_readers.h"
 #include "platform/text/text.h"
 
@@ -163,11 +164,7 @@ BackupsPage parseBackupsPage(const json::object &object)
     const json::value &items = required(object, "items", "a list");
     if (!items.is_array())
         throw JsonTypeError("items", "a list");
-    for (const json::value &item : items.get_array()) {
-        if (!item.is_object())
-            throw JsonTypeError("items", "a list of objects");
-        page.items.push_back(parseBackupItem(item.get_object()));
-    }
+    page.items = kit::readEach<BackupItem>(kit::MapList(items.get_array()), parseBackupItem);
     const json::object &settings = requiredObject(object, "settings");
     const json::value &autoEnabled = required(settings, "auto_enabled", "true or false");
     if (!autoEnabled.is_bool())

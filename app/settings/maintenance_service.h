@@ -3,6 +3,7 @@
 // Boost.JSON stays in maintenance_service.cpp.
 #pragma once
 
+#include "kit/format/item_read.h"
 #include "platform/cells/cells.h"
 
 #include <QByteArray>
@@ -38,7 +39,7 @@ struct BackupItem {
 
 // GET /backups.
 struct BackupsPage {
-    std::vector<BackupItem> items;
+    kit::ItemReads<BackupItem> items; // an item that cannot be read is a failure of its own
     bool autoEnabled = false;
     QString directory;
     bool operator==(const BackupsPage &) const = default;

@@ -15,10 +15,10 @@ namespace tsy::sources {
 namespace json = boost::json;
 
 namespace {
-int intOr(const json::object &o, std::string_view key, int fallback)
+// A count as an int; a negative one counts as none.
+int countOr0(const json::object &o, std::string_view key)
 {
-    const auto v = kit::readInt(o, key);
-    return v ? int(std::clamp<std::int64_t>(*v, INT32_MIN, INT32_MAX)) : fallback;
+    return int(std::min<std::int64_t>(kit::readCount(o, key).orWhenMissing(0).value_or(0), INT32_MAX));
 }
 } // namespace
 
@@ -32,26 +32,25 @@ SourceRecord readSourceRecord(const json::object &o)
     r.custom = kit::readBool(o, "custom");
     r.enabled = kit::readBool(o, "enabled");
     r.accessMethod = kit::readStringOr(o, "access_method");
-    r.intervalMinutes = intOr(o, "min_interval_minutes", 1440);
-    r.reliability = kit::readDouble(o, "reliability_score").value_or(0.5);
-    r.lastSuccessAt = kit::readString(o, "last_success_at");
+    const auto interval = kit::readIntIn(o, "min_interval_minutes", 1, INT32_MAX);
+    r.intervalMinutes = int(interval.value_or(1440));
+    r.intervalMalformed = interval.malformed();
+    r.reliability = kit::readFraction(o, "reliability_score").orWhenMissing(0.5);
+    r.lastSuccessAt = kit::readDate(o, "last_success_at");
     r.lastError = kit::readString(o, "last_error");
-    r.consecutiveFailures = intOr(o, "consecutive_failures", 0);
-    r.opportunitiesCount = intOr(o, "opportunities_count", 0);
+    r.consecutiveFailures = countOr0(o, "consecutive_failures");
+    r.opportunitiesCount = countOr0(o, "opportunities_count");
     r.officialSearchUrl = kit::readString(o, "official_search_url");
     r.categories = kit::readStringList(o, "categories");
     return r;
 }
 
-const cells::FutureProvider<std::vector<SourceRecord>> sourcesProvider{
+const cells::FutureProvider<SourceList> sourcesProvider{
     "sources",
-    [](cells::Ref ref) -> QCoro::Task<std::vector<SourceRecord>> {
+    [](cells::Ref ref) -> QCoro::Task<SourceList> {
         auto client = engine::requireEngineClient(ref);
         const json::object answer = co_await client->getJson(QStringLiteral("/sources"));
-        std::vector<SourceRecord> out;
-        for (const json::object &item : kit::readItems(answer))
-            out.push_back(readSourceRecord(item));
-        co_return out;
+        co_return kit::readEach<SourceRecord>(kit::readItems(answer), readSourceRecord);
     },
     cells::AutoDispose};
 
@@ -108,18 +107,20 @@ QString accessMethodText(const text::AppLocalizations &l, const QString &method)
     return method;
 }
 
-QString reliabilityText(const text::AppLocalizations &l, double score)
+QString reliabilityText(const text::AppLocalizations &l, std::optional<double> score)
 {
-    return l.pick("Fiabilité ", "Reliability ") + kit::formatPercent(l, int(std::lround(score * 100)));
+    if (!score)
+        return l.pick("Fiabilité ", "Reliability ") + kit::noValueText();
+    return l.pick("Fiabilité ", "Reliability ") + kit::formatPercent(l, int(std::lround(*score * 100)));
 }
 
 QString sourceSubtitle(const text::AppLocalizations &l, const SourceRecord &s)
 {
     QStringList parts{s.domain, accessMethodText(l, s.accessMethod)};
     if (!s.manualLink())
-        parts << sourceFrequencyText(l, s.intervalMinutes);
+        parts << (s.intervalMalformed ? QStringLiteral("\u2014") : sourceFrequencyText(l, s.intervalMinutes));
     parts << reliabilityText(l, s.reliability);
-    if (s.lastSuccessAt)
+    if (s.lastSuccessAt || s.lastSuccessAt.malformed())
         parts << kit::labelled(l, {"Dernier succès", "Last success"}, kit::formatDateTime(l, s.lastSuccessAt));
     if (s.lastError)
         parts << kit::labelled(l, {"Erreur", "Error"}, kit::isolate(*s.lastError));

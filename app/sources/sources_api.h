@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine_connection/engine_client.h"
+#include "kit/format/item_read.h"
 #include "kit/format/json_readers.h"
 #include "platform/cells/cells.h"
 #include "platform/text/text.h"
@@ -30,8 +31,11 @@ struct SourceRecord {
     bool enabled = false;
     QString accessMethod;
     int intervalMinutes = 1440;
-    double reliability = 0.5;
-    std::optional<QString> lastSuccessAt;
+    // An interval of no minutes or fewer came: the frequency reads "—" (the dialog offers 1440).
+    bool intervalMalformed = false;
+    // From 0 to 1; none when the engine sent a value outside that range.
+    std::optional<double> reliability = 0.5;
+    kit::Checked<QString> lastSuccessAt;
     std::optional<QString> lastError;
     int consecutiveFailures = 0;
     int opportunitiesCount = 0;
@@ -43,8 +47,10 @@ struct SourceRecord {
 // Throws kit::JsonTypeError on a value of the wrong type.
 SourceRecord readSourceRecord(const boost::json::object &object);
 
-// The catalogue as GET /sources answered it, item by item.
-extern const cells::FutureProvider<std::vector<SourceRecord>> sourcesProvider;
+// The catalogue as GET /sources answered it, item by item: an item that cannot be read
+// is a failure of its own.
+using SourceList = kit::ItemReads<SourceRecord>;
+extern const cells::FutureProvider<SourceList> sourcesProvider;
 
 // The filter keys, in the order of their chips.
 enum class SourceFilter { all, active, links, custom, failing };
@@ -58,8 +64,8 @@ QString sourceFrequencyText(const text::AppLocalizations &l, int minutes);
 bool sourceMatchesFilter(const SourceRecord &source, SourceFilter filter, const QString &filterText);
 // "RSS", "API", "Official link only" or the method as received.
 QString accessMethodText(const text::AppLocalizations &l, const QString &method);
-// "Reliability 87%" / "Fiabilité 87 %".
-QString reliabilityText(const text::AppLocalizations &l, double score);
+// "Reliability 87%" / "Fiabilité 87 %"; "Reliability —" without a score.
+QString reliabilityText(const text::AppLocalizations &l, std::optional<double> score);
 // The subtitle's pieces joined with " · ".
 QString sourceSubtitle(const text::AppLocalizations &l, const SourceRecord &source);
 // "3 of 12".

@@ -14,6 +14,7 @@
 #include "kit/widgets/chip.h"
 #include "kit/widgets/flow_layout.h"
 #include "kit/widgets/row_focus.h"
+#include "kit/widgets/unreadable_row.h"
 #include "platform/async/async.h"
 #include "platform/text/text.h"
 #include "sources/add_source_dialog.h"
@@ -38,8 +39,8 @@ SourcesScreen::SourcesScreen(cells::Container &container, QWidget *parent) : QWi
     add_->setProperty(kit::kVariant, "filled");
     connect(add_, &QPushButton::clicked, this, &SourcesScreen::addSource);
     view_ = new kit::AsyncView(container, sourcesProvider,
-                               [this](const std::vector<SourceRecord> &sources) { return buildCatalogue(sources); },
-                               {.update = [this](QWidget *, const std::vector<SourceRecord> &sources) { showSources(sources); }});
+                               [this](const SourceList &sources) { return buildCatalogue(sources); },
+                               {.update = [this](QWidget *, const SourceList &sources) { showSources(sources); }});
     auto *page = new kit::PageScaffold({.title = QStringLiteral("Sources"), .body = view_, .actions = {add_}});
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -53,7 +54,7 @@ SourcesScreen::SourcesScreen(cells::Container &container, QWidget *parent) : QWi
     });
 }
 
-QWidget *SourcesScreen::buildCatalogue(const std::vector<SourceRecord> &sources)
+QWidget *SourcesScreen::buildCatalogue(const SourceList &sources)
 {
     auto *catalogue = new QWidget;
     catalogue->setObjectName(QStringLiteral("sourcesCatalogue"));
@@ -108,7 +109,7 @@ QWidget *SourcesScreen::buildCatalogue(const std::vector<SourceRecord> &sources)
     return catalogue;
 }
 
-void SourcesScreen::showSources(const std::vector<SourceRecord> &sources)
+void SourcesScreen::showSources(const SourceList &sources)
 {
     sources_ = sources;
     showRows();
@@ -132,7 +133,17 @@ void SourcesScreen::showRows()
     kit::layout::clearLayout(rowsLayout_);
     int shown = 0;
     QPointer<SourcesScreen> self(this);
-    for (const SourceRecord &source : sources_) {
+    for (const auto &entry : sources_) {
+        const SourceRecord *read = kit::recordOf(entry);
+        if (!read) {
+            // An item that could not be read passes no condition but is there in the whole list.
+            if (filter_ == SourceFilter::all && filterText_.isEmpty()) {
+                ++shown;
+                rowsLayout_->addWidget(new kit::UnreadableRow(std::get<kit::ItemReadFailure>(entry), rowsCard_));
+            }
+            continue;
+        }
+        const SourceRecord &source = *read;
         if (!sourceMatchesFilter(source, filter_, filterText_))
             continue;
         ++shown;

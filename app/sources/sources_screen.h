@@ -50,8 +50,8 @@ public:
     void addSource();
 
 private:
-    QWidget *buildCatalogue(const std::vector<SourceRecord> &sources);
-    void showSources(const std::vector<SourceRecord> &sources);
+    QWidget *buildCatalogue(const SourceList &sources);
+    void showSources(const SourceList &sources);
     void showRows();
     void setFilter(SourceFilter filter);
     void applyTexts();
@@ -59,7 +59,7 @@ private:
     cells::Container &container_;
     QPushButton *add_;
     kit::AsyncView *view_;
-    std::vector<SourceRecord> sources_;
+    SourceList sources_;
     SourceFilter filter_ = SourceFilter::all;
     QString filterText_;
     QPointer<QLineEdit> search_;

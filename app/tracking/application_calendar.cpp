@@ -12,6 +12,7 @@
 #include "kit/pageparts/states.h"
 #include "kit/pageparts/styled.h"
 #include "kit/theme/spacing.h"
+#include "kit/widgets/unreadable_row.h"
 #include "kit/theme/theme.h"
 #include "kit/widgets/compact_row.h"
 #include "platform/async/async.h"
@@ -176,7 +177,7 @@ void ApplicationCalendar::fetch()
     const QDate end = range.second;
     QPointer<ApplicationCalendar> self(this);
     async::spawn(QStringLiteral("read the applications calendar"), [self, generation, start, end]() -> QCoro::Task<> {
-        std::vector<CalendarEntry> entries;
+        CalendarEntries entries;
         std::exception_ptr failure;
         try {
             auto service = trackingServiceFor(self->container_);
@@ -201,7 +202,7 @@ void ApplicationCalendar::fetch()
     });
 }
 
-void ApplicationCalendar::showEntries(const std::vector<CalendarEntry> &entries)
+void ApplicationCalendar::showEntries(const CalendarEntries &entries)
 {
     if (entries.empty()) {
         present(new kit::EmptyState(kEvent, text::tx("Aucune échéance ce mois-ci.", "No deadlines this month.")));
@@ -213,7 +214,7 @@ void ApplicationCalendar::showEntries(const std::vector<CalendarEntry> &entries)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(kit::Spacing::item);
     QList<QWidget *> rows;
-    for (const CalendarEntry &entry : entries) {
+    kit::addRows(column, entries, [&](const CalendarEntry &entry) -> QWidget * {
         const auto l = text::current();
         auto *card = new QFrame;
         card->setProperty(kit::kVariant, "card");
@@ -230,9 +231,9 @@ void ApplicationCalendar::showEntries(const std::vector<CalendarEntry> &entries)
             const auto now = text::current();
             row->setSubtitle(calendarEntryDateText(now, entry) + QStringLiteral(" · ") + calendarEntryLabel(now, entry.type));
         });
-        column->addWidget(card);
         rows << row;
-    }
+        return card;
+    });
     present(list);
     rows_ = rows;
 }

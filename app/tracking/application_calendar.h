@@ -61,7 +61,7 @@ public:
 private:
     void fetch();
     void present(QWidget *widget);
-    void showEntries(const std::vector<CalendarEntry> &entries);
+    void showEntries(const CalendarEntries &entries);
     void applyTexts();
 
     cells::Container &container_;

@@ -5,6 +5,7 @@
 #include "kit/layout/layout.h"
 #include "kit/pageparts/frames.h"
 #include "kit/pageparts/styled.h"
+#include "kit/widgets/unreadable_row.h"
 #include "platform/async/async.h"
 #include "platform/text/text.h"
 #include "tracking/text_prompt_dialog.h"
@@ -33,8 +34,8 @@ QString ChecklistCard::progressText(const text::AppLocalizations &l, const std::
     return l.pick(QStringLiteral("%1 sur %2 terminés"), QStringLiteral("%1 of %2 done")).arg(done).arg(items.size());
 }
 
-ChecklistCard::ChecklistCard(SheetContext sheet, std::vector<ChecklistItem> items, QWidget *parent)
-    : QFrame(parent), sheet_(std::move(sheet)), items_(std::move(items))
+ChecklistCard::ChecklistCard(SheetContext sheet, kit::ItemReads<ChecklistItem> entries, QWidget *parent)
+    : QFrame(parent), sheet_(std::move(sheet)), items_(kit::readRecords(entries))
 {
     setObjectName(QStringLiteral("ChecklistCard"));
     add_ = cardIconButton(glyphs::add, QStringLiteral("addChecklistItem"),
@@ -47,7 +48,7 @@ ChecklistCard::ChecklistCard(SheetContext sheet, std::vector<ChecklistItem> item
     column->setSpacing(kit::Spacing::item);
     QLabel *empty = nullptr;
     std::vector<QLabel *> requirementLines;
-    if (items_.empty()) {
+    if (entries.empty()) {
         empty = kit::styledLabel({}, &kit::TextStyles::bodyMedium, &kit::ColorScheme::onSurfaceVariant);
         empty->setObjectName(QStringLiteral("checklistEmpty"));
         empty->setWordWrap(true);
@@ -65,8 +66,7 @@ ChecklistCard::ChecklistCard(SheetContext sheet, std::vector<ChecklistItem> item
                 .arg(t.scheme.surfaceContainerHighest.name(), t.scheme.primary.name());
         });
         column->addWidget(bar_);
-        for (int row = 0; row < int(items_.size()); ++row) {
-            const ChecklistItem &item = items_[std::size_t(row)];
+        kit::eachRow(column, entries, [&](const ChecklistItem &item, int row) {
             const QString key = item.id ? QString::number(*item.id) : QStringLiteral("row%1").arg(row);
             auto *tick = tickBox(kit::actionText(item.label));
             tick->setObjectName(QStringLiteral("checklistTick:") + key);
@@ -95,7 +95,7 @@ ChecklistCard::ChecklistCard(SheetContext sheet, std::vector<ChecklistItem> item
             column->addLayout(line);
             ticks_.push_back(tick);
             deletes_.push_back(remove);
-        }
+        });
     }
 
     card_ = new kit::SectionCard({.title = text::tx("Liste de contrôle", "Checklist"),

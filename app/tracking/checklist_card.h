@@ -24,7 +24,7 @@ namespace tsy::tracking {
 class ChecklistCard : public QFrame {
     Q_OBJECT
 public:
-    ChecklistCard(SheetContext sheet, std::vector<ChecklistItem> items, QWidget *parent = nullptr);
+    ChecklistCard(SheetContext sheet, kit::ItemReads<ChecklistItem> entries, QWidget *parent = nullptr);
 
     // "<done> of <total> done"; empty for an empty list.
     static QString progressText(const text::AppLocalizations &l, const std::vector<ChecklistItem> &items);

@@ -9,6 +9,7 @@
 #include "kit/format/formatters.h"
 #include "kit/pageparts/frames.h"
 #include "kit/pageparts/styled.h"
+#include "kit/widgets/unreadable_row.h"
 #include "platform/async/async.h"
 #include "platform/text/text.h"
 #include "tracking/text_prompt_dialog.h"
@@ -46,18 +47,17 @@ QString DocumentsCard::proposedCopyName(const QString &fileName)
     return fileName.mid(cut + 1);
 }
 
-DocumentsCard::DocumentsCard(SheetContext sheet, std::vector<AttachedDocument> documents, QWidget *parent)
-    : QFrame(parent), sheet_(std::move(sheet)), documents_(std::move(documents))
+DocumentsCard::DocumentsCard(SheetContext sheet, kit::ItemReads<AttachedDocument> entries, QWidget *parent)
+    : QFrame(parent), sheet_(std::move(sheet)), documents_(kit::readRecords(entries))
 {
     setObjectName(QStringLiteral("DocumentsCard"));
     attach_ = cardIconButton(glyphs::attach, QStringLiteral("attachDocument"),
                              [] { return text::tx("Joindre un fichier", "Attach a file"); });
     connect(attach_, &QToolButton::clicked, this, &DocumentsCard::attach);
 
-    const CardBody body = cardBody(documents_.empty(), QStringLiteral("documentsEmpty"), kit::Spacing::field);
+    const CardBody body = cardBody(entries.empty(), QStringLiteral("documentsEmpty"), kit::Spacing::field);
     QLabel *empty = body.empty;
-    for (int row = 0; row < int(documents_.size()); ++row) {
-        const AttachedDocument &doc = documents_[std::size_t(row)];
+    kit::eachRow(body.rows, entries, [&](const AttachedDocument &doc, int row) {
         auto *title = kit::styledLabel(text::oneLine(doc.label), &kit::TextStyles::bodyMedium);
         title->setObjectName(QStringLiteral("documentLabel"));
         auto *details = kit::styledLabel(kit::joinLine({text::oneLine(doc.fileName), kit::formatByteSize(text::current(), doc.fileSize)}),
@@ -72,7 +72,7 @@ DocumentsCard::DocumentsCard(SheetContext sheet, std::vector<AttachedDocument> d
         body.rows->addLayout(cardRow(title, details, {save, remove}, new kit::IconGlyph(glyphs::file, 22)));
         saves_.push_back(save);
         deletes_.push_back(remove);
-    }
+    });
 
     card_ = new kit::SectionCard({.title = text::tx("Documents joints", "Attached documents"),
                                   .subtitle = text::tx("Les fichiers sont chiffrés dans votre coffre local.",

@@ -21,7 +21,7 @@ namespace tsy::tracking {
 class DocumentsCard : public QFrame {
     Q_OBJECT
 public:
-    DocumentsCard(SheetContext sheet, std::vector<AttachedDocument> documents, QWidget *parent = nullptr);
+    DocumentsCard(SheetContext sheet, kit::ItemReads<AttachedDocument> entries, QWidget *parent = nullptr);
 
     // The label a file name proposes: the name without its extension (from the last dot,
     // unless that dot is the name's first character).

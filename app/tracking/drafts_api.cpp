@@ -3,6 +3,7 @@
 #include "engine_connection/engine_client.h"
 #include "engine_connection/path_encoding.h"
 #include "kit/format/code_labels.h"
+#include "kit/format/item_read.h"
 #include "kit/format/json_readers.h"
 #include "tracking/tracking_api.h"
 
@@ -71,12 +72,9 @@ GeneratedDraft readGeneratedDraft(const json::object &json)
     return d;
 }
 
-std::vector<GeneratedDraft> readGeneratedDrafts(const json::object &json)
+kit::ItemReads<GeneratedDraft> readGeneratedDrafts(const json::object &json)
 {
-    std::vector<GeneratedDraft> out;
-    for (const auto &item : kit::readItems(json))
-        out.push_back(readGeneratedDraft(item));
-    return out;
+    return kit::readEach<GeneratedDraft>(kit::readItems(json), readGeneratedDraft);
 }
 
 GeneratedDocument readGeneratedDocument(const json::object &json)
@@ -97,7 +95,7 @@ QByteArray newDraftBody(const QString &docType, const QString &language, bool us
 
 // --- the engine calls of TrackingService
 
-QCoro::Task<std::vector<GeneratedDraft>> TrackingService::fetchGeneratedDrafts(QString savedId)
+QCoro::Task<kit::ItemReads<GeneratedDraft>> TrackingService::fetchGeneratedDrafts(QString savedId)
 {
     const json::object answer = co_await client_->getJson(draftsPath(savedId));
     co_return readGeneratedDrafts(answer);
@@ -130,11 +128,11 @@ QCoro::Task<QByteArray> TrackingService::exportDraft(QString documentId, QString
     co_return bytes;
 }
 
-const cells::FutureFamily<QString, std::vector<GeneratedDraft>> generatedDraftsProvider{
+const cells::FutureFamily<QString, kit::ItemReads<GeneratedDraft>> generatedDraftsProvider{
     "generatedDrafts",
-    [](cells::Ref ref, QString savedId) -> QCoro::Task<std::vector<GeneratedDraft>> {
+    [](cells::Ref ref, QString savedId) -> QCoro::Task<kit::ItemReads<GeneratedDraft>> {
         auto service = ref.watch(trackingServiceProvider);
-        std::vector<GeneratedDraft> drafts = co_await service->fetchGeneratedDrafts(savedId);
+        kit::ItemReads<GeneratedDraft> drafts = co_await service->fetchGeneratedDrafts(savedId);
         co_return drafts;
     },
     cells::AutoDispose};

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/cells/cells.h"
+#include "kit/format/item_read.h"
 #include "platform/text/text.h"
 
 #include <QByteArray>
@@ -57,7 +58,7 @@ QString draftFlagText(const QString &flag);
 
 // Readers: lenient (a missing key gives its default); a value of the wrong type throws
 // kit::JsonTypeError.
-std::vector<GeneratedDraft> readGeneratedDrafts(const boost::json::object &json);
+kit::ItemReads<GeneratedDraft> readGeneratedDrafts(const boost::json::object &json);
 GeneratedDraft readGeneratedDraft(const boost::json::object &json);
 GeneratedDocument readGeneratedDocument(const boost::json::object &json);
 
@@ -66,6 +67,6 @@ QByteArray newDraftBody(const QString &docType, const QString &language, bool us
 
 // The drafts of one saved opportunity, by its id; dropped when unwatched, fetched again
 // with a new engine client.
-extern const cells::FutureFamily<QString, std::vector<GeneratedDraft>> generatedDraftsProvider;
+extern const cells::FutureFamily<QString, kit::ItemReads<GeneratedDraft>> generatedDraftsProvider;
 
 } // namespace tsy::tracking

@@ -12,6 +12,7 @@
 #include "kit/pageparts/styled.h"
 #include "kit/theme/spacing.h"
 #include "kit/widgets/compact_row.h"
+#include "kit/widgets/unreadable_row.h"
 #include "opportunities/opportunity_detail_api.h"
 #include "platform/async/async.h"
 #include "platform/text/text.h"
@@ -126,7 +127,7 @@ GeneratedDraftsCard::GeneratedDraftsCard(cells::Container &container, QWidget *s
             Q_EMIT aiUsableSettled();
     });
     cells::watch(this, container_, generatedDraftsProvider(savedId_),
-                 [this](const cells::AsyncValue<std::vector<GeneratedDraft>> &value) { render(value); });
+                 [this](const cells::AsyncValue<kit::ItemReads<GeneratedDraft>> &value) { render(value); });
     text::onLanguageChanged(this, [this] { applyTexts(); });
 }
 
@@ -154,7 +155,7 @@ void GeneratedDraftsCard::clearBody()
     rows_.clear();
 }
 
-void GeneratedDraftsCard::render(const cells::AsyncValue<std::vector<GeneratedDraft>> &value)
+void GeneratedDraftsCard::render(const cells::AsyncValue<kit::ItemReads<GeneratedDraft>> &value)
 {
     // A refresh keeps the list shown until the new one comes.
     if (value.isRefreshing() && (!rows_.empty() || empty_ || error_))
@@ -167,20 +168,21 @@ void GeneratedDraftsCard::render(const cells::AsyncValue<std::vector<GeneratedDr
         drafts_.clear();
         return;
     }
-    drafts_ = value.hasData() && !value.isLoading() ? value.value() : std::vector<GeneratedDraft>{};
-    if (drafts_.empty()) {
+    const kit::ItemReads<GeneratedDraft> entries =
+        value.hasData() && !value.isLoading() ? value.value() : kit::ItemReads<GeneratedDraft>{};
+    if (entries.empty()) {
         empty_ = kit::styledLabel({}, &kit::TextStyles::bodyMedium, &kit::ColorScheme::onSurfaceVariant);
         empty_->setObjectName(QStringLiteral("draftsEmpty"));
         empty_->setWordWrap(true);
         body_->addWidget(empty_);
     }
-    for (const GeneratedDraft &d : drafts_) {
+    drafts_ = kit::addRows(body_, entries, [this](const GeneratedDraft &d) -> QWidget * {
         auto *row = new kit::CompactRow(new kit::IconGlyph(draftIcon, 22), text::oneLine(d.title), QString(),
                                               [this, id = d.id] { openDraft(id); });
         row->setObjectName(QStringLiteral("draftRow"));
-        body_->addWidget(row);
         rows_.push_back(row);
-    }
+        return row;
+    });
     applyTexts();
 }
 

@@ -70,7 +70,7 @@ Q_SIGNALS:
     void aiUsableSettled();
 
 private:
-    void render(const cells::AsyncValue<std::vector<GeneratedDraft>> &value);
+    void render(const cells::AsyncValue<kit::ItemReads<GeneratedDraft>> &value);
     void clearBody();
     void openDraft(QString documentId);
     QCoro::Task<bool> awaitAiUsable();

@@ -5,6 +5,7 @@
 #include "kit/format/formatters.h"
 #include "kit/pageparts/frames.h"
 #include "kit/pageparts/styled.h"
+#include "kit/widgets/unreadable_row.h"
 #include "platform/async/async.h"
 #include "platform/text/text.h"
 #include "tracking/add_event_dialog.h"
@@ -28,17 +29,16 @@ QString EventsCard::detailsText(const text::AppLocalizations &l, const Applicati
     return kit::joinLine(parts);
 }
 
-EventsCard::EventsCard(SheetContext sheet, std::vector<ApplicationEvent> events, QWidget *parent)
-    : QFrame(parent), sheet_(std::move(sheet)), events_(std::move(events))
+EventsCard::EventsCard(SheetContext sheet, kit::ItemReads<ApplicationEvent> entries, QWidget *parent)
+    : QFrame(parent), sheet_(std::move(sheet)), events_(kit::readRecords(entries))
 {
     setObjectName(QStringLiteral("EventsCard"));
     add_ = cardIconButton(glyphs::add, QStringLiteral("addEvent"), [] { return text::tx("Ajouter un événement", "Add an event"); });
     connect(add_, &QToolButton::clicked, this, &EventsCard::addEvent);
 
-    const CardBody body = cardBody(events_.empty(), QStringLiteral("eventsEmpty"), kit::Spacing::field);
+    const CardBody body = cardBody(entries.empty(), QStringLiteral("eventsEmpty"), kit::Spacing::field);
     QLabel *empty = body.empty;
-    for (int row = 0; row < int(events_.size()); ++row) {
-        const ApplicationEvent &event = events_[std::size_t(row)];
+    kit::eachRow(body.rows, entries, [&](const ApplicationEvent &event, int row) {
         auto *title = kit::styledLabel(text::oneLine(event.title), &kit::TextStyles::bodyMedium);
         auto *details = kit::styledLabel({}, &kit::TextStyles::bodySmall, &kit::ColorScheme::onSurfaceVariant);
         details->setObjectName(QStringLiteral("eventDetails:%1").arg(row));
@@ -50,7 +50,7 @@ EventsCard::EventsCard(SheetContext sheet, std::vector<ApplicationEvent> events,
         body.rows->addLayout(cardRow(title, details, {box}));
         boxes_.push_back(box);
         details_.push_back(details);
-    }
+    });
 
     auto *card = new kit::SectionCard(
         {.title = text::tx("Événements et contacts", "Events and contacts"), .child = body.widget, .trailing = add_});

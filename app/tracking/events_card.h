@@ -19,7 +19,7 @@ namespace tsy::tracking {
 class EventsCard : public QFrame {
     Q_OBJECT
 public:
-    EventsCard(SheetContext sheet, std::vector<ApplicationEvent> events, QWidget *parent = nullptr);
+    EventsCard(SheetContext sheet, kit::ItemReads<ApplicationEvent> entries, QWidget *parent = nullptr);
 
     // The second line of an event: its date-time ("—" without one), then its location and
     // contact when present, joined by " · ".

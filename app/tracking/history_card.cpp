@@ -6,6 +6,7 @@
 #include "kit/pageparts/frames.h"
 #include "kit/pageparts/icons.h"
 #include "kit/pageparts/styled.h"
+#include "kit/widgets/unreadable_row.h"
 #include "platform/text/text.h"
 #include "tracking/application_vocabulary.h"
 
@@ -30,15 +31,15 @@ QString HistoryCard::reminderText(const text::AppLocalizations &l, const Reminde
            + kit::isolate(text::oneLine(reminderStatusLabel(l, reminder.status.value_or(QString()))));
 }
 
-HistoryCard::HistoryCard(std::vector<HistoryEntry> history, std::vector<Reminder> reminders, QWidget *parent)
-    : QFrame(parent), history_(std::move(history)), reminders_(std::move(reminders))
+HistoryCard::HistoryCard(kit::ItemReads<HistoryEntry> history, kit::ItemReads<Reminder> reminders, QWidget *parent)
+    : QFrame(parent)
 {
     setObjectName(QStringLiteral("HistoryCard"));
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(kit::Spacing::field);
-    for (const HistoryEntry &entry : history_) {
+    history_ = kit::eachRow(column, history, [&](const HistoryEntry &entry, int) {
         auto *icon = new kit::IconGlyph(applicationStatusIcon(entry.toStatus), 18);
         icon->setObjectName(QStringLiteral("historyIcon"));
         auto *status = kit::styledLabel({}, &kit::TextStyles::bodyMedium);
@@ -55,9 +56,9 @@ HistoryCard::HistoryCard(std::vector<HistoryEntry> history, std::vector<Reminder
         column->addLayout(line);
         statusLabels_ << status;
         detailLabels_ << details;
-    }
+    });
     QLabel *remindersHeading = nullptr;
-    if (!reminders_.empty()) {
+    if (!reminders.empty()) {
         auto *divider = new QFrame;
         divider->setFrameShape(QFrame::HLine);
         divider->setFrameShadow(QFrame::Plain);
@@ -65,12 +66,12 @@ HistoryCard::HistoryCard(std::vector<HistoryEntry> history, std::vector<Reminder
         remindersHeading = kit::styledLabel({}, &kit::TextStyles::titleSmall);
         kit::markHeading(remindersHeading);
         column->addWidget(remindersHeading);
-        for (std::size_t i = 0; i < reminders_.size(); ++i) {
+        reminders_ = kit::eachRow(column, reminders, [&](const Reminder &, int) {
             auto *line = kit::styledLabel({}, &kit::TextStyles::bodySmall, &kit::ColorScheme::onSurfaceVariant);
             line->setObjectName(QStringLiteral("reminder"));
             column->addWidget(line);
             reminderLines_ << line;
-        }
+        });
     }
     auto *card = new kit::SectionCard({.title = text::tx("Historique", "History"), .child = body});
     auto *layout = new QVBoxLayout(this);

@@ -15,7 +15,7 @@ namespace tsy::tracking {
 class HistoryCard : public QFrame {
     Q_OBJECT
 public:
-    HistoryCard(std::vector<HistoryEntry> history, std::vector<Reminder> reminders, QWidget *parent = nullptr);
+    HistoryCard(kit::ItemReads<HistoryEntry> history, kit::ItemReads<Reminder> reminders, QWidget *parent = nullptr);
 
     // "<changed_at> · <note>": the note's part only when there is one (an empty one still
     // adds the separator).

@@ -7,6 +7,7 @@
 #include "kit/pageparts/frames.h"
 #include "kit/pageparts/states.h"
 #include "kit/pageparts/styled.h"
+#include "kit/widgets/unreadable_row.h"
 #include "platform/async/async.h"
 #include "platform/text/text.h"
 
@@ -71,7 +72,7 @@ void NotesCard::fetch()
 {
     const std::uint64_t generation = ++generation_;
     async::spawn(QStringLiteral("fetch the notes"), [this, guard = QPointer<NotesCard>(this), generation]() -> QCoro::Task<> {
-        std::optional<std::vector<Note>> notes;
+        std::optional<kit::ItemReads<Note>> notes;
         std::exception_ptr failure;
         try {
             auto service = trackingServiceFor(*sheet_.container);
@@ -98,12 +99,11 @@ void NotesCard::clearList()
     }
 }
 
-void NotesCard::showNotes(std::vector<Note> notes)
+void NotesCard::showNotes(kit::ItemReads<Note> notes)
 {
     clearList();
-    notes_ = std::move(notes);
     shown_ = Shown::notes;
-    for (const Note &note : notes_) {
+    notes_ = kit::addRows(listLayout_, notes, [this](const Note &note) -> QWidget * {
         auto *row = new QWidget;
         row->setObjectName(QStringLiteral("note:") + note.id);
         auto *body = kit::styledLabel(note.body, &kit::TextStyles::bodyMedium);
@@ -123,8 +123,8 @@ void NotesCard::showNotes(std::vector<Note> notes)
         line->setSpacing(kit::Spacing::item);
         line->addLayout(texts, 1);
         line->addWidget(remove, 0, Qt::AlignTop);
-        listLayout_->addWidget(row);
-    }
+        return row;
+    });
 }
 
 void NotesCard::showError(std::exception_ptr error)

@@ -46,7 +46,7 @@ public:
     void fetch();
 
 private:
-    void showNotes(std::vector<Note> notes);
+    void showNotes(kit::ItemReads<Note> notes);
     void showError(std::exception_ptr error);
     void clearList();
     void addNote();

@@ -13,6 +13,7 @@
 #include "kit/widgets/chip.h"
 #include "kit/widgets/flow_layout.h"
 #include "kit/widgets/item_list_view.h"
+#include "kit/widgets/unreadable_row.h"
 #include "opportunities/opportunity_card.h"
 #include "platform/text/text.h"
 #include "tracking/application_vocabulary.h"
@@ -24,6 +25,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QStandardItemModel>
 
 namespace tsy::tracking {
 
@@ -193,8 +195,8 @@ SavedListTab::SavedListTab(cells::Container &container, QWidget *parent) : QWidg
 
     text::onLanguageChanged(this, [this] { applyTexts(); });
     // The tags only decide whether the Tag drop-down shows: not loaded or failed, no tags.
-    cells::watch(this, container_, tagsProvider, [this](const cells::AsyncValue<std::vector<TagEntry>> &value) {
-        fillTags(value.hasValue() && !value.hasError() ? value.value() : std::vector<TagEntry>{});
+    cells::watch(this, container_, tagsProvider, [this](const cells::AsyncValue<kit::ItemReads<TagEntry>> &value) {
+        fillTags(value.hasValue() && !value.hasError() ? value.value() : kit::ItemReads<TagEntry>{});
     });
     showResults();
 }
@@ -258,12 +260,21 @@ void SavedListTab::showResults()
     resultsSlot_->addWidget(results_);
 }
 
-void SavedListTab::fillTags(const std::vector<TagEntry> &tags)
+void SavedListTab::fillTags(const kit::ItemReads<TagEntry> &tags)
 {
     tag_->clear();
     tag_->addItem(text::tx("Toutes étiquettes", "All tags"));
-    for (const TagEntry &entry : tags)
-        tag_->addItem(entry.name, entry.name);
+    for (const auto &entry : tags) {
+        if (const TagEntry *tag = kit::recordOf(entry)) {
+            tag_->addItem(tag->name, tag->name);
+            continue;
+        }
+        // A tag that could not be read is there, but cannot be chosen.
+        tag_->addItem(kit::unreadableItemText());
+        tag_->setItemData(tag_->count() - 1, QStringLiteral("unreadableRow"), Qt::AccessibleDescriptionRole);
+        if (auto *model = qobject_cast<QStandardItemModel *>(tag_->model()))
+            model->item(tag_->count() - 1)->setEnabled(false);
+    }
     selectValue(tag_, filter_.tag);
     tagItem_->setVisible(!tags.empty());
 }

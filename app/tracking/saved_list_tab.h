@@ -70,7 +70,7 @@ public:
 private:
     void queryEdited(const QString &text);
     void showResults();
-    void fillTags(const std::vector<TagEntry> &tags);
+    void fillTags(const kit::ItemReads<TagEntry> &tags);
     void applyTexts();
 
     cells::Container &container_;

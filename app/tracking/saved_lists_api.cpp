@@ -1,6 +1,7 @@
 #include "tracking/saved_lists_api.h"
 
 #include "engine_connection/engine_client.h"
+#include "kit/format/item_read.h"
 #include "kit/format/json_readers.h"
 #include "tracking/tracking_api.h"
 
@@ -42,6 +43,11 @@ SavedListItem readSavedListItem(const json::object &o)
     if (const auto *progress = o.if_contains("checklist_progress"); progress && progress->is_object()) {
         item.done = countAt(progress->get_object(), "done");
         item.total = countAt(progress->get_object(), "total");
+        // More done than there are, or fewer than none: no progress to show.
+        if (item.done && item.total && (*item.done < 0 || *item.done > *item.total)) {
+            item.done.reset();
+            item.total.reset();
+        }
     }
     return item;
 }
@@ -53,7 +59,7 @@ BoardItem readBoardItem(const json::object &o)
     item.applicationId = kit::readStringOr(o, "application_id");
     const json::object opportunity = kit::readMapOrEmpty(o, "opportunity");
     item.title = kit::readStringOr(opportunity, "title");
-    item.deadlineOn = kit::readString(opportunity, "deadline_on");
+    item.deadlineOn = kit::readDate(opportunity, "deadline_on");
     if (const auto application = kit::readMap(o, "application"))
         item.status = kit::readStringOr(*application, "status");
     return item;
@@ -118,9 +124,9 @@ bool ApplicationBoardData::accepts(const BoardItem &item, const QString &columnS
 const BoardItem *ApplicationBoardData::find(const QString &savedId) const
 {
     for (const auto &column : columns)
-        for (const auto &item : column.items)
-            if (item.id == savedId)
-                return &item;
+        for (const auto &entry : column.items)
+            if (const BoardItem *item = kit::recordOf(entry); item && item->id == savedId)
+                return item;
     return nullptr;
 }
 
@@ -130,8 +136,7 @@ ApplicationBoardData readApplicationBoard(const json::object &answer)
     for (const json::object &column : kit::readMapList(answer, "columns")) {
         BoardColumnData data;
         data.status = kit::readStringOr(column, "status");
-        for (const json::object &item : kit::readMapList(column, "items"))
-            data.items.push_back(readBoardItem(item));
+        data.items = kit::readEach<BoardItem>(kit::readMapList(column, "items"), readBoardItem);
         board.columns.push_back(std::move(data));
     }
     const json::object transitions = kit::readMapOrEmpty(answer, "transitions");
@@ -142,13 +147,12 @@ ApplicationBoardData readApplicationBoard(const json::object &answer)
     return board;
 }
 
-std::vector<CalendarEntry> readCalendarEntries(const json::object &answer)
+CalendarEntries readCalendarEntries(const json::object &answer)
 {
-    std::vector<CalendarEntry> out;
-    for (const json::object &o : kit::readItems(answer))
-        out.push_back(CalendarEntry{kit::readStringOr(o, "type"), kit::readStringOr(o, "title"), kit::readString(o, "date"),
-                                    kit::readStringOr(o, "saved_id")});
-    return out;
+    return kit::readEach<CalendarEntry>(kit::readItems(answer), [](const json::object &o) {
+        return CalendarEntry{kit::readStringOr(o, "type"), kit::readStringOr(o, "title"), kit::readDate(o, "date"),
+                             kit::readStringOr(o, "saved_id")};
+    });
 }
 
 std::pair<QDate, QDate> monthRange(const QDate &month)

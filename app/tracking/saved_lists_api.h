@@ -72,13 +72,13 @@ struct BoardItem {
     QString id;                     // the saved opportunity
     QString applicationId;          // "" when missing: the card cannot move
     QString title;
-    std::optional<QString> deadlineOn;
+    kit::Checked<QString> deadlineOn;
     std::optional<QString> status;  // of its application; none when there is no application
     bool operator==(const BoardItem &) const = default;
 };
 struct BoardColumnData {
     QString status;
-    std::vector<BoardItem> items;
+    kit::ItemReads<BoardItem> items; // an item that cannot be read is a failure of its own
     bool operator==(const BoardColumnData &) const = default;
 };
 // GET /applications/board.
@@ -98,11 +98,12 @@ ApplicationBoardData readApplicationBoard(const boost::json::object &answer);
 struct CalendarEntry {
     QString type;
     QString title;
-    std::optional<QString> date;
+    kit::Checked<QString> date;
     QString savedId;
     bool operator==(const CalendarEntry &) const = default;
 };
-std::vector<CalendarEntry> readCalendarEntries(const boost::json::object &answer);
+using CalendarEntries = kit::ItemReads<CalendarEntry>;
+CalendarEntries readCalendarEntries(const boost::json::object &answer);
 // The first and the last day of the month of `month`.
 std::pair<QDate, QDate> monthRange(const QDate &month);
 

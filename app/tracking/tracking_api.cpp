@@ -65,12 +65,9 @@ Reminder readReminder(const json::object &o)
 }
 
 template <class T, class Read>
-std::vector<T> readList(const json::object &o, std::string_view key, Read read)
+kit::ItemReads<T> readList(const json::object &o, std::string_view key, Read read)
 {
-    std::vector<T> out;
-    for (const json::object &item : kit::readMapList(o, key))
-        out.push_back(read(item));
-    return out;
+    return kit::readEach<T>(kit::readMapList(o, key), read);
 }
 
 json::value savedChangeJson(const SavedItemChange &change)
@@ -174,17 +171,17 @@ ApplicationRecord readApplicationRecord(const json::object &o)
     return out;
 }
 
-std::vector<Note> readNotes(const json::object &o)
+kit::ItemReads<Note> readNotes(const json::object &o)
 {
     return readList<Note>(o, "items", [](const json::object &n) {
-        return Note{kit::readStringOr(n, "id"), kit::readStringOr(n, "body"), kit::readString(n, "created_at")};
+        return Note{kit::readStringOr(n, "id"), kit::readStringOr(n, "body"), kit::readDate(n, "created_at")};
     });
 }
 
-std::vector<TagEntry> readTags(const json::object &o)
+kit::ItemReads<TagEntry> readTags(const json::object &o)
 {
     return readList<TagEntry>(o, "items", [](const json::object &t) {
-        return TagEntry{kit::readStringOr(t, "name"), kit::readInt(t, "count")};
+        return TagEntry{kit::readStringOr(t, "name"), kit::readCount(t, "count")};
     });
 }
 
@@ -214,7 +211,7 @@ QCoro::Task<ApplicationRecord> TrackingService::fetchApplication(QString applica
     co_return readApplicationRecord(answer);
 }
 
-QCoro::Task<std::vector<TagEntry>> TrackingService::fetchTags()
+QCoro::Task<kit::ItemReads<TagEntry>> TrackingService::fetchTags()
 {
     const json::object answer = co_await client_->getJson(QStringLiteral("/tags"));
     co_return readTags(answer);
@@ -300,7 +297,7 @@ QCoro::Task<> TrackingService::setEventDone(QString applicationId, QString event
     co_await client_->patchJson(path, doneJson("done", done).as_object());
 }
 
-QCoro::Task<std::vector<Note>> TrackingService::fetchNotes(QString savedId)
+QCoro::Task<kit::ItemReads<Note>> TrackingService::fetchNotes(QString savedId)
 {
     const QString path = savedPath(savedId) + QStringLiteral("/notes");
     const json::object answer = co_await client_->getJson(path);
@@ -342,7 +339,7 @@ QCoro::Task<ApplicationBoardData> TrackingService::fetchApplicationBoard()
     co_return readApplicationBoard(answer);
 }
 
-QCoro::Task<std::vector<CalendarEntry>> TrackingService::fetchApplicationCalendar(QDate start, QDate end)
+QCoro::Task<CalendarEntries> TrackingService::fetchApplicationCalendar(QDate start, QDate end)
 {
     engine::Query query{{"start", kit::jsonString(engineDate(start))}, {"end", kit::jsonString(engineDate(end))}};
     const json::object answer = co_await client_->getJson(QStringLiteral("/applications/calendar"), std::move(query));
@@ -378,11 +375,11 @@ const cells::FutureFamily<QString, ApplicationRecord> applicationProvider{
     },
     cells::AutoDispose};
 
-const cells::FutureProvider<std::vector<TagEntry>> tagsProvider{
+const cells::FutureProvider<kit::ItemReads<TagEntry>> tagsProvider{
     "tags",
-    [](cells::Ref ref) -> QCoro::Task<std::vector<TagEntry>> {
+    [](cells::Ref ref) -> QCoro::Task<kit::ItemReads<TagEntry>> {
         auto service = ref.watch(trackingServiceProvider);
-        std::vector<TagEntry> tags = co_await service->fetchTags();
+        kit::ItemReads<TagEntry> tags = co_await service->fetchTags();
         co_return tags;
     },
     cells::AutoDispose};

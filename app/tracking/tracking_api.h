@@ -3,6 +3,7 @@
 // what the tracking screens show. Boost.JSON stays inside tracking_api.cpp.
 #pragma once
 
+#include "kit/format/item_read.h"
 #include "platform/cells/cells.h"
 #include "tracking/saved_lists_api.h"
 
@@ -95,11 +96,12 @@ struct ApplicationRecord {
     QString id;
     QString status;
     QStringList allowedTransitions;
-    std::vector<ChecklistItem> checklist;
-    std::vector<AttachedDocument> documents;
-    std::vector<ApplicationEvent> events;
-    std::vector<HistoryEntry> history;
-    std::vector<Reminder> reminders;
+    // Item by item: an item that cannot be read is a failure of its own, its row reads so.
+    kit::ItemReads<ChecklistItem> checklist;
+    kit::ItemReads<AttachedDocument> documents;
+    kit::ItemReads<ApplicationEvent> events;
+    kit::ItemReads<HistoryEntry> history;
+    kit::ItemReads<Reminder> reminders;
     QString recruiterName;
     QString recruiterEmail;
     QString recruiterPhone;
@@ -145,8 +147,8 @@ struct NewEvent {
 // kit::JsonTypeError, except a checklist item's id, which is none unless a whole number.
 TrackedOpportunity readTrackedOpportunity(const boost::json::object &json);
 ApplicationRecord readApplicationRecord(const boost::json::object &json);
-std::vector<Note> readNotes(const boost::json::object &json);
-std::vector<TagEntry> readTags(const boost::json::object &json);
+kit::ItemReads<Note> readNotes(const boost::json::object &json);
+kit::ItemReads<TagEntry> readTags(const boost::json::object &json);
 
 // A day as the engine takes it: "YYYY-MM-DD".
 QString engineDate(const QDate &day);
@@ -164,7 +166,7 @@ public:
 
     QCoro::Task<TrackedOpportunity> fetchSavedItem(QString savedId);
     QCoro::Task<ApplicationRecord> fetchApplication(QString applicationId);
-    QCoro::Task<std::vector<TagEntry>> fetchTags();
+    QCoro::Task<kit::ItemReads<TagEntry>> fetchTags();
     // `submittedOn` is sent only with the status "submitted".
     QCoro::Task<> changeApplicationStatus(QString applicationId, QString status, std::optional<QDate> submittedOn);
     QCoro::Task<> updateSavedItem(QString savedId, SavedItemChange change);
@@ -181,7 +183,7 @@ public:
     QCoro::Task<> saveRecruiterContact(QString applicationId, QString name, QString email, QString phone);
     QCoro::Task<> addEvent(QString applicationId, NewEvent event);
     QCoro::Task<> setEventDone(QString applicationId, QString eventId, bool done);
-    QCoro::Task<std::vector<Note>> fetchNotes(QString savedId);
+    QCoro::Task<kit::ItemReads<Note>> fetchNotes(QString savedId);
     QCoro::Task<> addNote(QString savedId, QString body);
     QCoro::Task<> deleteNote(QString savedId, QString noteId);
 
@@ -190,11 +192,11 @@ public:
     QCoro::Task<SavedList> fetchSavedList(SavedListFilter filter);
     QCoro::Task<ApplicationBoardData> fetchApplicationBoard();
     // GET /applications/calendar from `start` to `end`, both "YYYY-MM-DD".
-    QCoro::Task<std::vector<CalendarEntry>> fetchApplicationCalendar(QDate start, QDate end);
+    QCoro::Task<CalendarEntries> fetchApplicationCalendar(QDate start, QDate end);
     // The engine's iCalendar file of every entry, as bytes.
     QCoro::Task<QByteArray> downloadCalendarIcs();
     // The drafts (drafts_api.h). A new draft's record; a version's answer is the document after it.
-    QCoro::Task<std::vector<GeneratedDraft>> fetchGeneratedDrafts(QString savedId);
+    QCoro::Task<kit::ItemReads<GeneratedDraft>> fetchGeneratedDrafts(QString savedId);
     QCoro::Task<GeneratedDraft> createGeneratedDraft(QString savedId, QString docType, QString language, bool useAi);
     QCoro::Task<GeneratedDocument> fetchGeneratedDocument(QString documentId);
     QCoro::Task<GeneratedDocument> saveDraftVersion(QString documentId, QString content);
@@ -211,6 +213,6 @@ extern const cells::Provider<std::shared_ptr<TrackingService>> trackingServicePr
 extern const cells::FutureFamily<QString, TrackedOpportunity> savedItemProvider;
 // By application id; dropped when unwatched.
 extern const cells::FutureFamily<QString, ApplicationRecord> applicationProvider;
-extern const cells::FutureProvider<std::vector<TagEntry>> tagsProvider;
+extern const cells::FutureProvider<kit::ItemReads<TagEntry>> tagsProvider;
 
 } // namespace tsy::tracking

@@ -96,6 +96,9 @@ private Q_SLOTS:
         QTest::newRow("7") << QByteArray(R"({"saved_id":"s","title":"T","days_left":7})") << "7 days left" << true << "7 days left" << "J-7";
         QTest::newRow("8") << QByteArray(R"({"saved_id":"s","title":"T","days_left":8})") << "8 days left" << false << "8 days left" << "J-8";
         QTest::newRow("missing") << QByteArray(R"({"saved_id":"s","title":"T"})") << "Due today" << false << "last day" << "J-0";
+        // Beyond any sane date: the count reads "—" and the row stays.
+        QTest::newRow("40 million days") << QByteArray(R"({"saved_id":"s","title":"T","days_left":40000000})") << "—"
+                                         << false << "—" << "—";
     }
     void deadlines()
     {
@@ -120,6 +123,8 @@ private Q_SLOTS:
         QCOMPARE(chips, (QStringList{"7 days: 1", "14 days: 2", "30 days: 3"}));
         // The French badge and tooltip.
         text::Localization::instance().setLanguage(text::Language::French);
+        if (badge == QStringLiteral("—"))
+            return;
         QCOMPARE(card->badges()[0]->text(), french);
         QCOMPARE(card->badges()[0]->toolTip(), daysLeftText(lang(true), french.mid(2).toInt()));
         QCOMPARE(card->windowChips()[0]->text(), QStringLiteral("7 jours : 1"));
@@ -148,6 +153,21 @@ private Q_SLOTS:
                                  << QStringList{"Submitted: 5", "Response rate: —", "Average response time: — days", "Accepted: 1"};
         QTest::newRow("none submitted") << QByteArray(R"({"submitted":0,"accepted":3,"response_rate":1})")
                                         << QStringList{"Statistics will appear after your first applications."};
+        QTest::newRow("a rate above 1, negative days")
+            << QByteArray(R"({"submitted":5,"accepted":2,"response_rate":45.6,"average_response_days":-3})")
+            << QStringList{"Submitted: 5", "Response rate: —", "Average response time: — days", "Accepted: 2"};
+    }
+
+    // A counter below zero is no count to show: its tile reads "—", the others their numbers.
+    void negativeCounterReadsDash()
+    {
+        DashboardFixture f;
+        f.answer(R"({"counters":{"discovered":3,"saved":-4}})");
+        auto *page = f.showDashboard();
+        QVERIFY(page);
+        QCOMPARE(page->counters()->tiles().at(0)->countText(), QStringLiteral("3"));
+        QCOMPARE(page->counters()->tiles().at(3)->countText(), QStringLiteral("—"));
+        QCOMPARE(page->counters()->tiles().at(5)->countText(), QStringLiteral("0"));
     }
     void statistics()
     {

@@ -19,6 +19,7 @@
 #include "dashboard/source_health_card.h"
 #include "kit/pageparts/frames.h"
 #include "kit/pageparts/states.h"
+#include "kit/widgets/unreadable_row.h"
 #include "opportunities/opportunity_card.h"
 #include "shell/frame/sidebar_item.h"
 #include "tracking/tracking_sheet.h"
@@ -198,7 +199,19 @@ private Q_SLOTS:
         QTest::newRow("mistyped list") << QByteArray(R"({"activity":{"id":"r"}})");
         QTest::newRow("mistyped rate") << QByteArray(R"({"stats":{"submitted":1,"response_rate":"46%"}})");
         QTest::newRow("mistyped status count") << QByteArray(R"({"applications":{"by_status":{"submitted":"2"}}})");
-        QTest::newRow("mistyped recommendation") << QByteArray(R"({"recommendations":[{"id":"o","title":5}]})");
+    }
+
+    // A recommendation of the wrong shape is its own unreadable row; the page and the others stay.
+    void mistypedRecommendationIsOneUnreadableRow()
+    {
+        DashboardFixture f;
+        f.answer(R"({"recommendations":[{"id":"o","title":5},{"id":"p","title":"Grant for the lab"}]})");
+        QVERIFY(f.show(kit::locations::dashboard()));
+        QTRY_COMPARE_WITH_TIMEOUT(f.screen()->view()->shown(), kit::AsyncView::Shown::Data, 10000);
+        auto *card = f.screen()->page()->recommendations();
+        QCOMPARE(card->cards().size(), std::size_t(1));
+        QCOMPARE(card->cards().front()->opportunity().title, QStringLiteral("Grant for the lab"));
+        QCOMPARE(card->findChildren<kit::UnreadableRow *>().size(), 1);
     }
     void failuresShowTheErrorWithRetry()
     {

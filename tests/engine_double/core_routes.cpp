@@ -20,6 +20,29 @@ QString textField(const boost::json::object &object, const char *key)
     return value && value->is_string() ? QString::fromStdString(std::string(value->get_string())) : QString();
 }
 
+// A control about one route: its body is an object with a method and a path.
+struct RouteControl {
+    const boost::json::object *object = nullptr;
+    QString method;
+    QString path;
+    std::optional<Response> refusal; // the 400 answer when the body is not such an object
+};
+
+RouteControl routeControl(const boost::json::value &body)
+{
+    RouteControl control;
+    control.object = body.if_object();
+    if (!control.object) {
+        control.refusal = Response::error(400, QStringLiteral("expected an object"));
+        return control;
+    }
+    control.method = textField(*control.object, "method");
+    control.path = textField(*control.object, "path");
+    if (control.method.isEmpty() || !control.path.startsWith(QLatin1Char('/')))
+        control.refusal = Response::error(400, QStringLiteral("expected a method and a path"));
+    return control;
+}
+
 const RouteSet core{"core", [](EngineDouble &d) {
     d.routeLater("GET", QStringLiteral("/api/v1/health"), [&d](const Request &, Responder responder) {
         const HealthBehaviour &health = d.data<HealthBehaviour>();
@@ -58,13 +81,12 @@ const RouteSet core{"core", [](EngineDouble &d) {
     // request unanswered; "kill": true ends the process with SIGKILL when the request arrives.
     d.control(QStringLiteral("fault"), [&d](const Request &request) {
         const auto body = request.json();
-        const auto *object = body.if_object();
-        if (!object)
-            return Response::error(400, QStringLiteral("expected an object"));
-        const QString method = textField(*object, "method");
-        const QString path = textField(*object, "path");
-        if (method.isEmpty() || !path.startsWith(QLatin1Char('/')))
-            return Response::error(400, QStringLiteral("expected a method and a path"));
+        const RouteControl control = routeControl(body);
+        if (control.refusal)
+            return *control.refusal;
+        const auto *object = control.object;
+        const QString &method = control.method;
+        const QString &path = control.path;
         Fault fault;
         FaultPlay play;
         const auto flag = [object](const char *key, bool &out) {
@@ -112,6 +134,33 @@ const RouteSet core{"core", [](EngineDouble &d) {
                                              [object](const char *key) { return object->contains(key); });
         play.routeAnswers = object->contains("after_ms") && !answerGiven;
         d.setFault(method.toUtf8(), path, std::move(fault), std::move(play));
+        return Response::noContent();
+    });
+
+    // {"method": "GET", "path": "/api/v1/sources", "list": "/items", "index": 1,
+    //  "set": {"reliability_score": "NaN"}, "count": 2}: in the route's next `count` answers
+    // (1 when left out), "insert" is put into the list at the index, or the item there gets the
+    // keys of "set", or it becomes "replace" (a text when left out); count 0 removes it.
+    d.control(QStringLiteral("spoil"), [&d](const Request &request) {
+        const auto body = request.json();
+        const RouteControl control = routeControl(body);
+        if (control.refusal)
+            return *control.refusal;
+        const auto *object = control.object;
+        Spoil spoil;
+        if (const auto *list = object->if_contains("list"); list && list->is_string())
+            spoil.list = std::string(list->get_string());
+        if (const auto *index = object->if_contains("index"); index && index->is_int64() && index->get_int64() >= 0)
+            spoil.index = std::size_t(index->get_int64());
+        if (const auto *set = object->if_contains("set"); set && set->is_object())
+            spoil.set = set->get_object();
+        if (const auto *insert = object->if_contains("insert"))
+            spoil.insert = *insert;
+        if (const auto *replace = object->if_contains("replace"))
+            spoil.replace = *replace;
+        if (const auto *count = object->if_contains("count"); count && count->is_int64() && count->get_int64() >= 0)
+            spoil.count = int(std::min<std::int64_t>(count->get_int64(), 1'000'000));
+        d.setSpoil(control.method.toUtf8(), control.path, std::move(spoil));
         return Response::noContent();
     });
 

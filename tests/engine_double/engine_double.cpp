@@ -162,7 +162,16 @@ void Responder::send(const Response &response) const
         return;
     *answered_ = true;
     if (connection_)
-        connection_->send(response);
+        connection_->send(rewrite_ ? (*rewrite_)(response) : response);
+}
+
+Responder Responder::rewritten(std::function<Response(Response)> rewrite) const
+{
+    Responder out = *this;
+    if (rewrite_)
+        rewrite = [first = rewrite_, then = std::move(rewrite)](Response r) { return then((*first)(std::move(r))); };
+    out.rewrite_ = std::make_shared<std::function<Response(Response)>>(std::move(rewrite));
+    return out;
 }
 
 // ---------------------------------------------------------------------------
@@ -268,6 +277,59 @@ void EngineDouble::setFault(const QByteArray &method, const QString &pattern, Fa
     if (fault.count > 0)
         faults_.push_back(PendingFault{method, segments, std::move(fault), std::move(play)});
 }
+
+void EngineDouble::setSpoil(const QByteArray &method, const QString &pattern, Spoil spoil)
+{
+    const QStringList segments = segmentsOf(pattern);
+    std::erase_if(spoils_, [&](const PendingSpoil &p) { return p.method == method && p.segments == segments; });
+    if (spoil.count > 0)
+        spoils_.push_back(PendingSpoil{method, segments, std::move(spoil)});
+}
+
+std::optional<Spoil> EngineDouble::takeSpoil(const Request &request)
+{
+    const auto it = std::find_if(spoils_.begin(), spoils_.end(), [&](const PendingSpoil &p) {
+        return p.method == request.method && match(p.segments, request.path);
+    });
+    if (it == spoils_.end())
+        return std::nullopt;
+    Spoil spoil = it->spoil;
+    if (--it->spoil.count <= 0)
+        spoils_.erase(it);
+    return spoil;
+}
+
+namespace {
+Response spoilt(Response answer, const Spoil &spoil)
+{
+    boost::system::error_code error;
+    auto body = boost::json::parse(std::string_view(answer.body.constData(), std::size_t(answer.body.size())), error);
+    if (error)
+        return answer;
+    if (spoil.original)
+        *spoil.original = body;
+    auto *list = body.find_pointer(spoil.list, error);
+    if (!list || !list->is_array())
+        return answer;
+    auto &array = list->get_array();
+    if (spoil.insert) {
+        array.insert(array.begin() + std::ptrdiff_t(std::min(spoil.index, array.size())), *spoil.insert);
+        answer.body = QByteArray::fromStdString(boost::json::serialize(body));
+        return answer;
+    }
+    if (spoil.index >= array.size())
+        return answer;
+    auto &item = array[spoil.index];
+    if (!spoil.set.empty() && item.is_object()) {
+        for (const auto &entry : spoil.set)
+            item.get_object()[entry.key()] = entry.value();
+    } else {
+        item = spoil.replace;
+    }
+    answer.body = QByteArray::fromStdString(boost::json::serialize(body));
+    return answer;
+}
+} // namespace
 
 std::chrono::milliseconds EngineDouble::delayFor(const Request &request) const
 {
@@ -440,6 +502,8 @@ void EngineDouble::dispatch(Request request, Responder responder)
         }
     }
     if (best) {
+        if (auto spoil = takeSpoil(request))
+            responder = responder.rewritten([spoil = std::move(*spoil)](Response r) { return spoilt(std::move(r), spoil); });
         const Route &route = *best;
         request.params = std::move(*bestParams);
         LaterHandler handler = route.handler;

@@ -80,10 +80,13 @@ public:
     }
     void send(const Response &response) const;
     bool answered() const { return answered_ && *answered_; }
+    // The same answer handle, whose answer goes through `rewrite` before it is sent.
+    Responder rewritten(std::function<Response(Response)> rewrite) const;
 
 private:
     QPointer<Connection> connection_;
     std::shared_ptr<bool> answered_;
+    std::shared_ptr<std::function<Response(Response)>> rewrite_;
 };
 
 using Handler = std::function<Response(const Request &)>;
@@ -113,6 +116,21 @@ struct FaultPlay {
 
 // A check run before the route it guards; an answer it gives replaces the route's.
 using Guard = std::function<std::optional<Response>(const Request &)>;
+
+// One item of a list in a route's answer made unreadable, for its next `count` answers:
+// at `index` of the array at the JSON pointer `list` ("/items", "/columns/0/items"),
+// `insert` is put before the element there (at the end when the list is shorter), or the
+// element gets the keys of `set`, or it becomes `replace`, in that order of preference.
+struct Spoil {
+    std::string list = "/items";
+    std::size_t index = 0;
+    std::optional<boost::json::value> insert = {};
+    boost::json::object set = {};
+    boost::json::value replace = "not an item";
+    int count = 1;
+    // In-process: when set, gets the answer as the route gave it, before the spoiling.
+    std::shared_ptr<boost::json::value> original = {};
+};
 
 class EngineDouble;
 
@@ -154,6 +172,9 @@ public:
     // whether or not a route serves them, after the route's delay if it has one; count 0 removes it.
     // A later fault for the same method and pattern replaces the earlier one.
     void setFault(const QByteArray &method, const QString &pattern, Fault fault, FaultPlay play = {});
+    // The next spoil.count answers of METHOD path (a pattern) have one list item spoilt; a later
+    // spoil for the same method and pattern replaces the earlier one, count 0 removes it.
+    void setSpoil(const QByteArray &method, const QString &pattern, Spoil spoil);
     // Every request (method, path, headers) as one JSON line in this file;
     // X-Engine-Token is written as "valid" or "invalid" and a sent Authorization as "present",
     // never their values; the line's own "authorization" says "present" or "absent".
@@ -210,6 +231,11 @@ private:
         QStringList segments;
         Guard check;
     };
+    struct PendingSpoil {
+        QByteArray method;
+        QStringList segments;
+        Spoil spoil;
+    };
     std::chrono::milliseconds delayFor(const Request &request) const;
     // The pending fault of this request, counted down; nothing when none is pending.
     std::optional<PendingFault> takeFault(const Request &request);
@@ -217,6 +243,7 @@ private:
     // Plays a fault taken for this request; false when the route is still to answer.
     bool playFault(const PendingFault &fault, const Request &request, const Responder &responder);
     static Response faultAnswer(const PendingFault &fault);
+    std::optional<Spoil> takeSpoil(const Request &request);
     static std::optional<QHash<QString, QString>> match(const QStringList &segments, const QString &path);
     void logRequest(const Request &request);
     void acceptWebSockets();
@@ -233,6 +260,7 @@ private:
     std::vector<Delay> delays_;
     std::vector<PendingFault> faults_;
     std::vector<RouteGuard> guards_;
+    std::vector<PendingSpoil> spoils_;
     QString requestLog_;
     QList<Request> received_;
     std::map<std::type_index, std::any> data_;

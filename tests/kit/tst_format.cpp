@@ -123,6 +123,100 @@ private Q_SLOTS:
         QCOMPARE(readStringList(o, "k"), (QStringList{"1", "a", "null", "2.5", "true"}));
     }
 
+    // The readers with a range: a value of the right type outside what the field can mean is
+    // malformed (no value, and said so); missing stays missing; another type still throws.
+    void rangedReaders_data()
+    {
+        QTest::addColumn<QString>("reader");
+        QTest::addColumn<QString>("json");
+        QTest::addColumn<QString>("expected"); // the value's text form, "missing", "malformed" or "throws"
+        QTest::newRow("count 3") << "count" << R"({"k": 3})" << "3";
+        QTest::newRow("count 0") << "count" << R"({"k": 0})" << "0";
+        QTest::newRow("count -1") << "count" << R"({"k": -1})" << "malformed";
+        QTest::newRow("count beyond 64 bits") << "count" << R"({"k": 1e300})" << "malformed";
+        QTest::newRow("count missing") << "count" << R"({})" << "missing";
+        QTest::newRow("count as text") << "count" << R"({"k": "3"})" << "throws";
+        QTest::newRow("percent 0") << "percent" << R"({"k": 0})" << "0";
+        QTest::newRow("percent 100") << "percent" << R"({"k": 100})" << "100";
+        QTest::newRow("percent 87.9") << "percent" << R"({"k": 87.9})" << "87";
+        QTest::newRow("percent 101") << "percent" << R"({"k": 101})" << "malformed";
+        QTest::newRow("percent -1") << "percent" << R"({"k": -1})" << "malformed";
+        QTest::newRow("percent lowest 64 bits") << "percent" << R"({"k": -9223372036854775808})" << "malformed";
+        QTest::newRow("fraction 0.874") << "fraction" << R"({"k": 0.874})" << "0.874";
+        QTest::newRow("fraction 1") << "fraction" << R"({"k": 1})" << "1";
+        QTest::newRow("fraction 1.5") << "fraction" << R"({"k": 1.5})" << "malformed";
+        QTest::newRow("fraction -0.1") << "fraction" << R"({"k": -0.1})" << "malformed";
+        QTest::newRow("fraction 1e300") << "fraction" << R"({"k": 1e300})" << "malformed";
+        QTest::newRow("fraction as text NaN") << "fraction" << R"({"k": "NaN"})" << "throws";
+        QTest::newRow("days -3") << "days" << R"({"k": -3})" << "-3";
+        QTest::newRow("days 40 million") << "days" << R"({"k": 40000000})" << "malformed";
+        QTest::newRow("date 2026-03-12") << "date" << R"({"k": "2026-03-12"})" << "2026-03-12";
+        QTest::newRow("date-time in 2200") << "date" << R"({"k": "2200-12-31T23:59:00Z"})" << "2200-12-31T23:59:00Z";
+        QTest::newRow("date in 1900") << "date" << R"({"k": "1900-01-01"})" << "1900-01-01";
+        QTest::newRow("date in 99999") << "date" << R"({"k": "99999-01-01"})" << "malformed";
+        QTest::newRow("date in +12000") << "date" << R"({"k": "+12000-05-01T00:00:00Z"})" << "malformed";
+        QTest::newRow("date in 2201") << "date" << R"({"k": "2201-01-01"})" << "malformed";
+        QTest::newRow("date in 0001") << "date" << R"({"k": "0001-01-01"})" << "malformed";
+        QTest::newRow("date before the era") << "date" << R"({"k": "-2024-01-01"})" << "malformed";
+        QTest::newRow("text that is no date") << "date" << R"({"k": "soon"})" << "soon";
+        QTest::newRow("date missing") << "date" << R"({"k": null})" << "missing";
+    }
+    void rangedReaders()
+    {
+        QFETCH(QString, reader);
+        QFETCH(QString, json);
+        QFETCH(QString, expected);
+        const auto o = obj(json.toUtf8().constData());
+        const auto read = [&]() -> std::pair<std::optional<QString>, bool> {
+            const auto text = [](const auto &checked) {
+                return std::pair<std::optional<QString>, bool>(
+                    checked ? std::optional<QString>(QVariant::fromValue(*checked).toString()) : std::nullopt,
+                    checked.malformed());
+            };
+            if (reader == QLatin1String("count"))
+                return text(readCount(o, "k"));
+            if (reader == QLatin1String("percent"))
+                return text(readPercent(o, "k"));
+            if (reader == QLatin1String("fraction"))
+                return text(readFraction(o, "k"));
+            if (reader == QLatin1String("days"))
+                return text(readDayCount(o, "k"));
+            return text(readDate(o, "k"));
+        };
+        if (expected == QLatin1String("throws")) {
+            QVERIFY_THROWS_EXCEPTION(JsonTypeError, read());
+            return;
+        }
+        const auto [value, malformed] = read();
+        QCOMPARE(malformed, expected == QLatin1String("malformed"));
+        if (expected == QLatin1String("malformed") || expected == QLatin1String("missing"))
+            QCOMPARE(value, std::nullopt);
+        else
+            QCOMPARE(value, std::optional<QString>(expected));
+    }
+
+    void amountRanges_data()
+    {
+        QTest::addColumn<qint64>("minimum"); // -99: none
+        QTest::addColumn<qint64>("maximum");
+        QTest::addColumn<bool>("sound");
+        QTest::newRow("a range") << qint64(100) << qint64(300) << true;
+        QTest::newRow("equal ends") << qint64(100) << qint64(100) << true;
+        QTest::newRow("no maximum") << qint64(0) << qint64(-99) << true;
+        QTest::newRow("no amounts") << qint64(-99) << qint64(-99) << true;
+        QTest::newRow("maximum below the minimum") << qint64(300) << qint64(100) << false;
+        QTest::newRow("negative minimum") << qint64(-5) << qint64(-99) << false;
+        QTest::newRow("negative maximum") << qint64(-99) << qint64(-1) << false;
+    }
+    void amountRanges()
+    {
+        QFETCH(qint64, minimum);
+        QFETCH(qint64, maximum);
+        QFETCH(bool, sound);
+        const auto of = [](qint64 v) { return v == -99 ? std::nullopt : std::optional<std::int64_t>(v); };
+        QCOMPARE(amountRangeSound(of(minimum), of(maximum)), sound);
+    }
+
     void mapListFailsOnlyWhenABadElementIsRead()
     {
         const auto o = obj(R"({"items": [{"id": 1}, 7]})");

@@ -115,6 +115,16 @@ private slots:
         QTest::newRow("two sources, fr, same words") << QByteArray(R"({"sources_count":2})") << true
                                                      << QStringList{"Non précisé", "Date limite non précisée", "2 sources"}
                                                      << QStringList{};
+        // Values out of their field's range read "—" there, and the rest of the card stays.
+        QTest::newRow("a deadline in the year 99999") << QByteArray(R"({"deadline_on":"99999-01-01","sources_count":2})") << false
+                                                      << QStringList{notSpecified, "—", "2 sources"} << QStringList{};
+        QTest::newRow("days left beyond any sane date") << QByteArray(R"({"deadline_on":"2026-03-12","days_left":40000000})")
+                                                        << false << QStringList{notSpecified, "—"} << QStringList{};
+        QTest::newRow("a maximum below the minimum")
+            << QByteArray(R"({"amount":{"min_minor":300000,"max_minor":150000,"currency":"EUR"}})") << false
+            << QStringList{notSpecified, "Deadline not specified", "—"} << QStringList{};
+        QTest::newRow("a negative amount") << QByteArray(R"({"amount":{"min_minor":-5,"currency":"EUR"}})") << false
+                                           << QStringList{notSpecified, "Deadline not specified", "—"} << QStringList{};
         QTest::newRow("every fact, in order")
             << QByteArray(R"({"organization_name":"Université de Douala","category":"zzz.sub","country_code":"cm",)"
                           R"("deadline_on":"2026-03-12","days_left":9,"amount":{"min_minor":150000,"max_minor":300000,"currency":"EUR"},)"
@@ -194,6 +204,24 @@ private slots:
         QCOMPARE(card.gauge() != nullptr, score >= 0);
         if (card.gauge())
             QCOMPARE(card.gauge()->size(), QSize(52, 52));
+    }
+
+    // A score outside 0..100 is no score to draw: the gauge reads "—" and the card stays.
+    void scoreOutOfRangeReadsDash_data()
+    {
+        QTest::addColumn<QByteArray>("score");
+        QTest::newRow("negative") << QByteArray("-12");
+        QTest::newRow("above 100") << QByteArray("250");
+        QTest::newRow("beyond 64 bits") << QByteArray("1e300");
+    }
+    void scoreOutOfRangeReadsDash()
+    {
+        QFETCH(QByteArray, score);
+        cells::Container container;
+        OpportunityCard card(container, summaryOf(QByteArray(R"({"title":"T","score":)" + score + "}").constData()));
+        QVERIFY(card.gauge());
+        QCOMPARE(card.gauge()->score(), std::nullopt);
+        QCOMPARE(card.gauge()->centreText(), QStringLiteral("—"));
     }
 
     // Save: shown only when the screen gives it; a saved item shows a disabled "Saved".

@@ -14,6 +14,7 @@
 #include "kit/pageparts/states.h"
 #include "kit/theme/theme.h"
 #include "kit/widgets/toggle_switch.h"
+#include "kit/widgets/unreadable_row.h"
 
 #include "maintenance_store.h"
 #include "a11y_probe.h"
@@ -116,24 +117,29 @@ private Q_SLOTS:
         QCOMPARE(tab()->rowButton("b1", "restore")->accessibleName(), QStringLiteral("Restore"));
     }
 
-    // A list the engine gives wrongly is refused whole, with Retry; never a part of it.
-    void malformedListShowsTheError_data()
+    // One backup the engine gives wrongly is one unreadable row; the others are shown.
+    void malformedBackupIsOneUnreadableRow_data()
     {
         QTest::addColumn<QString>("change");
         QTest::newRow("a date that does not parse") << "created_at";
-        QTest::newRow("no settings") << "settings";
         QTest::newRow("a size that is text") << "size_bytes";
     }
-    void malformedListShowsTheError()
+    void malformedBackupIsOneUnreadableRow()
     {
         QFETCH(QString, change);
         engine().backups = {backup("good", "manual", "ok", true), backup("bad", "manual", "ok", true)};
-        if (change == QLatin1String("created_at"))
-            engine().backups[1].as_object()["created_at"] = "yesterday";
-        else if (change == QLatin1String("size_bytes"))
-            engine().backups[1].as_object()["size_bytes"] = "1 Mo";
-        else
-            engine().settings = {}; // answered as it is: without auto_enabled or directory
+        engine().backups[1].as_object()[change.toStdString()] = change == QLatin1String("created_at") ? "yesterday" : "1 Mo";
+        open();
+        QVERIFY(tab()->backupRow(QStringLiteral("good")));
+        QVERIFY(!tab()->backupRow(QStringLiteral("bad")));
+        QCOMPARE(tab()->findChildren<kit::UnreadableRow *>().size(), 1);
+    }
+
+    // An answer the engine gives wrongly as a whole is refused, with Retry; never a part of it.
+    void malformedListShowsTheError()
+    {
+        engine().backups = {backup("good", "manual", "ok", true), backup("bad", "manual", "ok", true)};
+        engine().settings = {}; // answered as it is: without auto_enabled or directory
         open(kit::AsyncView::Shown::Error);
         QVERIFY(!tab()->backupRow(QStringLiteral("good")));
         auto *error = tab()->view()->content();

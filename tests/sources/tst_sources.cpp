@@ -112,6 +112,12 @@ private slots:
                                                     << "Fiabilité 50\u202F%" << false << 720;
         QTest::newRow("one failure") << R"({"reliability_score":1,"consecutive_failures":1})" << "Reliability 100%"
                                      << "Fiabilité 100\u202F%" << true << 1440;
+        // Out of range for the field: it reads "—", the source stays.
+        QTest::newRow("a score beyond 64 bits") << R"({"reliability_score":-9.3e18})" << "Reliability —"
+                                                << "Fiabilité —" << false << 1440;
+        QTest::newRow("a score above 1") << R"({"reliability_score":87})" << "Reliability —" << "Fiabilité —" << false << 1440;
+        QTest::newRow("negative failures") << R"({"consecutive_failures":-2})" << "Reliability 50%" << "Fiabilité 50\u202F%"
+                                           << false << 1440;
     }
     void recordReading()
     {
@@ -125,6 +131,15 @@ private slots:
         QCOMPARE(reliabilityText(lang(true), r.reliability), reliabilityFr);
         QCOMPARE(sourceMatchesFilter(r, SourceFilter::failing, {}), failing);
         QCOMPARE(r.intervalMinutes, interval);
+    }
+
+    // The subtitle of values out of their range: each reads "—" where it stands.
+    void subtitleOfMalformedValues()
+    {
+        const SourceRecord r = readSourceRecord(json::parse(
+            R"({"domain":"a.org","access_method":"rss","min_interval_minutes":-60,"reliability_score":2.5,)"
+            R"("last_success_at":"99999-01-01T00:00:00Z","opportunities_count":-4})").as_object());
+        QCOMPARE(sourceSubtitle(lang(false), r), QStringLiteral("a.org · RSS · — · Reliability — · Last success: —"));
     }
 
     void textFilter_data()

@@ -354,7 +354,7 @@ private Q_SLOTS:
         const auto texts = [view] {
             QStringList out;
             for (QLabel *label : view->opportunityCard()->findChildren<QLabel *>())
-                out << label->text();
+                out << testing::shownText(label->text());
             return out;
         };
         QVERIFY2(texts().contains(english), qPrintable(texts().join(u'|')));

@@ -227,7 +227,7 @@ private Q_SLOTS:
         QVERIFY(request.body.contains("name=\"label\""));
         QVERIFY(request.body.contains("name=\"file\"; filename=\"" + fileName.toUtf8() + "\""));
         QTRY_COMPARE_WITH_TIMEOUT(f.sheetView()->application().documents.size(), std::size_t(2), 10000);
-        const AttachedDocument added = f.sheetView()->application().documents.back();
+        const AttachedDocument added = kit::readRecords(f.sheetView()->application().documents).back();
         QCOMPARE(added.label, label);
         QCOMPARE(added.fileName, fileName);
         QCOMPARE(*f.tracking().storedDocument(added.id), bytes);
@@ -304,7 +304,7 @@ private Q_SLOTS:
         TrackingFixture f;
         auto *view = f.showSheet(kSheet);
         QVERIFY(view);
-        const AttachedDocument doc = view->application().documents.at(0);
+        const AttachedDocument doc = kit::readRecords(view->application().documents).at(0);
         // Cancelled: nothing fetched.
         f.chooseNextFile(std::nullopt);
         view->documentsCard()->saveButton(0)->click();
@@ -498,7 +498,7 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT(!box->isChecked(), 10000);
             return;
         }
-        QTRY_VERIFY_WITH_TIMEOUT(f.sheetView()->application().events.at(0).done, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(kit::readRecords(f.sheetView()->application().events).at(0).done, 10000);
         QVERIFY(f.sheetView()->eventsCard()->doneBox(0)->isChecked());
     }
 
@@ -517,7 +517,7 @@ private Q_SLOTS:
         // A refetch (after another card's change) keeps what was typed.
         view->checklistCard()->tick(1)->click();
         QVERIFY(f.waitForRefetch(kApp, 1));
-        QTRY_VERIFY_WITH_TIMEOUT(f.sheetView()->application().checklist.at(1).done, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(kit::readRecords(f.sheetView()->application().checklist).at(1).done, 10000);
         QCOMPARE(f.sheetView()->contactCard(), card);
         QCOMPARE(card->nameField()->text(), QStringLiteral(" Awa D. "));
         card->saveButton()->click();
@@ -774,8 +774,8 @@ private Q_SLOTS:
 
     void historyRows()
     {
-        HistoryCard card({{QStringLiteral("submitted"), QStringLiteral("2026-04-19T14:30:00Z"), QStringLiteral("sent")},
-                          {QStringLiteral("on_hold"), std::nullopt, QString()}},
+        HistoryCard card({HistoryEntry{QStringLiteral("submitted"), QStringLiteral("2026-04-19T14:30:00Z"), QStringLiteral("sent")},
+                          HistoryEntry{QStringLiteral("on_hold"), std::nullopt, QString()}},
                          {});
         QCOMPARE(card.statusLabels().at(0)->text(), QStringLiteral("Submitted"));
         QCOMPARE(card.statusLabels().at(1)->text(), QStringLiteral("on_hold"));

@@ -102,7 +102,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(f.sheetView()->application().checklist.size(), std::size_t(1), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(f.sheetView()->checklistCard()->tick(0), 10000);
         f.sheetView()->checklistCard()->tick(0)->click();
-        QTRY_VERIFY_WITH_TIMEOUT(f.sheetView()->application().checklist.at(0).done, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(kit::readRecords(f.sheetView()->application().checklist).at(0).done, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(f.sheetView()->checklistCard()->progressBar()->value(), 1, 10000);
 
         // A file attached, then saved back byte for byte.
@@ -119,7 +119,7 @@ private Q_SLOTS:
         f.answerNextPrompt(QStringLiteral("Cover letter"));
         f.sheetView()->documentsCard()->attachButton()->click();
         QTRY_COMPARE_WITH_TIMEOUT(f.sheetView()->application().documents.size(), std::size_t(1), 10000);
-        QCOMPARE(f.sheetView()->application().documents.at(0).label, QStringLiteral("Cover letter"));
+        QCOMPARE(kit::readRecords(f.sheetView()->application().documents).at(0).label, QStringLiteral("Cover letter"));
         const QString copy = f.dir.filePath(QStringLiteral("back/letter-copy.pdf"));
         f.chooseNextFile(copy);
         QTRY_VERIFY_WITH_TIMEOUT(f.sheetView()->documentsCard()->saveButton(0), 10000);

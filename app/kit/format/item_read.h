@@ -15,10 +15,33 @@ namespace tsy::kit {
 
 struct ItemReadFailure {
     QString reason; // for the log; the user sees a generic text
+    bool operator==(const ItemReadFailure &) const = default;
 };
 
 template <class T>
 using ItemRead = std::variant<T, ItemReadFailure>;
+
+template <class T>
+using ItemReads = std::vector<ItemRead<T>>;
+
+// The record of an entry, or null for an item that could not be read.
+template <class T>
+const T *recordOf(const ItemRead<T> &entry)
+{
+    return std::get_if<T>(&entry);
+}
+
+// The records that were read, in order, the failures left out: for what only counts or
+// looks up records (a filter's counts, a move's target), never for what is shown as a list.
+template <class T>
+std::vector<T> readRecords(const ItemReads<T> &entries)
+{
+    std::vector<T> out;
+    for (const auto &entry : entries)
+        if (const T *record = recordOf(entry))
+            out.push_back(*record);
+    return out;
+}
 
 // `read(const json::object &) -> T` over every element of `list`, in order.
 template <class T, class Read>

@@ -165,4 +165,78 @@ MapList readMapList(const json::object &object, std::string_view key)
 
 MapList readItems(const json::object &object) { return readMapList(object, "items"); }
 
+QString noValueText() { return QStringLiteral("\u2014"); }
+
+Checked<std::int64_t> readIntIn(const json::object &object, std::string_view key, std::int64_t lo, std::int64_t hi)
+{
+    const auto *v = present(object, key);
+    // A number beyond 64 bits is out of every range, not of another type.
+    if (v && v->is_number()) {
+        const double d = v->to_number<double>();
+        if (!std::isfinite(d) || d < double(lo) - 1.0 || d > double(hi) + 1.0)
+            return Checked<std::int64_t>::outOfRange();
+    }
+    const auto value = readInt(object, key);
+    if (value && (*value < lo || *value > hi))
+        return Checked<std::int64_t>::outOfRange();
+    return value;
+}
+
+Checked<double> readDoubleIn(const json::object &object, std::string_view key, double lo, double hi)
+{
+    const auto value = readDouble(object, key);
+    if (value && (!std::isfinite(*value) || *value < lo || *value > hi))
+        return Checked<double>::outOfRange();
+    return value;
+}
+
+Checked<std::int64_t> readCount(const json::object &object, std::string_view key)
+{
+    return readIntIn(object, key, 0, INT64_MAX);
+}
+
+Checked<std::int64_t> readPercent(const json::object &object, std::string_view key)
+{
+    return readIntIn(object, key, 0, 100);
+}
+
+Checked<double> readFraction(const json::object &object, std::string_view key) { return readDoubleIn(object, key, 0.0, 1.0); }
+
+Checked<std::int64_t> readDayCount(const json::object &object, std::string_view key)
+{
+    return readIntIn(object, key, -kMaxDaySpan, kMaxDaySpan);
+}
+
+bool dateOutOfRange(const QString &iso)
+{
+    // The year is what comes before the first "-" after an optional sign: "99999-01-01",
+    // "+12000-05-01T00:00:00Z", "0001-01-01". A text without one is no date to judge.
+    const QString t = iso.trimmed();
+    qsizetype i = (t.startsWith(QLatin1Char('+')) || t.startsWith(QLatin1Char('-'))) ? 1 : 0;
+    const qsizetype start = i;
+    while (i < t.size() && t.at(i).isDigit() && t.at(i).unicode() < 128)
+        ++i;
+    if (i - start < 4 || i >= t.size() || t.at(i) != QLatin1Char('-'))
+        return false;
+    if (i - start > 4 || t.at(0) == QLatin1Char('-'))
+        return true;
+    const int year = t.mid(start, i - start).toInt();
+    return year < kEarliestYear || year > kLatestYear;
+}
+
+Checked<QString> readDate(const json::object &object, std::string_view key)
+{
+    const auto value = readString(object, key);
+    if (value && dateOutOfRange(*value))
+        return Checked<QString>::outOfRange();
+    return value;
+}
+
+bool amountRangeSound(std::optional<std::int64_t> minimum, std::optional<std::int64_t> maximum)
+{
+    if ((minimum && *minimum < 0) || (maximum && *maximum < 0))
+        return false;
+    return !(minimum && maximum && *maximum < *minimum);
+}
+
 } // namespace tsy::kit

@@ -79,4 +79,65 @@ MapList readItems(const json::object &object);
 // The text form of a JSON value as readStringList gives it.
 QString jsonTextForm(const json::value &value);
 
+// Readers with a range. A value of the right type that lies outside what the field can
+// mean (a negative count, a score of 250, a deadline in the year 99999) is malformed for
+// that field: the reading holds no value and says so, the screen shows "—" there and the
+// rest of the item is shown. Missing stays missing, so a default still applies to it;
+// a value of another type still throws JsonTypeError.
+template <class T>
+class Checked : public std::optional<T> {
+public:
+    using std::optional<T>::optional;
+    Checked(std::optional<T> value) : std::optional<T>(std::move(value)) {} // NOLINT: implicit on purpose
+    static Checked outOfRange()
+    {
+        Checked c;
+        c.malformed_ = true;
+        return c;
+    }
+    // A value came but lies outside the field's range. (Comparisons are std::optional's:
+    // they see the value only.)
+    bool malformed() const { return malformed_; }
+    // The value, the fallback when none came; nothing when the value was malformed.
+    std::optional<T> orWhenMissing(T fallback) const
+    {
+        if (malformed_)
+            return std::nullopt;
+        return this->has_value() ? **this : fallback;
+    }
+
+private:
+    bool malformed_ = false;
+};
+
+// What a field shows whose value was malformed: "—".
+QString noValueText();
+
+// The ranges the readers check.
+inline constexpr int kEarliestYear = 1900;
+inline constexpr int kLatestYear = 2200;
+// Day counts to or from a date within the years above.
+inline constexpr std::int64_t kMaxDaySpan = 366 * (kLatestYear - kEarliestYear);
+
+// A whole number from lo to hi.
+Checked<std::int64_t> readIntIn(const json::object &object, std::string_view key, std::int64_t lo, std::int64_t hi);
+// A finite number from lo to hi.
+Checked<double> readDoubleIn(const json::object &object, std::string_view key, double lo, double hi);
+// A count: a whole number from 0.
+Checked<std::int64_t> readCount(const json::object &object, std::string_view key);
+// A score or percentage from 0 to 100.
+Checked<std::int64_t> readPercent(const json::object &object, std::string_view key);
+// A fraction from 0 to 1 (the engine's reliability and confidence scores).
+Checked<double> readFraction(const json::object &object, std::string_view key);
+// Days to or from a date (days left, days since), within the span of the sane years.
+Checked<std::int64_t> readDayCount(const json::object &object, std::string_view key);
+// An ISO date or date-time text whose year lies from kEarliestYear to kLatestYear. A text
+// that is not a date at all is kept as it came (the formatters show it as it is).
+Checked<QString> readDate(const json::object &object, std::string_view key);
+// Whether a year written at the head of an ISO date text is outside the sane years.
+bool dateOutOfRange(const QString &iso);
+// An amount range in minor units is sound when no amount is negative and the maximum, when
+// there is one, is not below the minimum.
+bool amountRangeSound(std::optional<std::int64_t> minimum, std::optional<std::int64_t> maximum);
+
 } // namespace tsy::kit

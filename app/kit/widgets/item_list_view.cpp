@@ -2,16 +2,12 @@
 
 #include <QScopedValueRollback>
 
-#include "kit/pageparts/icons.h"
-#include "kit/pageparts/styled.h"
 #include "kit/theme/spacing.h"
 #include "kit/widgets/item_list_model.h"
-#include "platform/logging/logging.h"
-#include "platform/text/text.h"
+#include "kit/widgets/unreadable_row.h"
 
 #include <QApplication>
 #include <QEvent>
-#include <QHBoxLayout>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -24,32 +20,10 @@ namespace tsy::kit {
 
 namespace {
 
-const log::Logger listViewLog(QStringLiteral("ItemListView"));
-
 // Rows built beyond the visible part, above and below, so that the next row is there
 // before it scrolls in and the keyboard can move to it.
 constexpr int kOverscan = 240;
 constexpr int kDefaultEstimate = 140;
-
-// What a row that could not be read shows in place of its card.
-class ItemErrorRow : public QFrame {
-public:
-    ItemErrorRow()
-    {
-        setProperty(kVariant, "card");
-        setFocusPolicy(Qt::NoFocus);
-        auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(Padding::tile);
-        row->setSpacing(Spacing::item);
-        row->addWidget(new IconGlyph(icons::errorOutline, 20, &ColorScheme::error, this), 0, Qt::AlignVCenter);
-        auto *label = styledLabel({}, &TextStyles::bodyMedium, &ColorScheme::onSurfaceVariant, this);
-        row->addWidget(label, 1);
-        text::onLanguageChanged(this, [this, label] {
-            label->setText(text::tx("Cet élément n’a pas pu être lu.", "This item could not be read."));
-            setAccessibleName(label->text());
-        });
-    }
-};
 
 } // namespace
 
@@ -184,10 +158,8 @@ QWidget *ItemListView::build(int row)
 {
     QWidget *widget = nullptr;
     if (model_->failed(row)) {
-        listViewLog.warning(QStringLiteral("row %1 could not be read: %2")
-                           .arg(row)
-                           .arg(model_->data(model_->index(row), ItemListModelBase::readFailureRole).toString()));
-        widget = new ItemErrorRow;
+        widget = new UnreadableRow(
+            ItemReadFailure{model_->data(model_->index(row), ItemListModelBase::readFailureRole).toString()});
     } else {
         widget = factory_ ? factory_(row) : nullptr;
         if (!widget)

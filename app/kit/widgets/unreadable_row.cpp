@@ -1,0 +1,37 @@
+#include "kit/widgets/unreadable_row.h"
+
+#include "kit/pageparts/icons.h"
+#include "kit/pageparts/styled.h"
+#include "kit/theme/spacing.h"
+#include "platform/logging/logging.h"
+#include "platform/text/text.h"
+
+#include <QHBoxLayout>
+
+namespace tsy::kit {
+
+namespace {
+const log::Logger itemsLog(QStringLiteral("Items"));
+} // namespace
+
+QString unreadableItemText() { return text::tx("Cet élément n’a pas pu être lu.", "This item could not be read."); }
+
+UnreadableRow::UnreadableRow(const ItemReadFailure &failure, QWidget *parent) : QFrame(parent)
+{
+    itemsLog.warning(QStringLiteral("an item could not be read: ") + failure.reason);
+    setObjectName(QStringLiteral("unreadableRow"));
+    setProperty(kVariant, "card");
+    setFocusPolicy(Qt::NoFocus);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(Padding::tile);
+    row->setSpacing(Spacing::item);
+    row->addWidget(new IconGlyph(icons::errorOutline, 20, &ColorScheme::error, this), 0, Qt::AlignVCenter);
+    auto *label = styledLabel({}, &TextStyles::bodyMedium, &ColorScheme::onSurfaceVariant, this);
+    row->addWidget(label, 1);
+    text::onLanguageChanged(this, [this, label] {
+        label->setText(unreadableItemText());
+        setAccessibleName(label->text());
+    });
+}
+
+} // namespace tsy::kit
