@@ -51,9 +51,9 @@ struct Samples : TrackingFixture {
 std::optional<std::pair<QString, BoardItem>> onBoard(const ApplicationBoardData &board, const QString &savedId)
 {
     for (const auto &column : board.columns)
-        for (const auto &item : column.items)
-            if (item.id == savedId)
-                return std::pair{column.status, item};
+        for (const auto &entry : column.items)
+            if (const auto *item = std::get_if<BoardItem>(&entry); item && item->id == savedId)
+                return std::pair{column.status, *item};
     return std::nullopt;
 }
 
@@ -139,7 +139,7 @@ private Q_SLOTS:
         // A saved item is listed as saved.
         QVERIFY(o.isSaved);
         if (const auto card = onBoard(testing::run(f.service->fetchApplicationBoard()), savedId))
-            QCOMPARE(card->second.deadlineOn, o.deadlineOn);
+            QCOMPARE(std::optional<QString>(card->second.deadlineOn), std::optional<QString>(o.deadlineOn));
         const TrackedOpportunity saved = testing::run(f.service->fetchSavedItem(savedId));
         QCOMPARE(saved.personalDeadline.has_value(), personal);
     }
