@@ -139,7 +139,7 @@ private slots:
         const SourceRecord r = readSourceRecord(json::parse(
             R"({"domain":"a.org","access_method":"rss","min_interval_minutes":-60,"reliability_score":2.5,)"
             R"("last_success_at":"99999-01-01T00:00:00Z","opportunities_count":-4})").as_object());
-        QCOMPARE(sourceSubtitle(lang(false), r), QStringLiteral("a.org · RSS · — · Reliability — · Last success: —"));
+        QCOMPARE(testing::shownText(sourceSubtitle(lang(false), r)), QStringLiteral("a.org · RSS · — · Reliability — · Last success: —"));
     }
 
     void textFilter_data()
