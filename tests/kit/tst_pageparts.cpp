@@ -272,6 +272,33 @@ private Q_SLOTS:
         QVERIFY(view.content() != shown);
     }
 
+    // A view opened while its cell reads again (a screen that came back to kept data) shows
+    // the data at once, not Loading, and then the new data in place.
+    void viewOpenedDuringARefreshShowsTheKeptData()
+    {
+        cells::Container container;
+        auto answers = std::make_shared<Answers>();
+        answerWith(container, answers);
+        {
+            AsyncView first(container, valueProvider, dataLabel);
+            answers->pending.back().set(1);
+        }
+        container.invalidate(valueProvider);
+        QVERIFY(container.read(valueProvider).isRefreshing());
+        int built = 0;
+        AsyncView view(container, valueProvider, [&built](const int &v) {
+            ++built;
+            return new FilteredList(v);
+        }, {.update = AsyncView::updateWith(&FilteredList::setValue)});
+        QCOMPARE(view.shown(), AsyncView::Shown::Data);
+        auto *shown = static_cast<FilteredList *>(view.content());
+        QCOMPARE(shown->list->item(0)->text(), QStringLiteral("row 0 of 1"));
+        answers->pending.back().set(2);
+        QCOMPARE(view.content(), shown);
+        QCOMPARE(shown->list->item(0)->text(), QStringLiteral("row 0 of 2"));
+        QCOMPARE(built, 1);
+    }
+
     // An update step that throws shows the error like a builder that throws.
     void throwingUpdateShowsTheError()
     {

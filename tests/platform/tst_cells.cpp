@@ -67,6 +67,47 @@ const FutureFamily<int, int> countedFamily{"countedFamily", [](Ref, const int &a
                                                co_return arg * 1000 + ++dataReads;
                                            }};
 
+// Screen data dropped when unwatched: it loads what its gate gives (below 0: fails) and
+// depends on a plain AutoDispose cell.
+int screenBuilds = 0;
+int screenInputBuilds = 0;
+const Provider<int> screenInputProvider{"screenInput", [](Ref) { return ++screenInputBuilds; }, AutoDispose};
+
+QCoro::Task<int> loadScreen(Ref ref, int offset)
+{
+    ++screenBuilds;
+    ref.watch(screenInputProvider);
+    ManualEvent<int> g = *gate;
+    const int v = co_await g.wait();
+    if (v < 0)
+        throw std::runtime_error("engine down");
+    co_return offset + v;
+}
+const FutureProvider<int> screenProvider{"screen", [](Ref ref) { return loadScreen(std::move(ref), 0); }, AutoDispose};
+const FutureFamily<int, int> screenFamily{"screenFamily",
+                                          [](Ref ref, const int &arg) { return loadScreen(std::move(ref), arg * 1000); },
+                                          AutoDispose};
+
+// Row 0 of a table: the single cell; row 1: a family member.
+const FutureProvider<int> &screenCell(int which) { return which == 0 ? screenProvider : screenFamily(4); }
+
+// Watches `cell` until it holds `answer`, then leaves it.
+void visit(Container &c, const FutureProvider<int> &cell, int answer)
+{
+    ManualEvent<int> g;
+    gate = &g;
+    auto sub = c.listen(cell, [](const AsyncValue<int> &) {});
+    g.set(answer);
+    gate = nullptr;
+}
+
+void turn()
+{
+    // The disposal check is queued on the next turn; a second turn shows nothing more came.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
 } // namespace
 
 class TestCells : public QObject {
@@ -76,6 +117,8 @@ private Q_SLOTS:
     {
         builds = 0;
         disposals = 0;
+        screenBuilds = 0;
+        screenInputBuilds = 0;
     }
 
     void plainCellIsBuiltOnceAndCached()
@@ -158,6 +201,179 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QVERIFY(c.exists(autoProvider));
         QCOMPARE(builds, 1);
+    }
+
+    // Left with data, a future cell keeps it (and lets go of its inputs); watched again, it
+    // gives that data at once, refreshing, and reads once more.
+    void unwatchedDataIsKeptAndReadAgainOnReturn_data()
+    {
+        QTest::addColumn<int>("which");
+        QTest::newRow("future cell") << 0;
+        QTest::newRow("family member") << 1;
+    }
+    void unwatchedDataIsKeptAndReadAgainOnReturn()
+    {
+        QFETCH(int, which);
+        const auto &cell = screenCell(which);
+        Container c;
+        visit(c, cell, 1);
+        turn();
+        QVERIFY(c.exists(cell));
+        QVERIFY(!c.exists(screenInputProvider)); // what the build held went with it
+        QCOMPARE(screenBuilds, 1);
+
+        ManualEvent<int> second;
+        gate = &second;
+        QList<AsyncValue<int>> seen;
+        auto sub = c.listen(cell, [&](const AsyncValue<int> &v) { seen << v; }, true);
+        QCOMPARE(seen.size(), 1);
+        QVERIFY(seen[0].isRefreshing());
+        QCOMPARE(seen[0].value() % 1000, 1);
+        QCOMPARE(screenBuilds, 2);
+        QVERIFY(c.exists(screenInputProvider));
+        second.set(2);
+        QVERIFY(!seen.last().isLoading());
+        QCOMPARE(seen.last().value() % 1000, 2);
+        turn();
+        QCOMPARE(screenBuilds, 2);
+    }
+
+    // After the delay the cell is gone and the next watch loads from scratch.
+    void keptDataGoesAfterTheDelay_data()
+    {
+        QTest::addColumn<int>("which");
+        QTest::addColumn<int>("delayMs");
+        QTest::newRow("future cell, shortened delay") << 0 << 5;
+        QTest::newRow("family member, shortened delay") << 1 << 5;
+        QTest::newRow("no delay: the next turn") << 0 << 0;
+    }
+    void keptDataGoesAfterTheDelay()
+    {
+        QFETCH(int, which);
+        QFETCH(int, delayMs);
+        const auto &cell = screenCell(which);
+        Container c;
+        c.setKeepUnwatchedFor(std::chrono::milliseconds(delayMs));
+        visit(c, cell, 1);
+        if (delayMs == 0) {
+            QCoreApplication::processEvents();
+            QVERIFY(!c.exists(cell));
+        }
+        QTRY_VERIFY(!c.exists(cell));
+
+        ManualEvent<int> second;
+        gate = &second;
+        AsyncValue<int> last;
+        auto sub = c.listen(cell, [&](const AsyncValue<int> &v) { last = v; }, true);
+        QVERIFY(last.isLoading());
+        QVERIFY(!last.hasValue());
+        QCOMPARE(screenBuilds, 2);
+        second.set(3);
+        QCOMPARE(last.value() % 1000, 3);
+    }
+
+    // Only data is kept: a failed or unfinished read goes on the next turn, as a plain
+    // cell does.
+    void onlyDataIsKept_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("data") << 1 << true;
+        QTest::newRow("error") << -1 << false;
+        QTest::newRow("still loading") << 0 << false;
+    }
+    void onlyDataIsKept()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, kept);
+        Container c;
+        ManualEvent<int> g;
+        gate = &g;
+        {
+            auto sub = c.listen(screenProvider, [](const AsyncValue<int> &) {});
+            if (answer != 0)
+                g.set(answer);
+        }
+        turn();
+        QCOMPARE(c.exists(screenProvider), kept);
+        if (answer == 0)
+            g.set(1); // the dropped read ends; nothing stores it
+        QCOMPARE(c.exists(screenProvider), kept);
+    }
+
+    // A page switch that unwatches and watches again within one turn reads once.
+    void rewatchWithinTheSameTurnReadsOnce()
+    {
+        Container c;
+        visit(c, screenProvider, 1);
+        AsyncValue<int> last;
+        auto sub = c.listen(screenProvider, [&](const AsyncValue<int> &v) { last = v; }, true);
+        turn();
+        QCOMPARE(screenBuilds, 1);
+        QVERIFY(!last.isLoading());
+        QCOMPARE(last.value(), 1);
+    }
+
+    // An invalidation (an event, Retry elsewhere, a restored backup) of a kept cell reads
+    // nothing while nobody watches; the return reads once and shows the kept data meanwhile.
+    void invalidatedWhileKeptReadsOnceOnReturn_data()
+    {
+        QTest::addColumn<bool>("allData");
+        QTest::newRow("invalidate") << false;
+        QTest::newRow("invalidateDataCells") << true;
+    }
+    void invalidatedWhileKeptReadsOnceOnReturn()
+    {
+        QFETCH(bool, allData);
+        Container c;
+        visit(c, screenProvider, 1);
+        turn();
+        if (allData)
+            c.invalidateDataCells();
+        else
+            c.invalidate(screenProvider);
+        turn();
+        QVERIFY(c.exists(screenProvider));
+        QCOMPARE(screenBuilds, 1);
+
+        ManualEvent<int> second;
+        gate = &second;
+        AsyncValue<int> last;
+        auto sub = c.listen(screenProvider, [&](const AsyncValue<int> &v) { last = v; }, true);
+        QVERIFY(last.isRefreshing());
+        QCOMPARE(last.value(), 1);
+        QCOMPARE(screenBuilds, 2);
+        second.set(2);
+        QCOMPARE(last.value(), 2);
+    }
+
+    // A cell built on a kept one watches it again: the kept one reads again too.
+    void dependentWatchingAKeptCellReadsItAgain()
+    {
+        Container c;
+        static const Provider<int> shownProvider{"shown", [](Ref ref) {
+                                                     const auto v = ref.watch(screenProvider);
+                                                     return v.hasValue() ? v.value() : -1;
+                                                 },
+                                                 AutoDispose};
+        ManualEvent<int> first;
+        gate = &first;
+        {
+            auto sub = c.listen(shownProvider, [](int) {});
+            first.set(1);
+        }
+        turn();
+        QVERIFY(!c.exists(shownProvider));
+        QVERIFY(c.exists(screenProvider));
+
+        ManualEvent<int> second;
+        gate = &second;
+        int shown = 0;
+        auto sub = c.listen(shownProvider, [&](int v) { shown = v; }, true);
+        QCOMPARE(shown, 1);
+        QCOMPARE(screenBuilds, 2);
+        second.set(2);
+        QCOMPARE(shown, 2);
     }
 
     // Every future cell reads again, a family's members too; services and state machines

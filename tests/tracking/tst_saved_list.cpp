@@ -1,6 +1,6 @@
 // The saved screen and its List tab against the double: the tab the route opens, the
 // filters and the queries they send, the filter value as a cell key, the rows and the
-// empty state.
+// empty state, and the list kept for a return.
 #include "saved_fixture.h"
 
 #include "kit/pageparts/async_view.h"
@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
 #include <QtTest>
@@ -273,6 +274,49 @@ private Q_SLOTS:
     }
 
     // Many items: cards are built for the rows in sight only.
+    // A return within the keep delay shows the list at once from the kept cell and reads
+    // it again in place; once the delay has passed with the screen away, the cell is gone
+    // and the list loads from scratch.
+    void returnShowsTheKeptListAndReadsItAgainInPlace()
+    {
+        using namespace std::chrono_literals;
+        SavedFixture f;
+        QVERIFY(f.showSaved());
+        auto *list = f.waitForList();
+        QVERIFY(list);
+        const int rows = list->model().rowCount();
+        const auto &cell = savedListProvider(f.listTab()->filter());
+        auto results = [&f] { return f.listTab()->findChild<kit::AsyncView *>(QStringLiteral("savedResults")); };
+
+        QPointer<SavedScreen> left = f.page<SavedScreen>();
+        QVERIFY(f.show(kit::locations::dashboard()));
+        QVERIFY(waitUntil([&] { return !left; }));
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QVERIFY(f.container->exists(cell));
+
+        f.tracking().addGeneratedItems(1);
+        f.server->setDelay("GET", QStringLiteral("/api/v1/saved"), 3000ms);
+        QVERIFY(f.showSaved());
+        QCOMPARE(results()->shown(), kit::AsyncView::Shown::Data);
+        auto *shown = f.listTab()->listView();
+        QVERIFY(shown);
+        QVERIFY(f.waitForSavedQueries(2));
+        QCOMPARE(shown->model().rowCount(), rows); // the answer is held: what was kept
+        QVERIFY(waitUntil([&] { return shown->model().rowCount() == rows + 1; }, 10000));
+        QCOMPARE(f.listTab()->listView(), shown);
+        QCOMPARE(f.savedQueries().size(), 2);
+
+        f.container->setKeepUnwatchedFor(10ms);
+        left = f.page<SavedScreen>();
+        QVERIFY(f.show(kit::locations::dashboard()));
+        QVERIFY(waitUntil([&] { return !left && !f.container->exists(cell); }));
+        QVERIFY(f.showSaved());
+        QCOMPARE(results()->shown(), kit::AsyncView::Shown::Loading);
+        QVERIFY(f.waitForList());
+        QCOMPARE(f.listTab()->listView()->model().rowCount(), rows + 1);
+    }
+
     void buildsRowsInSight()
     {
         SavedFixture f;

@@ -70,15 +70,20 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(f.listTab() && f.listTab()->results()->shown() == kit::AsyncView::Shown::Empty, 10000);
         f.listTab()->statusBox()->setCurrentIndex(0);
         emit f.listTab()->statusBox()->activated(0);
+        // That list was kept from the first visit: shown at once, then read again in place.
         QTRY_VERIFY_WITH_TIMEOUT(f.listTab()->listView() && f.listTab()->listView()->model().rowCount() == 2, 10000);
-        list = f.listTab()->listView();
-        list->view()->layoutNow();
-        QStringList labels;
-        for (int row = 0; row < 2; ++row)
-            if (auto *w = list->view()->rowWidget(row))
-                if (auto *chip = w->findChild<kit::Chip *>(QStringLiteral("savedRowStatus"))) // none without an application
-                    labels << chip->label();
-        QVERIFY2(labels.contains(QStringLiteral("Ready to submit")), qPrintable(labels.join(QLatin1Char(','))));
+        const auto labels = [&f] {
+            auto *shown = f.listTab()->listView();
+            shown->view()->layoutNow();
+            QStringList out;
+            for (int row = 0; row < 2; ++row)
+                if (auto *w = shown->view()->rowWidget(row))
+                    if (auto *chip = w->findChild<kit::Chip *>(QStringLiteral("savedRowStatus"))) // none without an application
+                        out << chip->label();
+            return out;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(labels().contains(QStringLiteral("Ready to submit")),
+                                  qPrintable(labels().join(QLatin1Char(','))), 10000);
 
         // The board: the card dragged from "ready" to "withdrawn".
         f.page<SavedScreen>()->tabBar()->setCurrentIndex(SavedScreen::boardTab);

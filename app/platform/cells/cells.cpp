@@ -4,6 +4,7 @@
 #include "platform/logging/logging.h"
 
 #include <QMetaObject>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -202,6 +203,22 @@ void NodeBase::dependentGone()
         container_->scheduleDisposalCheck(shared_from_this());
 }
 
+void NodeBase::rewatched()
+{
+    if (!kept_)
+        return;
+    kept_ = false;
+    ++keepEpoch_; // its disposal timer no longer applies
+    // Kept unbuilt (as an explicit invalidation leaves a cell), the build that comes next
+    // reads again and keeps the data meanwhile. Built since (read while kept), it reads
+    // again unless that read is still going on.
+    if (!dirty_ && !awaitingResult()) {
+        tearDownBuild();
+        dirty_ = true;
+        pendingExplicit_ = true;
+    }
+}
+
 void NodeBase::dispose()
 {
     if (disposed_)
@@ -296,13 +313,52 @@ void Container::runDisposalChecks()
             auto node = weak.lock();
             if (!node || node->disposed() || node->observed() || !node->provider().autoDispose())
                 continue;
-            auto it = nodes_.find(&node->provider());
-            if (it != nodes_.end() && it->second == node)
-                nodes_.erase(it);
-            node->dispose();
+            if (keepable(*node)) {
+                if (!node->kept_)
+                    keepUnwatched(node);
+                continue;
+            }
+            disposeNode(node);
         }
     }
     disposalScheduled_ = false;
+}
+
+bool Container::keepable(const NodeBase &node) const
+{
+    // Only data is worth keeping: a plain cell is computed again at no cost, a failed or
+    // unfinished read shows its state again anyway, and a cell whose inputs changed has
+    // nothing left that is still true.
+    return keepFor_ > std::chrono::milliseconds::zero() && node.provider().loadsData() && node.holdsData() &&
+           (!node.dirty_ || node.pendingExplicit_);
+}
+
+void Container::keepUnwatched(const std::shared_ptr<NodeBase> &node)
+{
+    // The cell lets go of what its build holds (its inputs, listeners, a read in flight) and
+    // keeps its data, like a cell invalidated with nobody watching: the next watch reads again.
+    node->kept_ = true;
+    if (!node->dirty_) {
+        node->tearDownBuild();
+        node->dirty_ = true;
+    }
+    node->pendingExplicit_ = true;
+    const auto epoch = ++node->keepEpoch_;
+    std::weak_ptr<NodeBase> weak = node;
+    QTimer::singleShot(keepFor_, this, [this, weak, epoch] {
+        auto kept = weak.lock();
+        if (!kept || kept->disposed() || !kept->kept_ || kept->keepEpoch_ != epoch || kept->observed())
+            return;
+        disposeNode(kept);
+    });
+}
+
+void Container::disposeNode(const std::shared_ptr<NodeBase> &node)
+{
+    auto it = nodes_.find(&node->provider());
+    if (it != nodes_.end() && it->second == node)
+        nodes_.erase(it);
+    node->dispose();
 }
 
 } // namespace tsy::cells

@@ -12,6 +12,10 @@
 // AsyncValue<T> that loads), NotifierProvider<N> (a long-lived state machine N
 // derived from Notifier<S>) and Family<Arg, P> (one cell per argument).
 //
+// An AutoDispose cell goes on the next turn once nothing watches it; an AutoDispose future
+// cell left with data keeps it for Container::keepUnwatchedFor() and, watched again
+// meanwhile, shows it while it reads again (AsyncValue::isRefreshing()).
+//
 // Everything runs on the thread that owns the Container.
 #pragma once
 
@@ -22,6 +26,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <any>
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -42,6 +47,10 @@ class ProviderBase;
 class Ref;
 
 enum Disposal { KeepAlive, AutoDispose };
+
+// How long an AutoDispose future cell that nothing watches keeps its data: a screen that
+// comes back within it shows that data at once while it reads again in place.
+inline constexpr std::chrono::milliseconds keepUnwatchedData{std::chrono::seconds(30)};
 
 namespace detail {
 // Runs one listener of `provider`'s cell; what it throws is logged on "cells" and stops there.
@@ -129,12 +138,19 @@ public:
     void keepBuildListener(std::shared_ptr<void> subscription) { buildListeners_.push_back(std::move(subscription)); }
 
     void dispose();
+    // Someone watches this cell again (a widget or another cell). A cell kept after it was
+    // left reads its data again, keeping the data it had meanwhile.
+    void rewatched();
 
 protected:
     void invalidateDependents();
     // Computes the value. explicitRefresh tells a future cell to keep its previous result.
     virtual void build(bool explicitRefresh) = 0;
     virtual void clearValue() = 0;
+    // A future cell whose last result is data (it may be reading again).
+    virtual bool holdsData() const { return false; }
+    // A future cell whose read is still going on.
+    virtual bool awaitingResult() const { return false; }
     bool building() const { return building_; }
 
 private:
@@ -150,6 +166,9 @@ private:
     bool building_ = false;
     bool disposed_ = false;
     bool pendingExplicit_ = false;
+    // Left unwatched with data, waiting for the keep delay (Container::keepUnwatched).
+    bool kept_ = false;
+    std::uint64_t keepEpoch_ = 0;
     std::vector<std::shared_ptr<NodeBase>> dependencies_;
     std::vector<std::weak_ptr<NodeBase>> dependents_;
     std::map<std::uint64_t, std::function<void()>> listeners_;
@@ -254,7 +273,7 @@ public:
     template <class P, class F>
     Subscription listen(const P &provider, F &&callback, bool fireImmediately = false)
     {
-        auto node = nodeFor(provider);
+        auto node = watchedNodeFor(provider);
         std::weak_ptr<std::remove_reference_t<decltype(*node)>> weak = node;
         auto cb = std::make_shared<std::decay_t<F>>(std::forward<F>(callback));
         auto id = node->addListener([weak, cb]() {
@@ -276,6 +295,10 @@ public:
     void invalidateDataCells();
     bool exists(const ProviderBase &provider) const { return nodes_.count(&provider) != 0; }
     std::size_t cellCount() const { return nodes_.size(); }
+    // How long an unwatched AutoDispose future cell keeps its data (keepUnwatchedData by
+    // default); zero disposes it on the next turn like the other AutoDispose cells.
+    void setKeepUnwatchedFor(std::chrono::milliseconds delay) { keepFor_ = delay; }
+    std::chrono::milliseconds keepUnwatchedFor() const { return keepFor_; }
 
     // Internal.
     void logBuildFailure(const ProviderBase &provider, std::exception_ptr error);
@@ -290,13 +313,25 @@ private:
         base->ensureBuilt();
         return std::static_pointer_cast<typename P::Node>(base);
     }
+    template <class P>
+    auto watchedNodeFor(const P &provider)
+    {
+        auto base = nodeBaseFor(provider);
+        base->rewatched();
+        base->ensureBuilt();
+        return std::static_pointer_cast<typename P::Node>(base);
+    }
     void runDisposalChecks();
+    bool keepable(const NodeBase &node) const;
+    void keepUnwatched(const std::shared_ptr<NodeBase> &node);
+    void disposeNode(const std::shared_ptr<NodeBase> &node);
 
     std::unordered_map<const ProviderBase *, std::shared_ptr<NodeBase>> nodes_;
     std::unordered_map<const ProviderBase *, std::any> overrides_;
     std::vector<std::weak_ptr<NodeBase>> pendingDisposal_;
     bool disposalScheduled_ = false;
     bool destroying_ = false;
+    std::chrono::milliseconds keepFor_ = keepUnwatchedData;
     std::uint64_t nextOrder_ = 0;
     std::exception_ptr lastBuildFailure_;
 };
@@ -320,6 +355,7 @@ public:
             return container_->read(provider);
         auto dep = container_->nodeBaseFor(provider);
         self->watchDependency(dep);
+        dep->rewatched();
         dep->ensureBuilt();
         return std::static_pointer_cast<typename P::Node>(dep)->value();
     }
@@ -434,6 +470,8 @@ public:
         Node(Container &c, const ProviderBase &p, Builder b) : ValueNode<AsyncValue<T>>(c, p), builder_(std::move(b)) {}
 
     protected:
+        bool holdsData() const override { return this->value_ && this->value_->hasData(); }
+        bool awaitingResult() const override { return this->value_ && this->value_->isLoading(); }
         void build(bool explicitRefresh) override
         {
             if (explicitRefresh && this->value_)
