@@ -1,6 +1,8 @@
 #include "tracking/application_board.h"
 
 #include "kit/format/labelled.h"
+#include "kit/actions/action_text.h"
+#include "kit/format/count_text.h"
 #include "kit/a11y/accessibility.h"
 #include "kit/actions/screen_action.h"
 #include "kit/dialogs/dialogs.h"
@@ -23,6 +25,7 @@
 #include "tracking/tracking_api.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QDrag>
 #include <QDragEnterEvent>
@@ -30,6 +33,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -88,6 +92,9 @@ BoardCard::BoardCard(cells::Container &container, BoardItem item, ApplicationBoa
     text::onLanguageChanged(this, [this] {
         deadline_->setText(kit::formatDate(text::current(), item_.deadlineOn));
         setAccessibleName(item_.title + QStringLiteral(", ") + deadline_->text());
+        if (draggable())
+            setAccessibleDescription(text::tx("Ctrl+Gauche ou Ctrl+Droite pour la déplacer, Maj+F10 pour le menu",
+                                              "Ctrl+Left or Ctrl+Right to move it, Shift+F10 for its menu"));
     });
 }
 
@@ -148,7 +155,24 @@ void BoardCard::keyPressEvent(QKeyEvent *event)
         open();
         return;
     }
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (board_ && modifiers == Qt::ControlModifier && (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right)) {
+        // Left and right as the user sees them: right to left, the board's order runs leftwards.
+        board_->moveToward(item_, (event->key() == Qt::Key_Right) == (layoutDirection() == Qt::LeftToRight));
+        return;
+    }
+    if (board_ && (event->key() == Qt::Key_Menu || (event->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier))) {
+        board_->openMoveMenu(this);
+        return;
+    }
     QFrame::keyPressEvent(event);
+}
+
+void BoardCard::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (board_)
+        board_->openMoveMenu(this);
+    event->accept();
 }
 
 void BoardCard::startDrag()
@@ -233,6 +257,7 @@ BoardColumn::BoardColumn(cells::Container &container, BoardColumnData column, Ca
         empty_ = kit::styledLabel({}, &kit::TextStyles::bodySmall, &kit::ColorScheme::onSurfaceVariant);
         empty_->setObjectName(QStringLiteral("boardColumnEmpty"));
         empty_->setAlignment(Qt::AlignCenter);
+        empty_->setWordWrap(true);
         layout->addWidget(empty_);
         layout->addStretch(1);
     } else {
@@ -241,6 +266,8 @@ BoardColumn::BoardColumn(cells::Container &container, BoardColumnData column, Ca
         list_ = new kit::ItemListView;
         list_->setObjectName(QStringLiteral("boardColumnCards"));
         list_->setSpacing(kit::Spacing::item);
+        // The cards are the Tab stops; the list around them would be a stop that says nothing.
+        list_->setFocusPolicy(Qt::NoFocus);
         QPointer<ApplicationBoard> owner(board);
         list_->setModel(model_, [this, &container, owner](int row) -> QWidget * {
             return new BoardCard(container, *model_->item(row), owner);
@@ -248,9 +275,19 @@ BoardColumn::BoardColumn(cells::Container &container, BoardColumnData column, Ca
         layout->addWidget(list_, 1);
     }
     text::onLanguageChanged(this, [this] {
-        label_->setText(applicationStatusLabel(text::current(), status_));
+        const QString name = applicationStatusLabel(text::current(), status_);
+        label_->setText(name);
         if (empty_)
-            empty_->setText(text::tx("Déposer ici", "Drop here"));
+            empty_->setText(text::tx("Aucune candidature dans « %1 ». Déplacez une carte ici avec Ctrl+Gauche ou "
+                                     "Ctrl+Droite, ou depuis son menu.",
+                                     "No application in %1. Move a card here with Ctrl+Left or Ctrl+Right, or from "
+                                     "its menu.")
+                                .arg(name));
+        if (list_)
+            list_->setAccessibleName(name + QStringLiteral(", ")
+                                     + kit::countText(model_->rowCount(), {"Aucune candidature", "No applications"},
+                                                      {"1 candidature", "1 application"},
+                                                      {"%1 candidatures", "%1 applications"}));
         count_->setAccessibleName(kit::labelled({"Candidatures", "Applications"}, count_->text()));
     });
     kit::onThemeChanged(this, [this] { update(); });
@@ -264,6 +301,18 @@ QList<BoardCard *> BoardColumn::cards() const
             if (auto *card = qobject_cast<BoardCard *>(list_->rowWidget(row)))
                 out << card;
     return out;
+}
+
+BoardCard *BoardColumn::cardOf(const QString &savedId)
+{
+    if (!list_)
+        return nullptr;
+    for (int row = 0; row < model_->rowCount(); ++row)
+        if (const BoardItem *item = model_->item(row); item && item->id == savedId) {
+            list_->scrollToRow(row);
+            return qobject_cast<BoardCard *>(list_->rowWidget(row));
+        }
+    return nullptr;
 }
 
 const BoardItem *BoardColumn::acceptable(const QMimeData *data) const
@@ -370,11 +419,19 @@ BoardView::BoardView(cells::Container &container, ApplicationBoard *board, const
 
 void BoardView::setData(const ApplicationBoardData &data)
 {
+    // A card that has the focus keeps it, wherever the new board puts it (its new column after
+    // a move): given to the new card before the old one goes, it never falls to the sidebar.
+    // The window's focus, not the application's: the window may be inactive for the moment
+    // (a menu just closed, the user elsewhere), and gets it back on its return.
+    QString focusedId;
+    for (QWidget *w = window()->focusWidget(); w && isAncestorOf(w); w = w->parentWidget())
+        if (auto *card = qobject_cast<BoardCard *>(w)) {
+            focusedId = card->item().id;
+            break;
+        }
     data_ = data;
     // The scroll position stays: only the columns are made again.
-    for (BoardColumn *column : columns_)
-        delete column;
-    columns_.clear();
+    const QList<BoardColumn *> old = std::exchange(columns_, {});
     for (const BoardColumnData &columnData : data_.columns) {
         const QString status = columnData.status;
         auto *column = new BoardColumn(
@@ -387,6 +444,43 @@ void BoardView::setData(const ApplicationBoardData &data)
         columns_ << column;
         row_->addWidget(column);
     }
+    if (!focusedId.isEmpty()) {
+        // Laid out now, so that the card's column builds the rows in sight.
+        for (BoardColumn *column : columns_)
+            column->show();
+        row_->activate();
+        if (!focusCard(focusedId))
+            QTimer::singleShot(0, this, [this, focusedId] { focusCard(focusedId); });
+    }
+    for (BoardColumn *column : old)
+        delete column;
+}
+
+BoardCard *BoardView::cardOf(const QString &savedId) const
+{
+    for (BoardColumn *column : columns_)
+        if (BoardCard *card = column->cardOf(savedId))
+            return card;
+    return nullptr;
+}
+
+bool BoardView::focusCard(const QString &savedId) const
+{
+    BoardCard *card = cardOf(savedId);
+    if (!card)
+        return false;
+    card->setFocus(Qt::OtherFocusReason);
+    scroll_->ensureWidgetVisible(card, 0, 0);
+    return true;
+}
+
+QStringList BoardView::acceptingColumns(const BoardItem &item) const
+{
+    QStringList out;
+    for (const BoardColumnData &column : data_.columns)
+        if (data_.accepts(item, column.status))
+            out << column.status;
+    return out;
 }
 
 BoardColumn *BoardView::column(const QString &status) const
@@ -466,6 +560,84 @@ void ApplicationBoard::refusedDrop(const BoardItem &item, const QString &status)
     kit::showMessageSnackbar(this, refusedMoveText(text::current(), view->data(), item, status));
 }
 
+namespace {
+
+// What the keyboard is told when the card it moves may go nowhere, or nowhere that way.
+QString noMoveText(const text::AppLocalizations &l, const BoardItem &item, const QStringList &accepting,
+                   std::optional<bool> toLeft = std::nullopt)
+{
+    if (!item.status || item.status->isEmpty())
+        return l.pick("Cette candidature ne peut pas être déplacée : son statut n'est pas connu.",
+                      "This application cannot move: its status is not known.");
+    if (accepting.isEmpty())
+        return l.pick("Aucun changement n'est possible depuis « %1 ».", "No move is allowed from “%1”.")
+            .arg(applicationStatusLabel(l, *item.status));
+    QStringList labels;
+    for (const QString &status : accepting)
+        labels << applicationStatusLabel(l, status);
+    const QString allowed = labels.join(QStringLiteral(", "));
+    return *toLeft ? l.pick("Aucune colonne à gauche n'accepte cette candidature. Possibles : %1.",
+                            "No column to the left takes this application. Allowed: %1.")
+                         .arg(allowed)
+                   : l.pick("Aucune colonne à droite n'accepte cette candidature. Possibles : %1.",
+                            "No column to the right takes this application. Allowed: %1.")
+                         .arg(allowed);
+}
+
+} // namespace
+
+void ApplicationBoard::openMoveMenu(BoardCard *card)
+{
+    const BoardView *view = boardView();
+    if (!view || !card)
+        return;
+    if (menu_)
+        menu_->close();
+    const BoardItem item = card->item();
+    const QStringList accepting = view->acceptingColumns(item);
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("boardMoveMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const QString title = text::tx("Déplacer vers…", "Move to…");
+    menu->setTitle(title);
+    menu->setAccessibleName(title);
+    for (const QString &status : accepting) {
+        QAction *action = menu->addAction(kit::actionText(applicationStatusLabel(text::current(), status)));
+        // The drop's way: the date picker for "submitted", then the POST.
+        connect(action, &QAction::triggered, this, [this, item, status] { dropped(item, status); });
+    }
+    if (accepting.isEmpty())
+        menu->addAction(noMoveText(text::current(), item, accepting))->setEnabled(false);
+    menu_ = menu;
+    menu->popup(card->mapToGlobal(QPoint(0, card->height())));
+    // Opened from the keyboard, the first item has the focus.
+    menu->setActiveAction(menu->actions().constFirst());
+}
+
+void ApplicationBoard::moveToward(const BoardItem &item, bool towardEnd)
+{
+    const BoardView *view = boardView();
+    if (!view)
+        return;
+    const auto &columns = view->data().columns;
+    const QStringList accepting = view->acceptingColumns(item);
+    int from = -1;
+    for (int i = 0; i < int(columns.size()) && from < 0; ++i)
+        for (const BoardItem &held : columns[std::size_t(i)].items)
+            if (held.id == item.id)
+                from = i;
+    if (from >= 0) {
+        const int step = towardEnd ? 1 : -1;
+        for (int i = from + step; i >= 0 && i < int(columns.size()); i += step)
+            if (accepting.contains(columns[std::size_t(i)].status)) {
+                dropped(item, columns[std::size_t(i)].status);
+                return;
+            }
+    }
+    kit::showMessageSnackbar(this, noMoveText(text::current(), item, accepting,
+                                              towardEnd == (layoutDirection() == Qt::RightToLeft)));
+}
+
 void ApplicationBoard::startPending()
 {
     if (dragging_ || !pending_)
@@ -494,7 +666,11 @@ void ApplicationBoard::moveBoardItem(BoardItem item, QString status)
             co_return;
         cells::Container &container = self->container_;
         kit::ScreenAction action{.what = QStringLiteral("move an application on the board"),
-                                 .invalidate = trackedListCells()};
+                                 .invalidate = trackedListCells(),
+                                 .successText = [status] {
+                                     return text::tx("Déplacé vers %1", "Moved to %1")
+                                         .arg(applicationStatusLabel(text::current(), status));
+                                 }};
         // A sheet of this application opened later shows the move too.
         action.invalidate.push_back(&savedItemProvider(item.id));
         action.invalidate.push_back(&applicationProvider(item.applicationId));

@@ -3,7 +3,9 @@
 // accepts it only when the engine's transition table lists that column's status as a move
 // from the card's status. The move (its date picker for "submitted", then the POST) starts
 // once the drag has ended, never inside the drop event. A card let go over a column that
-// refuses it says where it may go instead.
+// refuses it says where it may go instead. The keyboard moves a focused card too: its menu
+// ("Move to…", the context-menu key or Shift+F10) lists the columns that take it, and
+// Ctrl+Left / Ctrl+Right move it to the nearest such column that way; both go the drop's way.
 #pragma once
 
 #include "kit/widgets/item_list_model.h"
@@ -12,6 +14,7 @@
 #include "tracking/saved_lists_api.h"
 
 #include <QFrame>
+#include <QMenu>
 #include <QPointer>
 #include <QWidget>
 
@@ -46,7 +49,7 @@ QString refusedMoveText(const text::AppLocalizations &l, const ApplicationBoardD
                         const QString &columnStatus);
 
 // One card: the title on at most three lines and the deadline. A click opens the sheet;
-// a card with an application id is dragged at once with the pointer.
+// a card with an application id is dragged at once with the pointer, or moved with the keys.
 class BoardCard : public QFrame {
     Q_OBJECT
 public:
@@ -65,6 +68,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     void startDrag();
@@ -78,8 +82,9 @@ private:
     bool pressed_ = false;
 };
 
-// One column: its header (icon, label, count), its cards or "Drop here". The cards scroll
-// inside the column, and only those in sight are built.
+// One column: its header (icon, label, count), its cards or, empty, what it holds and how a
+// card comes there. The cards scroll inside the column, and only those in sight are built;
+// the cards are the Tab stops, not the list that holds them.
 class BoardColumn : public QFrame {
     Q_OBJECT
 public:
@@ -98,6 +103,8 @@ public:
     kit::ItemListView *list() const { return list_; }
     QLabel *countLabel() const { return count_; }
     QLabel *emptyLabel() const { return empty_; }
+    // The built card of `savedId`, scrolled into sight; null when the column does not hold it.
+    BoardCard *cardOf(const QString &savedId);
 
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
@@ -134,8 +141,15 @@ public:
     QList<BoardColumn *> columns() const { return columns_; }
     BoardColumn *column(const QString &status) const;
     QScrollArea *scrollArea() const { return scroll_; }
+    // The statuses of the columns that take `item`, in the board's order.
+    QStringList acceptingColumns(const BoardItem &item) const;
+    // The card of `savedId` wherever it is now, scrolled into sight; null when none.
+    BoardCard *cardOf(const QString &savedId) const;
 
 private:
+    // Gives the focus to the card of `savedId` and shows it; false when it is not built.
+    bool focusCard(const QString &savedId) const;
+
     cells::Container &container_;
     QPointer<ApplicationBoard> board_;
     ApplicationBoardData data_;
@@ -166,8 +180,16 @@ public:
     // which moves the card allows.
     void refusedDrop(const BoardItem &item, const QString &status);
     // The move itself: the date picker for "submitted", then the POST; on success the board
-    // and the saved lists are fetched again, on failure the error snackbar.
+    // and the saved lists are fetched again and the move is said, on failure the error snackbar.
     void moveBoardItem(BoardItem item, QString status);
+
+    // The keyboard's moves of a focused card, which take the drop's way. The menu lists the
+    // columns that take it (or says that none does); `towardEnd` picks the nearest column that
+    // takes it after the card's own in the board's order (before it when false).
+    void openMoveMenu(BoardCard *card);
+    void moveToward(const BoardItem &item, bool towardEnd);
+    // The menu opened last, while it lives.
+    QMenu *moveMenu() const { return menu_; }
 
 private:
     struct PendingMove {
@@ -185,6 +207,7 @@ private:
     };
     std::optional<RefusedHold> refusedOver_;
     bool dragging_ = false;
+    QPointer<QMenu> menu_;
 };
 
 } // namespace tsy::tracking

@@ -47,6 +47,7 @@
 #include "sources/sources_screen.h"
 #include "tracking/tracking_sheet_view.h"
 #include "tracking/application_packet_screen.h"
+#include "tracking/application_board.h"
 #include "tracking/saved_list_tab.h"
 #include "platform/text/text.h"
 
@@ -69,7 +70,7 @@ namespace {
 
 enum class Stop { welcome, chooseProfile, registration, recoveryPhrase, login, dashboard, accountMenu, palette,
                   shortcutsDialog, connectionDialog, unlock, help, about, trackingSheet, opportunityDetail,
-                  monitors, notifications, sources, savedScreen, packet,
+                  monitors, notifications, sources, savedScreen, savedBoard, packet,
                   searchCriteria, searchResults, searchHistory, pushedDetail, pushedSheet, pushedPacket };
 
 bool activate(QWidget *window)
@@ -237,6 +238,7 @@ class TestAccessibility : public QObject {
         case Stop::trackingSheet:
         case Stop::opportunityDetail:
         case Stop::savedScreen:
+        case Stop::savedBoard:
         case Stop::packet:
         case Stop::searchCriteria:
         case Stop::searchResults:
@@ -272,6 +274,15 @@ class TestAccessibility : public QObject {
             if (!activate(f.window) || !waitUntil([&] {
                     auto *tab = f.page<tracking::SavedListTab>();
                     return tab && tab->listView();
+                }, 10000))
+                return nullptr;
+            return f.window;
+        }
+        if (stop == Stop::savedBoard) {
+            ff.signInAndShow(kit::locations::saved(1));
+            if (!activate(f.window) || !waitUntil([&] {
+                    auto *board = f.page<tracking::ApplicationBoard>();
+                    return board && board->boardView() && !board->boardView()->column(QStringLiteral("preparing"))->cards().isEmpty();
                 }, 10000))
                 return nullptr;
             return f.window;
@@ -411,6 +422,7 @@ private Q_SLOTS:
         QTest::newRow("notifications") << Stop::notifications << "Monitors" << "Notifications";
         QTest::newRow("sources") << Stop::sources << "Sources" << "Add a source";
         QTest::newRow("saved screen") << Stop::savedScreen << "Saved" << "List";
+        QTest::newRow("saved board") << Stop::savedBoard << "Saved" << "Board";
         QTest::newRow("application packet") << Stop::packet << "Assisted Application Packet" << "Assisted Application Packet";
         QTest::newRow("search criteria") << Stop::searchCriteria << "Search" << "Search";
         QTest::newRow("search results") << Stop::searchResults << "Search" << "Search";

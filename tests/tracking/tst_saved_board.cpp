@@ -1,12 +1,17 @@
 // The Board tab against the double: which columns accept a card, a drop and its date
-// picker, a refused move, and the board's shapes (no columns, an empty column).
+// picker, a refused move, the keyboard's moves (Ctrl+arrows, the card's menu), and the
+// board's shapes (no columns, an empty column, the Tab stops).
+#include "a11y_probe.h"
 #include "saved_fixture.h"
 
 #include "kit/pageparts/async_view.h"
+#include "kit/widgets/item_list_view.h"
 #include "tracking/saved_lists_api.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QLabel>
+#include <QMenu>
 #include <QScrollArea>
 #include <QtTest>
 
@@ -27,6 +32,36 @@ BoardItem cardOf(BoardView *board, const QString &savedId)
 {
     const BoardItem *item = board->data().find(savedId);
     return item ? *item : BoardItem{};
+}
+
+// The window active and the card of `savedId` (in the column of `status`) focused, as a
+// keyboard user leaves it after Tab.
+BoardCard *focusCard(SavedFixture &f, BoardView *board, const QString &status, const QString &savedId)
+{
+    f.window->activateWindow();
+    if (!QTest::qWaitForWindowActive(f.window))
+        return nullptr;
+    BoardColumn *column = board->column(status);
+    BoardCard *card = column ? column->cardOf(savedId) : nullptr;
+    if (!card)
+        return nullptr;
+    card->setFocus(Qt::TabFocusReason);
+    return card->hasFocus() ? card : nullptr;
+}
+
+// The card with the focus now, when it is one.
+BoardCard *focusedCard() { return qobject_cast<BoardCard *>(QApplication::focusWidget()); }
+
+// After a move to `status`: the board read again shows saved-1 there, and the focus is on it.
+bool focusFollowedTo(SavedFixture &f, const QString &status)
+{
+    return tsy::testing::waitUntil([&] {
+        BoardView *board = f.board()->boardView();
+        BoardCard *card = focusedCard();
+        return board && board->column(status) && board->column(status)->itemCount() == 1 && card
+               && card->item().id == QLatin1String("saved-1") && card->item().status == status
+               && board->column(status)->isAncestorOf(card);
+    }, 10000);
 }
 
 } // namespace
@@ -227,6 +262,162 @@ private Q_SLOTS:
         QCOMPARE(f.snackbar(), QString());
     }
 
+    // Ctrl+Left / Ctrl+Right on a focused card: the nearest column that way which takes it, passing
+    // over those that refuse; the move is said and the card keeps the focus in its new column.
+    // With none that way, the board says where it may go and sends nothing.
+    void ctrlArrowsMoveTheCard_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("french");
+        QTest::addColumn<QString>("to"); // empty: no move
+        QTest::addColumn<QString>("said");
+        QTest::newRow("right: the next column") << "submitted" << int(Qt::Key_Right) << false << "interview"
+                                                << "Moved to Interview";
+        QTest::newRow("in French") << "submitted" << int(Qt::Key_Right) << true << "interview"
+                                   << "Déplacé vers Entretien";
+        QTest::newRow("right: over a refusing column") << "withdrawn" << int(Qt::Key_Right) << false << "archived"
+                                                       << "Moved to Archived";
+        QTest::newRow("left: over refusing columns") << "withdrawn" << int(Qt::Key_Left) << false << "" 
+            << "No column to the left takes this application. Allowed: Archived.";
+        QTest::newRow("left: none that way") << "submitted" << int(Qt::Key_Left) << false << ""
+            << "No column to the left takes this application. Allowed: Interview, Accepted, Rejected, Withdrawn.";
+        QTest::newRow("no move at all") << "archived" << int(Qt::Key_Right) << false << ""
+                                        << "No move is allowed from “Archived”.";
+    }
+    void ctrlArrowsMoveTheCard()
+    {
+        QFETCH(QString, from);
+        QFETCH(int, key);
+        QFETCH(bool, french);
+        QFETCH(QString, to);
+        QFETCH(QString, said);
+        SavedFixture f;
+        f.tracking().setApplicationKeys(QStringLiteral("app-1"), json::object{{"status", from.toStdString()}});
+        if (french)
+            text::Localization::instance().setLanguage(text::Language::French);
+        QVERIFY(f.showSaved(1));
+        auto *board = f.waitForBoard();
+        QVERIFY(board);
+        BoardCard *card = focusCard(f, board, from, QStringLiteral("saved-1"));
+        QVERIFY(card);
+        tsy::testing::A11yEvents events;
+        QTest::keyClick(card, Qt::Key(key), Qt::ControlModifier);
+        if (to.isEmpty()) {
+            QTRY_COMPARE_WITH_TIMEOUT(f.snackbar(), said, 5000);
+            QVERIFY(events.announcements().contains(said));
+            QTest::qWait(50);
+            QCOMPARE(f.count("POST", kStatusPath), 0);
+            QCOMPARE(focusedCard(), card);
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(f.count("POST", kStatusPath), 1, 10000);
+        QCOMPARE(f.lastBody("POST", kStatusPath), QStringLiteral(R"({"status":"%1"})").arg(to));
+        QVERIFY(focusFollowedTo(f, to));
+        QTRY_COMPARE_WITH_TIMEOUT(f.snackbar(), said, 5000);
+        QVERIFY2(events.announcements().contains(said), qPrintable(events.announcements().join(QStringLiteral(" | "))));
+    }
+
+    // The context-menu key and Shift+F10 open "Move to…" with the columns that take the card; a
+    // submission asks its date as a drop does, and nothing is sent when the picker is dismissed.
+    void cardMenuMovesTheCard_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("down"); // Down presses before Return
+        QTest::addColumn<bool>("dateGiven");
+        QTest::addColumn<QString>("body"); // empty: nothing sent
+        QTest::addColumn<QString>("to");
+        QTest::newRow("Shift+F10, submitted") << int(Qt::Key_F10) << int(Qt::ShiftModifier) << 1 << true
+            << R"({"status":"submitted","submitted_on":"2026-03-03"})" << "submitted";
+        QTest::newRow("menu key, submitted, picker dismissed") << int(Qt::Key_Menu) << int(Qt::NoModifier) << 1 << false
+                                                                << "" << "";
+        QTest::newRow("menu key, ready") << int(Qt::Key_Menu) << int(Qt::NoModifier) << 0 << false
+                                         << R"({"status":"ready"})" << "ready";
+    }
+    void cardMenuMovesTheCard()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, down);
+        QFETCH(bool, dateGiven);
+        QFETCH(QString, body);
+        QFETCH(QString, to);
+        SavedFixture f;
+        QVERIFY(f.showSaved(1));
+        auto *board = f.waitForBoard();
+        QVERIFY(board);
+        BoardCard *card = focusCard(f, board, QStringLiteral("preparing"), QStringLiteral("saved-1"));
+        QVERIFY(card);
+        f.answerNextDate(dateGiven ? std::optional<QDate>(QDate(2026, 3, 3)) : std::nullopt);
+        QTest::keyClick(card, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QMenu *menu = f.board()->moveMenu();
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->isVisible());
+        QCOMPARE(tsy::testing::a11yNode(menu).name, QStringLiteral("Move to…"));
+        QStringList offered;
+        for (QAction *action : menu->actions())
+            offered << action->text();
+        QCOMPARE(offered, (QStringList{"Ready to submit", "Submitted", "Withdrawn"}));
+        QCOMPARE(menu->activeAction(), menu->actions().constFirst());
+        for (int i = 0; i < down; ++i)
+            QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Return);
+        if (to == QLatin1String("submitted") || body.isEmpty())
+            QTRY_COMPARE_WITH_TIMEOUT(f.dialogs.answered().size(), 1, 10000);
+        if (body.isEmpty()) {
+            QTest::qWait(50);
+            QCOMPARE(f.count("POST", kStatusPath), 0);
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(f.count("POST", kStatusPath), 1, 10000);
+        QCOMPARE(f.lastBody("POST", kStatusPath), body);
+        // Offscreen, a closed menu leaves no window active (a desktop gives it back to the window).
+        f.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.window));
+        QVERIFY(focusFollowedTo(f, to));
+    }
+
+    // A card that may go nowhere offers a menu that says so, with nothing to choose.
+    void cardMenuWithNoMove()
+    {
+        SavedFixture f;
+        f.tracking().setApplicationKeys(QStringLiteral("app-1"), json::object{{"status", "archived"}});
+        QVERIFY(f.showSaved(1));
+        auto *board = f.waitForBoard();
+        QVERIFY(board);
+        BoardCard *card = focusCard(f, board, QStringLiteral("archived"), QStringLiteral("saved-1"));
+        QVERIFY(card);
+        QTest::keyClick(card, Qt::Key_F10, Qt::ShiftModifier);
+        QMenu *menu = f.board()->moveMenu();
+        QVERIFY(menu);
+        QCOMPARE(menu->actions().size(), 1);
+        QCOMPARE(menu->actions().constFirst()->text(), QStringLiteral("No move is allowed from “Archived”."));
+        QVERIFY(!menu->actions().constFirst()->isEnabled());
+    }
+
+    // Tab goes from card to card: the lists that hold them are no stops, and every stop has a name.
+    void theCardsAreTheTabStops()
+    {
+        SavedFixture f;
+        // The archived seed (submitted) brought back, so that a second column holds a card.
+        f.tracking().setSavedKeys(QStringLiteral("saved-2"), json::object{{"archived", nullptr}});
+        QVERIFY(f.showSaved(1));
+        auto *board = f.waitForBoard();
+        QVERIFY(board);
+        const QStringList unnamed = tsy::testing::unnamedFocusables(board);
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral(", "))));
+        BoardColumn *preparing = board->column(QStringLiteral("preparing"));
+        QCOMPARE(tsy::testing::a11yNode(preparing->list()).name, QStringLiteral("Preparing, 1 application"));
+        BoardCard *card = focusCard(f, board, QStringLiteral("preparing"), QStringLiteral("saved-1"));
+        QVERIFY(card);
+        QTest::keyClick(card, Qt::Key_Tab);
+        BoardCard *next = focusedCard();
+        QVERIFY(next);
+        QCOMPARE(next->item().id, QStringLiteral("saved-2"));
+        QVERIFY(board->column(QStringLiteral("submitted"))->isAncestorOf(next));
+    }
+
     void boardShapes()
     {
         {
@@ -239,7 +430,11 @@ private Q_SLOTS:
             QCOMPARE(board->scrollArea()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
             auto *empty = board->column(QStringLiteral("accepted"));
             QVERIFY(empty->emptyLabel());
-            QCOMPARE(empty->emptyLabel()->text(), QStringLiteral("Drop here"));
+            QCOMPARE(empty->emptyLabel()->text(), QStringLiteral("No application in Accepted. Move a card here with "
+                                                                 "Ctrl+Left or Ctrl+Right, or from its menu."));
+            text::Localization::instance().setLanguage(text::Language::French);
+            QCOMPARE(empty->emptyLabel()->text(), QStringLiteral("Aucune candidature dans « Acceptée ». Déplacez une "
+                                                                 "carte ici avec Ctrl+Gauche ou Ctrl+Droite, ou depuis son menu."));
             QCOMPARE(empty->countLabel()->text(), QStringLiteral("0"));
             auto *preparing = board->column(QStringLiteral("preparing"));
             QCOMPARE(preparing->countLabel()->text(), QStringLiteral("1"));
