@@ -257,6 +257,7 @@ class Bus:
         self.pyatspi = pyatspi
         self.context = GLib.MainContext.default()
         self.events = []  # (time, type, role, name, detail, text)
+        self.last_focus = None
         self._listener = pyatspi.Registry.registerEventListener
         for kind in ("object:state-changed:focused", "object:text-changed", "object:state-changed:showing",
                      "window:create", "object:announcement"):
@@ -273,6 +274,8 @@ class Bus:
         except Exception:
             role, name = "?", "?"
         text = event.any_data if isinstance(event.any_data, str) else ""
+        if event.type.startswith("object:state-changed:focused") and event.detail1:
+            self.last_focus = event.source
         if event.type.startswith("object:state-changed") and not event.detail1:
             return  # losing a state is no news for a reader
         if event.type.startswith("object:state-changed:showing") and role not in ANNOUNCING_ROLES:
@@ -317,7 +320,8 @@ class Bus:
             node = stack.pop()
             try:
                 state = node.getState()
-                if showing and node is not root and not state.contains(pyatspi.STATE_SHOWING):
+                if showing and node is not root and not state.contains(pyatspi.STATE_SHOWING) \
+                        and node.getRoleName() not in POPUP_ROLES:
                     continue
                 yield node
                 children = [node.getChildAtIndex(i) for i in range(node.childCount)]
@@ -357,6 +361,13 @@ class Bus:
                  what or "%s %s to go" % (role or "node", describe(name)), pump=self.pump)
 
     def focused(self):
+        """The object that last took the focus (as a reader follows it), else the first focused one."""
+        self.pump()
+        try:
+            if self.last_focus is not None and self.last_focus.getState().contains(self.pyatspi.STATE_FOCUSED):
+                return self.last_focus
+        except Exception:
+            pass
         for n in self.walk():
             try:
                 if n.getState().contains(self.pyatspi.STATE_FOCUSED) and n.getRoleName() not in ("frame", "application"):
@@ -405,6 +416,9 @@ class Bus:
     def is_checked(self, node):
         return node.getState().contains(self.pyatspi.STATE_CHECKED)
 
+    def is_selected(self, node):
+        return node.getState().contains(self.pyatspi.STATE_SELECTED)
+
     def is_enabled(self, node):
         return node.getState().contains(self.pyatspi.STATE_ENABLED)
 
@@ -420,6 +434,9 @@ class Bus:
                 role = n.getRoleName()
                 if role in ("frame", "application", "filler", "panel", "scroll pane", "viewport", "page tab list",
                             "layered pane", "internal frame", "dialog", "window"):
+                    continue
+                if re.search(r"<[a-zA-Z][^>]*>", n.description or ""):
+                    bad.append("%s '%s' whose description is markup (%r)" % (role, n.name, n.description[:60]))
                     continue
                 if (n.name or "").strip() or (n.description or "").strip():
                     continue
@@ -477,22 +494,29 @@ class Keyboard:
         self._run("click", str(button))
 
     def drag(self, start, end):
+        """Press, a first short move that starts the drag, then the way to `end` at a hand's pace."""
         self._run("mousemove", "--sync", str(start[0]), str(start[1]))
-        self._run("mousedown", "1")
-        steps = 12
-        for i in range(1, steps + 1):
-            x = start[0] + (end[0] - start[0]) * i // steps
-            y = start[1] + (end[1] - start[1]) * i // steps
-            self._run("mousemove", "--sync", str(x), str(y))
-            time.sleep(0.04)
         time.sleep(0.2)
+        self._run("mousedown", "1")
+        time.sleep(0.3)
+        for dx in (4, 12, 24):
+            self._run("mousemove", str(start[0] + dx), str(start[1] + dx // 2))
+            time.sleep(0.15)
+        time.sleep(0.4)
+        steps = 15
+        for i in range(1, steps + 1):
+            x = start[0] + 24 + (end[0] - start[0] - 24) * i // steps
+            y = start[1] + 12 + (end[1] - start[1] - 12) * i // steps
+            self._run("mousemove", str(x), str(y))
+            time.sleep(0.08)
+        time.sleep(0.5)
         self._run("mouseup", "1")
-
+        time.sleep(0.3)
 
 class Road:
     """One road: its desktop, the program and the table of steps it walks."""
 
-    def __init__(self, name, argv=None, timeout=None, double_args=()):
+    def __init__(self, name, argv=None, timeout=None, double_args=(), control=False):
         import argparse
         parser = argparse.ArgumentParser(description="road " + name)
         parser.add_argument("--program", required=True, help="the built tessaryn program")
@@ -505,6 +529,9 @@ class Road:
         self.artefacts = os.path.abspath(args.artefacts)
         self.timeout = timeout or int(os.environ.get("TSY_ROAD_TIMEOUT", "300"))
         self.double_args = list(double_args)
+        # Roads that drive the double's faults reach its /__control with a token of their own.
+        if control and double_supports(self.double, "--control-token"):
+            self.double_args += ["--control-token", CONTROL_TOKEN]
         shutil.rmtree(self.artefacts, ignore_errors=True)
         os.makedirs(self.artefacts)
         self.data_dir = os.path.join(self.artefacts, "data")
@@ -560,10 +587,11 @@ class Road:
         def hit():
             for r in self.requests()[since:]:
                 p = r.get("path", "")
-                if r.get("method") == method and (path.search(p) if isinstance(path, re.Pattern) else p == path):
+                if method in (None, r.get("method")) and (path.search(p) if isinstance(path, re.Pattern) else p == path):
                     return r
             return None
-        return wait_for(hit, seconds, "the double to receive %s %s" % (method, describe(path)), pump=self.bus.pump)
+        return wait_for(hit, seconds, "the double to receive %s %s" % (method or "a request", describe(path)),
+                        pump=self.bus.pump)
 
     # Seeing and doing
     def see(self, role, name, seconds=20):
@@ -629,7 +657,7 @@ class Road:
                                                                 " (in the sidebar)" if self.in_sidebar(self.bus.focused()) else ""))
         unnamed = self.bus.unnamed_focusables()
         if unnamed:
-            self.access_failure("on %s unnamed focusable objects: %s" % (describe(heading), "; ".join(unnamed[:8])))
+            self.access_failure("on %s focusable objects a reader cannot name: %s" % (describe(heading), "; ".join(unnamed[:8])))
 
     def in_sidebar(self, node):
         """A destination of the frame's sidebar (a button among the thirteen)."""
@@ -646,7 +674,7 @@ class Road:
         log("ACCESS: " + message)
         self.access_failures.append("%s: %s" % (self.current_step, message))
 
-    def announced(self, pattern, since, seconds=15):
+    def announced(self, pattern, since, seconds=8):
         """A reader was told `pattern` out of turn: an alert or notification shows with it."""
         def heard():
             for e in self.bus.events_since(since):
@@ -664,7 +692,8 @@ class Road:
 
     # Running the table
     def run(self, steps):
-        """steps: a list of (what the person does and sees, function(road)). Returns the exit code."""
+        """steps: a list of (what the person does and sees, function(road)[, what it waits for]).
+        Returns the exit code."""
         failed = None
         signal.signal(signal.SIGALRM, self._timed_out)
         signal.signal(signal.SIGTERM, self._timed_out)
@@ -674,11 +703,26 @@ class Road:
             self.desktop.start()
             self.bus = Bus(self.artefacts)
             self.keys = Keyboard(self.desktop.env)
-            for number, (what, action) in enumerate(steps, 1):
+            waiting = []
+            for number, step in enumerate(steps, 1):
+                what, action = step[0], step[1]
                 self.current_step = "step %d (%s)" % (number, what)
                 log("%s" % self.current_step)
-                action(self)
+                if len(step) < 3:
+                    action(self)
+                    continue
+                # A step that waits for a mend elsewhere: its failure is named and the road goes on,
+                # so the steps after it still run; the road fails at its end.
+                try:
+                    action(self)
+                except RoadFailure as e:
+                    log("FAILED (%s): %s" % (step[2], e))
+                    self._leave_artefacts("step%d" % number)
+                    waiting.append("%s failed (%s): %s" % (self.current_step, step[2], e))
+                    self.keys.key("Escape")
             self.current_step = "the end of the road"
+            if waiting:
+                raise RoadFailure("\n  ".join([""] + waiting))
             if self.access_failures:
                 raise RoadFailure("access checks failed:\n  " + "\n  ".join(self.access_failures))
         except MachineUnfit as e:
@@ -710,13 +754,13 @@ class Road:
         raise RoadFailure("the road ran out of time (%d s)" % int(self.timeout * PATIENCE)
                           if signum == signal.SIGALRM else "the road was told to stop (signal %d)" % signum)
 
-    def _leave_artefacts(self):
+    def _leave_artefacts(self, name="failure"):
         try:
-            self.desktop.screenshot("failure")
+            self.desktop.screenshot(name)
         except Exception as e:
             log("no screenshot: %s" % e)
         try:
-            with open(os.path.join(self.artefacts, "failure-tree.txt"), "w") as f:
+            with open(os.path.join(self.artefacts, name + "-tree.txt"), "w") as f:
                 for n in (self.bus.walk() if self.bus else []):
                     depth = len(self.bus.ancestors(n))
                     f.write("%s%s\n" % ("  " * depth, label(n)))
@@ -729,6 +773,8 @@ class Road:
         log("left: failure.png, failure-tree.txt, ui.log, requests.jsonl, bus-events.txt in %s" % self.artefacts)
 
 
+# Qt reports an open popup menu and its items without the showing state.
+POPUP_ROLES = ("menu", "popup menu", "menu item", "window")
 ANNOUNCING_ROLES = ("alert", "notification", "status bar")
 # The sidebar's destinations in both languages.
 SIDEBAR_ITEMS = {
@@ -742,3 +788,94 @@ SIDEBAR_ITEMS = {
 def main(name, steps, **kw):
     road = Road(name, **kw)
     sys.exit(road.run(steps))
+
+
+def double_supports(double, option):
+    """Whether the engine double has this option (some roads need options not every build has)."""
+    r = subprocess.run([double, "--help"], capture_output=True, text=True, timeout=20,
+                       env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
+    return option in r.stdout
+
+
+class DoubleControl:
+    """The /__control routes of the double the program started, reached with the control token."""
+
+    def __init__(self, road, token):
+        self.road = road
+        self.token = token
+
+    def port(self):
+        for r in self.road.requests():
+            host = r.get("headers", {}).get("host", "")
+            if host.startswith("127.0.0.1:"):
+                port = host.split(":")[1]
+        return port
+
+    def post(self, action, body):
+        import urllib.request
+        request = urllib.request.Request("http://127.0.0.1:%s/__control/%s" % (self.port(), action),
+                                         data=json.dumps(body).encode(), method="POST",
+                                         headers={"X-Engine-Token": self.token, "Content-Type": "application/json"})
+        try:
+            with urllib.request.urlopen(request, timeout=10) as answer:
+                return answer.status
+        except Exception as e:
+            raise RoadFailure("the double's control %s refused %s: %s" % (action, body, e))
+
+
+CONTROL_TOKEN = "road-control-token"
+
+
+def with_control(road):
+    """The double's control, which needs the double's --control-token; fails saying so without it."""
+    if "--control-token" not in road.double_args:
+        raise RoadFailure("this step drives the double's /__control and needs its --control-token option, "
+                          "which this build of the double lacks")
+    return DoubleControl(road, CONTROL_TOKEN)
+
+
+def save_through_dialog(r, path, seconds=20):
+    """The platform's file dialog as a person uses it: the path typed into its name field, Enter."""
+    dialog = wait_for(lambda: next((n for n in r.bus.walk() if n.getRoleName() in ("dialog", "file chooser")
+                                    and r.bus.find("text", None, n) is not None and r.bus.find("push button", re.compile("^(&?Save|&?Open|Enregistrer|Ouvrir)$"), n)), None),
+                      seconds, "the file dialog", pump=r.bus.pump)
+    r.keys.key("ctrl+a")
+    r.keys.type(path)
+    time.sleep(0.3)
+    r.keys.key("Return")
+    wait_for(lambda: r.bus.find("dialog", dialog.name) is None or not r.bus.find("text", None, dialog), 10,
+             "the file dialog to close", pump=r.bus.pump)
+    return dialog
+
+
+def file_written(path, seconds=20):
+    wait_for(lambda: os.path.exists(path) and os.path.getsize(path) > 0, seconds, "the file %s to be written" % path)
+    return path
+
+
+def choose_in_combo(r, combo, entry, limit=12):
+    """A drop-down moved by arrow keys until it shows `entry` (each move is the person's choice)."""
+    r.keys.click(*r.bus.centre(combo))
+    time.sleep(0.4)
+    # The click opened the list: the arrows move in it, Enter chooses.
+    for key in ["Home"] + ["Down"] * limit:
+        r.keys.key(key)
+        time.sleep(0.15)
+        f = r.bus.focused()
+        if f is not None and (f.name or "") == entry:
+            r.keys.key("Return")
+            return
+    raise RoadFailure("the drop-down %s has no entry '%s'" % (label(combo), entry))
+
+
+def choose_menu_item(r, name, limit=12):
+    """In an open menu, Down until the item `name` has the focus, then Enter. (Qt lists an open
+    menu's items on the bus only through their focus events.)"""
+    for _ in range(limit):
+        r.keys.key("Down")
+        time.sleep(0.2)
+        f = r.bus.focused()
+        if f is not None and Bus.matches(f, "menu item", name):
+            r.keys.key("Return")
+            return
+    raise RoadFailure("the open menu has no item %s" % describe(name))
