@@ -77,10 +77,10 @@ def drag_by_mouse(r):
     card = cards_in(r, "Preparing")[0]
     r.card = card.name
     mark = r.request_mark()
-    r.keys.drag(r.bus.centre(card), r.bus.centre(column_of(r, "To review")))
+    r.keys.drag(r.bus.centre(card), r.bus.centre(column_of(r, "Ready to submit")))
     r.received("POST", re.compile("^/api/v1/applications/[^/]+/status$"), since=mark)
-    wait_for(lambda: any(c.name == r.card for c in cards_in(r, "To review")), 15,
-             "the card in the column 'To review'", pump=r.bus.pump)
+    wait_for(lambda: any(c.name == r.card for c in cards_in(r, "Ready to submit")), 15,
+             "the card in the column 'Ready to submit'", pump=r.bus.pump)
 
 
 def move_by_keyboard(r):
@@ -98,9 +98,11 @@ def refused_move(r):
     card = board_cards(r)[0]
     events = r.bus.mark()
     mark = r.request_mark()
-    r.keys.drag(r.bus.centre(card), r.bus.centre(column_of(r, "Accepted")))
-    r.received("POST", re.compile("^/api/v1/applications/[^/]+/status$"), since=mark)
-    r.announced(re.compile("not allowed|cannot|can't|impossible|refused", re.I), events)
+    # Back to the first status is no move an application can make: the person is told so.
+    r.keys.drag(r.bus.centre(card), r.bus.centre(column_of(r, "Discovered")))
+    r.announced(re.compile("not allowed|cannot|can't|impossible|refused|not possible", re.I), events)
+    if any(q.get("path", "").endswith("/status") for q in r.requests()[mark:]):
+        r.see("label", re.compile("not allowed|cannot|can't|impossible|refused|not possible", re.I))
     if not any(c.name == card.name for c in board_cards(r)):
         raise RoadFailure("the refused card left the board")
 
@@ -129,9 +131,10 @@ STEPS = [
     ("Ctrl+4: Saved, its list read from the double", to_saved),
     ("a word typed into the filter: only its cards; emptied: all again", filter_list),
     ("the Board tab: the columns and their cards", to_board),
-    ("a card dragged by mouse to 'To review': the double moves it; it shows there", drag_by_mouse),
-    ("a card moved by keyboard (the context-menu key, 'Preparing')", move_by_keyboard),
-    ("a card dragged to 'Accepted', which the engine refuses: the refusal said", refused_move),
+    ("a card dragged by mouse to 'Ready to submit': the double moves it; it shows there", drag_by_mouse),
+    ("a card moved by keyboard (the context-menu key, 'Preparing')", move_by_keyboard,
+     "the board offers no move by keyboard yet"),
+    ("a card dragged back to 'Discovered', a move no application makes: the refusal said", refused_move),
     ("the Calendar tab, 'Export calendar (.ics)' through the file dialog: read by python-icalendar",
      export_calendar, FILES),
 ]

@@ -123,8 +123,13 @@ def attach_and_copy(r):
     r.tab_to("push button", "Attach a file")
     r.keys.key("Return")
     save_through_dialog(r, source)
-    r.received("POST", re.compile("documents"), since=mark)
-    r.see(None, re.compile("relevé de notes"))
+    # The label proposed from the file's name is kept.
+    r.see("heading", "Document label")
+    r.focus_is("text", "Document label")
+    r.tab_to("push button", "Save")
+    r.keys.key("Return")
+    r.received("POST", re.compile("documents$"), since=mark)
+    r.see(None, re.compile("relevé de notes", re.I))
     copy = os.path.join(r.artefacts, "copie du relevé.txt")
     r.tab_to("push button", "Save a copy")
     r.keys.key("Return")
@@ -136,11 +141,9 @@ def attach_and_copy(r):
 
 def draft(r):
     r.tab_to("push button", "Create a draft")
-    r.keys.key("Return")
-    r.see(None, "Built-in template")
     mark = r.request_mark()
-    r.tab_to(None, "Built-in template")
     r.keys.key("Return")
+    choose_menu_item(r, re.compile("^Built-in template"))
     r.received("POST", re.compile("drafts"), since=mark)
     r.see("text", "Draft text")
     r.type_into("text", "Draft text", "Madame, Monsieur, je présente ma candidature à ce programme.")

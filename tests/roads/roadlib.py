@@ -161,6 +161,7 @@ class Desktop:
         with open(dunstrc, "w") as f:
             # Markup as a full notification server reads it: the program must escape its body.
             f.write("[global]\nmarkup = full\nhistory_length = 50\nshow_indicators = no\n"
+                    "mouse_left_click = do_action, close_current\n"
                     "[urgency_low]\ntimeout = 0\n[urgency_normal]\ntimeout = 0\n[urgency_critical]\ntimeout = 0\n")
         self._start("dunst", ["dunst", "-config", dunstrc], env)
         self.env = env
@@ -207,6 +208,11 @@ class Desktop:
                            capture_output=True)
         return path
 
+    def notifications_shown(self):
+        """How many notifications the server shows now."""
+        r = subprocess.run(["dunstctl", "count", "displayed"], env=self.env, capture_output=True, text=True, timeout=10)
+        return int(r.stdout.strip() or 0) if r.returncode == 0 else 0
+
     def notifications(self):
         """The notification server's history (shown and dismissed), newest first."""
         r = subprocess.run(["dunstctl", "history"], env=self.env, capture_output=True, text=True, timeout=10)
@@ -214,6 +220,17 @@ class Desktop:
             return []
         items = json.loads(r.stdout).get("data", [[]])[0]
         return [{k: v.get("data") for k, v in item.items()} for item in items]
+
+    def click_notification(self):
+        """A click on the notification that shows (dunst's window), as a person's."""
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--class", "Dunst"], env=self.env,
+                               capture_output=True, text=True, timeout=10).stdout.split()
+        if not found:
+            raise RoadFailure("no notification shows on the screen")
+        geometry = subprocess.run(["xdotool", "getwindowgeometry", "--shell", found[-1]], env=self.env,
+                                  capture_output=True, text=True, timeout=10).stdout
+        g = dict(line.split("=", 1) for line in geometry.split())
+        Keyboard(self.env).click(int(g["X"]) + int(g["WIDTH"]) // 2, int(g["Y"]) + int(g["HEIGHT"]) // 2)
 
     def stop(self):
         for p in reversed(self.processes):
@@ -522,7 +539,9 @@ class Road:
         parser.add_argument("--program", required=True, help="the built tessaryn program")
         parser.add_argument("--double", required=True, help="the built engine double")
         parser.add_argument("--artefacts", required=True, help="folder for screenshots, logs and the data folder")
+        parser.add_argument("--part", default="1/1", help="N/M: the road's N-th share of its table, of M")
         args = parser.parse_args(argv)
+        self.part = tuple(int(x) for x in args.part.split("/"))
         self.name = name
         self.program = os.path.abspath(args.program)
         self.double = os.path.abspath(args.double)
@@ -532,6 +551,9 @@ class Road:
         # Roads that drive the double's faults reach its /__control with a token of their own.
         if control and double_supports(self.double, "--control-token"):
             self.double_args += ["--control-token", CONTROL_TOKEN]
+        # Profiles and saved items outlive a restart of the double.
+        if control and double_supports(self.double, "--data-dir"):
+            self.double_args += ["--data-dir", os.path.join(self.artefacts, "engine-data")]
         shutil.rmtree(self.artefacts, ignore_errors=True)
         os.makedirs(self.artefacts)
         self.data_dir = os.path.join(self.artefacts, "data")
@@ -786,8 +808,9 @@ SIDEBAR_ITEMS = {
 
 
 def main(name, steps, **kw):
+    """Runs the road; `steps` is its table, or a function of the road that gives it."""
     road = Road(name, **kw)
-    sys.exit(road.run(steps))
+    sys.exit(road.run(steps(road) if callable(steps) else steps))
 
 
 def double_supports(double, option):
@@ -879,3 +902,39 @@ def choose_menu_item(r, name, limit=12):
             r.keys.key("Return")
             return
     raise RoadFailure("the open menu has no item %s" % describe(name))
+
+
+def program_texts(source_root):
+    """The program's own (French, English) text pairs, as written at their place of use."""
+    literal = r'"((?:[^"\\]|\\.)*)"'
+    pattern = re.compile(r'\b(?:tx|pick)\(\s*' + literal + r'\s*,\s*' + literal + r'\s*\)')
+    pairs = set()
+    for folder, _, files in os.walk(os.path.join(source_root, "app")):
+        for name in files:
+            if name.endswith(".cpp") or name.endswith(".h"):
+                with open(os.path.join(folder, name), encoding="utf-8") as f:
+                    for fr, en in pattern.findall(f.read()):
+                        decode = lambda t: t.replace('\\"', '"').replace("\\n", "\n").replace("\\\\", "\\")
+                        pairs.add((decode(fr), decode(en)))
+    return pairs
+
+
+class Words:
+    """French for the program's English, and the English of it that a French screen must not show."""
+
+    def __init__(self, source_root):
+        self.pairs = program_texts(source_root)
+        self.to_french = {}
+        for fr, en in self.pairs:
+            self.to_french.setdefault(en, fr)
+        french = {fr for fr, _ in self.pairs}
+        # Words the same in both languages ("Sources", "Notifications") are no sign of English.
+        self.english_only = {en for fr, en in self.pairs if en != fr and en not in french and len(en) > 2}
+
+    def fr(self, english):
+        if english not in self.to_french:
+            raise RoadFailure("the program has no French for %r" % english)
+        return self.to_french[english]
+
+    def english_on_screen(self, texts):
+        return sorted({t for t in texts if t in self.english_only})
