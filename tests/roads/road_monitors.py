@@ -42,8 +42,9 @@ def new_monitor(r):
 def run_now(r):
     r.shown_before = r.desktop.notifications_shown()
     mark = r.request_mark()
-    r.tab_to("push button", "Run now")
-    r.keys.key("Return")
+    # The "Run now" of the new monitor's card (the profile has others).
+    card = r.see("frame", NAME)
+    r.keys.click(*r.bus.centre(r.bus.find("push button", "Run now", card)))
     r.received("POST", re.compile("^/api/v1/monitors/[^/]+/run$"), since=mark)
     r.see(None, "Monitor started")
 
@@ -66,13 +67,15 @@ def click_native(r):
                     10, "the clicked notification in the server's history")
     if note.get("appname") != "Tessaryn":
         raise RoadFailure("the notification came from %r, not 'Tessaryn'" % note.get("appname"))
-    shown = note.get("message", "")
-    if "opportunités nouvelles" not in shown and "new" not in shown:
+    # The title is plain text for the server: the name as typed. The body is read as markup by a
+    # server that says so (dunst does): what it holds must be escaped.
+    if NAME not in note.get("summary", ""):
+        raise RoadFailure("the notification's title lost the monitor's name as typed: %r" % note.get("summary"))
+    body = note.get("body", "")
+    if "nouvelles" not in body and "new" not in body:
         raise RoadFailure("the notification does not say its news: %r" % note)
-    # What the server shows is the text as written: no markup read, no escape shown.
-    for sign in ("<b>", "&amp;", "&lt;"):
-        if sign in shown:
-            raise RoadFailure("the server shows %r: the text reached it unescaped or escaped twice (%r)" % (sign, shown))
+    if re.search(r"<|&(?!amp;|lt;|gt;|quot;|apos;|#)", body):
+        raise RoadFailure("the notification's body reached the server unescaped: %r" % body)
 
 
 def notifications_tab(r):
@@ -93,7 +96,8 @@ STEPS = [
     ("'New monitor': a name with markup characters and a sentence, Save: the double creates it", new_monitor),
     ("'Run now': the double runs it; 'Monitor started'", run_now),
     ("the run's end: a notification shows on the screen (dunst)", native_notification),
-    ("from the dashboard, a click on it opens its results; dunst kept it from 'Tessaryn', its text as text",
+    ("from the dashboard, a click on it opens its results; dunst kept it from 'Tessaryn', its title as typed, "
+     "its body escaped",
      click_native),
     ("the Notifications tab lists it; opened, it is marked read", notifications_tab),
 ]

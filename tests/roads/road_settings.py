@@ -34,12 +34,29 @@ def choose_french(r):
     r.arrived("Settings")
     r.click("page tab", "Account & security")
     r.see("radio button", "Français")
-    mark = r.request_mark()
-    r.tab_to("radio button", "Français")
+    choose_segment(r, ("Français", "English"), "Français")
+    r.see("heading", fr("Settings", "settings_screen"))
+    r.see("page tab", fr("Account & security", "settings_screen"))
+
+
+def choose_segment(r, choices, choice):
+    """A segmented choice is one Tab stop: Tab to it, arrows to the choice, Space chooses."""
+    r.tab_to("radio button", re.compile("^(%s)$" % "|".join(re.escape(c) for c in choices)))
+    for key in ["Left"] * len(choices) + ["Right"] * len(choices):
+        if Bus_matches(r.bus.focused(), choice):
+            break
+        r.keys.key(key)
+        time.sleep(0.2)
+    else:
+        raise RoadFailure("the arrows never reached '%s'" % choice)
     r.keys.key("space")
-    r.see("heading", fr("Settings"))
-    r.see("page tab", fr("Account & security"))
-    del mark
+
+
+def Bus_matches(node, name):
+    try:
+        return node is not None and node.name == name
+    except Exception:
+        return False
 
 
 def no_english(r, where):
@@ -51,9 +68,9 @@ def no_english(r, where):
 def walk_in_french(r):
     for keys, heading, tabs in (
             ("ctrl+1", re.compile("^Bonjour "), []),
-            ("ctrl+2", fr("Search"), [fr("History")]),
-            ("ctrl+4", fr("Saved"), [fr("Board"), fr("Calendar")]),
-            ("ctrl+6", fr("Monitors"), ["Notifications"]),
+            ("ctrl+2", fr("Search", "search_screen"), [fr("History", "search_screen")]),
+            ("ctrl+4", fr("Saved", "saved_screen"), [fr("Board", "saved_screen"), fr("Calendar", "saved_screen")]),
+            ("ctrl+6", fr("Monitors", "monitors_screen"), ["Notifications"]),
             ("ctrl+8", "Sources", [])):
         r.keys.key(keys)
         r.arrived(heading)
@@ -66,10 +83,10 @@ def walk_in_french(r):
 
 def dark_theme(r):
     palette(r, "aller aux paramètres")
-    r.see("heading", fr("Settings"))
-    r.click("page tab", fr("Account & security"))
-    r.tab_to("radio button", fr("Dark"))
-    r.keys.key("space")
+    r.see("heading", fr("Settings", "settings_screen"))
+    r.click("page tab", fr("Account & security", "settings_screen"))
+    choose_segment(r, (fr("System", "account_security"), fr("Light", "account_security"), fr("Dark", "account_security")),
+                   fr("Dark", "account_security"))
     time.sleep(1.5)
     path = r.desktop.screenshot("dark-theme")
     mean = subprocess.run(["convert", path, "-colorspace", "Gray", "-format", "%[fx:mean]", "info:"],
@@ -79,36 +96,36 @@ def dark_theme(r):
 
 
 def backup_and_restore(r):
-    r.click("page tab", fr("Backups"))
+    r.click("page tab", fr("Backups", "settings_screen"))
     mark = r.request_mark()
     r.tab_to("push button", fr("Back up now"))
     r.keys.key("Return")
     r.received("POST", "/api/v1/backups", since=mark)
     r.see(None, fr("Backup created"))
-    r.tab_to("push button", fr("Restore"))
+    r.tab_to("push button", fr("Restore", "backups_tab"))
     r.keys.key("Return")
     # The restore asks for the typed word, then the profile's password.
-    r.see("push button", fr("Restore"))
+    r.see("push button", fr("Restore", "backups_tab"))
     r.keys.type("RESTORE")
-    r.tab_to("push button", fr("Restore"))
+    r.tab_to("push button", fr("Restore", "backups_tab"))
     r.keys.key("Return")
     r.see("heading", fr("Confirm with your password"))
     mark = r.request_mark()
-    r.type_into("password text", fr("Password"), "not-the-password-1", secret=True)
-    r.tab_to("push button", fr("Confirm"))
+    r.type_into("password text", fr("Password", "password_confirm"), "not-the-password-1", secret=True)
+    r.tab_to("push button", fr("Confirm", "password_confirm"))
     r.keys.key("Return")
     r.received("POST", re.compile("^/api/v1/backups/[^/]+/restore$"), since=mark)
     r.see("alert", None)
-    r.tab_to("push button", fr("Restore"))
+    r.tab_to("push button", fr("Restore", "backups_tab"))
     r.keys.key("Return")
-    r.see("push button", fr("Restore"))
+    r.see("push button", fr("Restore", "backups_tab"))
     r.keys.type("RESTORE")
-    r.tab_to("push button", fr("Restore"))
+    r.tab_to("push button", fr("Restore", "backups_tab"))
     r.keys.key("Return")
     r.see("heading", fr("Confirm with your password"))
     mark = r.request_mark()
-    r.type_into("password text", fr("Password"), PASSWORD, secret=True)
-    r.tab_to("push button", fr("Confirm"))
+    r.type_into("password text", fr("Password", "password_confirm"), PASSWORD, secret=True)
+    r.tab_to("push button", fr("Confirm", "password_confirm"))
     r.keys.key("Return")
     r.received("POST", re.compile("^/api/v1/backups/[^/]+/restore$"), since=mark)
     r.see(None, fr("Restore complete"), 30)
@@ -121,10 +138,10 @@ def zip_tested(path):
 
 
 def logs_zip(r):
-    r.click("page tab", fr("Maintenance"))
+    r.click("page tab", fr("Maintenance", "settings_screen"))
     r.see(None, fr("Technical logs"))
     path = os.path.join(r.artefacts, "journaux techniques.zip")
-    r.tab_to("push button", fr("Export"))
+    r.tab_to("push button", fr("Export", "maintenance_tab"))
     r.keys.key("Return")
     save_through_dialog(r, path)
     file_written(path)
@@ -133,7 +150,7 @@ def logs_zip(r):
 
 
 def personal_data_zip(r):
-    r.click("page tab", fr("Privacy"))
+    r.click("page tab", fr("Privacy", "settings_screen"))
     path = os.path.join(r.artefacts, "mes données.zip")
     r.tab_to("push button", fr("Export all my data"))
     r.keys.key("Return")
@@ -144,10 +161,10 @@ def personal_data_zip(r):
 
 def support_draft(r):
     palette(r, "aide")
-    r.arrived(fr("Help & services"))
+    r.arrived(fr("Help & services", "help_screen"))
     r.tab_to("push button", fr("New request"))
     r.keys.key("Return")
-    r.type_into("text", fr("Subject"), "Question sur l'export")
+    r.type_into("text", fr("Subject", "support_request"), "Question sur l'export")
     r.type_into("text", fr("Describe your request"), "L'export PDF garde-t-il les accents ? Merci.")
     mark = r.request_mark()
     r.tab_to("push button", fr("Save draft"))

@@ -143,7 +143,13 @@ def draft(r):
     r.tab_to("push button", "Create a draft")
     mark = r.request_mark()
     r.keys.key("Return")
-    choose_menu_item(r, re.compile("^Built-in template"))
+    choose_menu_item(r, "Cover letter")
+    # With AI set up the program asks how to write it; without, the built-in template writes it.
+    shown = wait_for(lambda: r.bus.find("push button", "Built-in template") or r.bus.find("text", "Draft text"),
+                     20, "the draft or the choice of how to write it", pump=r.bus.pump)
+    if shown.getRoleName() == "push button":
+        r.tab_to("push button", "Built-in template")
+        r.keys.key("Return")
     r.received("POST", re.compile("drafts"), since=mark)
     r.see("text", "Draft text")
     r.type_into("text", "Draft text", "Madame, Monsieur, je présente ma candidature à ce programme.")
@@ -218,7 +224,7 @@ STEPS = [
     ("status To review, Preparing, then Submitted, which asks its date", move_status),
     ("a tag, a checklist item, a note and an event added by keyboard", tag_checklist_note_event),
     ("a file attached through the file dialog, 'Save a copy' of it: the same bytes", attach_and_copy, FILES),
-    ("a draft from the built-in template, edited, saved as a version", draft),
+    ("'Create a draft', a cover letter from the built-in template, edited, saved as a version", draft),
     ("the version exported as DOCX through the file dialog, read by python-docx", export_docx, FILES),
     ("the version exported as PDF through the file dialog, its accents kept", export_pdf, FILES),
     ("the draft closed", close_draft),

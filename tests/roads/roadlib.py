@@ -41,6 +41,15 @@ def log(message):
 
 
 _STARTED = time.monotonic()
+# When the whole road must have ended: checked at every wait and key, since a signal's exception
+# raised inside a bus callback would be swallowed there.
+_DEADLINE = [None]
+
+
+def check_deadline():
+    if _DEADLINE[0] is not None and time.monotonic() > _DEADLINE[0]:
+        _DEADLINE[0] = None  # said once; the clean-up may wait as it needs
+        raise RoadFailure("the road ran out of time")
 
 
 class Process:
@@ -246,6 +255,7 @@ def wait_for(predicate, seconds, what, interval=0.2, pump=None):
     deadline = time.monotonic() + seconds * PATIENCE
     last_error = None
     while True:
+        check_deadline()
         if pump:
             pump()
         try:
@@ -492,6 +502,7 @@ class Keyboard:
         self.env = env
 
     def _run(self, *args):
+        check_deadline()
         r = subprocess.run(["xdotool"] + list(args), env=self.env, capture_output=True, text=True, timeout=60)
         if r.returncode != 0:
             raise RoadFailure("xdotool %s: %s" % (" ".join(args), r.stderr.strip()))
@@ -637,7 +648,7 @@ class Road:
             if f is not None and Bus.matches(f, role, name):
                 return f
             self.keys.key("Tab")
-            time.sleep(0.15)
+            time.sleep(0.1)
         raise RoadFailure("Tab never reached %s %s" % (role, describe(name)))
 
     def type_into(self, role, name, text, secret=False):
@@ -719,8 +730,9 @@ class Road:
         failed = None
         signal.signal(signal.SIGALRM, self._timed_out)
         signal.signal(signal.SIGTERM, self._timed_out)
-        signal.alarm(int(self.timeout * PATIENCE))
+        signal.alarm(int(self.timeout * PATIENCE) + 5)
         started = time.monotonic()
+        _DEADLINE[0] = started + self.timeout * PATIENCE
         try:
             self.desktop.start()
             self.bus = Bus(self.artefacts)
@@ -738,6 +750,8 @@ class Road:
                 try:
                     action(self)
                 except RoadFailure as e:
+                    if "ran out of time" in str(e):
+                        raise
                     log("FAILED (%s): %s" % (step[2], e))
                     self._leave_artefacts("step%d" % number)
                     waiting.append("%s failed (%s): %s" % (self.current_step, step[2], e))
@@ -755,6 +769,7 @@ class Road:
             failed = "%s failed: %s\n%s" % (self.current_step, e, traceback.format_exc())
         finally:
             signal.alarm(0)
+            _DEADLINE[0] = None
             if failed:
                 self._leave_artefacts()
             if self.bus:
@@ -915,7 +930,7 @@ def program_texts(source_root):
                 with open(os.path.join(folder, name), encoding="utf-8") as f:
                     for fr, en in pattern.findall(f.read()):
                         decode = lambda t: t.replace('\\"', '"').replace("\\n", "\n").replace("\\\\", "\\")
-                        pairs.add((decode(fr), decode(en)))
+                        pairs.add((decode(fr), decode(en), os.path.join(folder, name)))
     return pairs
 
 
@@ -924,17 +939,18 @@ class Words:
 
     def __init__(self, source_root):
         self.pairs = program_texts(source_root)
-        self.to_french = {}
-        for fr, en in self.pairs:
-            self.to_french.setdefault(en, fr)
-        french = {fr for fr, _ in self.pairs}
+        french = {fr for fr, _, _ in self.pairs}
         # Words the same in both languages ("Sources", "Notifications") are no sign of English.
-        self.english_only = {en for fr, en in self.pairs if en != fr and en not in french and len(en) > 2}
+        self.english_only = {en for fr, en, _ in self.pairs if en != fr and en not in french and len(en) > 2}
 
-    def fr(self, english):
-        if english not in self.to_french:
+    def fr(self, english, where=""):
+        """The French of `english`, as written in a source whose path holds `where` when it has several."""
+        found = sorted({fr for fr, en, path in self.pairs if en == english and where in path})
+        if not found:
             raise RoadFailure("the program has no French for %r" % english)
-        return self.to_french[english]
+        if len(found) > 1:
+            raise RoadFailure("the program has several French for %r (%s): name its source" % (english, found))
+        return found[0]
 
     def english_on_screen(self, texts):
         return sorted({t for t in texts if t in self.english_only})
