@@ -162,8 +162,9 @@ def history(r):
     r.keys.key("Return")
     r.see("heading", "Compare with the previous run")
     r.received("GET", "/api/v1/search/runs/compare", since=mark)
-    r.see(None, "New")
-    r.see(None, "Gone")
+    # The same criteria twice: no difference, or the new, modified and gone results.
+    wait_for(lambda: r.bus.find("label", "No difference between the two runs.") or r.bus.find(None, "Gone"), 20,
+             "the comparison", pump=r.bus.pump)
     r.tab_to("push button", "Close")
     r.keys.key("Return")
     r.bus.wait_gone("heading", "Compare with the previous run")

@@ -82,7 +82,7 @@ def walk_in_french(r):
 
 
 def dark_theme(r):
-    palette(r, "aller aux paramètres")
+    palette(r, "param")
     r.see("heading", fr("Settings", "settings_screen"))
     r.click("page tab", fr("Account & security", "settings_screen"))
     choose_segment(r, (fr("System", "account_security"), fr("Light", "account_security"), fr("Dark", "account_security")),
@@ -95,39 +95,43 @@ def dark_theme(r):
         raise RoadFailure("the dark theme is not dark on the screen (mean brightness %s; see dark-theme.png)" % mean)
 
 
-def backup_and_restore(r):
+def make_backup(r):
     r.click("page tab", fr("Backups", "settings_screen"))
     mark = r.request_mark()
     r.tab_to("push button", fr("Back up now"))
     r.keys.key("Return")
     r.received("POST", "/api/v1/backups", since=mark)
     r.see(None, fr("Backup created"))
+
+
+def restore_with(r, password):
+    """'Restore' on the newest backup: the typed word, then the profile's password."""
     r.tab_to("push button", fr("Restore", "backups_tab"))
     r.keys.key("Return")
-    # The restore asks for the typed word, then the profile's password.
-    r.see("push button", fr("Restore", "backups_tab"))
+    r.see("heading", fr("Restore", "backups_tab"))
+    r.focus_is("text", None)
     r.keys.type("RESTORE")
     r.tab_to("push button", fr("Restore", "backups_tab"))
     r.keys.key("Return")
     r.see("heading", fr("Confirm with your password"))
     mark = r.request_mark()
-    r.type_into("password text", fr("Password", "password_confirm"), "not-the-password-1", secret=True)
+    r.type_into("password text", fr("Password", "password_confirm"), password, secret=True)
     r.tab_to("push button", fr("Confirm", "password_confirm"))
     r.keys.key("Return")
     r.received("POST", re.compile("^/api/v1/backups/[^/]+/restore$"), since=mark)
-    r.see("alert", None)
-    r.tab_to("push button", fr("Restore", "backups_tab"))
-    r.keys.key("Return")
-    r.see("push button", fr("Restore", "backups_tab"))
-    r.keys.type("RESTORE")
-    r.tab_to("push button", fr("Restore", "backups_tab"))
-    r.keys.key("Return")
-    r.see("heading", fr("Confirm with your password"))
-    mark = r.request_mark()
-    r.type_into("password text", fr("Password", "password_confirm"), PASSWORD, secret=True)
-    r.tab_to("push button", fr("Confirm", "password_confirm"))
-    r.keys.key("Return")
-    r.received("POST", re.compile("^/api/v1/backups/[^/]+/restore$"), since=mark)
+
+
+def restore_refused(r):
+    events = r.bus.mark()
+    restore_with(r, "not-the-password-1")
+    r.announced(re.compile(".+"), events)
+    time.sleep(1)
+    if r.bus.find(None, fr("Restore complete")):
+        raise RoadFailure("a restore with a wrong password was carried out")
+
+
+def restore_done(r):
+    restore_with(r, PASSWORD)
     r.see(None, fr("Restore complete"), 30)
 
 
@@ -141,7 +145,8 @@ def logs_zip(r):
     r.click("page tab", fr("Maintenance", "settings_screen"))
     r.see(None, fr("Technical logs"))
     path = os.path.join(r.artefacts, "journaux techniques.zip")
-    r.tab_to("push button", fr("Export", "maintenance_tab"))
+    # The tool's button is named by its row.
+    r.tab_to("push button", fr("Technical logs"))
     r.keys.key("Return")
     save_through_dialog(r, path)
     file_written(path)
@@ -162,8 +167,9 @@ def personal_data_zip(r):
 def support_draft(r):
     palette(r, "aide")
     r.arrived(fr("Help & services", "help_screen"))
-    r.tab_to("push button", fr("New request"))
-    r.keys.key("Return")
+    r.see("heading", fr("New request"))
+    r.type_into("text", fr("Your name"), "Ada Lovelace")
+    r.type_into("text", fr("Contact e-mail"), "ada@example.org")
     r.type_into("text", fr("Subject", "support_request"), "Question sur l'export")
     r.type_into("text", fr("Describe your request"), "L'export PDF garde-t-il les accents ? Merci.")
     mark = r.request_mark()
@@ -179,7 +185,10 @@ STEPS = [
     ("dashboard, Search and History, Saved with Board and Calendar, Monitors and Notifications, Sources: "
      "no English text of the program", walk_in_french),
     ("the dark theme chosen: the screen is dark (dark-theme.png)", dark_theme),
-    ("a backup made; its restore refused with a wrong password, done with the right one", backup_and_restore),
+    ("Backups: 'Back up now': the double makes one", make_backup),
+    ("its restore with a wrong password: refused and said", restore_refused,
+     "needs the double to check the password of a restore"),
+    ("its restore with the profile's password: done", restore_done),
     ("the technical logs exported through the file dialog: unzip -t passes", logs_zip, FILES),
     ("all personal data exported through the file dialog: unzip -t passes", personal_data_zip, FILES),
     ("Help & services: a new request saved as a draft", support_draft),

@@ -150,21 +150,21 @@ def draft(r):
     if shown.getRoleName() == "push button":
         r.tab_to("push button", "Built-in template")
         r.keys.key("Return")
-    r.received("POST", re.compile("drafts"), since=mark)
+    r.received("POST", re.compile("^/api/v1/saved/[^/]+/generated$"), since=mark)
     r.see("text", "Draft text")
     r.type_into("text", "Draft text", "Madame, Monsieur, je présente ma candidature à ce programme.")
     mark = r.request_mark()
     r.tab_to("push button", "Save a version")
     r.keys.key("Return")
-    r.received("POST", re.compile("versions"), since=mark)
+    r.received("POST", re.compile("/versions$"), since=mark)
     r.see("label", "Version saved")
 
 
 def export_draft(r, fmt):
     path = os.path.join(r.artefacts, "lettre de candidature." + fmt)
-    r.tab_to("push button", "Export the last saved version")
+    # The editor offers each format as a button of its own.
+    r.tab_to("push button", fmt.upper())
     r.keys.key("Return")
-    choose_menu_item(r, re.compile(fmt.upper()))
     save_through_dialog(r, path)
     file_written(path)
     return path

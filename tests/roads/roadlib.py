@@ -513,7 +513,8 @@ class Keyboard:
             time.sleep(0.08)
 
     def type(self, text):
-        self._run("type", "--clearmodifiers", "--delay", "25", text)
+        # A character outside the keyboard map is typed through a key xdotool maps for it: slower.
+        self._run("type", "--clearmodifiers", "--delay", "25" if text.isascii() else "90", text)
         time.sleep(0.1)
 
     def click(self, x, y, button=1):
@@ -692,6 +693,14 @@ class Road:
         if unnamed:
             self.access_failure("on %s focusable objects a reader cannot name: %s" % (describe(heading), "; ".join(unnamed[:8])))
 
+    def open_file_dialog(self):
+        """The platform's file dialog, when one is open."""
+        for n in self.bus.walk():
+            if n.getRoleName() in ("dialog", "file chooser") and self.bus.find("push button", re.compile(
+                    "^&?(Save|Open|Enregistrer|Ouvrir)$"), n) is not None and self.bus.find("text", None, n) is not None:
+                return n
+        return None
+
     def in_sidebar(self, node):
         """A destination of the frame's sidebar (a button among the thirteen)."""
         try:
@@ -755,7 +764,12 @@ class Road:
                     log("FAILED (%s): %s" % (step[2], e))
                     self._leave_artefacts("step%d" % number)
                     waiting.append("%s failed (%s): %s" % (self.current_step, step[2], e))
-                    self.keys.key("Escape")
+                    # A file dialog or a menu it left open is closed as a person would.
+                    for _ in range(2):
+                        focus = self.bus.focused()
+                        if self.open_file_dialog() is not None or (focus is not None and focus.getRoleName() == "menu item"):
+                            self.keys.key("Escape")
+                            time.sleep(0.5)
             self.current_step = "the end of the road"
             if waiting:
                 raise RoadFailure("\n  ".join([""] + waiting))
@@ -874,15 +888,27 @@ def with_control(road):
 
 def save_through_dialog(r, path, seconds=20):
     """The platform's file dialog as a person uses it: the path typed into its name field, Enter."""
-    dialog = wait_for(lambda: next((n for n in r.bus.walk() if n.getRoleName() in ("dialog", "file chooser")
-                                    and r.bus.find("text", None, n) is not None and r.bus.find("push button", re.compile("^(&?Save|&?Open|Enregistrer|Ouvrir)$"), n)), None),
-                      seconds, "the file dialog", pump=r.bus.pump)
-    r.keys.key("ctrl+a")
-    r.keys.type(path)
-    time.sleep(0.3)
+    dialog = wait_for(r.open_file_dialog, seconds, "the file dialog", pump=r.bus.pump)
+    name = dialog.name
+
+    def name_field():
+        f = r.bus.focused()
+        return f if f is not None and f.getRoleName() in ("text", "entry", "combo box") and \
+            any(a.getRoleName() in ("dialog", "file chooser") and a.name == name for a in r.bus.ancestors(f)) else None
+    # It opens with the focus in its file name field.
+    field = wait_for(name_field, 10, "the focus in the file dialog's name field", pump=r.bus.pump)
+    for attempt in range(2):
+        r.keys.key("ctrl+a")
+        r.keys.type(path)
+        try:
+            wait_for(lambda: r.bus.text_of(field) == path, 5, "the typed path in the name field", pump=r.bus.pump)
+            break
+        except RoadFailure:
+            # A character the keyboard map lacks can be lost on a busy X server: typed again.
+            if attempt:
+                raise RoadFailure("the name field holds %r, not the typed %r" % (r.bus.text_of(field), path))
     r.keys.key("Return")
-    wait_for(lambda: r.bus.find("dialog", dialog.name) is None or not r.bus.find("text", None, dialog), 10,
-             "the file dialog to close", pump=r.bus.pump)
+    wait_for(lambda: r.bus.find("dialog", name) is None, 10, "the file dialog to close", pump=r.bus.pump)
     return dialog
 
 
