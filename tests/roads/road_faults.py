@@ -124,7 +124,7 @@ def detail_and_results(r):
         r.keys.key("alt+Left")
         r.see("heading", "Search")
         control.post("fault", dict(fault, method="GET", path=detail, count=1))
-        r.tab_to("frame", r.title, limit=80)
+        r.tab_to("frame", r.title)
         r.keys.key("Return")
         r.see("push button", "Retry", SILENCE + 10 if fault.get("never") else 20)
         r.click("push button", "Retry")

@@ -84,7 +84,7 @@ def drag_by_mouse(r):
 
 
 def move_by_keyboard(r):
-    r.tab_to("push button", r.card, limit=80)
+    r.tab_to("push button", r.card)
     mark = r.request_mark()
     # The context-menu key offers the moves the card can make.
     r.keys.key("Menu")

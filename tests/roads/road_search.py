@@ -107,7 +107,7 @@ def run_cancel_resume(r):
 def sort_filter_page(r):
     mark = r.request_mark()
     # The next page is offered after the last row: Tab walks the rows to it.
-    r.tab_to("push button", "Show more", limit=80)
+    r.tab_to("push button", "Show more")
     r.keys.key("Return")
     r.received("GET", re.compile("^/api/v1/search/runs/[^/]+/results$"), since=mark)
     mark = r.request_mark()
@@ -186,7 +186,8 @@ def history(r):
     r.tab_to("push button", "Delete")
     r.keys.key("Return")
     r.received("DELETE", "/api/v1/search/history", since=mark)
-    r.see("label", "No searches yet.")
+    # What was cleared are the searches not saved: the named one stays.
+    r.see("push button", "Stop saving")
 
 
 STEPS = [

@@ -194,7 +194,7 @@ def packet(r):
     mark = r.request_mark()
     r.tab_to("push button", "Prepare the packet")
     r.keys.key("Return")
-    r.received("GET", re.compile("packet"), since=mark)
+    r.received("POST", "/api/v1/applications/packet", since=mark)
     r.arrived("Assisted Application Packet")
     r.tab_to("push button", "I have submitted")
     r.keys.key("Return")
@@ -202,7 +202,7 @@ def packet(r):
     mark = r.request_mark()
     r.tab_to("push button", "Confirm")
     r.keys.key("Return")
-    r.received("POST", re.compile("submi"), since=mark)
+    r.received("POST", re.compile("^/api/v1/tracking/applications/[^/]+/status$"), since=mark)
     r.see(None, "Application marked as submitted")
 
 

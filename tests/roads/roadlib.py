@@ -642,15 +642,22 @@ class Road:
                         seconds, "the focus on %s %s (it is on %s)" % (role, describe(name), label(self.bus.focused())),
                         pump=self.bus.pump)
 
-    def tab_to(self, role, name, limit=40):
-        """Tab until the focus is on role/name, as a keyboard user would."""
+    def tab_to(self, role, name, limit=150):
+        """Tab until the focus is on role/name, as a keyboard user would; fails once Tab has gone
+        round the window's whole chain without reaching it."""
+        seen, places = [], []
         for _ in range(limit):
             f = self.bus.focused()
             if f is not None and Bus.matches(f, role, name):
                 return f
+            seen.append(label(f))
+            # Round the chain: the first three stops come again (each known by its place too).
+            places.append((label(f), self.place_of(f)))
+            if len(places) > 6 and places[-3:] == places[:3]:
+                break
             self.keys.key("Tab")
             time.sleep(0.1)
-        raise RoadFailure("Tab never reached %s %s" % (role, describe(name)))
+        raise RoadFailure("Tab never reached %s %s (it went by: %s)" % (role, describe(name), ", ".join(seen[:40])))
 
     def type_into(self, role, name, text, secret=False):
         """Moves to the field by Tab and types, as a person would."""
@@ -692,6 +699,13 @@ class Road:
         unnamed = self.bus.unnamed_focusables()
         if unnamed:
             self.access_failure("on %s focusable objects a reader cannot name: %s" % (describe(heading), "; ".join(unnamed[:8])))
+
+    def place_of(self, node):
+        try:
+            e = node.queryComponent().getExtents(self.bus.pyatspi.DESKTOP_COORDS)
+            return (e.x, e.y, e.width, e.height)
+        except Exception:
+            return None
 
     def open_file_dialog(self):
         """The platform's file dialog, when one is open."""
@@ -771,10 +785,9 @@ class Road:
                             self.keys.key("Escape")
                             time.sleep(0.5)
             self.current_step = "the end of the road"
-            if waiting:
-                raise RoadFailure("\n  ".join([""] + waiting))
-            if self.access_failures:
-                raise RoadFailure("access checks failed:\n  " + "\n  ".join(self.access_failures))
+            problems = waiting + ["access: " + a for a in self.access_failures]
+            if problems:
+                raise RoadFailure("\n  ".join([""] + problems))
         except MachineUnfit as e:
             failed = "the machine cannot run this road: %s" % e
         except RoadFailure as e:
