@@ -207,11 +207,18 @@ def packet(r):
 
 
 def back_by_keys(r):
+    # Each page is known by what only it shows: the packet's heading, the sheet's Notes, the
+    # detail's Overview.
     r.keys.key("alt+Left")
+    r.bus.wait_gone("heading", "Assisted Application Packet", 10)
     r.arrived(r.title, first=("push button", "Prepare the packet"))
+    r.see("heading", "Notes")
     r.keys.key("alt+Left")
+    r.bus.wait_gone("heading", "Notes", 10)
     r.arrived(r.title, first=("push button", re.compile("^(Save|Saved)$")))
+    r.see("heading", "Overview")
     r.keys.key("alt+Left")
+    r.bus.wait_gone("heading", "Overview", 10)
     r.arrived("Search")
 
 
