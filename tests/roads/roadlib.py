@@ -652,7 +652,8 @@ class Road:
                 return f
             seen.append(label(f))
             # Round the chain: the first three stops come again (each known by its place too).
-            places.append((label(f), self.place_of(f)))
+            if f is not None:
+                places.append((label(f), self.place_of(f)))
             if len(places) > 6 and places[-3:] == places[:3]:
                 break
             self.keys.key("Tab")
@@ -706,6 +707,26 @@ class Road:
             return (e.x, e.y, e.width, e.height)
         except Exception:
             return None
+
+    def recover(self):
+        """After a step that waits for a mend elsewhere: a file dialog or a menu it left open is
+        closed, and a window left without focus is clicked into (on the page's heading), as a person
+        would, so that the next steps start from the page."""
+        for _ in range(2):
+            focus = self.bus.focused()
+            if self.open_file_dialog() is not None or (focus is not None and focus.getRoleName() == "menu item"):
+                self.keys.key("Escape")
+                time.sleep(0.5)
+        if self.bus.focused() is None:
+            heading = self.bus.find("heading", None, self.bus.find("frame"))
+            log("no focus left in the window: the window activated and clicked into")
+            subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.app.pid), "windowactivate", "--sync"],
+                           env=self.desktop.env, capture_output=True, timeout=20)
+            if heading is not None:
+                self.keys.click(*self.bus.centre(heading))
+            time.sleep(0.5)
+            self.keys.key("Tab")
+            time.sleep(0.3)
 
     def open_file_dialog(self):
         """The platform's file dialog, when one is open."""
@@ -778,12 +799,7 @@ class Road:
                     log("FAILED (%s): %s" % (step[2], e))
                     self._leave_artefacts("step%d" % number)
                     waiting.append("%s failed (%s): %s" % (self.current_step, step[2], e))
-                    # A file dialog or a menu it left open is closed as a person would.
-                    for _ in range(2):
-                        focus = self.bus.focused()
-                        if self.open_file_dialog() is not None or (focus is not None and focus.getRoleName() == "menu item"):
-                            self.keys.key("Escape")
-                            time.sleep(0.5)
+                    self.recover()
             self.current_step = "the end of the road"
             problems = waiting + ["access: " + a for a in self.access_failures]
             if problems:
