@@ -11,6 +11,7 @@ packages=(
     libzip-dev libical-dev
     fonts-inter fonts-material-design-icons-iconfont librsvg2-bin
     xvfb xauth dbus dbus-x11 x11-utils imagemagick at-spi2-core
+    openbox dunst xdotool x11-apps python3-pyatspi python3-icalendar python3-docx poppler-utils unzip
 )
 
 missing=()

@@ -1,0 +1,196 @@
+"""Road: every screen's first read when the engine fails, and the engine killed mid-action.
+
+For each screen's first read, three faults in turn: a 500, a body that is not JSON, and no answer
+at all; each shows the error with Retry (never an empty state), said to a reader, and Retry brings
+the content back once the fault is lifted. Then the engine is killed while a note is being sent:
+after its restart and the unlock, the note is offered again.
+
+Drives the double's /__control/fault through its --control-token.
+"""
+import os
+import re
+import signal
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from roadlib import RoadFailure, main, wait_for, with_control  # noqa: E402
+from roadsteps import PASSWORD, signed_in  # noqa: E402
+import road_search  # noqa: E402
+import road_tracking  # noqa: E402
+
+API = "/api/v1"
+FAULTS = [
+    ("a 500", {"status": 500, "code": "internal_error", "detail": "the engine failed"}),
+    ("a body that is not JSON", {"status": 200, "raw_body": "<html>Service Unavailable</html>"}),
+    ("no answer", {"never": True}),
+]
+# The engine's silence is told as an error within this many seconds.
+SILENCE = 25
+
+
+def palette(r, command):
+    r.keys.key("ctrl+k")
+    r.focus_is("text", "Search for a command or a page")
+    r.keys.type(command)
+    time.sleep(0.4)
+    r.keys.key("Return")
+
+
+def tab(name):
+    return lambda r: r.click("page tab", name)
+
+
+def settings_tab(name):
+    def go(r):
+        palette(r, "go to settings")
+        r.see("heading", "Settings")
+        r.click("page tab", name)
+    return go
+
+
+def away(r):
+    """Leaves the screen, so that coming back reads it anew."""
+    r.keys.key("ctrl+7")
+    r.see("heading", re.compile("Workspaces"))
+
+
+# (screen, the read that fills it, how a person gets there, what its content shows)
+SCREENS = [
+    ("dashboard", "GET", API + "/dashboard", lambda r: r.keys.key("ctrl+1"), ("heading", "Upcoming deadlines")),
+    ("saved", "GET", API + "/saved", lambda r: r.keys.key("ctrl+4"), ("page tab", "List")),
+    ("board", "GET", API + "/applications/board",
+     lambda r: (r.keys.key("ctrl+4"), r.see("page tab", "Board"), tab("Board")(r)), ("label", "Preparing")),
+    ("calendar", "GET", API + "/applications/calendar",
+     lambda r: (r.keys.key("ctrl+4"), r.see("page tab", "Calendar"), tab("Calendar")(r)),
+     ("push button", "Next month")),
+    ("monitors", "GET", API + "/monitors", lambda r: r.keys.key("ctrl+6"), ("push button", "New monitor")),
+    ("notifications", "GET", API + "/notifications",
+     lambda r: (r.keys.key("ctrl+6"), r.see("page tab", re.compile("^Notifications")),
+                tab(re.compile("^Notifications"))(r)), ("push button", "Mark all as read")),
+    ("sources", "GET", API + "/sources", lambda r: r.keys.key("ctrl+8"), ("heading", "Sources")),
+    ("help", "GET", API + "/support/catalogue", lambda r: palette(r, "go to help"), ("heading", re.compile("Help"))),
+    ("settings: Account & security", "GET", API + "/auth/me", settings_tab("Account & security"),
+     ("label", "Language")),
+    ("settings: Preferences", "GET", API + "/notifications/preferences", settings_tab("Preferences"), None),
+    ("settings: Privacy", "GET", API + "/privacy", settings_tab("Privacy"), None),
+    ("settings: AI", "GET", API + "/ai/settings", settings_tab("AI"), None),
+    ("settings: Backups", "GET", API + "/backups", settings_tab("Backups"), None),
+    ("settings: Maintenance", "GET", API + "/maintenance/storage", settings_tab("Maintenance"), None),
+    ("settings: About", "GET", API + "/version", settings_tab("About"), None),
+]
+
+
+def error_then_retry(r, screen, method, path, arrive, content, fault_name, fault):
+    control = with_control(r)
+    away(r)
+    control.post("fault", dict(fault, method=method, path=path, count=1))
+    events = r.bus.mark()
+    arrive(r)
+    retry = r.see("push button", "Retry", SILENCE + 10 if fault.get("never") else 20)
+    if r.bus.find(None, re.compile("^(No |Nothing )")):
+        raise RoadFailure("%s with %s shows an empty state beside its error" % (screen, fault_name))
+    r.announced(re.compile(".+"), events)
+    del retry
+    mark = r.request_mark()
+    r.click("push button", "Retry")
+    r.received(method, path, since=mark)
+    if content:
+        r.see(*content)
+    r.bus.wait_gone("push button", "Retry", 15)
+
+
+def screen_steps(screens):
+    steps = []
+    for screen, method, path, arrive, content in screens:
+        for fault_name, fault in FAULTS:
+            steps.append(("%s: %s to %s %s shows the error with Retry; Retry brings it back" %
+                          (screen, fault_name, method, path),
+                          (lambda s, m, p, a, c, fn, f: lambda r: error_then_retry(r, s, m, p, a, c, fn, f))(
+                              screen, method, path, arrive, content, fault_name, fault),
+                          "needs the double's fault interface"))
+    return steps
+
+
+# The detail and the results: their paths carry ids, read from the double's request log.
+def detail_and_results(r):
+    road_search.to_search(r)
+    road_search.analyse(r)
+    road_tracking.first_result(r)
+    control = with_control(r)
+    detail = next(q["path"] for q in reversed(r.requests()) if re.match(API + "/opportunities/[^/]+$", q["path"]))
+    results = next(q["path"] for q in reversed(r.requests()) if re.search("/search/runs/[^/]+/results$", q["path"]))
+    for fault_name, fault in FAULTS:
+        r.keys.key("alt+Left")
+        r.see("heading", "Search")
+        control.post("fault", dict(fault, method="GET", path=detail, count=1))
+        r.tab_to("frame", r.title)
+        r.keys.key("Return")
+        r.see("push button", "Retry", SILENCE + 10 if fault.get("never") else 20)
+        r.click("push button", "Retry")
+        r.see("heading", "Overview")
+    r.keys.key("alt+Left")
+    r.see("heading", "Search")
+    for fault_name, fault in FAULTS:
+        control.post("fault", dict(fault, method="GET", path=results, count=1))
+        choose = ["Deadline", "Relevance"][FAULTS.index((fault_name, fault)) % 2]
+        from roadlib import choose_in_combo
+        choose_in_combo(r, r.see("combo box", re.compile("^(Relevance|Deadline)$")), choose)
+        r.see("push button", "Retry", SILENCE + 10 if fault.get("never") else 20)
+        r.click("push button", "Retry")
+        r.see("label", re.compile(r"^\d+ results?$"))
+
+
+def sheet(r):
+    road_tracking.save_and_track(r)
+    control = with_control(r)
+    sheet_path = next(q["path"] for q in reversed(r.requests()) if re.match(API + "/saved/[^/]+$", q["path"]))
+    for fault_name, fault in FAULTS:
+        r.keys.key("alt+Left")
+        r.see("heading", "Overview")
+        control.post("fault", dict(fault, method="GET", path=sheet_path, count=1))
+        r.tab_to("push button", "View tracking")
+        r.keys.key("Return")
+        r.see("push button", "Retry", SILENCE + 10 if fault.get("never") else 20)
+        r.click("push button", "Retry")
+        r.see("heading", "Notes")
+
+
+def note_through_engine_death(r):
+    control = with_control(r)
+    note = "Relancer le secrétariat le 3 mars."
+    notes_path = next(q["path"] for q in reversed(r.requests()) if re.match(API + "/saved/[^/]+$", q["path"])) + "/notes"
+    # The engine dies as the note reaches it.
+    control.post("fault", {"method": "POST", "path": notes_path, "kill": True, "count": 1})
+    r.type_into("text", "Write a note…", note)
+    r.tab_to("push button", "Add a note")
+    r.keys.key("Return")
+    # The program starts its engine again and asks for the profile's password.
+    r.see("password text", "Password", 60)
+    r.type_into("password text", "Password", PASSWORD, secret=True)
+    r.keys.key("Return")
+    r.see("heading", "Notes", 40)
+    wait_for(lambda: any(note in t for t in r.bus.texts()), 20, "the unsent note offered again", pump=r.bus.pump)
+    del signal
+
+
+def table(road):
+    """The road runs in parts on displays of their own (the engine's silence takes its time):
+    part N of M takes every M-th screen; the first part also the detail, the results, the sheet
+    and the engine's death."""
+    n, m = road.part
+    steps = [("signed in on a fresh profile", signed_in)] + screen_steps(SCREENS[n - 1::m])
+    if n == 1:
+        steps += [
+            ("the detail and the results: each fault shows Retry, Retry brings them back", detail_and_results,
+             "needs the double's fault interface"),
+            ("the tracking sheet: each fault shows Retry, Retry brings it back", sheet,
+             "needs the double's fault interface"),
+            ("the engine killed while a note is sent: after its restart and the unlock, the note is offered again",
+             note_through_engine_death, "needs the double's fault interface (kill) and --data-dir"),
+        ]
+    return steps
+
+
+if __name__ == "__main__":
+    main("faults", table, control=True)

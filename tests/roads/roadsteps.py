@@ -1,0 +1,35 @@
+"""Steps several roads share: a fresh profile made as a person makes it, up to the dashboard."""
+import re
+
+from roadlib import wait_for
+
+PASSWORD = "Qv7#Zebra!Kite9x"
+
+
+def signed_in(r, name="Ada Lovelace", email="ada@example.org"):
+    """Starts the program on a fresh data folder and creates a profile by keyboard; ends on the dashboard."""
+    r.start_program()
+    r.arrived("Welcome", first=("push button", "Create a profile"))
+    r.keys.key("Return")
+    r.arrived("Create your local profile", first=("text", "Display name"))
+    r.type_into("text", "Display name", name)
+    r.type_into("text", "E-mail address", email)
+    r.type_into("password text", "Password", PASSWORD, secret=True)
+    r.type_into("password text", "Confirm password", PASSWORD, secret=True)
+    r.tab_to("check box", re.compile("^I accept the terms"))
+    r.keys.key("space")
+    r.tab_to("push button", "Create an account")
+    r.keys.key("Return")
+    r.arrived("Your recovery phrase")
+    r.tab_to("check box", re.compile("^I have stored my recovery phrase"))
+    r.keys.key("space")
+    r.tab_to("push button", "Continue")
+    r.keys.key("Return")
+    r.focus_is("push button", "Go to the dashboard")
+    r.keys.key("Return")
+    r.see("heading", re.compile("^What's new in version"))
+    r.focus_is("push button", "Got it")
+    r.keys.key("Return")
+    r.bus.wait_gone("heading", re.compile("^What's new in version"))
+    r.arrived("Hello " + name.split()[0])
+    wait_for(lambda: r.bus.find("push button", "Dashboard"), 10, "the sidebar", pump=r.bus.pump)
