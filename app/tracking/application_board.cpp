@@ -623,8 +623,8 @@ void ApplicationBoard::moveToward(const BoardItem &item, bool towardEnd)
     const QStringList accepting = view->acceptingColumns(item);
     int from = -1;
     for (int i = 0; i < int(columns.size()) && from < 0; ++i)
-        for (const BoardItem &held : columns[std::size_t(i)].items)
-            if (held.id == item.id)
+        for (const auto &entry : columns[std::size_t(i)].items)
+            if (const auto *held = std::get_if<BoardItem>(&entry); held && held->id == item.id)
                 from = i;
     if (from >= 0) {
         const int step = towardEnd ? 1 : -1;
