@@ -358,25 +358,45 @@ QWidget *arrivalFocusTarget(QWidget *page)
     return nullptr;
 }
 
+namespace {
+// A page built in this turn shows its children on a later one (a layout shows what it is given
+// by a queued call), and a loaded machine can run the focus's turn first: with nothing to
+// focus yet, it looks again a little later, a few times, rather than leave the focus where the
+// old page had it (often the frame, which readers announce as nothing).
+constexpr int kArrivalTries = 20;
+constexpr int kArrivalRetryMs = 25;
+
+void focusArrivedPageTry(const QPointer<QWidget> &guard, int triesLeft)
+{
+    if (!guard)
+        return;
+    if (!guard->isVisible()) {
+        if (triesLeft > 0)
+            QTimer::singleShot(kArrivalRetryMs, guard, [guard, triesLeft] { focusArrivedPageTry(guard, triesLeft - 1); });
+        return;
+    }
+    // The page's own autofocus (the e-mail field, the password) stays.
+    QWidget *current = guard->window()->focusWidget();
+    if (current && current != guard && guard->isAncestorOf(current) && takesTabStop(current, guard->window())
+        && !skippedOnArrival(current))
+        return;
+    QWidget *target = arrivalFocusTarget(guard);
+    if (!target) {
+        if (triesLeft > 0)
+            QTimer::singleShot(kArrivalRetryMs, guard, [guard, triesLeft] { focusArrivedPageTry(guard, triesLeft - 1); });
+        return;
+    }
+    if (target->focusPolicy() == Qt::NoFocus)
+        target->setFocusPolicy(Qt::ClickFocus); // a heading: reachable by the focus, no Tab stop
+    target->setFocus(Qt::OtherFocusReason);
+}
+} // namespace
+
 void focusArrivedPage(QWidget *page)
 {
     if (!page)
         return;
-    QTimer::singleShot(0, page, [guard = QPointer<QWidget>(page)] {
-        if (!guard || !guard->isVisible())
-            return;
-        // The page's own autofocus (the e-mail field, the password) stays.
-        QWidget *current = guard->window()->focusWidget();
-        if (current && current != guard && guard->isAncestorOf(current) && takesTabStop(current, guard->window())
-            && !skippedOnArrival(current))
-            return;
-        QWidget *target = arrivalFocusTarget(guard);
-        if (!target)
-            return;
-        if (target->focusPolicy() == Qt::NoFocus)
-            target->setFocusPolicy(Qt::ClickFocus); // a heading: reachable by the focus, no Tab stop
-        target->setFocus(Qt::OtherFocusReason);
-    });
+    QTimer::singleShot(0, page, [guard = QPointer<QWidget>(page)] { focusArrivedPageTry(guard, kArrivalTries); });
 }
 
 void skipOnArrival(QWidget *control) { control->setProperty(kSkipOnArrivalProperty, true); }
