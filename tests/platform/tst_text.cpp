@@ -84,6 +84,9 @@ private Q_SLOTS:
         doc.setHtml(plainToolTip(QStringLiteral("<b>Ada</b> & co")));
         QCOMPARE(doc.toPlainText(), QStringLiteral("<b>Ada</b> & co"));
         QCOMPARE(plainToolTip(QString()), QString());
+        // Readers take the tooltip as the description: a plain text reaches them without markup.
+        QCOMPARE(plainToolTip(QStringLiteral("More actions")), QStringLiteral("More actions"));
+        QCOMPARE(plainToolTip(QStringLiteral("Ada & co")), QStringLiteral("Ada & co"));
     }
 
     void utf8TextKeepsALeadingByteOrderMark_data()

@@ -1,6 +1,7 @@
 #include "platform/text/text.h"
 
 #include <QStringDecoder>
+#include <QTextDocument>
 
 #include <algorithm>
 
@@ -41,7 +42,10 @@ void setPlainText(QLabel *label, const QString &text)
 
 QString plainToolTip(const QString &text)
 {
-    if (text.isEmpty())
+    // Readers take a tooltip as the control's description, markup and all: a text that Qt
+    // would show as typed anyway stays as it is, and only one that looks like markup is
+    // escaped and wrapped.
+    if (text.isEmpty() || !Qt::mightBeRichText(text))
         return text;
     return QStringLiteral("<p style=\"white-space:pre\">") + text.toHtmlEscaped() + QStringLiteral("</p>");
 }

@@ -64,7 +64,8 @@ void onLanguageChanged(QObject *owner, std::function<void()> apply);
 // Engine strings are shown as plain text, never interpreted as markup.
 void setPlainText(QLabel *label, const QString &text);
 QLabel *plainLabel(const QString &text = {}, QWidget *parent = nullptr);
-// A tooltip that shows `text` as typed: Qt reads a tooltip as markup when it looks like it.
+// A tooltip that shows `text` as typed: Qt reads a tooltip as markup when it looks like it. A text
+// that does not look like markup is returned as it is, so that readers get it plain.
 QString plainToolTip(const QString &text);
 
 // UTF-8 bytes from the engine or a route, decoded as they are. QString::fromUtf8
