@@ -388,7 +388,7 @@ QCoro::Task<> SearchRunController::finishSearchRun()
 {
     auto self = shared_from_this();
     finished_ = true;
-    setState(state().copyWith({.stage = SearchStage::done}));
+    setState(state().copyWith({.stage = SearchStage::done, .readingResults = true}));
     co_await loadSearchResults();
 }
 
@@ -411,12 +411,15 @@ QCoro::Task<> SearchRunController::loadSearchResults()
         if (stale())
             co_return;
         setState(state().copyWith({.items = std::move(page.items), .total = page.total, .nextCursor = page.nextCursor,
-                                   .clearNextCursor = !page.nextCursor, .loadingMore = false}));
+                                   .clearNextCursor = !page.nextCursor, .loadingMore = false, .readingResults = false}));
     } catch (...) {
         if (stale())
             co_return;
         setState(state().copyWith({.loadingMore = false}));
         setError(std::current_exception(), {.what = Failed::firstPage});
+        // Told after the error, so that whoever waits for the count learns why there is none.
+        if (state().readingResults)
+            setState(state().copyWith({.readingResults = false}));
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "kit/actions/external_url.h"
 #include "kit/actions/screen_action.h"
+#include "kit/format/count_text.h"
 #include "kit/format/json_readers.h"
 #include "kit/layout/layout.h"
 #include "kit/pageparts/icons.h"
@@ -71,6 +72,16 @@ void clearFlow(kit::FlowLayout *flow)
     }
 }
 
+// The run's status line takes the focus of a button of the run that goes away or is
+// disabled, which would hand it to the next control of the window (often the sidebar).
+void keepFocusOnStatus(QPushButton *button, QLabel *status)
+{
+    if (!button->hasFocus())
+        return;
+    status->setFocusPolicy(Qt::ClickFocus);
+    status->setFocus(Qt::OtherFocusReason);
+}
+
 } // namespace
 
 RunProgress readRunProgress(const json::object &record)
@@ -117,6 +128,32 @@ QString manualCheckTitle(const text::AppLocalizations &l, int count)
     return QString::number(count) + l.pick(" sources à consulter manuellement", " sources to check manually");
 }
 
+QString runEndAnnouncement(const text::AppLocalizations &l, const RunProgress &p, std::optional<int> results)
+{
+    if (p.active)
+        return {};
+    if (p.status == QLatin1String("failed"))
+        return l.pick("La recherche a échoué", "Search failed");
+    if (p.status == QLatin1String("cancelled"))
+        return l.pick("Recherche annulée", "Search cancelled");
+    const bool partial = p.status == QLatin1String("partial");
+    if (!partial && p.status != QLatin1String("completed"))
+        return runStatusLine(l, p);
+    QString said = partial ? l.pick("Recherche terminée en partie", "Search partly complete")
+                           : l.pick("Recherche terminée", "Search complete");
+    if (!results)
+        return said;
+    said += l.pick(" : ", ": ")
+            + kit::countText(l, *results, {"aucun résultat", "no results"}, {"1 résultat", "1 result"},
+                             {"%1 résultats", "%1 results"});
+    const auto toCheck = std::int64_t(p.manual.size() + p.officialLinks.size());
+    if (partial && toCheck > 0)
+        said += QStringLiteral(", ")
+                + kit::countText(l, toCheck, {"", ""}, {"1 source à vérifier à la main", "1 source to check by hand"},
+                                 {"%1 sources à vérifier à la main", "%1 sources to check by hand"});
+    return said;
+}
+
 SearchRunProgressPanel::SearchRunProgressPanel(cells::Container &container, SearchState state, QWidget *parent)
     : QFrame(parent), container_(container), state_(std::move(state))
 {
@@ -126,6 +163,9 @@ SearchRunProgressPanel::SearchRunProgressPanel(cells::Container &container, Sear
     status_ = kit::styledLabel({}, &kit::TextStyles::titleMedium);
     status_->setObjectName(QStringLiteral("runStatus"));
     status_->setWordWrap(true);
+    // The card's title: where the focus lands when the panel takes Start's place before
+    // Cancel can show.
+    kit::markHeading(status_);
     cancel_ = new QPushButton;
     cancel_->setObjectName(QStringLiteral("cancelRun"));
     cancel_->setIcon(kit::glyphIcon(glyph::cancel, 18, palette().color(QPalette::ButtonText)));
@@ -153,12 +193,15 @@ SearchRunProgressPanel::SearchRunProgressPanel(cells::Container &container, Sear
     Row{icon_, Grow{status_, 1}, cancel_, resume_}.spacing(Gap::item).attachTo(header);
     Column{header, bar_, sourcesBox_, manual_}.spacing(Gap::item).padding(kit::Padding::card).attachTo(this);
 
+    // Disabled while they work and hidden once done, Cancel and Resume leave the focus on the run.
     connect(cancel_, &QPushButton::clicked, this, [this] {
+        keepFocusOnStatus(cancel_, status_);
         auto controller = container_.notifier(searchRunProvider);
         kit::runScreenAction(this, container_, {.what = QStringLiteral("cancel the search"), .buttons = {cancel_, resume_}},
                              [controller] { return controller->cancelSearchRun(); });
     });
     connect(resume_, &QPushButton::clicked, this, [this] {
+        keepFocusOnStatus(resume_, status_);
         auto controller = container_.notifier(searchRunProvider);
         kit::runScreenAction(this, container_, {.what = QStringLiteral("resume the search"), .buttons = {cancel_, resume_}},
                              [controller] { return controller->resumeSearchRun(); });
@@ -194,10 +237,22 @@ QList<kit::Chip *> SearchRunProgressPanel::manualChips() const
 void SearchRunProgressPanel::refresh()
 {
     progress_ = state_.run ? readRunProgress(*state_.run) : RunProgress{};
+    // Started, its record not read yet: already searching, so that Start's place is taken
+    // at once.
+    if (!state_.run && state_.stage == SearchStage::running) {
+        progress_.status = QStringLiteral("queued");
+        progress_.active = true;
+    }
     const RunProgress &p = progress_;
     icon_->setIcon(p.active ? glyph::running : glyph::ended);
-    cancel_->setVisible(p.active);
-    resume_->setVisible(p.status == QLatin1String("cancelled"));
+    const bool cancellable = p.active && state_.run; // nothing to cancel before the run's record is read
+    if (!cancellable)
+        keepFocusOnStatus(cancel_, status_);
+    cancel_->setVisible(cancellable);
+    const bool resumable = p.status == QLatin1String("cancelled");
+    if (!resumable)
+        keepFocusOnStatus(resume_, status_);
+    resume_->setVisible(resumable);
     bar_->setVisible(p.active);
     if (p.total <= 0) {
         bar_->setRange(0, 0); // indeterminate

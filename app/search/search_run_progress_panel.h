@@ -11,6 +11,7 @@
 
 #include <QFrame>
 
+#include <optional>
 #include <vector>
 
 class QLabel;
@@ -47,6 +48,10 @@ RunProgress readRunProgress(const boost::json::object &record);
 QString runStatusLine(const text::AppLocalizations &l, const RunProgress &progress);
 // "1 source to check manually", "3 sources to check manually".
 QString manualCheckTitle(const text::AppLocalizations &l, int count);
+// What readers are told when a run ends: "Search complete: 12 results", "Search partly
+// complete: 12 results, 2 sources to check by hand", "Search failed", "Search cancelled".
+// `results` is none when the count could not be read; "" while the run is still going.
+QString runEndAnnouncement(const text::AppLocalizations &l, const RunProgress &progress, std::optional<int> results);
 
 class SearchRunProgressPanel : public QFrame {
     Q_OBJECT

@@ -12,6 +12,7 @@
 #include "connection/connection_required_dialog.h"
 #include "engine_connection/api_exception.h"
 #include "engine_connection/connectivity.h"
+#include "kit/a11y/focus_carry.h"
 #include "kit/actions/action_text.h"
 #include "kit/dialogs/dialogs.h"
 #include "kit/errors/error_message.h"
@@ -293,17 +294,61 @@ void SearchScreen::follow(const SearchState &s)
     const bool editing = s.filters && (s.stage == SearchStage::editing || s.stage == SearchStage::interpreting);
     if (s.filters && editing)
         criteria_->setFilters(*s.filters);
-    criteria_->setVisible(editing);
-    startRow_->setVisible(editing);
-    aiBadgeRow_->setVisible(editing && s.interpretedByAi);
-    progress_->setVisible(s.run.has_value());
-    if (s.run)
-        progress_->setState(s);
+
+    // What takes the place of a part that goes takes the focus it held, before the part is
+    // hidden: Start's row and the criteria give it to the run's progress, the run's Cancel or
+    // status line to the results when they come.
+    const kit::a11y::FocusCarry fromStart(startRow_);
+    const kit::a11y::FocusCarry fromCriteria(criteria_);
+    const kit::a11y::FocusCarry fromCancel(progress_->cancelButton());
+    const kit::a11y::FocusCarry fromStatus(progress_->statusLabel());
     const bool done = s.stage == SearchStage::done;
+    const bool resultsCome = done && results_->isHidden();
     results_->setVisible(done);
     if (done)
         results_->setState(s);
+    if (resultsCome) {
+        fromCancel.giveTo(results_);
+        fromStatus.giveTo(results_);
+    }
     disclaimer_->setVisible(done);
+    const bool running = s.run.has_value() || s.stage == SearchStage::running;
+    progress_->setVisible(running);
+    if (running) {
+        progress_->setState(s);
+        fromStart.giveTo(progress_);
+        fromCriteria.giveTo(progress_);
+    }
+    criteria_->setVisible(editing);
+    startRow_->setVisible(editing);
+    aiBadgeRow_->setVisible(editing && s.interpretedByAi);
+
+    sayRunEnd(s);
+}
+
+void SearchScreen::sayRunEnd(const SearchState &s)
+{
+    // Said once for a run seen going. A run that completes waits for its count, read with
+    // the first page of its results; the stage may still say done from before a Resume, so
+    // only a read asked after the end gives the count.
+    const auto runId = searchRunId(s);
+    if (s.stage == SearchStage::running || isSearchRunActive(s)) {
+        watchedRun_ = runId;
+        countAsked_ = false;
+        return;
+    }
+    if (!runId || runId != watchedRun_ || s.stage != SearchStage::done)
+        return;
+    const RunProgress progress = readRunProgress(*s.run);
+    const bool counted = progress.status == QLatin1String("completed") || progress.status == QLatin1String("partial");
+    if (counted) {
+        countAsked_ = countAsked_ || s.readingResults;
+        if (!countAsked_ || (s.readingResults && !s.error))
+            return;
+    }
+    watchedRun_.reset();
+    const std::optional<int> results = counted && !s.error ? std::optional(s.total) : std::nullopt;
+    kit::showMessageSnackbar(this, runEndAnnouncement(text::current(), progress, results));
 }
 
 QCoro::Task<> SearchScreen::askConsentThenInterpret(json::object request)

@@ -74,6 +74,8 @@ public:
 
 private:
     void follow(const SearchState &state);
+    // Tells readers how a run they saw going ended.
+    void sayRunEnd(const SearchState &state);
     void showTab(int tab);
     void analyse();
     QCoro::Task<> askConsentThenInterpret(boost::json::object request);
@@ -100,6 +102,9 @@ private:
     QLabel *disclaimer_;
     std::exception_ptr lastError_; // the error the flows last reacted to
     bool consentScheduled_ = false;
+    // The run seen going, whose end readers are still to be told.
+    std::optional<QString> watchedRun_;
+    bool countAsked_ = false; // the first page of its results was asked for since it ended
 };
 
 } // namespace tsy::search

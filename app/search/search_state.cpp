@@ -58,6 +58,7 @@ SearchState SearchState::copyWith(SearchStateChange c) const
     replaceOrClear(next.consentRequest, c.consentRequest, c.clearConsentRequest);
     replace(next.localResults, c.localResults);
     replace(next.restored, c.restored);
+    replace(next.readingResults, c.readingResults);
     return next;
 }
 

@@ -45,6 +45,7 @@ struct SearchStateChange {
     bool clearConsentRequest = false;
     std::optional<bool> localResults = {};
     std::optional<bool> restored = {};
+    std::optional<bool> readingResults = {};
 };
 
 struct SearchState {
@@ -66,6 +67,9 @@ struct SearchState {
     // The sentence and criteria were put back after the user was signed in again (an engine
     // restart or a lock ended the search); the search page says so once.
     bool restored = false;
+    // The first page of the results of a run that just ended is on its way: the count of
+    // the run is not known yet.
+    bool readingResults = false;
 
     SearchState copyWith(SearchStateChange change) const;
 };

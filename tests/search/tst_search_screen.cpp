@@ -1,6 +1,7 @@
 // The search screen on "/search" against the double over loopback HTTP: what opening it
 // with "q" and "run" does, Start during an analysis, the progress of a run and its
-// sources to check by hand, the AI consent question, and the connection-required flow.
+// sources to check by hand, the AI consent question, the connection-required flow, and
+// where the focus goes and what readers are told as a run starts and ends.
 #include "search_fixture.h"
 #include "search_test_page.h"
 
@@ -28,6 +29,7 @@
 #include "search/run_comparison_dialog.h"
 #include "search/search_history_tab.h"
 
+#include "a11y_probe.h"
 #include "ai_store.h"
 #include "kit/forms/unsent_texts.h"
 
@@ -152,6 +154,34 @@ SearchState withRun(const QString &input)
     SearchState state;
     state.run = json::parse(input.toStdString()).as_object();
     return state;
+}
+
+// The screen in the signed-in frame, beside the sidebar, in an active window (the focus
+// moves only there), with the criteria of a sentence and Start shown.
+SearchScreen *openReadyToStart(SearchFixture &f)
+{
+    if (!f.show(kit::locations::search(QStringLiteral("stage en informatique à Douala")), 1280)
+        || !qobject_cast<shell::AppFrame *>(f.router()->shellFrame()))
+        return nullptr;
+    auto *screen = f.page<SearchScreen>();
+    f.window->activateWindow();
+    if (!screen || !QTest::qWaitForWindowActive(f.window) || !waitUntil([&] { return screen->startButton()->isVisible(); }))
+        return nullptr;
+    return screen;
+}
+
+bool focusIn(QWidget *region)
+{
+    QWidget *focus = QApplication::focusWidget();
+    return focus && (focus == region || region->isAncestorOf(focus));
+}
+
+// "Class#name" of the control with the focus, for messages.
+QByteArray focusName()
+{
+    QWidget *focus = QApplication::focusWidget();
+    return focus ? QStringLiteral("%1#%2").arg(QString::fromLatin1(focus->metaObject()->className()), focus->objectName()).toUtf8()
+                 : QByteArray("nothing");
 }
 
 } // namespace
@@ -422,6 +452,126 @@ private slots:
         // Resumed: no longer cancelled (on a busy machine it may already have run to its end).
         QVERIFY(waitUntil([&] { return searchRunStatus(f.searchState()) != QLatin1String("cancelled"); }, 15000));
         QCOMPARE(f.count("POST", QStringLiteral("/search/runs/") + f.store().lastRunId() + QStringLiteral("/resume")), 1);
+    }
+
+    // Start goes where it is pressed: the focus it held moves to the run's progress, not to
+    // the sidebar; Cancel's, once the run has ended, to the results.
+    void startHandsTheFocusToTheRun()
+    {
+        SearchFixture f;
+        auto *screen = openReadyToStart(f);
+        QVERIFY(screen);
+        screen->startButton()->setFocus();
+        QTest::keyClick(screen->startButton(), Qt::Key_Return);
+        auto *progress = screen->progressPanel();
+        QVERIFY2(focusIn(progress), focusName().constData());
+        QVERIFY(waitUntil([&] { return progress->cancelButton()->isVisible(); }));
+        QTest::qWait(100); // the arrival's own turns have passed
+        QVERIFY2(QApplication::focusWidget() == progress->cancelButton() || QApplication::focusWidget() == progress->statusLabel(),
+                 focusName().constData());
+
+        progress->cancelButton()->setFocus();
+        f.finishRun(f.store().lastRunId());
+        QVERIFY(waitUntil([&] { return screen->resultsPanel()->isVisible() && !progress->cancelButton()->isVisible(); }));
+        QTest::qWait(100);
+        QVERIFY2(focusIn(screen->resultsPanel()), focusName().constData());
+    }
+
+    // Cancel pressed from the keyboard: the run stays where the focus is, not the sidebar.
+    void cancelKeepsTheFocusOnThePage()
+    {
+        SearchFixture f;
+        auto *screen = openReadyToStart(f);
+        QVERIFY(screen);
+        screen->startButton()->click();
+        auto *progress = screen->progressPanel();
+        QVERIFY(waitUntil([&] { return progress->cancelButton()->isVisible(); }));
+        progress->cancelButton()->setFocus();
+        QTest::keyClick(progress->cancelButton(), Qt::Key_Return);
+        QVERIFY(waitUntil([&] { return progress->resumeButton()->isVisible() && progress->resumeButton()->isEnabled(); }, 15000));
+        QTest::qWait(100);
+        QVERIFY2(focusIn(screen), focusName().constData());
+    }
+
+    // How a run ended is said to readers, once: with its count when it completed, in the
+    // language of the moment. "%1" is the count of results.
+    void runEndIsSaid_data()
+    {
+        QTest::addColumn<bool>("french");
+        QTest::addColumn<QString>("ending"); // "": stepped to its end; "cancel": cancelled; else the status it starts with
+        QTest::addColumn<QString>("said");
+        QTest::newRow("partial") << false << "" << "Search partly complete: %1 results, 2 sources to check by hand";
+        QTest::newRow("partial, French") << true << "" << "Recherche terminée en partie : %1 résultats, 2 sources à vérifier à la main";
+        QTest::newRow("complete") << false << "completed" << "Search complete: %1 results";
+        QTest::newRow("complete, French") << true << "completed" << "Recherche terminée : %1 résultats";
+        QTest::newRow("failed") << false << "failed" << "Search failed";
+        QTest::newRow("failed, French") << true << "failed" << "La recherche a échoué";
+        QTest::newRow("cancelled") << false << "cancel" << "Search cancelled";
+        QTest::newRow("cancelled, French") << true << "cancel" << "Recherche annulée";
+    }
+    void runEndIsSaid()
+    {
+        QFETCH(bool, french);
+        QFETCH(QString, ending);
+        QFETCH(QString, said);
+        SearchFixture f;
+        if (ending != QLatin1String("cancel") && !ending.isEmpty())
+            f.store().setNewRunStatus(ending);
+        text::Localization::instance().setLanguage(french ? text::Language::French : text::Language::English);
+        auto *screen = openScreen(f, kit::locations::search(QStringLiteral("stage en informatique à Douala")));
+        QVERIFY(screen);
+        QVERIFY(waitUntil([&] { return screen->startButton()->isVisible(); }));
+        testing::A11yEvents events;
+        screen->startButton()->click();
+        QVERIFY(waitUntil([&] { return f.searchState().run.has_value(); }));
+        const QString runId = f.store().lastRunId();
+        if (ending == QLatin1String("cancel")) {
+            QVERIFY(waitUntil([&] { return screen->progressPanel()->cancelButton()->isVisible(); }));
+            screen->progressPanel()->cancelButton()->click();
+        } else if (ending.isEmpty()) {
+            f.finishRun(runId);
+        }
+        QVERIFY(waitUntil([&] { return f.searchState().stage == SearchStage::done && !f.searchState().readingResults; }));
+        QTest::qWait(50);
+        text::Localization::instance().setLanguage(text::Language::English);
+        if (said.contains(QLatin1String("%1"))) {
+            QVERIFY(f.searchState().total > 1);
+            said = said.arg(f.searchState().total);
+        }
+        QCOMPARE(events.announcements().filter(QRegularExpression(QStringLiteral("^(Search|Recherche|La recherche)"))),
+                 QStringList{said});
+    }
+
+    // The words of the end for the counts that change them.
+    void runEndWords_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<int>("results"); // -1: the count could not be read
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<QString>("french");
+        QTest::newRow("one result") << R"({"run":{"status":"completed"}})" << 1 << "Search complete: 1 result"
+                                    << "Recherche terminée : 1 résultat";
+        QTest::newRow("none") << R"({"run":{"status":"completed"}})" << 0 << "Search complete: no results"
+                              << "Recherche terminée : aucun résultat";
+        QTest::newRow("one to check by hand")
+            << R"({"run":{"status":"partial"},"sources":[{"name":"A","status":"blocked"}]})" << 12
+            << "Search partly complete: 12 results, 1 source to check by hand"
+            << "Recherche terminée en partie : 12 résultats, 1 source à vérifier à la main";
+        QTest::newRow("partial, nothing to check") << R"({"run":{"status":"partial"}})" << 3
+                                                   << "Search partly complete: 3 results" << "Recherche terminée en partie : 3 résultats";
+        QTest::newRow("count unread") << R"({"run":{"status":"completed"}})" << -1 << "Search complete" << "Recherche terminée";
+        QTest::newRow("still running") << R"({"run":{"status":"running"}})" << 4 << "" << "";
+    }
+    void runEndWords()
+    {
+        QFETCH(QString, input);
+        QFETCH(int, results);
+        QFETCH(QString, english);
+        QFETCH(QString, french);
+        const RunProgress progress = readRunProgress(*withRun(input).run);
+        const std::optional<int> count = results < 0 ? std::nullopt : std::optional(results);
+        QCOMPARE(runEndAnnouncement(text::AppLocalizations{text::Language::English}, progress, count), english);
+        QCOMPARE(runEndAnnouncement(text::AppLocalizations{text::Language::French}, progress, count), french);
     }
 
     void consent_data()
