@@ -9,7 +9,6 @@ Drives the double's /__control/fault through its --control-token.
 """
 import os
 import re
-import signal
 import sys
 import time
 
@@ -81,23 +80,33 @@ SCREENS = [
 ]
 
 
+def error_retries(r):
+    """The Retry buttons of error panels. A page's header may have a Retry of its own (the
+    dashboard's refreshes it), beside the page's heading; an error panel's has none beside it."""
+    def in_header(button):
+        parent = button.parent
+        return any(c is not None and c.getRoleName() == "heading"
+                   for c in (parent.getChildAtIndex(i) for i in range(parent.childCount)))
+    return [b for b in r.bus.find_all("push button", "Retry") if not in_header(b)]
+
+
 def error_then_retry(r, screen, method, path, arrive, content, fault_name, fault):
     control = with_control(r)
     away(r)
     control.post("fault", dict(fault, method=method, path=path, count=1))
     events = r.bus.mark()
     arrive(r)
-    retry = r.see("push button", "Retry", SILENCE + 10 if fault.get("never") else 20)
+    retry = wait_for(lambda: error_retries(r), SILENCE + 10 if fault.get("never") else 20,
+                     "the error's Retry", pump=r.bus.pump)[0]
     if r.bus.find(None, re.compile("^(No |Nothing )")):
         raise RoadFailure("%s with %s shows an empty state beside its error" % (screen, fault_name))
     r.announced(re.compile(".+"), events)
-    del retry
     mark = r.request_mark()
-    r.click("push button", "Retry")
+    r.keys.click(*r.bus.centre(retry))
     r.received(method, path, since=mark)
     if content:
         r.see(*content)
-    r.bus.wait_gone("push button", "Retry", 15)
+    wait_for(lambda: not error_retries(r), 15, "the error's Retry to go", pump=r.bus.pump)
 
 
 def screen_steps(screens):
@@ -107,8 +116,7 @@ def screen_steps(screens):
             steps.append(("%s: %s to %s %s shows the error with Retry; Retry brings it back" %
                           (screen, fault_name, method, path),
                           (lambda s, m, p, a, c, fn, f: lambda r: error_then_retry(r, s, m, p, a, c, fn, f))(
-                              screen, method, path, arrive, content, fault_name, fault),
-                          "needs the double's fault interface"))
+                              screen, method, path, arrive, content, fault_name, fault)))
     return steps
 
 
@@ -171,7 +179,6 @@ def note_through_engine_death(r):
     r.keys.key("Return")
     r.see("heading", "Notes", 40)
     wait_for(lambda: any(note in t for t in r.bus.texts()), 20, "the unsent note offered again", pump=r.bus.pump)
-    del signal
 
 
 def table(road):
@@ -182,12 +189,10 @@ def table(road):
     steps = [("signed in on a fresh profile", signed_in)] + screen_steps(SCREENS[n - 1::m])
     if n == 1:
         steps += [
-            ("the detail and the results: each fault shows Retry, Retry brings them back", detail_and_results,
-             "needs the double's fault interface"),
-            ("the tracking sheet: each fault shows Retry, Retry brings it back", sheet,
-             "needs the double's fault interface"),
+            ("the detail and the results: each fault shows Retry, Retry brings them back", detail_and_results),
+            ("the tracking sheet: each fault shows Retry, Retry brings it back", sheet),
             ("the engine killed while a note is sent: after its restart and the unlock, the note is offered again",
-             note_through_engine_death, "needs the double's fault interface (kill) and --data-dir"),
+             note_through_engine_death),
         ]
     return steps
 

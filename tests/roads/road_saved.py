@@ -1,8 +1,8 @@
 """Road: the saved opportunities, their board and their calendar.
 
-The list filtered by a typed word; on the board a card moved by a mouse drag and one by keyboard,
-a move the engine refuses explained; the calendar exported as .ics through the file dialog and read
-by python-icalendar.
+The list filtered by a typed word; on the board a card moved by a mouse drag, a move the engine
+refuses explained, the card moved by keyboard (its menu, then Ctrl+Right); the calendar exported
+as .ics through the file dialog and read by python-icalendar.
 """
 import os
 import re
@@ -10,10 +10,9 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from roadlib import RoadFailure, choose_menu_item, file_written, main, save_through_dialog, wait_for  # noqa: E402
+from roadlib import (RoadFailure, choose_menu_item, file_written, label, main, save_through_dialog,  # noqa: E402
+                     wait_for)
 from roadsteps import signed_in  # noqa: E402
-
-FILES = "needs the file dialog mended"
 
 
 def to_saved(r):
@@ -46,8 +45,8 @@ def filter_list(r):
 def columns(r):
     """The board's columns: frames titled by a status above the count of their applications."""
     out = {}
-    for label in r.bus.find_all("label", re.compile(r"^Applications: \d+$")):
-        frame = label.parent
+    for count in r.bus.find_all("label", re.compile(r"^Applications: \d+$")):
+        frame = count.parent
         titles = [c for c in (frame.getChildAtIndex(i) for i in range(frame.childCount))
                   if c is not None and c.getRoleName() == "label" and not (c.name or "").startswith("Applications:")]
         if titles:
@@ -73,38 +72,107 @@ def to_board(r):
     wait_for(lambda: board_cards(r), 20, "the board's cards", pump=r.bus.pump)
 
 
+def board_scroll_bar(r):
+    """The board's horizontal scroll bar (the board is wider than the window)."""
+    for bar in r.bus.find_all("scroll bar"):
+        part = r.bus.visible_part(bar)
+        if part is not None and part[2] > 3 * part[3]:
+            return bar
+    raise RoadFailure("the board has no horizontal scroll bar on the screen")
+
+
+def shown_width(r, node):
+    part = r.bus.visible_part(node)
+    return part[2] if part else 0
+
+
+def scroll_to_show(r, node, width=120, limit=12):
+    """The board scrolled sideways by the wheel over its scroll bar, as a person does, until
+    `width` pixels of node show (all of it, when narrower)."""
+    wanted = min(width, r.place_of(node)[2])
+    bar = r.bus.visible_part(board_scroll_bar(r))
+    button = None
+    for _ in range(limit):
+        if shown_width(r, node) >= wanted:
+            return
+        x = r.place_of(node)
+        # How far the node is from the middle of the board's view, in wheel turns (a turn
+        # scrolls some 60 pixels; nearer the goal the turns get fewer).
+        away = (x[0] + x[2] // 2) - (bar[0] + bar[2] // 2)
+        if button is None:
+            # The wheel's "up" scrolls a horizontal bar towards its start.
+            button = 4 if away < 0 else 5
+        r.keys.wheel(bar[0] + bar[2] // 2, bar[1] + bar[3] // 2, button, max(1, abs(away) // 120))
+        time.sleep(0.3)
+        moved = r.place_of(node)[0] - x[0]
+        # Scrolled the wrong way (the board right to left, or the wheel's sense): the other way.
+        if moved and (moved > 0) != (away < 0):
+            button = 9 - button
+    if shown_width(r, node) < wanted:
+        raise RoadFailure("%s never showed on the screen however the board was scrolled" % label(node))
+
+
+def drag_card(r, card, status):
+    """A card dragged by mouse onto the column `status`, both in sight first."""
+    target = column_of(r, status)
+    scroll_to_show(r, target)
+    if shown_width(r, card) < 40:
+        raise RoadFailure("the card '%s' and the column '%s' do not both show on the screen" % (card.name, status))
+    r.keys.drag(r.bus.visible_centre(card), r.bus.visible_centre(target))
+
+
 def drag_by_mouse(r):
     card = cards_in(r, "Preparing")[0]
     r.card = card.name
     mark = r.request_mark()
-    r.keys.drag(r.bus.centre(card), r.bus.centre(column_of(r, "Ready to submit")))
+    drag_card(r, card, "Ready to submit")
     r.received("POST", re.compile("^/api/v1/applications/[^/]+/status$"), since=mark)
     wait_for(lambda: any(c.name == r.card for c in cards_in(r, "Ready to submit")), 15,
              "the card in the column 'Ready to submit'", pump=r.bus.pump)
 
 
-def move_by_keyboard(r):
-    r.tab_to("push button", r.card)
-    mark = r.request_mark()
-    # The context-menu key offers the moves the card can make.
-    r.keys.key("Menu")
-    choose_menu_item(r, re.compile("Preparing"))
-    r.received("POST", re.compile("^/api/v1/applications/[^/]+/status$"), since=mark)
-    wait_for(lambda: any(c.name == r.card for c in cards_in(r, "Preparing")), 15,
-             "the card back in 'Preparing'", pump=r.bus.pump)
-
-
 def refused_move(r):
-    card = board_cards(r)[0]
+    card = next(c for c in cards_in(r, "Ready to submit") if c.name == r.card)
     events = r.bus.mark()
     mark = r.request_mark()
-    # Back to the first status is no move an application can make: the person is told so.
-    r.keys.drag(r.bus.centre(card), r.bus.centre(column_of(r, "Discovered")))
-    r.announced(re.compile("not allowed|cannot|can't|impossible|refused|not possible", re.I), events)
+    # Back to the first status is no move an application can make: the person is told why, and
+    # where the card may go (the double's table allows "ready" only "submitted" and "withdrawn").
+    drag_card(r, card, "Discovered")
+    r.announced(re.compile(r"This application cannot move from “Ready to submit” to “Discovered”\. "
+                           r"Allowed: Submitted, Withdrawn\."), events)
+    time.sleep(1)
     if any(q.get("path", "").endswith("/status") for q in r.requests()[mark:]):
-        r.see("label", re.compile("not allowed|cannot|can't|impossible|refused|not possible", re.I))
-    if not any(c.name == card.name for c in board_cards(r)):
-        raise RoadFailure("the refused card left the board")
+        raise RoadFailure("a refused move was sent to the engine")
+    if not any(c.name == r.card for c in cards_in(r, "Ready to submit")):
+        raise RoadFailure("the refused card left its column 'Ready to submit'")
+
+
+def moved_by_keyboard(r, status, mark, events):
+    """The double was asked to move the card, the card shows in its new column with the focus
+    kept on it, and the move was said."""
+    r.received("POST", re.compile("^/api/v1/applications/[^/]+/status$"), since=mark)
+    wait_for(lambda: any(c.name == r.card for c in cards_in(r, status)), 15,
+             "the card in the column '%s'" % status, pump=r.bus.pump)
+    r.announced(re.compile(r"\bMoved to %s\b" % status), events)
+    r.focus_is("push button", r.card)
+
+
+def move_by_menu(r):
+    r.tab_to("push button", r.card)
+    mark, events = r.request_mark(), r.bus.mark()
+    # The context-menu key offers the moves the engine allows the card: from "Ready to submit",
+    # Submitted (which would ask a date) and Withdrawn.
+    r.keys.key("Menu")
+    r.focus_is("menu item", "Submitted")
+    choose_menu_item(r, "Withdrawn")
+    moved_by_keyboard(r, "Withdrawn", mark, events)
+
+
+def move_by_arrow(r):
+    mark, events = r.request_mark(), r.bus.mark()
+    # The nearest column to the right the card may go to: past Expired, which it may not.
+    r.keys.key("ctrl+Right")
+    moved_by_keyboard(r, "Archived", mark, events)
 
 
 def export_calendar(r):
@@ -132,11 +200,12 @@ STEPS = [
     ("a word typed into the filter: only its cards; emptied: all again", filter_list),
     ("the Board tab: the columns and their cards", to_board),
     ("a card dragged by mouse to 'Ready to submit': the double moves it; it shows there", drag_by_mouse),
-    ("a card moved by keyboard (the context-menu key, 'Preparing')", move_by_keyboard,
-     "the board offers no move by keyboard yet"),
-    ("a card dragged back to 'Discovered', a move no application makes: the refusal said", refused_move),
+    ("the card dragged back to 'Discovered', a move no application makes: the refusal said, the card stays",
+     refused_move),
+    ("the context-menu key on the card: its allowed moves, 'Withdrawn' chosen: moved and said", move_by_menu),
+    ("Ctrl+Right on the card: to the nearest column it may go to ('Archived'): moved and said", move_by_arrow),
     ("the Calendar tab, 'Export calendar (.ics)' through the file dialog: read by python-icalendar",
-     export_calendar, FILES),
+     export_calendar),
 ]
 
 if __name__ == "__main__":

@@ -195,13 +195,13 @@ STEPS = [
     ("Ctrl+K, 'go to search', Enter: the Search page, its first control focused", to_search),
     ("a sentence and Enter: the double interprets it; the criteria show as chips", analyse),
     ("Analyse with consent required: Enter keeps 'Continue without AI'; again, Allow records the consent "
-     "[double's control]", consent_declined_then_allowed, "needs the double's --control-token"),
+     "[double's control]", consent_declined_then_allowed),
     ("a keyword added, one removed, expired ones included, all by keyboard", edit_criteria),
     ("'Start search' (the focus stays off the sidebar): source by source; Cancel, Resume; the end announced; the count of results", run_cancel_resume),
     ("'Show more' reached by Tab; sorted by deadline, at least 60 relevance: each read from the double",
      sort_filter_page),
-    ("Export CSV through the file dialog: the file parses as CSV", export_csv, "needs the file dialog mended"),
-    ("Export JSON through the file dialog: the file parses as JSON", export_json, "needs the file dialog mended"),
+    ("Export CSV through the file dialog: the file parses as CSV", export_csv),
+    ("Export JSON through the file dialog: the file parses as JSON", export_json),
     ("History: run again, compare, name the search, clear the history", history),
 ]
 

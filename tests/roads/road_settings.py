@@ -15,7 +15,6 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from roadlib import RoadFailure, Words, file_written, main, save_through_dialog, wait_for  # noqa: E402
 from roadsteps import PASSWORD, signed_in  # noqa: E402
 
-FILES = "needs the file dialog mended"
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 W = Words(SOURCE)
 fr = W.fr
@@ -186,11 +185,10 @@ STEPS = [
      "no English text of the program", walk_in_french),
     ("the dark theme chosen: the screen is dark (dark-theme.png)", dark_theme),
     ("Backups: 'Back up now': the double makes one", make_backup),
-    ("its restore with a wrong password: refused and said", restore_refused,
-     "needs the double to check the password of a restore"),
+    ("its restore with a wrong password: refused and said", restore_refused),
     ("its restore with the profile's password: done", restore_done),
-    ("the technical logs exported through the file dialog: unzip -t passes", logs_zip, FILES),
-    ("all personal data exported through the file dialog: unzip -t passes", personal_data_zip, FILES),
+    ("the technical logs exported through the file dialog: unzip -t passes", logs_zip),
+    ("all personal data exported through the file dialog: unzip -t passes", personal_data_zip),
     ("Help & services: a new request saved as a draft", support_draft),
 ]
 

@@ -17,10 +17,6 @@ from roadlib import RoadFailure, choose_menu_item, file_written, main, save_thro
 from roadsteps import signed_in  # noqa: E402
 import road_search  # noqa: E402
 
-FILES = "needs the file dialog mended"
-BACK = "needs Back on pushed pages"
-
-
 def first_result(r):
     r.tab_to("push button", "Start search")
     r.keys.key("Return")
@@ -230,13 +226,13 @@ STEPS = [
     ("Save (the double saves it), 'View tracking': the sheet, the focus on its first control", save_and_track),
     ("status To review, Preparing, then Submitted, which asks its date", move_status),
     ("a tag, a checklist item, a note and an event added by keyboard", tag_checklist_note_event),
-    ("a file attached through the file dialog, 'Save a copy' of it: the same bytes", attach_and_copy, FILES),
+    ("a file attached through the file dialog, 'Save a copy' of it: the same bytes", attach_and_copy),
     ("'Create a draft', a cover letter from the built-in template, edited, saved as a version", draft),
-    ("the version exported as DOCX through the file dialog, read by python-docx", export_docx, FILES),
-    ("the version exported as PDF through the file dialog, its accents kept", export_pdf, FILES),
+    ("the version exported as DOCX through the file dialog, read by python-docx", export_docx),
+    ("the version exported as PDF through the file dialog, its accents kept", export_pdf),
     ("the draft closed", close_draft),
     ("the packet, 'I have submitted', confirmed: the double records it", packet),
-    ("Alt+Left from the packet, the sheet and the detail: each page again, focused", back_by_keys, BACK),
+    ("Alt+Left from the packet, the sheet and the detail: each page again, focused", back_by_keys),
 ]
 
 if __name__ == "__main__":

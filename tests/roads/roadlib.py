@@ -23,12 +23,18 @@ import traceback
 # Every wait is multiplied by this factor (a loaded machine needs longer).
 PATIENCE = float(os.environ.get("TSY_ROAD_PATIENCE", "1"))
 
+# The X server's one screen: what lies outside it no pointer reaches.
+SCREEN = (1280, 900)
 REQUIRED_TOOLS = ["Xvfb", "openbox", "dunst", "dunstctl", "dbus-daemon", "xdotool", "xwd", "convert"]
 BUS_LAUNCHERS = ["/usr/libexec/at-spi-bus-launcher", "/usr/lib/at-spi2-core/at-spi-bus-launcher"]
 
 
 class RoadFailure(Exception):
     pass
+
+
+class RoadStopped(RoadFailure):
+    """The road's time is up or it was told to stop: no step may take this for its own failure."""
 
 
 class MachineUnfit(RoadFailure):
@@ -49,7 +55,7 @@ _DEADLINE = [None]
 def check_deadline():
     if _DEADLINE[0] is not None and time.monotonic() > _DEADLINE[0]:
         _DEADLINE[0] = None  # said once; the clean-up may wait as it needs
-        raise RoadFailure("the road ran out of time")
+        raise RoadStopped("the road ran out of time")
 
 
 class Process:
@@ -151,7 +157,7 @@ class Desktop:
 
         # The X server picks a free display and writes its number on the pipe.
         read_fd, write_fd = os.pipe()
-        self._start("xvfb", ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x900x24",
+        self._start("xvfb", ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "%dx%dx24" % SCREEN,
                              "-nolisten", "tcp", "-noreset"], env, pass_fds=(write_fd,))
         os.close(write_fd)
         number = self._read_line(read_fd, 20, "the X server (Xvfb) gave no display number")
@@ -440,6 +446,35 @@ class Bus:
             raise RoadFailure("%s has no place on the screen" % label(node))
         return e.x + e.width // 2, e.y + e.height // 2
 
+    def visible_part(self, node):
+        """The part of node's extents that shows: clipped by the containers around it (a scroll
+        area's viewport hides what is scrolled away) and by the screen; None when nothing shows."""
+        e = node.queryComponent().getExtents(self.pyatspi.DESKTOP_COORDS)
+        left, top, right, bottom = e.x, e.y, e.x + e.width, e.y + e.height
+        for a in self.ancestors(node):
+            try:
+                if a.getRoleName() not in CLIPPING_ROLES:
+                    continue
+                c = a.queryComponent().getExtents(self.pyatspi.DESKTOP_COORDS)
+            except Exception:
+                continue
+            if c.width <= 0 or c.height <= 0:
+                continue  # a container that reports no place clips nothing
+            left, top = max(left, c.x), max(top, c.y)
+            right, bottom = min(right, c.x + c.width), min(bottom, c.y + c.height)
+        left, top = max(left, 0), max(top, 0)
+        right, bottom = min(right, SCREEN[0]), min(bottom, SCREEN[1])
+        if right <= left or bottom <= top:
+            return None
+        return left, top, right - left, bottom - top
+
+    def visible_centre(self, node):
+        """Where a person points at node: the middle of the part of it that shows."""
+        part = self.visible_part(node)
+        if part is None:
+            raise RoadFailure("%s shows nowhere on the screen (scrolled out of sight)" % label(node))
+        return part[0] + part[2] // 2, part[1] + part[3] // 2
+
     def is_checked(self, node):
         return node.getState().contains(self.pyatspi.STATE_CHECKED)
 
@@ -517,30 +552,51 @@ class Keyboard:
         self._run("type", "--clearmodifiers", "--delay", "25" if text.isascii() else "90", text)
         time.sleep(0.1)
 
+    @staticmethod
+    def on_screen(x, y):
+        # A point off the screen is no place a person can point at; xdotool would clamp it to
+        # the edge without a word.
+        if not (0 <= x < SCREEN[0] and 0 <= y < SCREEN[1]):
+            raise RoadFailure("the pointer cannot go to (%d, %d): off the %dx%d screen" % ((x, y) + SCREEN))
+
+    def move(self, x, y, sync=False):
+        self.on_screen(x, y)
+        # After "--" a negative coordinate is no option.
+        self._run(*(["mousemove"] + (["--sync"] if sync else []) + ["--", str(x), str(y)]))
+
     def click(self, x, y, button=1):
-        self._run("mousemove", "--sync", str(x), str(y))
+        self.move(x, y, sync=True)
         time.sleep(0.1)
         self._run("click", str(button))
 
     def drag(self, start, end):
         """Press, a first short move that starts the drag, then the way to `end` at a hand's pace."""
-        self._run("mousemove", "--sync", str(start[0]), str(start[1]))
+        self.on_screen(*end)  # both ends on the screen before the button goes down
+        self.move(*start, sync=True)
         time.sleep(0.2)
         self._run("mousedown", "1")
+        try:
+            time.sleep(0.3)
+            for dx in (4, 12, 24):
+                self.move(start[0] + dx, start[1] + dx // 2)
+                time.sleep(0.15)
+            time.sleep(0.4)
+            steps = 15
+            for i in range(1, steps + 1):
+                x = start[0] + 24 + (end[0] - start[0] - 24) * i // steps
+                y = start[1] + 12 + (end[1] - start[1] - 12) * i // steps
+                self.move(x, y)
+                time.sleep(0.08)
+            time.sleep(0.5)
+        finally:
+            # Never a button left held for the steps after.
+            self._run("mouseup", "1")
         time.sleep(0.3)
-        for dx in (4, 12, 24):
-            self._run("mousemove", str(start[0] + dx), str(start[1] + dx // 2))
-            time.sleep(0.15)
-        time.sleep(0.4)
-        steps = 15
-        for i in range(1, steps + 1):
-            x = start[0] + 24 + (end[0] - start[0] - 24) * i // steps
-            y = start[1] + 12 + (end[1] - start[1] - 12) * i // steps
-            self._run("mousemove", str(x), str(y))
-            time.sleep(0.08)
-        time.sleep(0.5)
-        self._run("mouseup", "1")
-        time.sleep(0.3)
+
+    def wheel(self, x, y, button, turns=1):
+        """The wheel turned over (x, y): button 4 up, 5 down, 6 left, 7 right."""
+        self.move(x, y, sync=True)
+        self._run("click", "--repeat", str(turns), "--delay", "40", str(button))
 
 class Road:
     """One road: its desktop, the program and the table of steps it walks."""
@@ -694,6 +750,8 @@ class Road:
             return f if not self.in_sidebar(f) else None
         try:
             wait_for(focus_in_page, 8, "the focus on the page's first control", pump=self.bus.pump)
+        except RoadStopped:
+            raise
         except RoadFailure:
             self.access_failure("on %s the focus is on %s%s" % (describe(heading), label(self.bus.focused()),
                                                                 " (in the sidebar)" if self.in_sidebar(self.bus.focused()) else ""))
@@ -763,6 +821,8 @@ class Road:
             return None
         try:
             return wait_for(heard, seconds, "an announcement of /%s/" % pattern.pattern, pump=self.bus.pump)
+        except RoadStopped:
+            raise
         except RoadFailure as e:
             self.access_failure(str(e))
             return None
@@ -793,9 +853,9 @@ class Road:
                 # so the steps after it still run; the road fails at its end.
                 try:
                     action(self)
+                except RoadStopped:
+                    raise
                 except RoadFailure as e:
-                    if "ran out of time" in str(e):
-                        raise
                     log("FAILED (%s): %s" % (step[2], e))
                     self._leave_artefacts("step%d" % number)
                     waiting.append("%s failed (%s): %s" % (self.current_step, step[2], e))
@@ -831,7 +891,7 @@ class Road:
         return 0
 
     def _timed_out(self, signum, frame):
-        raise RoadFailure("the road ran out of time (%d s)" % int(self.timeout * PATIENCE)
+        raise RoadStopped("the road ran out of time (%d s)" % int(self.timeout * PATIENCE)
                           if signum == signal.SIGALRM else "the road was told to stop (signal %d)" % signum)
 
     def _leave_artefacts(self, name="failure"):
@@ -853,6 +913,9 @@ class Road:
         log("left: failure.png, failure-tree.txt, ui.log, requests.jsonl, bus-events.txt in %s" % self.artefacts)
 
 
+# Containers whose extents clip what they hold (a scroll area's viewport is a filler).
+CLIPPING_ROLES = ("filler", "panel", "scroll pane", "viewport", "frame", "dialog", "layered pane", "list",
+                  "table", "tree", "tree table")
 # Qt reports an open popup menu and its items without the showing state.
 POPUP_ROLES = ("menu", "popup menu", "menu item", "window")
 ANNOUNCING_ROLES = ("alert", "notification", "status bar")
@@ -932,6 +995,8 @@ def save_through_dialog(r, path, seconds=20):
         try:
             wait_for(lambda: r.bus.text_of(field) == path, 5, "the typed path in the name field", pump=r.bus.pump)
             break
+        except RoadStopped:
+            raise
         except RoadFailure:
             # A character the keyboard map lacks can be lost on a busy X server: typed again.
             if attempt:
