@@ -15,6 +15,8 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QScrollBar>
+#include "a11y_probe.h"
+
 #include <QTest>
 #include <QToolButton>
 
@@ -364,6 +366,18 @@ private Q_SLOTS:
         QCOMPARE(state.message(), french);
         QCOMPARE(state.retryButton()->text(), QStringLiteral("Réessayer"));
         text::Localization::instance().setLanguage(text::Language::English);
+    }
+
+    // An error panel in a page's place was shown and never said: a reader heard nothing.
+    void errorStateIsSaidWhenItShows()
+    {
+        text::Localization::instance().setLanguage(text::Language::English);
+        testing::A11yEvents events;
+        ErrorState state(std::make_exception_ptr(engine::ApiException(QStringLiteral("internal_error"), 500, QStringLiteral("boom"))),
+                         [] {});
+        state.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&state));
+        QVERIFY(events.announcements().contains(state.message()));
     }
 
     // However narrow or wide the place, an error panel shows every line of a long text and

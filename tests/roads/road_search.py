@@ -85,7 +85,7 @@ def run_cancel_resume(r):
     events = r.bus.mark()
     r.keys.key("Return")
     r.received("POST", "/api/v1/search/runs", since=mark)
-    r.see("label", re.compile(r"^Searching: [0-4] of 5 source\(s\)$"))
+    r.see("heading", re.compile(r"^Searching: [0-4] of 5 source\(s\)$"))
     r.see("progress bar", re.compile("^Searching"))
     time.sleep(0.5)
     if r.in_sidebar(r.bus.focused()):
@@ -99,7 +99,7 @@ def run_cancel_resume(r):
     mark = r.request_mark()
     r.click("push button", "Resume")
     r.received("POST", re.compile("^/api/v1/search/runs/[^/]+/resume$"), since=mark)
-    r.see("label", re.compile("^Search (complete|partly complete)$"), 40)
+    r.see("heading", re.compile("^Search (complete|partly complete)$"), 40)
     r.announced(re.compile("^Search (complete|partly complete)|results"), events)
     r.see("label", re.compile(r"^\d+ results$"))
 
@@ -155,7 +155,7 @@ def history(r):
     r.tab_to("push button", "Run again")
     r.keys.key("Return")
     r.received("POST", re.compile("^/api/v1/search/"), since=mark)
-    r.see("label", re.compile("^Search (complete|partly complete)$"), 40)
+    r.see("heading", re.compile("^Search (complete|partly complete)$"), 40)
     r.click("page tab", "History")
     mark = r.request_mark()
     r.tab_to("push button", "Compare with the previous run")

@@ -20,7 +20,7 @@ import road_search  # noqa: E402
 def first_result(r):
     r.tab_to("push button", "Start search")
     r.keys.key("Return")
-    r.see("label", re.compile("^Search (complete|partly complete)$"), 40)
+    r.see("heading", re.compile("^Search (complete|partly complete)$"), 40)
     for _ in range(60):
         f = r.bus.focused()
         if f is not None and f.getRoleName() == "frame" and f.name:

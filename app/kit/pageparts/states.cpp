@@ -1,5 +1,7 @@
 #include "kit/pageparts/states.h"
 
+#include "kit/a11y/accessibility.h"
+
 #include "platform/text/text.h"
 #include "kit/errors/error_message.h"
 #include "kit/pageparts/details_disclosure.h"
@@ -92,12 +94,19 @@ ErrorState::ErrorState(std::exception_ptr error, std::function<void()> onRetry, 
     logShownError(error);
     const ErrorTexts first = errorPanelTexts(text::current(), error);
     message_->setText(first.message);
+    // An error that takes a page's place is said when it shows, as a notice is: the reader
+    // would otherwise stay silent while the page it waited for never comes.
+    a11y::setKind(message_, a11y::Kind::alert);
+    message_->setAccessibleName(first.message);
     if (!first.details.isEmpty()) {
         details_ = new DetailsDisclosure(block);
         details_->showAsProse(96);
         details_->setDetails(first.details);
     }
-    text::onLanguageChanged(message_, [this, error] { message_->setText(errorPanelTexts(text::current(), error).message); });
+    text::onLanguageChanged(message_, [this, error] {
+        message_->setText(errorPanelTexts(text::current(), error).message);
+        message_->setAccessibleName(message_->text());
+    });
     if (onRetry) {
         retry_ = new QPushButton(block);
         retry_->setProperty(kVariant, "filled");
