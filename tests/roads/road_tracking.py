@@ -211,7 +211,8 @@ def back_by_keys(r):
     r.see("heading", "Notes")
     r.keys.key("alt+Left")
     r.bus.wait_gone("heading", "Notes", 10)
-    r.arrived(r.title, first=("push button", re.compile("^(Save|Saved)$")))
+    # The listing is saved by now: its first control is the one that opened the sheet.
+    r.arrived(r.title, first=("push button", re.compile("^(View tracking|Save|Saved)$")))
     r.see("heading", "Overview")
     r.keys.key("alt+Left")
     r.bus.wait_gone("heading", "Overview", 10)
