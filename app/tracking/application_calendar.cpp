@@ -1,5 +1,6 @@
 #include "tracking/application_calendar.h"
 
+#include "kit/a11y/focus_carry.h"
 #include "kit/actions/screen_action.h"
 #include "kit/dialogs/file_dialog.h"
 #include "kit/dialogs/save_file.h"
@@ -160,10 +161,18 @@ QList<QWidget *> ApplicationCalendar::entryRows() const { return rows_; }
 void ApplicationCalendar::present(QWidget *widget)
 {
     rows_.clear();
-    if (content_)
-        content_->deleteLater();
+    // The new content takes the focus the old one held (Retry pressed from the keyboard, say)
+    // before the old one goes: deleted with the focus inside, it left the focus on nothing.
+    QPointer<QWidget> old = content_;
+    const kit::a11y::FocusCarry carry(old);
     content_ = widget;
     slot_->addWidget(widget);
+    widget->show();
+    carry.giveTo(widget);
+    if (old) {
+        old->hide();
+        old->deleteLater();
+    }
 }
 
 void ApplicationCalendar::fetch()

@@ -8,6 +8,7 @@
 #include "saved_lists_double.h"
 
 #include <QFile>
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
@@ -157,8 +158,14 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<kit::ErrorState *>(calendar->content()), 10000);
         auto *error = qobject_cast<kit::ErrorState *>(calendar->content());
         QVERIFY(error->retryButton());
-        error->retryButton()->click();
+        // Pressed from the keyboard: the focus stays in the calendar once the month is back
+        // (the error panel went with the focus inside it, which left the focus on nothing).
+        calendar->window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(calendar->window()));
+        error->retryButton()->setFocus();
+        QTest::keyClick(error->retryButton(), Qt::Key_Space);
         QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<kit::EmptyState *>(calendar->content()), 10000);
+        QTRY_VERIFY(QApplication::focusWidget() && calendar->isAncestorOf(QApplication::focusWidget()));
         QStringList texts;
         for (auto *label : calendar->content()->findChildren<QLabel *>())
             texts << label->text();
