@@ -48,11 +48,8 @@ void closePage(QPointer<QWidget> page, QPointer<cells::Container> container)
 {
     if (!page || !container)
         return;
-    auto *router = kit::routerOf(*container);
-    QWidget *current = router ? router->currentPage() : nullptr;
-    if (!current || !router->canPop() || (current != page && !current->isAncestorOf(page)))
-        return;
-    router->pop();
+    if (auto *router = kit::routerOf(*container))
+        router->back(page);
 }
 
 // Runs an AI request through the consent flow: its answer, or nothing when the consent was

@@ -11,14 +11,19 @@ namespace json = boost::json;
 
 namespace {
 std::string nowIso() { return utf8(QDateTime::currentDateTimeUtc().toString(Qt::ISODate)); }
-bool validExpression(const QString &kind, const QString &expr)
+// A weekly schedule's day codes, Monday first.
+const QStringList &scheduleDays()
 {
     static const QStringList days{QStringLiteral("mon"), QStringLiteral("tue"), QStringLiteral("wed"), QStringLiteral("thu"),
                                   QStringLiteral("fri"), QStringLiteral("sat"), QStringLiteral("sun")};
+    return days;
+}
+bool validExpression(const QString &kind, const QString &expr)
+{
     QString clock = expr;
     if (kind == QLatin1String("weekly")) {
         const QStringList parts = expr.split(QLatin1Char(' '));
-        if (parts.size() != 2 || !days.contains(parts[0]))
+        if (parts.size() != 2 || !scheduleDays().contains(parts[0]))
             return false;
         clock = parts[1];
     }
@@ -29,11 +34,9 @@ bool validExpression(const QString &kind, const QString &expr)
 // moment after now, in UTC.
 std::string nextRunAt(const QString &kind, const QString &expr)
 {
-    static const QStringList days{QStringLiteral("mon"), QStringLiteral("tue"), QStringLiteral("wed"), QStringLiteral("thu"),
-                                  QStringLiteral("fri"), QStringLiteral("sat"), QStringLiteral("sun")};
     const QStringList parts = expr.split(QLatin1Char(' '));
     const QTime time = QTime::fromString(parts.back(), QStringLiteral("HH:mm"));
-    const int isoDay = kind == QLatin1String("weekly") && parts.size() == 2 ? int(days.indexOf(parts.front())) + 1 : 0;
+    const int isoDay = kind == QLatin1String("weekly") && parts.size() == 2 ? int(scheduleDays().indexOf(parts.front())) + 1 : 0;
     const QDateTime now = QDateTime::currentDateTime();
     QDateTime next(now.date(), time.isValid() ? time : QTime(8, 0));
     while (next <= now || (isoDay > 0 && next.date().dayOfWeek() != isoDay))

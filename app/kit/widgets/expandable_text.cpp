@@ -35,9 +35,7 @@ ExpandableText::ExpandableText(const QString &text, Options options, QWidget *pa
     column->addWidget(toggle_, 0, Qt::AlignLeft);
     connect(toggle_, &QPushButton::clicked, this, [this] { setExpanded(!expanded_); });
     connect(clamped_, &ClampedText::elidedChanged, this, [this] { updateToggle(); });
-    text::onLanguageChanged(this, [this] {
-        toggle_->setText(expanded_ ? text::tx("Afficher moins", "Show less") : text::tx("Afficher plus", "Show more"));
-    });
+    text::onLanguageChanged(this, [this] { applyToggleText(); });
 }
 
 void ExpandableText::setText(const QString &text)
@@ -86,8 +84,7 @@ void ExpandableText::setExpanded(bool expanded)
     if (full_)
         full_->setVisible(expanded_);
     fitFullView();
-    toggle_->setText(expanded_ ? text::tx("Afficher moins", "Show less") : text::tx("Afficher plus", "Show more"));
-    toggle_->setAccessibleDescription(expanded_ ? QString() : text::tx("Affiche tout le texte", "Shows the whole text"));
+    applyToggleText();
     updateToggle();
     emit expandedChanged(expanded_);
 }
@@ -97,6 +94,12 @@ void ExpandableText::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     if (expanded_ && event->size().width() != event->oldSize().width())
         fitFullView();
+}
+
+void ExpandableText::applyToggleText()
+{
+    toggle_->setText(expanded_ ? text::tx("Afficher moins", "Show less") : text::tx("Afficher plus", "Show more"));
+    toggle_->setAccessibleDescription(expanded_ ? QString() : text::tx("Affiche tout le texte", "Shows the whole text"));
 }
 
 void ExpandableText::updateToggle()
@@ -116,7 +119,8 @@ void ExpandableText::fitFullView()
     const int width = std::max(1, shown);
     const int most = std::max(1, options_.maxExpandedLines);
     const qsizetype enough = qsizetype(most + 1) * (width + 1);
-    QTextLayout layout(text_.left(enough), font);
+    const QString start = text_.left(enough);
+    QTextLayout layout(start, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
@@ -131,7 +135,7 @@ void ExpandableText::fitFullView()
     }
     layout.endLayout();
     // Line breaks in the text make lines of their own that the layout above counts as one.
-    lines = std::min(most, std::max(1, lines + int(text_.left(enough).count(QLatin1Char('\n')))));
+    lines = std::min(most, std::max(1, lines + int(start.count(QLatin1Char('\n')))));
     const int frame = 2 * full_->frameWidth() + 2;
     full_->setFixedHeight(lines * metrics.lineSpacing() + frame);
 }

@@ -44,6 +44,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void applyToggleText();
     void updateToggle();
     void fitFullView();
 
