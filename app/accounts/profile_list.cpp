@@ -94,7 +94,7 @@ void ProfileCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
 
     constexpr int chevron = 22;
     const QRect arrow(inner.right() - chevron, row.center().y() - chevron / 2, chevron, chevron);
-    kit::glyphIcon(kit::Icon{0xe5cc}, chevron, c.onSurfaceVariant).paint(painter, arrow); // chevron_right
+    kit::glyphIcon(kit::icons::chevronRight, chevron, c.onSurfaceVariant).paint(painter, arrow);
 
     QFont nameFont = theme.text.bodyLarge;
     nameFont.setWeight(QFont::DemiBold);

@@ -142,7 +142,7 @@ ImportProfileScreen::ImportProfileScreen(cells::Container &container, QWidget *p
 {
     setObjectName(QStringLiteral("ImportProfileScreen"));
     choose_ = kit::makeButton(kit::ButtonWeight::secondary);
-    choose_->setIcon(kit::glyphIcon(kit::Icon{0xe2c7}, 20, kit::currentTheme().scheme.primary)); // folder_open
+    kit::setButtonIcon(choose_, kit::icons::folder);
     password_ = new kit::PasswordField([] { return text::tx("Mot de passe", "Password"); });
     error_ = new kit::ErrorSlot;
     submit_ = new kit::BusyButton;

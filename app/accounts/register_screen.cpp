@@ -92,7 +92,7 @@ RecoveryPhraseView::RecoveryPhraseView(cells::Container &container, QString phra
                                .arg(c.primaryContainer.name(), c.surface.name(), c.outlineVariant.name(), c.onSurfaceVariant.name()));
     });
     copy_ = kit::makeButton(kit::ButtonWeight::text);
-    copy_->setIcon(kit::glyphIcon(kit::Icon{0xe14d}, 18, kit::currentTheme().scheme.primary)); // content_copy
+    kit::setButtonIcon(copy_, kit::icons::contentCopy);
     stored_ = new QCheckBox;
     continue_ = kit::makeButton(kit::ButtonWeight::primary);
     continue_->setEnabled(false);

@@ -40,10 +40,10 @@ WelcomeScreen::WelcomeScreen(cells::Container &container, QWidget *parent) : QWi
     list_->setActivate([this](const QString &id) { kit::goTo(container_, kit::locations::login(id)); });
     column->addWidget(list_);
     create_ = kit::makeButton(kit::ButtonWeight::primary);
-    create_->setIcon(kit::glyphIcon(kit::icons::add, 20, kit::currentTheme().scheme.onPrimary));
+    kit::setButtonIcon(create_, kit::icons::add);
     otherEmail_ = kit::makeButton(kit::ButtonWeight::secondary);
     import_ = kit::makeButton(kit::ButtonWeight::text);
-    import_->setIcon(kit::glyphIcon(kit::Icon{0xe2c6}, 20, kit::currentTheme().scheme.primary)); // upload_file
+    kit::setButtonIcon(import_, kit::icons::fileUpload);
     column->addSpacing(kit::Spacing::item);
     column->addWidget(create_);
     column->addWidget(otherEmail_);

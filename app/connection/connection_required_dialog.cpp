@@ -8,6 +8,7 @@
 #include "connection/connectivity_chip.h"
 #include "connection/operation_tile.h"
 #include "engine_connection/operations.h"
+#include "kit/forms/form_parts.h"
 #include "platform/async/async.h"
 #include "platform/text/text.h"
 #include "kit/format/labelled.h"
@@ -61,11 +62,11 @@ ConnectionRequiredDialog::ConnectionRequiredDialog(const engine::ConnectionRefus
     auto *row = new QHBoxLayout;
     row->addStretch(1);
     for (const auto &b : engine::connectionDialogButtons(refusal, hasQueueAction, hasLocalAction, l10n)) {
-        auto *button = new QPushButton(b.label, this);
-        if (b.style == engine::ConnectionDialogButton::text)
-            button->setProperty(kit::kVariant, "text");
-        else if (b.style == engine::ConnectionDialogButton::filled)
-            button->setProperty(kit::kVariant, "filled");
+        auto *button = kit::makeButton(b.style == engine::ConnectionDialogButton::text     ? kit::ButtonWeight::text
+                                       : b.style == engine::ConnectionDialogButton::filled ? kit::ButtonWeight::primary
+                                                                                            : kit::ButtonWeight::secondary,
+                                       this);
+        button->setText(b.label);
         const auto answer = b.answer;
         connect(button, &QPushButton::clicked, this, [this, answer] {
             answer_ = answer;

@@ -1,5 +1,6 @@
 #include "connection/connection_status_dialog.h"
 #include "kit/format/labelled.h"
+#include "kit/forms/form_parts.h"
 #include "kit/pageparts/styled.h"
 
 #include "connection/dialog_labels.h"
@@ -110,11 +111,11 @@ ConnectionStatusDialog::ConnectionStatusDialog(cells::Container &container, QWid
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto *close = new QPushButton(l10n.pick("Fermer", "Close"), this);
-    close->setProperty(kit::kVariant, "text");
+    auto *close = kit::makeButton(kit::ButtonWeight::text, this);
+    close->setText(l10n.pick("Fermer", "Close"));
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    check_ = new QPushButton(l10n.pick("Vérifier la connexion", "Check connection"), this);
-    check_->setProperty(kit::kVariant, "filled");
+    check_ = kit::makeButton(kit::ButtonWeight::primary, this);
+    check_->setText(l10n.pick("Vérifier la connexion", "Check connection"));
     spin_ = new QVariantAnimation(this);
     spin_->setStartValue(0);
     spin_->setEndValue(360);
@@ -155,10 +156,10 @@ void ConnectionStatusDialog::showStatus(const engine::ConnectivityStatus &status
         QPushButton *trailing = nullptr;
         const auto route = serviceSettingsRoute(service.id);
         if (route && service.state != QLatin1String("ok")) {
-            trailing = new QPushButton(service.id == QLatin1String("sync_server")
-                                           ? l10n.pick("Ouvrir la synchronisation", "Open sync settings")
-                                           : l10n.pick("Ouvrir les paramètres IA", "Open AI settings"));
-            trailing->setProperty(kit::kVariant, "text");
+            trailing = kit::makeButton(kit::ButtonWeight::text);
+            trailing->setText(service.id == QLatin1String("sync_server")
+                                  ? l10n.pick("Ouvrir la synchronisation", "Open sync settings")
+                                  : l10n.pick("Ouvrir les paramètres IA", "Open AI settings"));
             connect(trailing, &QPushButton::clicked, this, [this, route] {
                 requestedRoute_ = route;
                 accept();

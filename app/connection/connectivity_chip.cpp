@@ -4,6 +4,7 @@
 #include "kit/a11y/accessibility.h"
 
 #include "engine_connection/connectivity.h"
+#include "kit/pageparts/icons.h"
 #include "platform/text/text.h"
 #include "kit/pageparts/key_chip.h"
 #include "kit/theme/theme.h"
@@ -21,16 +22,16 @@ kit::Icon netStateIcon(engine::NetState state)
 {
     switch (state) {
     case engine::NetState::online:
-        return kit::Icon{0xe2bf}; // cloud_done
+        return kit::icons::cloudDone;
     case engine::NetState::limited:
-        return kit::Icon{0xe2c2}; // cloud_queue
+        return kit::icons::cloudQueue;
     case engine::NetState::offline:
         break;
     }
-    return kit::Icon{0xe2c1}; // cloud_off
+    return kit::icons::cloudOff;
 }
 
-kit::Icon serviceUnavailableIcon() { return kit::Icon{0xe8b2}; } // report_problem
+kit::Icon serviceUnavailableIcon() { return kit::icons::reportProblem; }
 
 ConnectionStatusChip::ConnectionStatusChip(cells::Container &container, bool compact, QWidget *parent)
     : QFrame(parent), container_(container), compact_(compact)

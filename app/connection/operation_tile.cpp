@@ -3,6 +3,7 @@
 #include "engine_connection/api_exception.h"
 #include "engine_connection/engine_client.h"
 #include "engine_connection/path_encoding.h"
+#include "kit/forms/form_parts.h"
 #include "platform/async/async.h"
 #include "kit/actions/screen_action.h"
 #include "kit/dialogs/dialogs.h"
@@ -94,9 +95,7 @@ OperationTile::OperationTile(cells::Container &container, engine::BackgroundOper
     row->addLayout(texts, 1);
 
     if (operationCancellable(operation_.state)) {
-        cancel_ = new QPushButton(this);
-        cancel_->setProperty(kit::kVariant, "text");
-        cancel_->setIcon(kit::glyphIcon(kit::icons::close, 18, kit::roleColor(&kit::ColorScheme::primary)));
+        cancel_ = kit::makeButton(kit::ButtonWeight::text, kit::icons::close, this);
         row->addWidget(cancel_);
         connect(cancel_, &QPushButton::clicked, this, [this] {
             // Disabled while the call runs, so a second click sends no second DELETE.

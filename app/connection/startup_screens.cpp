@@ -5,6 +5,7 @@
 #include "connection/busy_bar.h"
 
 #include "accounts/auth_controller.h"
+#include "kit/forms/form_parts.h"
 #include "platform/async/async.h"
 #include "platform/plugins/plugins.h"
 #include "platform/plugins/plugins_provider.h"
@@ -168,12 +169,8 @@ EngineFailurePanel::EngineFailurePanel(cells::Container &container, engine::Engi
     auto *actions = new QBoxLayout(QBoxLayout::LeftToRight);
     actions_ = actions;
     actions->addStretch();
-    const auto &scheme = kit::currentTheme().scheme;
-    openLogs_ = new QPushButton;
-    openLogs_->setIcon(kit::glyphIcon(kit::Icon{0xe2c8}, 18, scheme.primary)); // folder_open
-    restart_ = new QPushButton;
-    restart_->setProperty(kit::kVariant, "filled");
-    restart_->setIcon(kit::glyphIcon(kit::icons::refresh, 18, scheme.onPrimary));
+    openLogs_ = kit::makeButton(kit::ButtonWeight::secondary, kit::icons::folderOpen);
+    restart_ = kit::makeButton(kit::ButtonWeight::primary, kit::icons::refresh);
     actions->addWidget(openLogs_);
     actions->addWidget(restart_);
     column->addLayout(actions);
@@ -253,7 +250,7 @@ EngineStartupView::EngineStartupView(cells::Container &container, QWidget *paren
     notAnswering_->setWordWrap(true);
     retry_ = new QPushButton;
     retry_->setObjectName(QStringLiteral("retryStatusRead"));
-    retry_->setIcon(kit::glyphIcon(kit::icons::refresh, 18, kit::currentTheme().scheme.primary));
+    kit::setButtonIcon(retry_, kit::icons::refresh);
     readDetails_ = new DetailsDisclosure;
     readDetails_->setObjectName(QStringLiteral("statusReadDetails"));
     kit::layout::Column{notAnswering_, kit::layout::Align{retry_, Qt::AlignHCenter}, readDetails_}

@@ -34,7 +34,7 @@ ApplicationsSummaryCard::ApplicationsSummaryCard(cells::Container &container, co
     }
     const std::vector<FollowUp> followUps = kit::addRows(column, summary.followUps, [&](const FollowUp &item) -> QWidget * {
         const QString savedId = item.savedId;
-        auto *row = new kit::CompactRow(new kit::IconGlyph(kit::Icon{0xe7f4} /* notifications */, 20, &kit::ColorScheme::primary),
+        auto *row = new kit::CompactRow(new kit::IconGlyph(kit::icons::notifications, 20, &kit::ColorScheme::primary),
                                    {}, {}, [&container, savedId] {
                                        openLocation(container, kit::locations::savedItem(savedId));
                                    });
@@ -42,7 +42,7 @@ ApplicationsSummaryCard::ApplicationsSummaryCard(cells::Container &container, co
         return row;
     });
     const std::vector<UpcomingEvent> events = kit::addRows(column, summary.upcomingEvents, [&](const UpcomingEvent &item) -> QWidget * {
-        auto *row = new kit::CompactRow(new kit::IconGlyph(kit::Icon{0xe878} /* event */, 20, &kit::ColorScheme::primary),
+        auto *row = new kit::CompactRow(new kit::IconGlyph(kit::icons::event, 20, &kit::ColorScheme::primary),
                                    item.title, {});
         events_.push_back(row);
         return row;

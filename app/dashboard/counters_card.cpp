@@ -3,6 +3,7 @@
 #include "dashboard/counter_tile.h"
 #include "kit/navigation/locations.h"
 #include "kit/navigation/navigation.h"
+#include "kit/pageparts/icons.h"
 #include "kit/theme/spacing.h"
 #include "platform/text/text.h"
 
@@ -34,12 +35,12 @@ CountersCard::CountersCard(cells::Container &container, const DashboardCounters 
         QString location;
     };
     const std::array<Spec, 6> specs{{
-        {kit::Icon{0xe8f4} /* visibility */, counters.discovered, "Découvertes", "Discovered", kit::locations::search()},
+        {kit::icons::visibility, counters.discovered, "Découvertes", "Discovered", kit::locations::search()},
         {kit::icons::fresh, counters.newSinceLastSearch, "Nouvelles", "New", kit::locations::search()},
-        {kit::Icon{0xe838} /* star */, counters.relevant, "Pertinentes", "Relevant", kit::locations::search()},
-        {kit::Icon{0xe866} /* bookmark */, counters.saved, "Sauvegardées", "Saved", kit::locations::saved()},
-        {kit::Icon{0xe3c9} /* edit */, counters.inProgress, "En préparation", "In preparation", kit::locations::saved(1)},
-        {kit::Icon{0xe163} /* send */, counters.submitted, "Soumises", "Submitted", kit::locations::saved(1)},
+        {kit::icons::star, counters.relevant, "Pertinentes", "Relevant", kit::locations::search()},
+        {kit::icons::bookmark, counters.saved, "Sauvegardées", "Saved", kit::locations::saved()},
+        {kit::icons::edit, counters.inProgress, "En préparation", "In preparation", kit::locations::saved(1)},
+        {kit::icons::send, counters.submitted, "Soumises", "Submitted", kit::locations::saved(1)},
     }};
     grid_ = new QGridLayout(this);
     grid_->setContentsMargins(0, 0, 0, 0);

@@ -12,12 +12,14 @@
 #include "dashboard/recent_activity_card.h"
 #include "dashboard/recommendations_card.h"
 #include "dashboard/source_health_card.h"
+#include "kit/forms/form_parts.h"
 #include "kit/layout/sheet_blocks.h"
 #include "kit/navigation/locations.h"
 #include "kit/pageparts/frames.h"
 #include "kit/pageparts/icons.h"
 #include "kit/theme/spacing.h"
 #include "kit/theme/theme.h"
+#include "kit/widgets/icon_button.h"
 
 #include <QPushButton>
 #include <QToolButton>
@@ -29,19 +31,13 @@ DashboardPage::DashboardPage(cells::Container &container, const DashboardSummary
     : QWidget(parent), container_(container)
 {
     setObjectName(QStringLiteral("DashboardPage"));
-    retry_ = new QToolButton;
+    retry_ = new kit::IconButton(kit::icons::refresh, QString());
     retry_->setObjectName(QStringLiteral("dashboardRetry"));
-    retry_->setAutoRaise(true);
-    retry_->setIconSize(QSize(22, 22));
+    retry_->setScale(kit::IconButton::Scale::regular);
     connect(retry_, &QToolButton::clicked, this, [this] { container_.invalidate(dashboardProvider); });
-    newSearch_ = new QPushButton;
+    newSearch_ = kit::makeButton(kit::ButtonWeight::primary, kit::icons::search);
     newSearch_->setObjectName(QStringLiteral("newSearch"));
-    newSearch_->setProperty(kit::kVariant, "filled");
     connect(newSearch_, &QPushButton::clicked, this, [this] { goToLocation(container_, kit::locations::search()); });
-    kit::onThemeChanged(this, [this] {
-        retry_->setIcon(kit::glyphIcon(kit::icons::refresh, 22, kit::currentTheme().scheme.onSurfaceVariant));
-        newSearch_->setIcon(kit::glyphIcon(kit::icons::search, 18, kit::currentTheme().scheme.onPrimary));
-    });
 
     auto *body = new QWidget;
     body->setObjectName(QStringLiteral("dashboardBody"));

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "dashboard/dashboard_api.h"
+#include "kit/widgets/icon_button.h"
 
 #include <QWidget>
 
@@ -55,7 +56,7 @@ private:
     kit::PageScaffold *scaffold_;
     QVBoxLayout *bodyLayout_;
     QWidget *content_ = nullptr;
-    QToolButton *retry_;
+    kit::IconButton *retry_;
     QPushButton *newSearch_;
     GettingStartedCard *gettingStarted_ = nullptr;
     CountersCard *counters_ = nullptr;

@@ -6,6 +6,7 @@
 #include "kit/navigation/locations.h"
 #include "kit/navigation/navigation.h"
 #include "kit/pageparts/frames.h"
+#include "kit/pageparts/icons.h"
 #include "kit/theme/spacing.h"
 #include "kit/widgets/flow_layout.h"
 #include "platform/text/text.h"
@@ -31,9 +32,9 @@ GettingStartedCard::GettingStartedCard(cells::Container &container, std::int64_t
     setObjectName(QStringLiteral("GettingStartedCard"));
     const std::array<StepSpec, 4> specs{{
         {kit::icons::person, "Compléter le profil", "Complete the profile", &kit::locations::profile},
-        {kit::Icon{0xe2c6} /* upload_file */, "Importer un CV", "Import a CV", &kit::locations::profileCv},
+        {kit::icons::fileUpload, "Importer un CV", "Import a CV", &kit::locations::profileCv},
         {kit::icons::search, "Lancer une recherche", "Run a search", [] { return kit::locations::search(); }},
-        {kit::Icon{0xe7f4} /* notifications */, "Créer une veille", "Create a monitor", &kit::locations::monitors},
+        {kit::icons::notifications, "Créer une veille", "Create a monitor", &kit::locations::monitors},
     }};
     auto *stepsBox = new QWidget;
     auto *flow = new kit::FlowLayout(stepsBox, kit::Spacing::field, kit::Spacing::field);

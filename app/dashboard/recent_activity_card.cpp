@@ -26,7 +26,7 @@ RecentActivityCard::RecentActivityCard(cells::Container &container, const kit::I
     QVBoxLayout *column = newCardBody(body, kit::Spacing::dense);
     const std::vector<ActivityEntry> activity = kit::addRows(column, entries, [&](const ActivityEntry &entry) -> QWidget * {
         const bool monitor = entry.trigger == QLatin1String("monitor");
-        const kit::Icon icon = monitor ? kit::Icon{0xe8f5} /* visibility/monitor */ : kit::icons::search;
+        const kit::Icon icon = monitor ? kit::icons::visibilityOff : kit::icons::search;
         const QString runId = entry.runId;
         auto *row = new kit::CompactRow(new kit::IconGlyph(icon, 20, &kit::ColorScheme::primary), entry.rawText, {},
                                    [&container, runId] { goToLocation(container, kit::locations::search(std::nullopt, runId)); });

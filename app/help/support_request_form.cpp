@@ -44,13 +44,6 @@ const log::Logger &supportLog()
     return logger;
 }
 
-namespace glyphs {
-inline constexpr kit::Icon attach{0xe226};  // attach_file
-inline constexpr kit::Icon file{0xe24d};    // insert_drive_file
-inline constexpr kit::Icon save{0xe161};    // save
-inline constexpr kit::Icon mail{0xe0be};    // mail
-inline constexpr kit::Icon send{0xe163};    // send
-} // namespace glyphs
 
 constexpr int kMinBodyLength = 10;
 
@@ -63,18 +56,6 @@ QString acceptedText()
 QString noMailProgramText()
 {
     return text::tx("Aucun programme de messagerie n’a pu être ouvert.", "No mail program could be opened.");
-}
-
-QPushButton *iconButton(kit::ButtonWeight weight, const char *name, kit::Icon icon)
-{
-    auto *button = kit::makeButton(weight);
-    button->setObjectName(QString::fromLatin1(name));
-    const bool filled = weight == kit::ButtonWeight::primary;
-    kit::onThemeChanged(button, [button, icon, filled] {
-        const auto &scheme = kit::currentTheme().scheme;
-        button->setIcon(kit::glyphIcon(icon, 18, filled ? scheme.onPrimary : scheme.primary));
-    });
-    return button;
 }
 
 // The label above a choice list, in the look of the text fields' labels.
@@ -155,7 +136,8 @@ SupportRequestForm::SupportRequestForm(cells::Container &container, SupportCatal
     diagnosticsText_->setWordWrap(true);
 
     attachmentsHeading_ = kit::styledLabel({}, &kit::TextStyles::titleSmall);
-    addFile_ = iconButton(kit::ButtonWeight::text, "addAttachment", glyphs::attach);
+    addFile_ = kit::makeButton(kit::ButtonWeight::text, kit::icons::attachFile);
+    addFile_->setObjectName(QStringLiteral("addAttachment"));
     attachmentsHint_ = kit::styledLabel({}, &kit::TextStyles::bodySmall, &kit::ColorScheme::onSurfaceVariant);
     attachmentsHint_->setWordWrap(true);
     attachmentRows_ = Column{}.spacing(Gap::dense).build();
@@ -170,9 +152,13 @@ SupportRequestForm::SupportRequestForm(cells::Container &container, SupportCatal
     busyBar_->setTextVisible(false);
     busyBar_->setMaximumHeight(4);
 
-    save_ = iconButton(kit::ButtonWeight::secondary, "saveDraft", glyphs::save);
-    mail_ = iconButton(kit::ButtonWeight::secondary, "openMailProgram", glyphs::mail);
-    send_ = iconButton(kit::ButtonWeight::primary, "sendRequest", glyphs::send);
+    save_ = kit::makeButton(kit::ButtonWeight::secondary, kit::icons::save);
+
+    save_->setObjectName(QStringLiteral("saveDraft"));
+    mail_ = kit::makeButton(kit::ButtonWeight::secondary, kit::icons::mail);
+    mail_->setObjectName(QStringLiteral("openMailProgram"));
+    send_ = kit::makeButton(kit::ButtonWeight::primary, kit::icons::send);
+    send_->setObjectName(QStringLiteral("sendRequest"));
 
     Column{Column{categoryCaption_, category_}.spacing(Gap::dense),
            businessBanner_,
@@ -465,7 +451,7 @@ void SupportRequestForm::refreshAttachments()
         auto *size = kit::styledLabel(attachmentSizeText(a.size), &kit::TextStyles::bodySmall,
                                       &kit::ColorScheme::onSurfaceVariant);
         size->setObjectName(QStringLiteral("attachmentSize"));
-        auto *line = kit::layout::Row{new kit::IconGlyph(glyphs::file, 18), kit::layout::Grow{name, 1}, size}
+        auto *line = kit::layout::Row{new kit::IconGlyph(kit::icons::insertDriveFile, 18), kit::layout::Grow{name, 1}, size}
                          .spacing(kit::layout::Gap::item)
                          .attachTo(row);
         if (!sent) {

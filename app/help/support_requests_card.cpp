@@ -26,10 +26,6 @@ namespace tsy::help {
 
 namespace {
 
-namespace glyphs {
-inline constexpr kit::Icon sent{0xe877};    // done_all
-inline constexpr kit::Icon draft{0xe151};   // drafts
-} // namespace glyphs
 
 constexpr QSize kEditorMaxSize{720, 760};
 
@@ -183,7 +179,7 @@ void SupportRequestsCard::show(const cells::AsyncValue<SupportRequests> &value)
         remove->setAccessibleName(l.pick("Supprimer", "Delete") + QLatin1Char(' ') + title->text());
         connect(remove, &QPushButton::clicked, this, [this, request] { deleteSupportRequest(request); });
         using namespace kit::layout;
-        Row{new kit::IconGlyph(request.sent ? glyphs::sent : glyphs::draft, 20,
+        Row{new kit::IconGlyph(request.sent ? kit::icons::doneAll : kit::icons::drafts, 20,
                                request.sent ? &kit::ColorScheme::primary : &kit::ColorScheme::onSurfaceVariant),
             Grow{Column{title, subtitle}.spacing(Gap::hairline).build(), 1}, remove}
             .spacing(Gap::field)

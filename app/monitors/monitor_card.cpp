@@ -5,6 +5,7 @@
 #include "kit/pageparts/styled.h"
 #include "kit/theme/spacing.h"
 #include "kit/theme/theme.h"
+#include "kit/widgets/icon_button.h"
 #include "kit/widgets/toggle_switch.h"
 #include "platform/text/text.h"
 
@@ -16,20 +17,7 @@
 namespace tsy::monitors {
 
 namespace {
-namespace glyphs {
-constexpr kit::Icon runNow{0xe037};      // play_arrow
-constexpr kit::Icon remove{0xe872};      // delete
-} // namespace glyphs
 
-QToolButton *iconButton(QWidget *parent, const char *name)
-{
-    auto *button = new QToolButton(parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setAutoRaise(true);
-    button->setIconSize(QSize(20, 20));
-    button->setFocusPolicy(Qt::StrongFocus);
-    return button;
-}
 } // namespace
 
 MonitorCard::MonitorCard(MonitorRecord monitor, Actions actions, QWidget *parent)
@@ -65,24 +53,23 @@ MonitorCard::MonitorCard(MonitorRecord monitor, Actions actions, QWidget *parent
     row->addWidget(switch_, 0, Qt::AlignVCenter);
     row->addLayout(texts, 1);
     if (monitor_.lastRun && monitor_.lastRun->searchRunId) {
-        view_ = iconButton(this, "monitorViewResults");
+        view_ = new kit::IconButton(kit::icons::visibility, QString(), this);
+        view_->setObjectName(QStringLiteral("monitorViewResults"));
+        view_->setRole(&kit::ColorScheme::primary);
         connect(view_, &QToolButton::clicked, this, [this] { actions_.onViewResults(); });
         row->addWidget(view_);
     }
-    run_ = iconButton(this, "monitorRunNow");
+    run_ = new kit::IconButton(kit::icons::playArrow, QString(), this);
+    run_->setObjectName(QStringLiteral("monitorRunNow"));
+    run_->setRole(&kit::ColorScheme::primary);
     connect(run_, &QToolButton::clicked, this, [this] { actions_.onRunNow(); });
     row->addWidget(run_);
-    delete_ = iconButton(this, "monitorDelete");
+    delete_ = new kit::IconButton(kit::icons::remove, QString(), this);
+    delete_->setObjectName(QStringLiteral("monitorDelete"));
+    delete_->setRole(&kit::ColorScheme::error);
     connect(delete_, &QToolButton::clicked, this, [this] { actions_.onDelete(); });
     row->addWidget(delete_);
 
-    kit::onThemeChanged(this, [this] {
-        const auto &scheme = kit::currentTheme().scheme;
-        if (view_)
-            view_->setIcon(kit::glyphIcon(kit::icons::visibility, 20, scheme.primary));
-        run_->setIcon(kit::glyphIcon(glyphs::runNow, 20, scheme.primary));
-        delete_->setIcon(kit::glyphIcon(glyphs::remove, 20, scheme.error));
-    });
     text::onLanguageChanged(this, [this] { applyTexts(); });
 }
 
@@ -93,11 +80,9 @@ void MonitorCard::applyTexts()
     text::setPlainText(nextRun_, monitorNextRunLine(l, monitor_));
     if (lastRun_)
         text::setPlainText(lastRun_, monitorLastRunLine(l, monitor_));
-    const auto name = [](QToolButton *button, const QString &label) {
-        if (!button)
-            return;
-        button->setToolTip(label);
-        button->setAccessibleName(label);
+    const auto name = [](kit::IconButton *button, const QString &label) {
+        if (button)
+            button->setName(label);
     };
     name(view_, l.pick("Voir les résultats", "View results"));
     name(run_, l.pick("Exécuter maintenant", "Run now"));

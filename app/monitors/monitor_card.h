@@ -2,6 +2,7 @@
 // buttons View results (only with a run to show), Run now and Delete.
 #pragma once
 
+#include "kit/widgets/icon_button.h"
 #include "monitors/monitors_api.h"
 
 #include <QFrame>
@@ -48,9 +49,9 @@ private:
     QLabel *schedule_;
     QLabel *nextRun_;
     QLabel *lastRun_ = nullptr;
-    QToolButton *view_ = nullptr;
-    QToolButton *run_;
-    QToolButton *delete_;
+    kit::IconButton *view_ = nullptr;
+    kit::IconButton *run_;
+    kit::IconButton *delete_;
 };
 
 } // namespace tsy::monitors

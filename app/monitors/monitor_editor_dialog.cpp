@@ -32,7 +32,6 @@ namespace tsy::monitors {
 namespace json = boost::json;
 
 namespace {
-constexpr kit::Icon clockGlyph{0xe8b5}; // schedule
 } // namespace
 
 MonitorEditorDialog::MonitorEditorDialog(cells::Container &container, QWidget *parent)
@@ -105,7 +104,7 @@ MonitorEditorDialog::MonitorEditorDialog(cells::Container &container, QWidget *p
         applyTexts();
     });
     kit::onThemeChanged(timeButton_, [this] {
-        timeButton_->setIcon(kit::glyphIcon(clockGlyph, 18, kit::currentTheme().scheme.primary));
+        timeButton_->setIcon(kit::glyphIcon(kit::icons::schedule, 18, kit::currentTheme().scheme.primary));
     });
     text::onLanguageChanged(this, [this] { applyTexts(); });
 }

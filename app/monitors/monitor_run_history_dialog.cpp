@@ -7,6 +7,7 @@
 #include "kit/pageparts/icons.h"
 #include "kit/pageparts/styled.h"
 #include "kit/theme/spacing.h"
+#include "kit/widgets/icon_button.h"
 #include "kit/widgets/unreadable_row.h"
 #include "kit/theme/theme.h"
 #include "platform/async/async.h"
@@ -22,9 +23,6 @@
 namespace tsy::monitors {
 
 namespace {
-namespace glyphs {
-constexpr kit::Icon pending{0xe192};     // schedule (access_time)
-} // namespace glyphs
 
 kit::IconGlyph *statusIcon(const QString &status, QWidget *parent)
 {
@@ -32,7 +30,7 @@ kit::IconGlyph *statusIcon(const QString &status, QWidget *parent)
         return new kit::IconGlyph(kit::icons::checkCircle, 22, [] { return kit::currentTheme().status.success.foreground; }, parent);
     if (status == QLatin1String("failed"))
         return new kit::IconGlyph(kit::icons::error, 22, &kit::ColorScheme::error, parent);
-    return new kit::IconGlyph(glyphs::pending, 22, &kit::ColorScheme::onSurfaceVariant, parent);
+    return new kit::IconGlyph(kit::icons::accessTime, 22, &kit::ColorScheme::onSurfaceVariant, parent);
 }
 } // namespace
 
@@ -101,14 +99,9 @@ QWidget *MonitorRunHistoryDialog::buildRuns(const MonitorRunList &runs)
         line->addWidget(icon, 0, Qt::AlignVCenter);
         line->addLayout(texts, 1);
         if (run.searchRunId) {
-            auto *view = new QToolButton(row);
+            auto *view = new kit::IconButton(kit::icons::visibility, l.pick("Voir les résultats", "View results"), row);
             view->setObjectName(QStringLiteral("monitorRunViewResults"));
-            view->setAutoRaise(true);
-            view->setIconSize(QSize(20, 20));
-            view->setIcon(kit::glyphIcon(kit::icons::visibility, 20, kit::currentTheme().scheme.primary));
-            const QString label = l.pick("Voir les résultats", "View results");
-            view->setToolTip(label);
-            view->setAccessibleName(label);
+            view->setRole(&kit::ColorScheme::primary);
             connect(view, &QToolButton::clicked, this, [this, id = *run.searchRunId] { viewResults(id); });
             line->addWidget(view);
         }

@@ -1,6 +1,7 @@
 #include "monitors/monitors_screen.h"
 
 #include "kit/actions/action_text.h"
+#include "kit/forms/form_parts.h"
 #include "kit/layout/layout.h"
 #include "kit/pageparts/icons.h"
 #include "kit/pageparts/styled.h"
@@ -30,11 +31,10 @@ MonitorsScreen::MonitorsScreen(cells::Container &container, QWidget *parent) : Q
 
     auto *title = kit::styledLabel({}, &kit::TextStyles::headlineSmall);
     kit::markHeading(title);
-    history_ = new QPushButton;
+    history_ = kit::makeButton(kit::ButtonWeight::secondary, kit::icons::history);
     history_->setObjectName(QStringLiteral("monitorsHistory"));
-    create_ = new QPushButton;
+    create_ = kit::makeButton(kit::ButtonWeight::primary, kit::icons::add);
     create_->setObjectName(QStringLiteral("newMonitor"));
-    create_->setProperty(kit::kVariant, "filled");
     tabs_ = new QTabBar;
     tabs_->setObjectName(QStringLiteral("monitorsTabs"));
     tabs_->setExpanding(false);
@@ -55,11 +55,6 @@ MonitorsScreen::MonitorsScreen(cells::Container &container, QWidget *parent) : Q
 
     connect(history_, &QPushButton::clicked, this, &MonitorsScreen::openHistory);
     connect(create_, &QPushButton::clicked, this, &MonitorsScreen::createMonitor);
-    kit::onThemeChanged(this, [this] {
-        const auto &scheme = kit::currentTheme().scheme;
-        history_->setIcon(kit::glyphIcon(kit::Icon{0xe889} /* history */, 18, scheme.primary));
-        create_->setIcon(kit::glyphIcon(kit::icons::add, 18, scheme.onPrimary));
-    });
     text::onLanguageChanged(this, [this, title] {
         title->setText(text::tx("Veilles", "Monitors"));
         history_->setText(text::tx("Historique", "History"));

@@ -36,7 +36,7 @@ MonitorsTab::MonitorsTab(cells::Container &container, QWidget *parent) : QWidget
         container, monitorsProvider, [this](const MonitorList &monitors) { return buildCards(monitors); },
         {.isEmpty = [](const MonitorList &monitors) { return monitors.empty(); },
          .emptyState = [] {
-             return new kit::EmptyState(kit::Icon{0xe8b6} /* search */, text::tx("Aucune veille", "No monitors"),
+             return new kit::EmptyState(kit::icons::search, text::tx("Aucune veille", "No monitors"),
                                         text::tx("Une veille relance une recherche à intervalle régulier et vous signale "
                                                  "les nouveautés.",
                                                  "A monitor reruns a search on a schedule and tells you what is new."));

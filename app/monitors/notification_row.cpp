@@ -22,14 +22,14 @@ namespace {
 kit::Icon kindIcon(const QString &kind)
 {
     if (kind == QLatin1String("deadline"))
-        return kit::Icon{0xe855}; // alarm
+        return kit::icons::alarm;
     if (kind == QLatin1String("new_opportunities"))
-        return kit::Icon{0xe838}; // star (new)
+        return kit::icons::star;
     if (kind == QLatin1String("opportunity_changed"))
-        return kit::Icon{0xe3c9}; // edit
+        return kit::icons::edit;
     if (kind == QLatin1String("source_failure") || kind == QLatin1String("monitor_failed"))
         return kit::icons::warning;
-    return kit::Icon{0xe7f4}; // notifications
+    return kit::icons::notifications;
 }
 } // namespace
 

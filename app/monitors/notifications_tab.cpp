@@ -29,7 +29,7 @@ NotificationsTab::NotificationsTab(cells::Container &container, QWidget *parent)
     view_ = new kit::AsyncView(
         container, notificationsProvider, [this](const NotificationList &items) { return buildList(items); },
         {.isEmpty = [](const NotificationList &items) { return items.empty(); },
-         .emptyState = [] { return new kit::EmptyState(kit::Icon{0xe7f5} /* notifications_none */,
+         .emptyState = [] { return new kit::EmptyState(kit::icons::notificationsNone,
                                                        text::tx("Aucune notification", "No notifications")); },
          // A new list refills the shown one, so the row or button that had the focus keeps it.
          .update = [this](QWidget *, const NotificationList &items) { fillRows(items); }});
@@ -52,7 +52,7 @@ QWidget *NotificationsTab::buildList(const NotificationList &items)
     auto *markAll = kit::makeButton(kit::ButtonWeight::text, list);
     markAll->setObjectName(QStringLiteral("markAllRead"));
     kit::onThemeChanged(markAll, [markAll] {
-        markAll->setIcon(kit::glyphIcon(kit::Icon{0xe877} /* done_all */, 18, kit::currentTheme().scheme.primary));
+        markAll->setIcon(kit::glyphIcon(kit::icons::doneAll, 18, kit::currentTheme().scheme.primary));
     });
     text::onLanguageChanged(markAll, [markAll] { markAll->setText(text::tx("Tout marquer comme lu", "Mark all as read")); });
     connect(markAll, &QPushButton::clicked, this, &NotificationsTab::markAllNotificationsRead);

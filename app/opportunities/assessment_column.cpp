@@ -7,6 +7,7 @@
 #include "kit/pageparts/styled.h"
 #include "kit/theme/spacing.h"
 #include "kit/widgets/clamped_text.h"
+#include "kit/widgets/icon_button.h"
 #include "opportunities/detail_layout.h"
 #include "opportunities/detail_row.h"
 #include "opportunities/relevance_gauge.h"
@@ -25,14 +26,6 @@ namespace tsy::opportunities {
 
 namespace {
 
-namespace glyphs {
-constexpr kit::Icon notEvaluated{0xe8fd}; // help_outline
-constexpr kit::Icon gap{0xe14b};          // block
-constexpr kit::Icon toVerify{0xe8e8};     // verified_user
-constexpr kit::Icon original{0xe8e8};     // verified_user
-constexpr kit::Icon repost{0xe040};       // repeat
-constexpr kit::Icon openLink{0xe89e};     // open_in_new
-} // namespace glyphs
 
 constexpr int kGaugeSize = 64;
 
@@ -120,7 +113,7 @@ AssessmentColumn::AssessmentColumn(cells::Container &container, const Opportunit
             line->addWidget(bar, 3, Qt::AlignVCenter);
             bars_ << bar;
             if (entry.notEvaluated) {
-                auto *icon = new kit::IconGlyph(glyphs::notEvaluated, 16, &kit::ColorScheme::onSurfaceVariant, relevance);
+                auto *icon = new kit::IconGlyph(kit::icons::help, 16, &kit::ColorScheme::onSurfaceVariant, relevance);
                 const QString why = l.pick("Critère non évalué faute d'information", "Not evaluated for lack of information");
                 icon->setToolTip(why);
                 icon->setAccessibleDescription(why);
@@ -143,11 +136,11 @@ AssessmentColumn::AssessmentColumn(cells::Container &container, const Opportunit
         add(gaps, small(l.pick("Aucun écart détecté avec votre profil.", "No gap detected with your profile."), gaps));
     } else {
         for (const QString &gap : d.gaps)
-            add(gaps, iconLine(glyphs::gap, &kit::ColorScheme::error, gapText(l, gap), gaps));
+            add(gaps, iconLine(kit::icons::block, &kit::ColorScheme::error, gapText(l, gap), gaps));
         if (!d.toVerify.isEmpty()) {
             add(gaps, heading(l.pick("À vérifier vous-même", "To check yourself"), gaps));
             for (const QString &item : d.toVerify)
-                add(gaps, iconLine(glyphs::toVerify, &kit::ColorScheme::onSurface, toVerifyText(l, item), gaps));
+                add(gaps, iconLine(kit::icons::verifiedUser, &kit::ColorScheme::onSurface, toVerifyText(l, item), gaps));
         }
     }
     section(l.pick("Écarts et points à vérifier", "Gaps and points to check"), gaps);
@@ -160,7 +153,7 @@ AssessmentColumn::AssessmentColumn(cells::Container &container, const Opportunit
     for (const auto &source : d.publisher.sources) {
         auto *row = new QHBoxLayout;
         row->setSpacing(kit::Spacing::field);
-        row->addWidget(new kit::IconGlyph(source.isOriginal ? glyphs::original : glyphs::repost, 20,
+        row->addWidget(new kit::IconGlyph(source.isOriginal ? kit::icons::verifiedUser : kit::icons::repeat, 20,
                                           &kit::ColorScheme::onSurfaceVariant, publisher),
                        0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
@@ -169,12 +162,8 @@ AssessmentColumn::AssessmentColumn(cells::Container &container, const Opportunit
         texts->addWidget(kit::styledLabel(sourceSubtitle(l, source), &kit::TextStyles::bodySmall,
                                           &kit::ColorScheme::onSurfaceVariant, publisher));
         row->addLayout(texts, 1);
-        auto *link = new QToolButton(publisher);
-        link->setAutoRaise(true);
-        link->setIcon(kit::glyphIcon(glyphs::openLink, 20, kit::currentTheme().scheme.primary));
-        const QString tip = l.pick("Lien officiel", "Official link");
-        link->setToolTip(tip);
-        link->setAccessibleName(tip);
+        auto *link = new kit::IconButton(kit::icons::openInNew, l.pick("Lien officiel", "Official link"), publisher);
+        link->setRole(&kit::ColorScheme::primary);
         const QString url = source.url;
         link->setEnabled(kit::isOpenableExternalUrl(QUrl(url)));
         QObject::connect(link, &QToolButton::clicked, link, [guard, url] {

@@ -1,5 +1,6 @@
 #include "opportunities/badge_chip.h"
 
+#include "kit/pageparts/icons.h"
 #include "kit/widgets/pill.h"
 
 #include <QPainter>
@@ -18,23 +19,21 @@ struct Badge {
     kit::Icon icon;
 };
 
-constexpr kit::Icon kGenerated{0xe65f}; // auto_awesome: an AI or the engine wrote it
-constexpr kit::Icon kOtherBadge{0xe892}; // label
 
 constexpr std::array<Badge, 13> kBadges{{
-    {"verified", "Verified", "Vérifiée", BadgeTone::success, {0xe8e8}},
-    {"modified", "Modified", "Modifiée", BadgeTone::warning, {0xe3c9}},
-    {"ai_generated", "AI-generated", "Généré par IA", BadgeTone::accent, kGenerated},
-    {"expired", "Expired", "Expirée", BadgeTone::danger, {0xe614}},
-    {"deadline_soon", "Deadline soon", "Échéance proche", BadgeTone::warning, {0xe855}},
-    {"eligibility_uncertain", "Eligibility uncertain", "Éligibilité incertaine", BadgeTone::info, {0xe8fd}},
-    {"deadline_unknown", "Deadline unknown", "Date limite inconnue", BadgeTone::neutral, {0xe8b5}},
+    {"verified", "Verified", "Vérifiée", BadgeTone::success, kit::icons::verifiedUser},
+    {"modified", "Modified", "Modifiée", BadgeTone::warning, kit::icons::edit},
+    {"ai_generated", "AI-generated", "Généré par IA", BadgeTone::accent, kit::icons::autoAwesome},
+    {"expired", "Expired", "Expirée", BadgeTone::danger, kit::icons::eventNote},
+    {"deadline_soon", "Deadline soon", "Échéance proche", BadgeTone::warning, kit::icons::alarm},
+    {"eligibility_uncertain", "Eligibility uncertain", "Éligibilité incertaine", BadgeTone::info, kit::icons::help},
+    {"deadline_unknown", "Deadline unknown", "Date limite inconnue", BadgeTone::neutral, kit::icons::schedule},
     {"new", "New", "Nouvelle", BadgeTone::info, kit::icons::fresh},
-    {"inferred", "Inferred", "Déduit", BadgeTone::neutral, {0xe90f}},
-    {"explicit", "Explicit", "Explicite", BadgeTone::success, {0xe86c}},
-    {"generated", "Generated", "Généré", BadgeTone::accent, kGenerated},
-    {"not_specified", "Not specified", "Non précisé", BadgeTone::neutral, {0xe15d}},
-    {"unverifiable", "Unverifiable", "Non vérifiable", BadgeTone::warning, {0xe8b2}},
+    {"inferred", "Inferred", "Déduit", BadgeTone::neutral, kit::icons::lightbulb},
+    {"explicit", "Explicit", "Explicite", BadgeTone::success, kit::icons::checkCircle},
+    {"generated", "Generated", "Généré", BadgeTone::accent, kit::icons::autoAwesome},
+    {"not_specified", "Not specified", "Non précisé", BadgeTone::neutral, kit::icons::removeCircleOutline},
+    {"unverifiable", "Unverifiable", "Non vérifiable", BadgeTone::warning, kit::icons::reportProblem},
 }};
 
 const Badge *findBadge(const QString &code)
@@ -79,7 +78,7 @@ BadgeTone badgeTone(const QString &code)
 kit::Icon badgeIcon(const QString &code)
 {
     const Badge *badge = findBadge(code);
-    return badge ? badge->icon : kOtherBadge;
+    return badge ? badge->icon : kit::icons::label;
 }
 
 kit::StatusPair toneColors(BadgeTone tone)

@@ -23,10 +23,6 @@ namespace tsy::opportunities {
 
 namespace {
 
-namespace glyphs {
-constexpr kit::Icon clause{0xe5cc};   // chevron_right
-constexpr kit::Icon document{0xe873}; // description
-} // namespace glyphs
 
 using detaillayout::add;
 using detaillayout::column;
@@ -119,7 +115,7 @@ ListingColumn::ListingColumn(const OpportunityDetail &d, const CountryName &coun
     auto *eligibility = column(this, kit::Spacing::item);
     if (!d.clauses.isEmpty()) {
         for (const QString &clause : d.clauses)
-            add(eligibility, iconLine(glyphs::clause, selectable(clause, &kit::TextStyles::bodyMedium, nullptr), eligibility));
+            add(eligibility, iconLine(kit::icons::chevronRight, selectable(clause, &kit::TextStyles::bodyMedium, nullptr), eligibility));
         add(eligibility, kit::styledLabel(l.pick("Clauses reproduites mot pour mot depuis l'annonce.",
                                                  "Clauses reproduced word for word from the listing."),
                                           &kit::TextStyles::bodySmall, &kit::ColorScheme::onSurfaceVariant, eligibility));
@@ -158,7 +154,7 @@ ListingColumn::ListingColumn(const OpportunityDetail &d, const CountryName &coun
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(kit::Spacing::field);
-        line->addWidget(new kit::IconGlyph(glyphs::document, 20, &kit::ColorScheme::onSurfaceVariant, row), 0, Qt::AlignTop);
+        line->addWidget(new kit::IconGlyph(kit::icons::description, 20, &kit::ColorScheme::onSurfaceVariant, row), 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(kit::Spacing::hairline);
         texts->addWidget(kit::styledLabel(item.label, &kit::TextStyles::bodyLarge, &kit::ColorScheme::onSurface, row));

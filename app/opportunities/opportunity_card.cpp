@@ -6,9 +6,11 @@
 #include "kit/format/json_readers.h"
 #include "kit/navigation/navigation.h"
 #include "kit/navigation/push_over.h"
+#include "kit/pageparts/icons.h"
 #include "kit/theme/spacing.h"
 #include "kit/widgets/clamped_text.h"
 #include "kit/widgets/flow_layout.h"
+#include "kit/widgets/icon_button.h"
 #include "opportunities/badge_chip.h"
 #include "opportunities/relevance_gauge.h"
 #include "platform/async/async.h"
@@ -29,16 +31,6 @@ namespace tsy::opportunities {
 
 namespace {
 
-namespace glyphs {
-constexpr kit::Icon organisation{0xe0af}; // business
-constexpr kit::Icon category{0xe574};     // category
-constexpr kit::Icon country{0xe80b};      // public
-constexpr kit::Icon deadline{0xe878};     // event
-constexpr kit::Icon amount{0xe227};       // attach_money
-constexpr kit::Icon sources{0xe53b};      // layers
-constexpr kit::Icon save{0xe867};         // bookmark_border
-constexpr kit::Icon saved{0xe866};        // bookmark
-} // namespace glyphs
 
 constexpr int kGaugeSize = 52;
 
@@ -109,15 +101,15 @@ std::vector<CardFact> cardFacts(const text::AppLocalizations &l, const Opportuni
 {
     std::vector<CardFact> facts;
     if (o.organizationName)
-        facts.push_back({glyphs::organisation, *o.organizationName});
-    facts.push_back({glyphs::category, kit::categoryLabel(l, o.category)});
+        facts.push_back({kit::icons::business, *o.organizationName});
+    facts.push_back({kit::icons::category, kit::categoryLabel(l, o.category)});
     if (o.countryCode)
-        facts.push_back({glyphs::country, countryName ? countryName(*o.countryCode) : *o.countryCode});
-    facts.push_back({glyphs::deadline, deadlineText(l, o)});
+        facts.push_back({kit::icons::globe, countryName ? countryName(*o.countryCode) : *o.countryCode});
+    facts.push_back({kit::icons::event, deadlineText(l, o)});
     if (o.amount)
-        facts.push_back({glyphs::amount, kit::formatAmountRange(l, o.amount->minMinor, o.amount->maxMinor, o.amount->currency)});
+        facts.push_back({kit::icons::attachMoney, kit::formatAmountRange(l, o.amount->minMinor, o.amount->maxMinor, o.amount->currency)});
     if (o.sourcesCount >= 2)
-        facts.push_back({glyphs::sources, QString::number(o.sourcesCount) + QStringLiteral(" sources")});
+        facts.push_back({kit::icons::layers, QString::number(o.sourcesCount) + QStringLiteral(" sources")});
     return facts;
 }
 
@@ -181,9 +173,9 @@ OpportunityCard::OpportunityCard(cells::Container &container, OpportunitySummary
         side->setSpacing(kit::Spacing::item);
         side->addStretch(1);
         if (options_.onSave) {
-            save_ = new QToolButton(this);
-            save_->setAutoRaise(true);
-            save_->setIconSize(QSize(22, 22));
+            save_ = new kit::IconButton(opportunity_.isSaved ? kit::icons::bookmark : kit::icons::bookmarkBorder, QString(), this);
+            save_->setScale(kit::IconButton::Scale::regular);
+            save_->setRole(&kit::ColorScheme::primary);
             save_->setEnabled(!opportunity_.isSaved);
             connect(save_, &QToolButton::clicked, this, [this] {
                 if (options_.onSave)
@@ -206,9 +198,6 @@ OpportunityCard::OpportunityCard(cells::Container &container, OpportunitySummary
     };
     cells::watch(this, container, kit::countriesProvider, [this](const auto &) { applyTexts(); }, false);
     kit::onThemeChanged(this, [this] {
-        if (save_)
-            save_->setIcon(kit::glyphIcon(opportunity_.isSaved ? glyphs::saved : glyphs::save, 22,
-                                          kit::currentTheme().scheme.primary));
         title_->setFont(kit::textStylesOf().titleMedium);
         if (summary_)
             summary_->setFont(kit::textStylesOf().bodyMedium);
@@ -221,9 +210,7 @@ void OpportunityCard::applyTexts()
     const text::AppLocalizations l = text::current();
     showFacts(countryName_);
     if (save_)
-        save_->setToolTip(opportunity_.isSaved ? l.pick("Sauvegardée", "Saved") : l.pick("Sauvegarder", "Save"));
-    if (save_)
-        save_->setAccessibleName(save_->toolTip());
+        save_->setName(opportunity_.isSaved ? l.pick("Sauvegardée", "Saved") : l.pick("Sauvegarder", "Save"));
     if (select_)
         select_->setAccessibleName(kit::labelled(l, {"Sélectionner", "Select"}, opportunity_.title));
     setAccessibleName(opportunity_.title);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "kit/pageparts/icons.h"
+#include "kit/widgets/icon_button.h"
 #include "opportunities/opportunities_api.h"
 #include "platform/cells/cells.h"
 #include "platform/text/text.h"
@@ -90,7 +91,7 @@ private:
     kit::FlowLayout *facts_ = nullptr;
     kit::ClampedText *summary_ = nullptr;
     QList<BadgeChip *> badges_;
-    QToolButton *save_ = nullptr;
+    kit::IconButton *save_ = nullptr;
     QCheckBox *select_ = nullptr;
     std::function<QString(const QString &)> countryName_;
 };

@@ -6,6 +6,7 @@
 #include "kit/actions/external_url.h"
 #include "kit/format/countries.h"
 #include "kit/format/formatters.h"
+#include "kit/forms/form_parts.h"
 #include "kit/navigation/locations.h"
 #include "kit/navigation/navigation.h"
 #include "kit/navigation/push_over.h"
@@ -13,6 +14,7 @@
 #include "kit/pageparts/icons.h"
 #include "kit/theme/spacing.h"
 #include "kit/widgets/flow_layout.h"
+#include "kit/widgets/icon_button.h"
 #include "opportunities/assessment_column.h"
 #include "opportunities/badge_chip.h"
 #include "opportunities/detail_columns.h"
@@ -33,19 +35,6 @@ namespace tsy::opportunities {
 
 namespace {
 
-namespace glyphs {
-constexpr kit::Icon save{0xe867};        // bookmark_border
-constexpr kit::Icon tracking{0xe8ef};    // view_list
-constexpr kit::Icon officialLink{0xe89e}; // open_in_new
-constexpr kit::Icon more{0xe5d4};        // more_vert
-constexpr kit::Icon recheck{0xe5d5};     // refresh
-constexpr kit::Icon workspace{0xe2c7};   // folder_open
-constexpr kit::Icon analyse{0xe8b6};     // search
-constexpr kit::Icon translate{0xe8e2};   // translate
-constexpr kit::Icon relevant{0xe8dc};    // thumb_up
-constexpr kit::Icon notRelevant{0xe8db}; // thumb_down
-constexpr kit::Icon dismiss{0xe14c};     // clear
-} // namespace glyphs
 
 struct MenuEntry {
     const char *value;
@@ -55,16 +44,14 @@ struct MenuEntry {
 };
 
 constexpr MenuEntry kMenuEntries[] = {
-    {"recheck", glyphs::recheck, "Revérifier sur le site officiel", "Re-check on the official site"},
-    {"workspace", glyphs::workspace, "Ajouter à un espace", "Add to a workspace"},
-    {"ai_analyze", glyphs::analyse, "Analyser avec l'IA", "Analyse with AI"},
-    {"ai_translate", glyphs::translate, "Traduire", "Translate"},
-    {"relevant", glyphs::relevant, "Pertinent", "Relevant"},
-    {"not_relevant", glyphs::notRelevant, "Non pertinent", "Not relevant"},
-    {"dismissed", glyphs::dismiss, "Écarter", "Dismiss"},
+    {"recheck", kit::icons::refresh, "Revérifier sur le site officiel", "Re-check on the official site"},
+    {"workspace", kit::icons::folder, "Ajouter à un espace", "Add to a workspace"},
+    {"ai_analyze", kit::icons::search, "Analyser avec l'IA", "Analyse with AI"},
+    {"ai_translate", kit::icons::translate, "Traduire", "Translate"},
+    {"relevant", kit::icons::thumbUp, "Pertinent", "Relevant"},
+    {"not_relevant", kit::icons::thumbDown, "Non pertinent", "Not relevant"},
+    {"dismissed", kit::icons::clear, "Écarter", "Dismiss"},
 };
-
-QIcon buttonIcon(kit::Icon icon, const QWidget *on) { return kit::glyphIcon(icon, 18, on->palette().color(QPalette::ButtonText)); }
 
 bool usesCountries(const OpportunityDetail &d)
 {
@@ -129,10 +116,9 @@ void OpportunityDetailView::rebuild()
     // The header's actions.
     QList<QWidget *> actions;
     if (!detail_.savedId) {
-        save_ = new QPushButton(l.pick("Sauvegarder", "Save"));
+        save_ = kit::makeButton(kit::ButtonWeight::primary, kit::icons::bookmarkBorder);
+        save_->setText(l.pick("Sauvegarder", "Save"));
         save_->setObjectName(QStringLiteral("saveOpportunity"));
-        save_->setProperty(kit::kVariant, "filled");
-        save_->setIcon(buttonIcon(glyphs::save, save_));
         connect(save_, &QPushButton::clicked, this, [this] {
             runDetailAction(this, container_, id_,
                             {.what = QStringLiteral("save an opportunity"),
@@ -147,7 +133,7 @@ void OpportunityDetailView::rebuild()
     } else {
         tracking_ = new QPushButton(l.pick("Voir le suivi", "View tracking"));
         tracking_->setObjectName(QStringLiteral("viewTracking"));
-        tracking_->setIcon(buttonIcon(glyphs::tracking, tracking_));
+        kit::setButtonIcon(tracking_, kit::icons::viewList);
         const auto location = kit::locations::savedItem(*detail_.savedId);
         tracking_->setEnabled(location.has_value());
         // On top of the detail, so that going back returns here.
@@ -156,18 +142,13 @@ void OpportunityDetailView::rebuild()
     }
     officialLink_ = new QPushButton(l.pick("Lien officiel", "Official link"));
     officialLink_->setObjectName(QStringLiteral("officialLink"));
-    officialLink_->setIcon(buttonIcon(glyphs::officialLink, officialLink_));
+    kit::setButtonIcon(officialLink_, kit::icons::openInNew);
     const QString link = detail_.officialLink;
     officialLink_->setEnabled(kit::isOpenableExternalUrl(QUrl(link)));
     connect(officialLink_, &QPushButton::clicked, this, [this, link] { kit::openExternalUrl(container_, link); });
     actions << officialLink_;
-    more_ = new QToolButton;
+    more_ = new kit::IconButton(kit::icons::moreVert, l.pick("Plus d'actions", "More actions"));
     more_->setObjectName(QStringLiteral("moreActions"));
-    more_->setAutoRaise(true);
-    more_->setIcon(buttonIcon(glyphs::more, more_));
-    const QString moreText = l.pick("Plus d'actions", "More actions");
-    more_->setToolTip(moreText);
-    more_->setAccessibleName(moreText);
     menu_ = new QMenu(more_);
     // Built each time it opens, and popped up rather than run in a loop of its own.
     connect(more_, &QToolButton::clicked, this, [this] {

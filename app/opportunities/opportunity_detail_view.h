@@ -6,6 +6,7 @@
 
 #include "kit/format/json_readers.h"
 #include "kit/pageparts/frames.h"
+#include "kit/widgets/icon_button.h"
 #include "opportunities/opportunity_detail_api.h"
 
 #include <QList>
@@ -65,7 +66,7 @@ private:
     QPushButton *save_ = nullptr;
     QPushButton *tracking_ = nullptr;
     QPushButton *officialLink_ = nullptr;
-    QToolButton *more_ = nullptr;
+    kit::IconButton *more_ = nullptr;
     QMenu *menu_ = nullptr;
     QList<BadgeChip *> badges_;
     WarningSignsPanel *warning_ = nullptr;

@@ -1,6 +1,7 @@
 #include "opportunities/workspace_picker_dialog.h"
 
 #include "kit/actions/action_text.h"
+#include "kit/forms/form_parts.h"
 #include "kit/layout/layout.h"
 #include "kit/pageparts/styled.h"
 #include "platform/text/text.h"
@@ -21,8 +22,8 @@ WorkspacePickerDialog::WorkspacePickerDialog(std::vector<WorkspaceChoice> worksp
     kit::markHeading(title);
     column->addWidget(title);
     for (const auto &workspace : workspaces_) {
-        auto *option = new QPushButton(kit::actionText(workspace.name), this);
-        option->setProperty(kit::kVariant, "text");
+        auto *option = kit::makeButton(kit::ButtonWeight::text, this);
+        option->setText(kit::actionText(workspace.name));
         option->setAccessibleName(workspace.name);
         option->setAutoDefault(false);
         const QString id = workspace.id.value_or(QString());

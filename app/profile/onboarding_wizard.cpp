@@ -1,6 +1,7 @@
 #include "profile/onboarding_wizard.h"
 
 #include "accounts/auth_controller.h"
+#include "kit/forms/form_parts.h"
 #include "platform/text/text.h"
 #include "kit/pageparts/frames.h"
 #include "kit/navigation/locations.h"
@@ -25,8 +26,7 @@ OnboardingWizard::OnboardingWizard(cells::Container &container, QWidget *parent)
     title_->setWordWrap(true);
     message_ = new QLabel;
     message_->setWordWrap(true);
-    finish_ = new QPushButton;
-    finish_->setProperty(kit::kVariant, "filled");
+    finish_ = kit::makeButton(kit::ButtonWeight::primary);
     column->addWidget(title_);
     column->addWidget(message_);
     column->addWidget(finish_, 0, Qt::AlignRight);

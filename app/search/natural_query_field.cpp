@@ -25,7 +25,6 @@ NaturalQueryField::NaturalQueryField(QLineEdit *field, std::function<void()> onA
     label_->setBuddy(field_);
     analyse_ = new kit::BusyButton;
     analyse_->setObjectName(QStringLiteral("analyseButton"));
-    analyse_->setProperty("tsyVariant", "filled");
     using namespace kit::layout;
     Column{label_, Row{Grow{field_, 1}, analyse_}.spacing(Gap::item)}.spacing(Gap::dense).attachTo(this);
 

@@ -1,5 +1,6 @@
 #include "search/run_comparison_dialog.h"
 
+#include "kit/forms/form_parts.h"
 #include "kit/layout/layout.h"
 #include "kit/pageparts/frames.h"
 #include "kit/navigation/locations.h"
@@ -22,8 +23,6 @@ namespace tsy::search {
 namespace {
 
 constexpr kit::Icon newIcon = kit::icons::fresh;
-constexpr kit::Icon modifiedIcon{0xe3c9}; // edit
-constexpr kit::Icon goneIcon{0xe15c};     // remove_circle_outline
 constexpr int kItemIndent = 48;
 constexpr const char *kHeaderProperty = "tsyComparisonHeader";
 constexpr const char *kItemProperty = "tsyComparisonItem";
@@ -41,9 +40,8 @@ RunComparisonDialog::RunComparisonDialog(cells::Container &container, QString pr
     auto *area = new QWidget;
     area->setFixedSize(640, 440);
     slot_ = new QStackedLayout(area);
-    close_ = new QPushButton;
+    close_ = kit::makeButton(kit::ButtonWeight::text);
     close_->setObjectName(QStringLiteral("closeComparison"));
-    close_->setProperty("tsyVariant", "text");
     close_->setDefault(true);
     using namespace kit::layout;
     Column{title, area, Row{Stretch{}, close_}}.spacing(Gap::section).padding(kit::Padding::dialog).attachTo(this);
@@ -109,8 +107,8 @@ QWidget *RunComparisonDialog::buildList(const RunComparison &comparison)
     };
     const Group groups[] = {
         {newIcon, text::tx("Nouvelles", "New"), &comparison.added},
-        {modifiedIcon, text::tx("Modifiées", "Modified"), &comparison.modified},
-        {goneIcon, text::tx("Disparues", "Gone"), &comparison.disappeared},
+        {kit::icons::edit, text::tx("Modifiées", "Modified"), &comparison.modified},
+        {kit::icons::removeCircle, text::tx("Disparues", "Gone"), &comparison.disappeared},
     };
     for (const Group &group : groups) {
         auto *header = new QWidget;
@@ -125,9 +123,9 @@ QWidget *RunComparisonDialog::buildList(const RunComparison &comparison)
             .attachTo(header);
         column->addWidget(header);
         for (const ComparedItem &item : *group.items) {
-            auto *row = new QPushButton(text::oneLine(item.title).replace(QLatin1Char('&'), QStringLiteral("&&")));
+            auto *row = kit::makeButton(kit::ButtonWeight::text);
+            row->setText(text::oneLine(item.title).replace(QLatin1Char('&'), QStringLiteral("&&")));
             row->setProperty(kItemProperty, true);
-            row->setProperty("tsyVariant", "text");
             row->setAccessibleName(item.title);
             row->setStyleSheet(QStringLiteral("text-align: left; padding-left: %1px;").arg(kItemIndent));
             const QString id = item.id;

@@ -1,5 +1,7 @@
 #include "search/search_criteria_panel.h"
 
+#include "kit/forms/form_parts.h"
+#include "kit/widgets/icon_button.h"
 #include "search/keyword_chips_editor.h"
 #include "search/search_criteria.h"
 
@@ -157,10 +159,8 @@ SearchCriteriaPanel::SearchCriteriaPanel(cells::Container &container, SearchFilt
     });
 
     auto *deadlineBox = new QWidget(this);
-    deadline_ = new QPushButton(deadlineBox);
-    deadline_->setProperty("tsyVariant", "text");
-    deadlineClear_ = new QToolButton(deadlineBox);
-    deadlineClear_->setAutoRaise(true);
+    deadline_ = kit::makeButton(kit::ButtonWeight::text, deadlineBox);
+    deadlineClear_ = new kit::IconButton(kit::icons::close, QString(), deadlineBox);
     auto *deadlineRow = new QHBoxLayout(deadlineBox);
     deadlineRow->setContentsMargins(0, 0, 0, 0);
     deadlineRow->setSpacing(kit::Spacing::dense);
@@ -214,12 +214,10 @@ SearchCriteriaPanel::SearchCriteriaPanel(cells::Container &container, SearchFilt
             workMode_->setLabels(labels);
         }
         workMode_->setAccessibleName(text::tx("Mode de travail", "Work mode"));
-        deadlineClear_->setToolTip(text::tx("Supprimer", "Delete"));
-        deadlineClear_->setAccessibleName(deadlineClear_->toolTip());
+        deadlineClear_->setName(text::tx("Supprimer", "Delete"));
         includeExpired_->setText(text::tx("Inclure les expirées", "Include expired"));
         refresh();
     });
-    deadlineClear_->setIcon(kit::glyphIcon(kit::icons::close, 18, palette().color(QPalette::WindowText)));
     // The names of categories and countries arrive later than the panel: shown once they do.
     cells::watch(this, container_, categoriesReferenceProvider, [this](const auto &) { refresh(); }, false);
     cells::watch(this, container_, kit::countriesProvider, [this](const auto &) { refresh(); }, false);

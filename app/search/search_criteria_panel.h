@@ -7,6 +7,7 @@
 
 #include "search/search_api.h"
 
+#include "kit/widgets/icon_button.h"
 #include "platform/cells/cells.h"
 
 #include <QFrame>
@@ -84,7 +85,7 @@ private:
     ChipListField *amount_;
     kit::SegmentedChoice *workMode_;
     QPushButton *deadline_;
-    QToolButton *deadlineClear_;
+    kit::IconButton *deadlineClear_;
     QCheckBox *includeExpired_;
     QWidget *educationRow_ = nullptr;
     QWidget *experienceRow_ = nullptr;

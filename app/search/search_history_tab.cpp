@@ -1,5 +1,7 @@
 #include "search/search_history_tab.h"
 
+#include "kit/forms/form_parts.h"
+#include "kit/widgets/icon_button.h"
 #include "search/run_comparison_dialog.h"
 
 #include "kit/format/isolate.h"
@@ -29,30 +31,8 @@ namespace tsy::search {
 
 namespace {
 
-namespace glyph {
-constexpr kit::Icon saved{0xe866};       // bookmark
-constexpr kit::Icon unsaved{0xe889};     // history
-constexpr kit::Icon view{0xe8f4};        // visibility
-constexpr kit::Icon compare{0xe915};     // compare_arrows
-constexpr kit::Icon runAgain{0xe042};    // replay
-constexpr kit::Icon save{0xe867};        // bookmark_border
-constexpr kit::Icon stopSaving{0xe14c};  // clear
-constexpr kit::Icon clear{0xe16c};       // delete_sweep
-} // namespace glyph
 
 const char *kRowVariant = "card";
-
-QToolButton *actionButton(kit::Icon icon, const QString &name, QWidget *parent)
-{
-    auto *b = new QToolButton(parent);
-    b->setIcon(kit::glyphIcon(icon, 20, parent->palette().color(QPalette::ButtonText)));
-    b->setIconSize(QSize(20, 20));
-    b->setAutoRaise(true);
-    b->setFocusPolicy(Qt::StrongFocus);
-    b->setToolTip(text::plainToolTip(name));
-    b->setAccessibleName(name);
-    return b;
-}
 
 } // namespace
 
@@ -81,8 +61,8 @@ QString historyEntrySubtitle(const text::AppLocalizations &l, const SearchHistor
 SearchHistoryRow::SearchHistoryRow(SearchHistoryEntry entry, QWidget *parent) : QFrame(parent), entry_(std::move(entry))
 {
     setObjectName(QStringLiteral("SearchHistoryRow"));
-    setProperty("tsyVariant", kRowVariant);
-    auto *icon = new kit::IconGlyph(entry_.isSaved ? glyph::saved : glyph::unsaved, 24, &kit::ColorScheme::primary);
+    setProperty(kit::kVariant, kRowVariant);
+    auto *icon = new kit::IconGlyph(entry_.isSaved ? kit::icons::bookmark : kit::icons::history, 24, &kit::ColorScheme::primary);
     title_ = kit::styledLabel(text::oneLine(historyEntryTitle(entry_)), &kit::TextStyles::titleMedium);
     title_->setWordWrap(true);
     subtitle_ = kit::styledLabel({}, &kit::TextStyles::bodyMedium, &kit::ColorScheme::onSurfaceVariant);
@@ -90,19 +70,19 @@ SearchHistoryRow::SearchHistoryRow(SearchHistoryEntry entry, QWidget *parent) : 
     auto *actions = new QWidget;
     auto *flow = new kit::FlowLayout(actions, 4, 4);
     if (entry_.hasLastRun) {
-        view_ = actionButton(glyph::view, {}, actions);
+        view_ = new kit::IconButton(kit::icons::visibility, QString(), actions);
         connect(view_, &QToolButton::clicked, this, &SearchHistoryRow::viewResults);
         flow->addWidget(view_);
     }
     if (entry_.hasLastRun && entry_.hasPreviousRun) {
-        compare_ = actionButton(glyph::compare, {}, actions);
+        compare_ = new kit::IconButton(kit::icons::compareArrows, QString(), actions);
         connect(compare_, &QToolButton::clicked, this, &SearchHistoryRow::compare);
         flow->addWidget(compare_);
     }
-    again_ = actionButton(glyph::runAgain, {}, actions);
+    again_ = new kit::IconButton(kit::icons::replay, QString(), actions);
     connect(again_, &QToolButton::clicked, this, &SearchHistoryRow::runAgain);
     flow->addWidget(again_);
-    save_ = actionButton(entry_.isSaved ? glyph::stopSaving : glyph::save, {}, actions);
+    save_ = new kit::IconButton(entry_.isSaved ? kit::icons::clear : kit::icons::bookmarkBorder, QString(), actions);
     save_->setObjectName(QStringLiteral("toggleSaved"));
     connect(save_, &QToolButton::clicked, this, &SearchHistoryRow::toggleSaved);
     flow->addWidget(save_);
@@ -118,11 +98,9 @@ SearchHistoryRow::SearchHistoryRow(SearchHistoryEntry entry, QWidget *parent) : 
     text::onLanguageChanged(this, [this] {
         const auto l = text::current();
         text::setPlainText(subtitle_, text::oneLine(historyEntrySubtitle(l, entry_)));
-        auto name = [](QToolButton *b, const QString &t) {
-            if (b) {
-                b->setToolTip(text::plainToolTip(t));
-                b->setAccessibleName(t);
-            }
+        auto name = [](kit::IconButton *b, const QString &t) {
+            if (b)
+                b->setName(t);
         };
         name(view_, l.pick("Voir les résultats", "View results"));
         name(compare_, l.pick("Comparer avec l'exécution précédente", "Compare with the previous run"));
@@ -142,7 +120,7 @@ SearchHistoryTab::SearchHistoryTab(cells::Container &container, std::function<vo
         container, searchHistoryProvider, [this](const Entries &entries) { return buildList(entries); },
         kit::AsyncView::Options<Entries>{
             .isEmpty = [](const Entries &entries) { return entries.empty(); },
-            .emptyState = [] { return new kit::EmptyState(glyph::unsaved, text::tx("Aucune recherche pour le moment.", "No searches yet.")); },
+            .emptyState = [] { return new kit::EmptyState(kit::icons::history, text::tx("Aucune recherche pour le moment.", "No searches yet.")); },
         });
     kit::layout::Column{view_}.attachTo(this);
 }
@@ -168,10 +146,8 @@ QWidget *SearchHistoryTab::buildList(const SearchHistory &entries)
     auto *column = new QVBoxLayout(list);
     column->setContentsMargins(kit::Padding::page);
     column->setSpacing(kit::Spacing::item);
-    auto *clear = new QPushButton;
+    auto *clear = kit::makeButton(kit::ButtonWeight::text, kit::icons::deleteSweep);
     clear->setObjectName(QStringLiteral("clearHistory"));
-    clear->setProperty("tsyVariant", "text");
-    clear->setIcon(kit::glyphIcon(glyph::clear, 18, palette().color(QPalette::ButtonText)));
     column->addWidget(clear, 0, Qt::AlignRight);
     cells::Container *container = &container_;
     connect(clear, &QPushButton::clicked, this, [this, container] {

@@ -6,6 +6,7 @@
 
 #include "search/search_api.h"
 
+#include "kit/widgets/icon_button.h"
 #include "platform/cells/cells.h"
 #include "platform/text/text.h"
 
@@ -53,10 +54,10 @@ private:
     SearchHistoryEntry entry_;
     QLabel *title_;
     QLabel *subtitle_;
-    QToolButton *view_ = nullptr;
-    QToolButton *compare_ = nullptr;
-    QToolButton *again_ = nullptr;
-    QToolButton *save_ = nullptr;
+    kit::IconButton *view_ = nullptr;
+    kit::IconButton *compare_ = nullptr;
+    kit::IconButton *again_ = nullptr;
+    kit::IconButton *save_ = nullptr;
 };
 
 class SearchHistoryTab : public QWidget {

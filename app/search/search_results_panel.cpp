@@ -1,5 +1,6 @@
 #include "search/search_results_panel.h"
 
+#include "kit/forms/form_parts.h"
 #include "search/search_run_controller.h"
 
 #include "engine_connection/api_exception.h"
@@ -73,10 +74,8 @@ SearchResultsPanel::SearchResultsPanel(cells::Container &container, SearchState 
     sort_ = new QComboBox(this);
     minScore_ = new QComboBox(this);
     flag_ = new QComboBox(this);
-    export_ = new QToolButton(this);
-    export_->setPopupMode(QToolButton::InstantPopup);
-    export_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    export_->setIcon(kit::glyphIcon(kit::icons::description, 18, palette().color(QPalette::ButtonText)));
+    // A text button that opens its menu of formats when pressed.
+    export_ = kit::makeButton(kit::ButtonWeight::text, kit::icons::description, this);
     auto *exportMenu = new QMenu(export_);
     for (const QString &format : exportFormats()) {
         QAction *action = exportMenu->addAction(format.toUpper());

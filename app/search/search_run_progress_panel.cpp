@@ -30,32 +30,20 @@ namespace json = boost::json;
 
 namespace {
 
-namespace glyph {
-constexpr kit::Icon running{0xe863};   // autorenew
-constexpr kit::Icon ended{0xe877};     // done_all
-constexpr kit::Icon ok{0xe86c};        // check_circle
-constexpr kit::Icon queued{0xe8b5};    // schedule
-constexpr kit::Icon blocked{0xe14b};   // block
-constexpr kit::Icon failed{0xe000};    // error
-constexpr kit::Icon other{0xe8fd};     // help_outline
-constexpr kit::Icon cancel{0xe5c9};    // cancel
-constexpr kit::Icon resume{0xe037};    // play_arrow
-constexpr kit::Icon openPage{0xe89e};  // open_in_new
-} // namespace glyph
 
 kit::Icon sourceIcon(const QString &status)
 {
     if (status == QLatin1String("ok") || status == QLatin1String("partial"))
-        return glyph::ok;
+        return kit::icons::checkCircle;
     if (status == QLatin1String("running"))
-        return glyph::running;
+        return kit::icons::autorenew;
     if (status == QLatin1String("queued"))
-        return glyph::queued;
+        return kit::icons::schedule;
     if (status == QLatin1String("blocked"))
-        return glyph::blocked;
+        return kit::icons::block;
     if (status == QLatin1String("failed"))
-        return glyph::failed;
-    return glyph::other;
+        return kit::icons::error;
+    return kit::icons::help;
 }
 
 RunProgress::Entry readEntry(const json::object &entry)
@@ -158,8 +146,8 @@ SearchRunProgressPanel::SearchRunProgressPanel(cells::Container &container, Sear
     : QFrame(parent), container_(container), state_(std::move(state))
 {
     setObjectName(QStringLiteral("SearchRunProgressPanel"));
-    setProperty("tsyVariant", "card");
-    icon_ = new kit::IconGlyph(glyph::running, 22, &kit::ColorScheme::primary);
+    setProperty(kit::kVariant, "card");
+    icon_ = new kit::IconGlyph(kit::icons::autorenew, 22, &kit::ColorScheme::primary);
     status_ = kit::styledLabel({}, &kit::TextStyles::titleMedium);
     status_->setObjectName(QStringLiteral("runStatus"));
     status_->setWordWrap(true);
@@ -168,10 +156,10 @@ SearchRunProgressPanel::SearchRunProgressPanel(cells::Container &container, Sear
     kit::markHeading(status_);
     cancel_ = new QPushButton;
     cancel_->setObjectName(QStringLiteral("cancelRun"));
-    cancel_->setIcon(kit::glyphIcon(glyph::cancel, 18, palette().color(QPalette::ButtonText)));
+    cancel_->setIcon(kit::glyphIcon(kit::icons::cancel, 18, palette().color(QPalette::ButtonText)));
     resume_ = new QPushButton;
     resume_->setObjectName(QStringLiteral("resumeRun"));
-    resume_->setIcon(kit::glyphIcon(glyph::resume, 18, palette().color(QPalette::ButtonText)));
+    resume_->setIcon(kit::glyphIcon(kit::icons::playArrow, 18, palette().color(QPalette::ButtonText)));
     bar_ = new QProgressBar;
     bar_->setTextVisible(false);
     bar_->setMaximumHeight(6);
@@ -244,7 +232,7 @@ void SearchRunProgressPanel::refresh()
         progress_.active = true;
     }
     const RunProgress &p = progress_;
-    icon_->setIcon(p.active ? glyph::running : glyph::ended);
+    icon_->setIcon(p.active ? kit::icons::autorenew : kit::icons::doneAll);
     const bool cancellable = p.active && state_.run; // nothing to cancel before the run's record is read
     if (!cancellable)
         keepFocusOnStatus(cancel_, status_);
@@ -264,7 +252,7 @@ void SearchRunProgressPanel::refresh()
     clearFlow(sources_);
     for (const auto &source : p.sources) {
         auto *chip = new QFrame;
-        chip->setProperty("tsyVariant", "chip");
+        chip->setProperty(kit::kVariant, "chip");
         chip->setProperty("tsySourceName", source.name);
         auto *name = text::plainLabel(text::oneLine(source.name));
         kit::layout::Row{new kit::IconGlyph(sourceIcon(source.status), 16), name}
@@ -289,7 +277,7 @@ void SearchRunProgressPanel::refresh()
         if (entry.url.isEmpty() || !kit::isOpenableExternalUrl(QUrl(entry.url)))
             continue;
         auto *chip = new kit::Chip(kit::Chip::Kind::action, text::oneLine(entry.name));
-        chip->setLeadingIcon(glyph::openPage);
+        chip->setLeadingIcon(kit::icons::openInNew);
         const QString url = entry.url;
         connect(chip, &kit::Chip::clicked, this, [this, url] { kit::openExternalUrl(container_, url); });
         manualChips_->addWidget(chip);

@@ -1,5 +1,6 @@
 #include "search/search_screen.h"
 
+#include "kit/forms/form_parts.h"
 #include "search/natural_query_field.h"
 #include "search/search_criteria_panel.h"
 #include "search/search_history_tab.h"
@@ -44,7 +45,6 @@ namespace json = boost::json;
 
 namespace {
 
-constexpr kit::Icon startIcon{0xe8b6}; // search
 constexpr int kTabSwitchMs = 300;
 
 } // namespace
@@ -88,10 +88,9 @@ SearchScreen::SearchScreen(cells::Container &container, std::optional<QString> q
     criteria_ = new SearchCriteriaPanel(container, initial.filters.value_or(SearchFilters{}), [&container](SearchFilters f) {
         searchRunOf(container)->setSearchFilters(std::move(f));
     });
-    start_ = new QPushButton;
+    // Its icon takes the filled button's on-colour in either theme.
+    start_ = kit::makeButton(kit::ButtonWeight::primary, kit::icons::search);
     start_->setObjectName(QStringLiteral("startSearch"));
-    start_->setProperty("tsyVariant", "filled");
-    start_->setIcon(kit::glyphIcon(startIcon, 18, QColor(Qt::white)));
     startRow_ = new QWidget;
     progress_ = new SearchRunProgressPanel(container, initial);
     results_ = new SearchResultsPanel(container, initial);

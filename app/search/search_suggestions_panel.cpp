@@ -18,7 +18,6 @@
 namespace tsy::search {
 
 namespace {
-constexpr kit::Icon suggestionIcon{0xe90f}; // lightbulb_outline
 }
 
 SearchSuggestionsPanel::SearchSuggestionsPanel(cells::Container &container, QWidget *parent)
@@ -61,7 +60,7 @@ void SearchSuggestionsPanel::showSuggestions(const QStringList &suggestions)
     }
     for (const QString &suggestion : suggestions) {
         auto *chip = new kit::Chip(kit::Chip::Kind::action, text::oneLine(suggestion));
-        chip->setLeadingIcon(suggestionIcon);
+        chip->setLeadingIcon(kit::icons::lightbulb);
         auto *container = &container_;
         connect(chip, &kit::Chip::clicked, this, [container, suggestion] {
             auto controller = container->notifier(searchRunProvider);

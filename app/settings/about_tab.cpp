@@ -27,23 +27,10 @@ namespace tsy::settings {
 
 namespace {
 
-namespace glyphs {
-inline constexpr kit::Icon business{0xe0af};   // business
-inline constexpr kit::Icon website{0xe80b};    // public
-inline constexpr kit::Icon developer{0xe86f};  // code
-inline constexpr kit::Icon copyright{0xe90c};  // copyright
-inline constexpr kit::Icon releases{0xe031};   // new_releases
-inline constexpr kit::Icon licences{0xe0e0};   // list_alt
-inline constexpr kit::Icon legal{0xe90e};      // gavel
-} // namespace glyphs
-
 QPushButton *outlinedButton(const char *name, kit::Icon icon)
 {
-    auto *button = kit::makeButton(kit::ButtonWeight::secondary);
+    auto *button = kit::makeButton(kit::ButtonWeight::secondary, icon);
     button->setObjectName(QString::fromLatin1(name));
-    kit::onThemeChanged(button, [button, icon] {
-        button->setIcon(kit::glyphIcon(icon, 18, kit::currentTheme().scheme.primary));
-    });
     return button;
 }
 
@@ -76,10 +63,10 @@ AboutTab::AboutTab(cells::Container &container, QWidget *parent) : QWidget(paren
     const publisher::Facts facts = container_.read(publisherFactsProvider);
     website_ = kit::makeButton(kit::ButtonWeight::text);
     website_->setObjectName(QStringLiteral("openWebsite"));
-    auto *publisherRow = new SettingRow({.icon = glyphs::business});
-    auto *websiteRow = websiteRow_ = new SettingRow({.icon = glyphs::website, .trailing = website_});
-    auto *developerRow = developerRow_ = new SettingRow({.icon = glyphs::developer});
-    auto *copyrightRow = copyrightRow_ = new SettingRow({.icon = glyphs::copyright});
+    auto *publisherRow = new SettingRow({.icon = kit::icons::business});
+    auto *websiteRow = websiteRow_ = new SettingRow({.icon = kit::icons::globe, .trailing = website_});
+    auto *developerRow = developerRow_ = new SettingRow({.icon = kit::icons::code});
+    auto *copyrightRow = copyrightRow_ = new SettingRow({.icon = kit::icons::copyright});
     publisherRow->setText(facts.name);
     websiteRow->setText(facts.websiteUrl);
     developerRow->setText(facts.leadDeveloper);
@@ -94,10 +81,10 @@ AboutTab::AboutTab(cells::Container &container, QWidget *parent) : QWidget(paren
     // The licence terms and where they lead.
     auto *notice = kit::styledLabel({}, &kit::TextStyles::bodyMedium);
     notice->setWordWrap(true);
-    releases_ = outlinedButton("openReleases", glyphs::releases);
+    releases_ = outlinedButton("openReleases", kit::icons::fresh);
     releases_->setEnabled(publisher::Facts::given(facts.releasesUrl));
-    licences_ = outlinedButton("openLicences", glyphs::licences);
-    legal_ = outlinedButton("openTermsPrivacy", glyphs::legal);
+    licences_ = outlinedButton("openLicences", kit::icons::listAlt);
+    legal_ = outlinedButton("openTermsPrivacy", kit::icons::gavel);
     auto *buttons = new QWidget;
     auto *flow = new kit::FlowLayout(buttons, kit::Spacing::item, kit::Spacing::item);
     flow->setContentsMargins(0, 0, 0, 0);

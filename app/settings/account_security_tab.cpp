@@ -7,6 +7,7 @@
 #include "kit/forms/form_parts.h"
 #include "kit/layout/layout.h"
 #include "kit/pageparts/frames.h"
+#include "kit/pageparts/icons.h"
 #include "kit/pageparts/styled.h"
 #include "kit/settings/settings.h"
 #include "platform/async/async.h"
@@ -31,12 +32,6 @@ namespace {
 
 const std::vector<int> kAutoLockMinutes{5, 10, 15, 30, 60, 120, 240};
 
-constexpr kit::Icon kSyncedIcon{0xe627};  // sync
-constexpr kit::Icon kLocalIcon{0xe30a};   // computer
-constexpr kit::Icon kSystemIcon{0xe1ab};  // brightness auto
-constexpr kit::Icon kLightIcon{0xe518};   // light mode
-constexpr kit::Icon kDarkIcon{0xe51c};    // dark mode
-constexpr kit::Icon kDeleteForeverIcon{0xe92b};  // delete forever
 
 QPushButton *outlinedButton() { return kit::makeButton(kit::ButtonWeight::secondary); }
 
@@ -57,7 +52,7 @@ AccountSecurityTab::AccountSecurityTab(cells::Container &container, QWidget *par
     // Profile.
     editName_ = kit::makeButton(kit::ButtonWeight::text);
     profileRow_ = new SettingRow({.trailing = editName_});
-    modeRow_ = new SettingRow({.icon = kLocalIcon, .iconRole = &kit::ColorScheme::primary});
+    modeRow_ = new SettingRow({.icon = kit::icons::computer, .iconRole = &kit::ColorScheme::primary});
     auto *profileTitle = kit::styledLabel({}, &kit::TextStyles::titleMedium);
     auto *profile = new QWidget;
     Column{profileTitle, profileRow_, modeRow_}.spacing(Gap::section).attachTo(profile);
@@ -69,9 +64,9 @@ AccountSecurityTab::AccountSecurityTab(cells::Container &container, QWidget *par
     language_->setOptions({{QStringLiteral("fr"), QStringLiteral("Français")}, {QStringLiteral("en"), QStringLiteral("English")}});
     theme_ = new kit::SegmentedChoice(Mode::alwaysOne);
     theme_->setObjectName(QStringLiteral("themeChoice"));
-    theme_->setOptions({{QStringLiteral("system"), {}, kSystemIcon},
-                        {QStringLiteral("light"), {}, kLightIcon},
-                        {QStringLiteral("dark"), {}, kDarkIcon}});
+    theme_->setOptions({{QStringLiteral("system"), {}, kit::icons::brightnessAuto},
+                        {QStringLiteral("light"), {}, kit::icons::lightMode},
+                        {QStringLiteral("dark"), {}, kit::icons::darkMode}});
     auto *appearanceTitle = kit::styledLabel({}, &kit::TextStyles::titleMedium);
     auto *languageLabel = kit::styledLabel({}, &kit::TextStyles::labelLarge);
     auto *themeLabel = kit::styledLabel({}, &kit::TextStyles::labelLarge);
@@ -101,7 +96,7 @@ AccountSecurityTab::AccountSecurityTab(cells::Container &container, QWidget *par
     kit::themedStyleSheet(delete_, [](const kit::Theme &t) {
         return QStringLiteral("QPushButton { color: %1; border-color: %1; }").arg(t.scheme.error.name());
     });
-    auto *deleteRow = new SettingRow({.icon = kDeleteForeverIcon, .iconRole = &kit::ColorScheme::error, .trailing = delete_});
+    auto *deleteRow = new SettingRow({.icon = kit::icons::deleteForever, .iconRole = &kit::ColorScheme::error, .trailing = delete_});
     auto *dangerTitle = kit::styledLabel({}, &kit::TextStyles::titleMedium);
     auto *danger = new QWidget;
     Column{dangerTitle, deleteRow}.spacing(Gap::section).attachTo(danger);
@@ -164,7 +159,7 @@ void AccountSecurityTab::showCurrent()
     profileRow_->setTitle(account.displayName);
     profileRow_->setText(account.email);
     const bool synced = account.accountMode == QLatin1String("synced");
-    modeRow_->icon()->setIcon(synced ? kSyncedIcon : kLocalIcon);
+    modeRow_->icon()->setIcon(synced ? kit::icons::sync : kit::icons::computer);
     modeRow_->setTitle(synced ? text::tx("Synchronisé", "Synced") : text::tx("Mode local", "Local mode"));
     modeRow_->setText(synced ? text::tx("Vos données sont chiffrées de bout en bout et synchronisées entre vos appareils.",
                                         "Your data is end-to-end encrypted and synced across your devices.")

@@ -11,6 +11,7 @@
 #include "kit/pageparts/states.h"
 #include "kit/pageparts/styled.h"
 #include "kit/theme/theme.h"
+#include "kit/widgets/icon_button.h"
 #include "kit/widgets/toggle_switch.h"
 #include "kit/widgets/unreadable_row.h"
 #include "platform/async/async.h"
@@ -33,12 +34,6 @@ namespace tsy::settings {
 
 namespace {
 
-constexpr kit::Icon kBackupIcon{0xe2c2};      // cloud done
-constexpr kit::Icon kMissingIcon{0xe2c1};     // cloud off
-constexpr kit::Icon kBackUpNowIcon{0xe161};   // save
-constexpr kit::Icon kVerifyIcon{0xe8e8};      // verified user
-constexpr kit::Icon kRestoreIcon{0xe889};     // history
-constexpr kit::Icon kDeleteIcon{0xe872};      // delete
 
 } // namespace
 
@@ -129,7 +124,7 @@ QWidget *BackupsTab::build(const BackupsPage &page)
     backUpNow_ = kit::makeButton(kit::ButtonWeight::primary);
     backUpNow_->setObjectName(QStringLiteral("backUpNow"));
     kit::onThemeChanged(backUpNow_, [this] {
-        backUpNow_->setIcon(kit::glyphIcon(kBackUpNowIcon, 18, kit::currentTheme().scheme.onPrimary));
+        backUpNow_->setIcon(kit::glyphIcon(kit::icons::save, 18, kit::currentTheme().scheme.onPrimary));
     });
     connect(backUpNow_, &QPushButton::clicked, this, [this] {
         runBackupAction(this, container_, backUpNow_, QStringLiteral("back up now"),
@@ -209,22 +204,19 @@ void BackupsTab::showPage(const BackupsPage &page)
     }
     const text::AppLocalizations l = text::current();
     kit::addRows(rows_, page.items, [&](const BackupItem &item) -> QWidget * {
-        auto *verify = kit::makeIconButton(QStringLiteral("verify"), kVerifyIcon);
-        auto *restore = kit::makeIconButton(QStringLiteral("restore"), kRestoreIcon);
-        auto *remove = kit::makeIconButton(QStringLiteral("delete"), kDeleteIcon);
-        const std::pair<QToolButton *, QString> labels[] = {
-            {verify, text::tx("Vérifier l'intégrité", "Check integrity")},
-            {restore, text::tx("Restaurer", "Restore")},
-            {remove, text::tx("Supprimer", "Delete")}};
-        for (const auto &[button, label] : labels) {
-            button->setToolTip(label);
-            button->setAccessibleName(label);
-        }
+        auto *verify = new kit::IconButton(kit::icons::verifiedUser, text::tx("Vérifier l'intégrité", "Check integrity"));
+        auto *restore = new kit::IconButton(kit::icons::history, text::tx("Restaurer", "Restore"));
+        auto *remove = new kit::IconButton(kit::icons::remove, text::tx("Supprimer", "Delete"));
+        verify->setObjectName(QStringLiteral("verify"));
+        restore->setObjectName(QStringLiteral("restore"));
+        remove->setObjectName(QStringLiteral("delete"));
+        for (kit::IconButton *button : {verify, restore, remove})
+            button->setScale(kit::IconButton::Scale::regular);
         verify->setEnabled(item.available);
         restore->setEnabled(item.available);
         auto *buttons = new QWidget;
         kit::layout::Row{verify, restore, remove}.spacing(kit::layout::Gap::hairline).attachTo(buttons);
-        auto *row = new SettingRow({.icon = item.available ? kBackupIcon : kMissingIcon,
+        auto *row = new SettingRow({.icon = item.available ? kit::icons::cloudQueue : kit::icons::cloudOff,
                                     .iconRole = item.available ? &kit::ColorScheme::onSurfaceVariant : &kit::ColorScheme::error,
                                     .trailing = buttons});
         row->setObjectName(QStringLiteral("backup:") + item.id);

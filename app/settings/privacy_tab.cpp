@@ -35,12 +35,6 @@ namespace tsy::settings {
 
 namespace {
 
-constexpr kit::Icon kDisclosureIcon{0xe163};   // send
-constexpr kit::Icon kTelemetryIcon{0xe8e8};    // verified user
-constexpr kit::Icon kGrantedIcon{0xe86c};      // check circle
-constexpr kit::Icon kNotGrantedIcon{0xe14b};   // block
-constexpr kit::Icon kExportIcon{0xf090};       // download
-constexpr kit::Icon kImportIcon{0xe2c6};       // upload
 
 QString joined(const QStringList &parts) { return kit::joinLine(parts); }
 
@@ -98,8 +92,8 @@ QWidget *PrivacyTab::build(const PrivacyReport &report)
     import_->setObjectName(QStringLiteral("importJsonExport"));
     kit::onThemeChanged(export_, [this] {
         const auto &scheme = kit::currentTheme().scheme;
-        export_->setIcon(kit::glyphIcon(kExportIcon, 18, scheme.onPrimary));
-        import_->setIcon(kit::glyphIcon(kImportIcon, 18, scheme.primary));
+        export_->setIcon(kit::glyphIcon(kit::icons::download, 18, scheme.onPrimary));
+        import_->setIcon(kit::glyphIcon(kit::icons::fileUpload, 18, scheme.primary));
     });
     connect(export_, &QPushButton::clicked, this, &PrivacyTab::exportPersonalData);
     connect(import_, &QPushButton::clicked, this, &PrivacyTab::importJsonExport);
@@ -160,12 +154,12 @@ void PrivacyTab::showReport(const PrivacyReport &report)
         disclosureRows_->addWidget(none);
     }
     for (const Disclosure &d : report.disclosures) {
-        auto *row = new SettingRow({.icon = kDisclosureIcon});
+        auto *row = new SettingRow({.icon = kit::icons::send});
         row->setTitle(d.recipient + QStringLiteral(" — ") + d.dataCategory);
         row->setText(joined({kit::formatDateTime(l, d.disclosedAt), kit::formatByteSize(l, d.byteCount)}));
         disclosureRows_->addWidget(row);
     }
-    auto *telemetry = new SettingRow({.icon = kTelemetryIcon, .iconRole = &kit::ColorScheme::primary});
+    auto *telemetry = new SettingRow({.icon = kit::icons::verifiedUser, .iconRole = &kit::ColorScheme::primary});
     telemetry->setObjectName(QStringLiteral("noTelemetry"));
     telemetry->setTitle(text::tx("Aucune télémétrie : Tessaryn n'envoie aucune statistique d'utilisation.",
                                  "No telemetry: Tessaryn sends no usage statistics."));
@@ -182,7 +176,7 @@ void PrivacyTab::showReport(const PrivacyReport &report)
             withdraw->setAccessibleName(kit::labelled({"Retirer", "Withdraw"}, consentPurposeLabel(c.purpose)));
             connect(withdraw, &QPushButton::clicked, this, [this, c, withdraw] { this->withdraw(c, withdraw); });
         }
-        auto *row = new SettingRow({.icon = c.granted ? kGrantedIcon : kNotGrantedIcon,
+        auto *row = new SettingRow({.icon = c.granted ? kit::icons::checkCircle : kit::icons::block,
                                     .iconRole = c.granted ? &kit::ColorScheme::primary : &kit::ColorScheme::onSurfaceVariant,
                                     .trailing = withdraw});
         row->setObjectName(QStringLiteral("consent:") + c.id);

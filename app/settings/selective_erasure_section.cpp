@@ -19,7 +19,6 @@
 namespace tsy::settings {
 
 namespace {
-constexpr kit::Icon kEraseIcon{0xe872}; // delete
 }
 
 SelectiveErasureSection::SelectiveErasureSection(cells::Container &container, std::function<void()> onErased,
@@ -53,7 +52,7 @@ SelectiveErasureSection::SelectiveErasureSection(cells::Container &container, st
     });
     kit::onThemeChanged(erase_, [this] {
         const auto &scheme = kit::currentTheme().scheme;
-        erase_->setIcon(kit::glyphIcon(kEraseIcon, 18, scheme.error));
+        erase_->setIcon(kit::glyphIcon(kit::icons::remove, 18, scheme.error));
         // Fusion outlines a box in the window colour darkened: on the dark theme's cards that
         // outline vanished. Lighter here, it comes out as the theme's outline colour.
         for (auto &entry : boxes_) {

@@ -42,14 +42,6 @@ const log::Logger &updatesLog()
     return logger;
 }
 
-namespace glyphs {
-inline constexpr kit::Icon check{0xe923};     // update
-inline constexpr kit::Icon download{0xe2c4};  // file_download
-inline constexpr kit::Icon install{0xe884};   // get_app
-inline constexpr kit::Icon pending{0xe88b};   // hourglass
-inline constexpr kit::Icon history{0xe889};   // history
-inline constexpr kit::Icon rejected{0xe14b};  // block
-} // namespace glyphs
 
 const QColor kSuccessGreen(0x4C, 0xAF, 0x50);
 
@@ -74,15 +66,8 @@ QWidget *iconLine(kit::IconGlyph *icon, QLabel *label)
 
 QPushButton *actionButton(kit::ButtonWeight weight, const char *name, std::optional<kit::Icon> icon)
 {
-    auto *button = kit::makeButton(weight);
+    auto *button = icon ? kit::makeButton(weight, *icon) : kit::makeButton(weight);
     button->setObjectName(QString::fromLatin1(name));
-    if (icon) {
-        const bool filled = weight == kit::ButtonWeight::primary;
-        kit::onThemeChanged(button, [button, icon = *icon, filled] {
-            const auto &scheme = kit::currentTheme().scheme;
-            button->setIcon(kit::glyphIcon(icon, 18, filled ? scheme.onPrimary : scheme.primary));
-        });
-    }
     return button;
 }
 
@@ -156,7 +141,7 @@ QWidget *UpdatesSection::buildBody()
     p.installed->setObjectName(QStringLiteral("installedVersion"));
     p.latest = line();
     p.lastChecked = line(&kit::TextStyles::bodySmall, &kit::ColorScheme::onSurfaceVariant);
-    p.noticeIcon = new kit::IconGlyph(glyphs::pending, 20);
+    p.noticeIcon = new kit::IconGlyph(kit::icons::hourglass, 20);
     p.noticeText = line();
     p.notice = iconLine(p.noticeIcon, p.noticeText);
     p.upToDate = line();
@@ -179,10 +164,10 @@ QWidget *UpdatesSection::buildBody()
     p.error = line(&kit::TextStyles::bodyMedium, &kit::ColorScheme::error);
     p.error->setObjectName(QStringLiteral("updateError"));
 
-    p.check = actionButton(kit::ButtonWeight::secondary, "checkForUpdates", glyphs::check);
-    p.download = actionButton(kit::ButtonWeight::primary, "downloadUpdate", glyphs::download);
+    p.check = actionButton(kit::ButtonWeight::secondary, "checkForUpdates", kit::icons::update);
+    p.download = actionButton(kit::ButtonWeight::primary, "downloadUpdate", kit::icons::fileDownload);
     p.cancel = actionButton(kit::ButtonWeight::secondary, "cancelUpdateDownload", std::nullopt);
-    p.install = actionButton(kit::ButtonWeight::primary, "installUpdate", glyphs::install);
+    p.install = actionButton(kit::ButtonWeight::primary, "installUpdate", kit::icons::getApp);
     auto *buttons = new QWidget;
     auto *flow = new kit::FlowLayout(buttons, kit::Spacing::item, kit::Spacing::item);
     flow->setContentsMargins(0, 0, 0, 0);
@@ -332,7 +317,7 @@ void UpdatesSection::updateInstallNotice(const UpdateStatus &s)
     const text::AppLocalizations l = text::current();
     auto &p = parts_;
     if (s.pendingInstall) {
-        p.noticeIcon->setIcon(glyphs::pending);
+        p.noticeIcon->setIcon(kit::icons::hourglass);
         p.noticeIcon->setRole(&kit::ColorScheme::onSurfaceVariant);
         text::setPlainText(p.noticeText, l.pick(QStringLiteral("Installation de la version %1. Rouvrez Tessaryn pour la "
                                                                "terminer et la vérifier."),
@@ -374,7 +359,7 @@ void UpdatesSection::updateHistoryList()
     for (int i = 0; i < int(history_.size()) && i < kMaxHistoryRows; ++i) {
         const UpdateHistoryEntry &entry = history_[std::size_t(i)];
         const bool rejected = entry.event == QLatin1String("rejected");
-        auto *row = new SettingRow({.icon = rejected ? glyphs::rejected : glyphs::history,
+        auto *row = new SettingRow({.icon = rejected ? kit::icons::block : kit::icons::history,
                                     .iconRole = rejected ? &kit::ColorScheme::error : &kit::ColorScheme::onSurfaceVariant});
         row->setObjectName(QStringLiteral("historyRow"));
         row->setTitle(updateEventText(l, entry));

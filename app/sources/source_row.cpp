@@ -5,6 +5,7 @@
 #include "kit/pageparts/styled.h"
 #include "kit/theme/spacing.h"
 #include "kit/theme/theme.h"
+#include "kit/widgets/icon_button.h"
 #include "kit/widgets/toggle_switch.h"
 #include "opportunities/badge_chip.h"
 #include "platform/text/text.h"
@@ -17,23 +18,7 @@
 namespace tsy::sources {
 
 namespace {
-namespace glyphs {
-constexpr kit::Icon link{0xe157};        // link
-constexpr kit::Icon feed{0xe0e5};        // rss_feed
-constexpr kit::Icon feedOff{0xe8f5};     // visibility_off
-constexpr kit::Icon openLink{0xe89e};    // open_in_new
-constexpr kit::Icon tune{0xe429};        // tune
-constexpr kit::Icon remove{0xe872};      // delete
-} // namespace glyphs
 
-QToolButton *iconButton(QWidget *parent)
-{
-    auto *button = new QToolButton(parent);
-    button->setAutoRaise(true);
-    button->setIconSize(QSize(20, 20));
-    button->setFocusPolicy(Qt::StrongFocus);
-    return button;
-}
 } // namespace
 
 SourceRow::SourceRow(SourceRecord source, Actions actions, QWidget *parent)
@@ -41,7 +26,7 @@ SourceRow::SourceRow(SourceRecord source, Actions actions, QWidget *parent)
 {
     setObjectName(QStringLiteral("sourceRow"));
     const bool enabled = source_.enabled;
-    const kit::Icon leading = source_.manualLink() ? glyphs::link : enabled ? glyphs::feed : glyphs::feedOff;
+    const kit::Icon leading = source_.manualLink() ? kit::icons::link : enabled ? kit::icons::rssFeed : kit::icons::visibilityOff;
     icon_ = new kit::IconGlyph(leading, 24, enabled ? &kit::ColorScheme::primary : &kit::ColorScheme::outline, this);
     title_ = kit::styledLabel(source_.name, &kit::TextStyles::titleSmall, &kit::ColorScheme::onSurface, this);
     title_->setObjectName(QStringLiteral("sourceName"));
@@ -69,13 +54,14 @@ SourceRow::SourceRow(SourceRecord source, Actions actions, QWidget *parent)
     row->addLayout(texts, 1);
 
     if (source_.officialSearchUrl) {
-        link_ = iconButton(this);
+        link_ = new kit::IconButton(kit::icons::openInNew, QString(), this);
+        link_->setRole(&kit::ColorScheme::primary);
         link_->setObjectName(QStringLiteral("officialLink"));
         connect(link_, &QToolButton::clicked, this, [this] { actions_.onOfficialLink(); });
         row->addWidget(link_);
     }
     if (!source_.manualLink()) {
-        settings_ = iconButton(this);
+        settings_ = new kit::IconButton(kit::icons::tune, QString(), this);
         settings_->setObjectName(QStringLiteral("sourceSettings"));
         connect(settings_, &QToolButton::clicked, this, [this] { actions_.onSettings(); });
         row->addWidget(settings_);
@@ -90,22 +76,13 @@ SourceRow::SourceRow(SourceRecord source, Actions actions, QWidget *parent)
         row->addWidget(switch_);
     }
     if (source_.custom) {
-        delete_ = iconButton(this);
+        delete_ = new kit::IconButton(kit::icons::remove, QString(), this);
+        delete_->setRole(&kit::ColorScheme::error);
         delete_->setObjectName(QStringLiteral("sourceDelete"));
         connect(delete_, &QToolButton::clicked, this, [this] { actions_.onDelete(); });
         row->addWidget(delete_);
     }
 
-    kit::onThemeChanged(this, [this] {
-        const QColor primary = kit::currentTheme().scheme.primary;
-        const QColor muted = kit::currentTheme().scheme.onSurfaceVariant;
-        if (link_)
-            link_->setIcon(kit::glyphIcon(glyphs::openLink, 20, primary));
-        if (settings_)
-            settings_->setIcon(kit::glyphIcon(glyphs::tune, 20, muted));
-        if (delete_)
-            delete_->setIcon(kit::glyphIcon(glyphs::remove, 20, kit::currentTheme().scheme.error));
-    });
     text::onLanguageChanged(this, [this] { applyTexts(); });
 }
 
@@ -113,11 +90,9 @@ void SourceRow::applyTexts()
 {
     const text::AppLocalizations l = text::current();
     text::setPlainText(subtitle_, sourceSubtitle(l, source_));
-    const auto name = [](QToolButton *button, const QString &label) {
-        if (!button)
-            return;
-        button->setToolTip(label);
-        button->setAccessibleName(label);
+    const auto name = [](kit::IconButton *button, const QString &label) {
+        if (button)
+            button->setName(label);
     };
     name(link_, l.pick("Lien officiel", "Official link"));
     name(settings_, l.pick("Fréquence et catégories", "Frequency and categories"));

@@ -2,6 +2,7 @@
 // "verified" badge, the subtitle, and the controls the source allows.
 #pragma once
 
+#include "kit/widgets/icon_button.h"
 #include "sources/sources_api.h"
 
 #include <QWidget>
@@ -49,10 +50,10 @@ private:
     QLabel *title_;
     QLabel *subtitle_;
     QWidget *badge_ = nullptr;
-    QToolButton *link_ = nullptr;
-    QToolButton *settings_ = nullptr;
+    kit::IconButton *link_ = nullptr;
+    kit::IconButton *settings_ = nullptr;
     kit::ToggleSwitch *switch_ = nullptr;
-    QToolButton *delete_ = nullptr;
+    kit::IconButton *delete_ = nullptr;
 };
 
 } // namespace tsy::sources

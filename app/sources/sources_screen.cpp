@@ -5,6 +5,7 @@
 #include "kit/actions/screen_action.h"
 #include "kit/dialogs/dialogs.h"
 #include "kit/forms/form_field.h"
+#include "kit/forms/form_parts.h"
 #include "kit/layout/layout.h"
 #include "kit/pageparts/async_view.h"
 #include "kit/pageparts/frames.h"
@@ -34,9 +35,8 @@ namespace tsy::sources {
 SourcesScreen::SourcesScreen(cells::Container &container, QWidget *parent) : QWidget(parent), container_(container)
 {
     setObjectName(QStringLiteral("SourcesScreen"));
-    add_ = new QPushButton;
+    add_ = kit::makeButton(kit::ButtonWeight::primary);
     add_->setObjectName(QStringLiteral("addSource"));
-    add_->setProperty(kit::kVariant, "filled");
     connect(add_, &QPushButton::clicked, this, &SourcesScreen::addSource);
     view_ = new kit::AsyncView(container, sourcesProvider,
                                [this](const SourceList &sources) { return buildCatalogue(sources); },

@@ -55,7 +55,7 @@ AddEventDialog::AddEventDialog(QWidget *parent) : QDialog(parent)
     title_->setObjectName(QStringLiteral("eventTitle"));
     when_ = kit::makeButton(kit::ButtonWeight::secondary);
     when_->setObjectName(QStringLiteral("eventDateTime"));
-    when_->setIcon(kit::glyphIcon(glyphs::schedule, 18, palette().color(QPalette::ButtonText)));
+    when_->setIcon(kit::glyphIcon(kit::icons::event, 18, palette().color(QPalette::ButtonText)));
     location_ = new kit::TextField([] { return text::tx("Lieu", "Location"); });
     location_->setObjectName(QStringLiteral("eventLocation"));
     contact_ = new kit::TextField([] { return QStringLiteral("Contact"); });

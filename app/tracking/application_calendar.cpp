@@ -13,6 +13,7 @@
 #include "kit/pageparts/states.h"
 #include "kit/pageparts/styled.h"
 #include "kit/theme/spacing.h"
+#include "kit/widgets/icon_button.h"
 #include "kit/widgets/unreadable_row.h"
 #include "kit/theme/theme.h"
 #include "kit/widgets/compact_row.h"
@@ -34,13 +35,6 @@ namespace tsy::tracking {
 
 namespace {
 
-constexpr kit::Icon kPrevious{0xe408};        // chevron_left
-constexpr kit::Icon kNext{0xe409};            // chevron_right
-constexpr kit::Icon kExport{0xe2c4};          // file_download
-constexpr kit::Icon kDeadline{0xe855};        // alarm
-constexpr kit::Icon kPersonalDeadline{0xe153}; // flag
-constexpr kit::Icon kInterview{0xe91f};       // record_voice_over
-constexpr kit::Icon kEvent{0xe878};           // event
 constexpr int kInset = 32;
 
 } // namespace
@@ -48,12 +42,12 @@ constexpr int kInset = 32;
 kit::Icon calendarEntryIcon(const QString &type)
 {
     if (type == QLatin1String("deadline"))
-        return kDeadline;
+        return kit::icons::alarm;
     if (type == QLatin1String("personal_deadline"))
-        return kPersonalDeadline;
+        return kit::icons::flag;
     if (type == QLatin1String("interview"))
-        return kInterview;
-    return kEvent;
+        return kit::icons::recordVoiceOver;
+    return kit::icons::event;
 }
 
 QDate initApplicationsCalendarState()
@@ -90,10 +84,12 @@ ApplicationCalendar::ApplicationCalendar(cells::Container &container, QWidget *p
     : QWidget(parent), container_(container), month_(initApplicationsCalendarState())
 {
     setObjectName(QStringLiteral("ApplicationCalendar"));
-    previous_ = new QToolButton;
+    previous_ = new kit::IconButton(kit::icons::navigateBefore, QString());
     previous_->setObjectName(QStringLiteral("calendarPrevious"));
-    next_ = new QToolButton;
+    previous_->setScale(kit::IconButton::Scale::regular);
+    next_ = new kit::IconButton(kit::icons::navigateNext, QString());
     next_->setObjectName(QStringLiteral("calendarNext"));
+    next_->setScale(kit::IconButton::Scale::regular);
     title_ = kit::styledLabel({}, &kit::TextStyles::titleLarge);
     title_->setObjectName(QStringLiteral("calendarMonth"));
     export_ = new QPushButton;
@@ -124,9 +120,7 @@ ApplicationCalendar::ApplicationCalendar(cells::Container &container, QWidget *p
     connect(export_, &QPushButton::clicked, this, &ApplicationCalendar::exportApplicationCalendar);
     kit::onThemeChanged(this, [this] {
         const auto &scheme = kit::currentTheme().scheme;
-        previous_->setIcon(kit::glyphIcon(kPrevious, 22, scheme.onSurfaceVariant));
-        next_->setIcon(kit::glyphIcon(kNext, 22, scheme.onSurfaceVariant));
-        export_->setIcon(kit::glyphIcon(kExport, 18, scheme.primary));
+        export_->setIcon(kit::glyphIcon(kit::icons::fileDownload, 18, scheme.primary));
     });
     text::onLanguageChanged(this, [this] { applyTexts(); });
     fetch();
@@ -135,10 +129,8 @@ ApplicationCalendar::ApplicationCalendar(cells::Container &container, QWidget *p
 void ApplicationCalendar::applyTexts()
 {
     const auto l = text::current();
-    previous_->setToolTip(l.pick("Mois précédent", "Previous month"));
-    previous_->setAccessibleName(previous_->toolTip());
-    next_->setToolTip(l.pick("Mois suivant", "Next month"));
-    next_->setAccessibleName(next_->toolTip());
+    previous_->setName(l.pick("Mois précédent", "Previous month"));
+    next_->setName(l.pick("Mois suivant", "Next month"));
     title_->setText(calendarMonthTitle(l, month_));
     export_->setText(l.pick("Exporter le calendrier (.ics)", "Export calendar (.ics)"));
 }
@@ -214,7 +206,7 @@ void ApplicationCalendar::fetch()
 void ApplicationCalendar::showEntries(const CalendarEntries &entries)
 {
     if (entries.empty()) {
-        present(new kit::EmptyState(kEvent, text::tx("Aucune échéance ce mois-ci.", "No deadlines this month.")));
+        present(new kit::EmptyState(kit::icons::event, text::tx("Aucune échéance ce mois-ci.", "No deadlines this month.")));
         return;
     }
     auto *list = new QWidget;

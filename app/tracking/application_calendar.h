@@ -5,6 +5,7 @@
 #pragma once
 
 #include "kit/pageparts/icons.h"
+#include "kit/widgets/icon_button.h"
 #include "platform/cells/cells.h"
 #include "tracking/saved_lists_api.h"
 
@@ -68,8 +69,8 @@ private:
     QDate month_;
     std::uint64_t generation_ = 0;
     int answersLanded_ = 0;
-    QToolButton *previous_;
-    QToolButton *next_;
+    kit::IconButton *previous_;
+    kit::IconButton *next_;
     QLabel *title_;
     QPushButton *export_;
     QVBoxLayout *slot_;

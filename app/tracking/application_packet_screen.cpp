@@ -14,8 +14,10 @@
 #include "kit/layout/layout.h"
 #include "kit/pageparts/async_view.h"
 #include "kit/pageparts/frames.h"
+#include "kit/pageparts/icons.h"
 #include "kit/pageparts/styled.h"
 #include "kit/theme/spacing.h"
+#include "kit/widgets/icon_button.h"
 #include "platform/async/async.h"
 #include "platform/text/text.h"
 #include "tracking/application_vocabulary.h"
@@ -39,11 +41,6 @@ namespace tsy::tracking {
 
 namespace {
 
-constexpr kit::Icon openIcon{0xe89e};      // open_in_new
-constexpr kit::Icon copyIcon{0xe14d};      // content_copy
-constexpr kit::Icon pdfIcon{0xe415};       // picture_as_pdf
-constexpr kit::Icon boxTicked{0xe834};     // check_box
-constexpr kit::Icon boxEmpty{0xe835};      // check_box_outline_blank
 constexpr int kPacketInset = 16;
 constexpr int kFinalGap = 32;
 
@@ -172,7 +169,7 @@ QWidget *ApplicationPacketView::opportunitySection()
     if (p.officialUrl) {
         official_ = kit::makeButton(kit::ButtonWeight::secondary);
         official_->setObjectName(QStringLiteral("openOfficialSite"));
-        official_->setIcon(kit::glyphIcon(openIcon, 18, palette().color(QPalette::ButtonText)));
+        kit::setButtonIcon(official_, kit::icons::openInNew);
         // An address the opener would refuse is not offered.
         official_->setEnabled(kit::isOpenableExternalUrl(QUrl(*p.officialUrl)));
         connect(official_, &QPushButton::clicked, this, [this, url = *p.officialUrl] { kit::openExternalUrl(container_, url); });
@@ -182,7 +179,7 @@ QWidget *ApplicationPacketView::opportunitySection()
     intro->setWordWrap(true);
     submit_ = kit::makeButton(kit::ButtonWeight::primary);
     submit_->setObjectName(QStringLiteral("markSubmitted"));
-    submit_->setIcon(kit::glyphIcon(kit::icons::check, 18, kit::currentTheme().scheme.onPrimary));
+    kit::setButtonIcon(submit_, kit::icons::check);
     submit_->setEnabled(!submitting_);
     connect(submit_, &QPushButton::clicked, this, &ApplicationPacketView::confirmPacketSubmission);
     auto *body = new QWidget;
@@ -270,8 +267,8 @@ QWidget *ApplicationPacketView::emailSection()
 
 QWidget *ApplicationPacketView::letterSection()
 {
-    letterCopy_ = cardIconButton(copyIcon, QStringLiteral("copyLetter"), [] { return text::tx("Copier", "Copy"); });
-    letterPdf_ = cardIconButton(pdfIcon, QStringLiteral("saveLetterPdf"), [] { return text::tx("Enregistrer en PDF", "Save as PDF"); });
+    letterCopy_ = kit::makeIconButton(QStringLiteral("copyLetter"), kit::icons::contentCopy, [] { return text::tx("Copier", "Copy"); });
+    letterPdf_ = kit::makeIconButton(QStringLiteral("saveLetterPdf"), kit::icons::pictureAsPdf, [] { return text::tx("Enregistrer en PDF", "Save as PDF"); });
     letterPdf_->setEnabled(!savingLetter_);
     connect(letterCopy_, &QToolButton::clicked, this, [this] {
         QGuiApplication::clipboard()->setText(packet_.letterContent);
@@ -324,7 +321,7 @@ QWidget *ApplicationPacketView::checklistSection()
     for (const PacketChecklistItem &item : packet_.checklist) {
         auto *line = new QHBoxLayout;
         line->setSpacing(kit::Spacing::item);
-        auto *glyph = new kit::IconGlyph(item.done ? boxTicked : boxEmpty, 20,
+        auto *glyph = new kit::IconGlyph(item.done ? kit::icons::checkBox : kit::icons::checkBoxOutlineBlank, 20,
                                          item.done ? &kit::ColorScheme::primary : &kit::ColorScheme::onSurfaceVariant);
         auto *label = text::plainLabel(item.label);
         label->setWordWrap(true);

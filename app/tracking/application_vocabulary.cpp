@@ -1,6 +1,7 @@
 #include "tracking/application_vocabulary.h"
 
 #include "kit/format/code_labels.h"
+#include "kit/pageparts/icons.h"
 
 #include <QImage>
 #include <QPixmap>
@@ -28,20 +29,19 @@ constexpr std::array<CodeLabel, 11> kStatuses{{
 }};
 
 // Glyphs of the Material icon font, one per status in the order above.
-constexpr std::array<char16_t, 11> kStatusGlyphs{
-    0xe87a, // explore
-    0xe560, // rate_review
-    0xe3c9, // edit
-    0xe877, // done_all
-    0xe163, // send
-    0xe0bf, // forum
-    0xe8dc, // thumb_up
-    0xe8db, // thumb_down
-    0xe166, // undo
-    0xe615, // event_busy
-    0xe149, // archive
+constexpr std::array<kit::Icon, 11> kStatusGlyphs{
+    kit::icons::explore,
+    kit::icons::rateReview,
+    kit::icons::edit,
+    kit::icons::doneAll,
+    kit::icons::send,
+    kit::icons::forum,
+    kit::icons::thumbUp,
+    kit::icons::thumbDown,
+    kit::icons::undo,
+    kit::icons::eventBusy,
+    kit::icons::archive,
 };
-constexpr kit::Icon kDefaultStatusIcon{0xe836}; // radio_button_unchecked
 
 constexpr CodeLabel kChannels[] = {
     {"online_form", "Formulaire en ligne", "Online form"},
@@ -100,7 +100,7 @@ QString applicationStatusLabel(const text::AppLocalizations &l, const QString &c
 kit::Icon applicationStatusIcon(const QString &code)
 {
     const qsizetype at = applicationStatusOrder.indexOf(code);
-    return at < 0 ? kDefaultStatusIcon : kit::Icon{kStatusGlyphs[std::size_t(at)]};
+    return at < 0 ? kit::icons::radioButtonUnchecked : kStatusGlyphs[std::size_t(at)];
 }
 
 bool applicationStatusIconMirrored(const QString &code)

@@ -5,6 +5,7 @@
 #include "kit/layout/layout.h"
 #include "kit/pageparts/frames.h"
 #include "kit/pageparts/styled.h"
+#include "kit/widgets/icon_button.h"
 #include "kit/widgets/unreadable_row.h"
 #include "platform/async/async.h"
 #include "platform/text/text.h"
@@ -38,8 +39,8 @@ ChecklistCard::ChecklistCard(SheetContext sheet, kit::ItemReads<ChecklistItem> e
     : QFrame(parent), sheet_(std::move(sheet)), items_(kit::readRecords(entries))
 {
     setObjectName(QStringLiteral("ChecklistCard"));
-    add_ = cardIconButton(glyphs::add, QStringLiteral("addChecklistItem"),
-                          [] { return text::tx("Ajouter un élément", "Add an item"); });
+    add_ = kit::makeIconButton(QStringLiteral("addChecklistItem"), kit::icons::add,
+                               [] { return text::tx("Ajouter un élément", "Add an item"); });
     connect(add_, &QToolButton::clicked, this, &ChecklistCard::addItem);
 
     auto *body = new QWidget;
@@ -71,8 +72,8 @@ ChecklistCard::ChecklistCard(SheetContext sheet, kit::ItemReads<ChecklistItem> e
             auto *tick = tickBox(kit::actionText(item.label));
             tick->setObjectName(QStringLiteral("checklistTick:") + key);
             tick->setChecked(item.done);
-            auto *remove = cardIconButton(glyphs::remove, QStringLiteral("checklistDelete:") + key,
-                                          [] { return text::tx("Supprimer", "Delete"); }, 18);
+            auto *remove = kit::makeIconButton(QStringLiteral("checklistDelete:") + key, kit::icons::remove,
+                                               [] { return text::tx("Supprimer", "Delete"); });
             // Without a whole-number id the engine could not be told which item: nothing to send.
             tick->setEnabled(item.id.has_value());
             remove->setEnabled(item.id.has_value());

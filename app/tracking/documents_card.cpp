@@ -9,6 +9,7 @@
 #include "kit/format/formatters.h"
 #include "kit/pageparts/frames.h"
 #include "kit/pageparts/styled.h"
+#include "kit/widgets/icon_button.h"
 #include "kit/widgets/unreadable_row.h"
 #include "platform/async/async.h"
 #include "platform/text/text.h"
@@ -51,8 +52,8 @@ DocumentsCard::DocumentsCard(SheetContext sheet, kit::ItemReads<AttachedDocument
     : QFrame(parent), sheet_(std::move(sheet)), documents_(kit::readRecords(entries))
 {
     setObjectName(QStringLiteral("DocumentsCard"));
-    attach_ = cardIconButton(glyphs::attach, QStringLiteral("attachDocument"),
-                             [] { return text::tx("Joindre un fichier", "Attach a file"); });
+    attach_ = kit::makeIconButton(QStringLiteral("attachDocument"), kit::icons::attachFile,
+                                  [] { return text::tx("Joindre un fichier", "Attach a file"); });
     connect(attach_, &QToolButton::clicked, this, &DocumentsCard::attach);
 
     const CardBody body = cardBody(entries.empty(), QStringLiteral("documentsEmpty"), kit::Spacing::field);
@@ -63,13 +64,13 @@ DocumentsCard::DocumentsCard(SheetContext sheet, kit::ItemReads<AttachedDocument
         auto *details = kit::styledLabel(kit::joinLine({text::oneLine(doc.fileName), kit::formatByteSize(text::current(), doc.fileSize)}),
                                          &kit::TextStyles::bodySmall, &kit::ColorScheme::onSurfaceVariant);
         details->setObjectName(QStringLiteral("documentDetails"));
-        auto *save = cardIconButton(glyphs::saveCopy, QStringLiteral("documentSave:%1").arg(row),
-                                    [] { return text::tx("Enregistrer une copie", "Save a copy"); });
-        auto *remove = cardIconButton(glyphs::remove, QStringLiteral("documentDelete:%1").arg(row),
-                                      [] { return text::tx("Supprimer", "Delete"); });
+        auto *save = kit::makeIconButton(QStringLiteral("documentSave:%1").arg(row), kit::icons::save,
+                                         [] { return text::tx("Enregistrer une copie", "Save a copy"); });
+        auto *remove = kit::makeIconButton(QStringLiteral("documentDelete:%1").arg(row), kit::icons::remove,
+                                           [] { return text::tx("Supprimer", "Delete"); });
         connect(save, &QToolButton::clicked, this, [this, row] { saveCopy(row); });
         connect(remove, &QToolButton::clicked, this, [this, row] { removeItem(row); });
-        body.rows->addLayout(cardRow(title, details, {save, remove}, new kit::IconGlyph(glyphs::file, 22)));
+        body.rows->addLayout(cardRow(title, details, {save, remove}, new kit::IconGlyph(kit::icons::insertDriveFile, 22)));
         saves_.push_back(save);
         deletes_.push_back(remove);
     });

@@ -8,10 +8,12 @@
 #include "kit/forms/form_parts.h"
 #include "kit/layout/layout.h"
 #include "kit/pageparts/frames.h"
+#include "kit/pageparts/icons.h"
 #include "kit/pageparts/states.h"
 #include "kit/pageparts/styled.h"
 #include "kit/theme/spacing.h"
 #include "kit/widgets/compact_row.h"
+#include "kit/widgets/icon_button.h"
 #include "kit/widgets/unreadable_row.h"
 #include "opportunities/opportunity_detail_api.h"
 #include "platform/async/async.h"
@@ -34,10 +36,6 @@ namespace tsy::tracking {
 
 namespace {
 
-constexpr kit::Icon draftIcon{0xe873};     // description
-constexpr kit::Icon createIcon{0xe150};    // create (a pen)
-constexpr kit::Icon templateIcon{0xe8f1};  // view_list... a template of lines
-constexpr kit::Icon aiIcon{0xe65f};        // auto_awesome... a spark
 
 // A choice of the source dialog: its icon, its label and the line under it, as one button.
 QPushButton *choiceButton(kit::Icon icon, const QString &objectName)
@@ -61,8 +59,8 @@ DraftSourceDialog::DraftSourceDialog(const QString &docTypeLabel, QWidget *paren
     setWindowTitle(docTypeLabel);
     auto *heading = kit::styledLabel(docTypeLabel, &kit::TextStyles::headlineSmall);
     kit::markHeading(heading);
-    template_ = choiceButton(templateIcon, QStringLiteral("builtInTemplate"));
-    ai_ = choiceButton(aiIcon, QStringLiteral("draftWithAi"));
+    template_ = choiceButton(kit::icons::viewQuilt, QStringLiteral("builtInTemplate"));
+    ai_ = choiceButton(kit::icons::autoAwesome, QStringLiteral("draftWithAi"));
     using namespace kit::layout;
     auto *box = Column{heading, template_, ai_}.spacing(Gap::item).attachTo(this);
     forDialog(box, Gap::section);
@@ -96,9 +94,8 @@ GeneratedDraftsCard::GeneratedDraftsCard(cells::Container &container, QWidget *s
       language_(opportunities::uiLanguageCode(text::current()))
 {
     setObjectName(QStringLiteral("GeneratedDraftsCard"));
-    create_ = cardIconButton(createIcon, QStringLiteral("createDraft"), [] { return text::tx("Créer un brouillon", "Create a draft"); });
+    create_ = kit::makeIconButton(QStringLiteral("createDraft"), kit::icons::create, [] { return text::tx("Créer un brouillon", "Create a draft"); });
     create_->setPopupMode(QToolButton::InstantPopup);
-    create_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
     menu_ = new QMenu(create_);
     for (const QString &code : generatedDocTypeOrder) {
         QAction *entry = menu_->addAction(QString());
@@ -177,7 +174,7 @@ void GeneratedDraftsCard::render(const cells::AsyncValue<kit::ItemReads<Generate
         body_->addWidget(empty_);
     }
     drafts_ = kit::addRows(body_, entries, [this](const GeneratedDraft &d) -> QWidget * {
-        auto *row = new kit::CompactRow(new kit::IconGlyph(draftIcon, 22), text::oneLine(d.title), QString(),
+        auto *row = new kit::CompactRow(new kit::IconGlyph(kit::icons::description, 22), text::oneLine(d.title), QString(),
                                               [this, id = d.id] { openDraft(id); });
         row->setObjectName(QStringLiteral("draftRow"));
         rows_.push_back(row);

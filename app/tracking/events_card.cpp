@@ -5,6 +5,7 @@
 #include "kit/format/formatters.h"
 #include "kit/pageparts/frames.h"
 #include "kit/pageparts/styled.h"
+#include "kit/widgets/icon_button.h"
 #include "kit/widgets/unreadable_row.h"
 #include "platform/async/async.h"
 #include "platform/text/text.h"
@@ -33,7 +34,7 @@ EventsCard::EventsCard(SheetContext sheet, kit::ItemReads<ApplicationEvent> entr
     : QFrame(parent), sheet_(std::move(sheet)), events_(kit::readRecords(entries))
 {
     setObjectName(QStringLiteral("EventsCard"));
-    add_ = cardIconButton(glyphs::add, QStringLiteral("addEvent"), [] { return text::tx("Ajouter un événement", "Add an event"); });
+    add_ = kit::makeIconButton(QStringLiteral("addEvent"), kit::icons::add, [] { return text::tx("Ajouter un événement", "Add an event"); });
     connect(add_, &QToolButton::clicked, this, &EventsCard::addEvent);
 
     const CardBody body = cardBody(entries.empty(), QStringLiteral("eventsEmpty"), kit::Spacing::field);

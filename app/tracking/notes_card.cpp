@@ -7,6 +7,7 @@
 #include "kit/pageparts/frames.h"
 #include "kit/pageparts/states.h"
 #include "kit/pageparts/styled.h"
+#include "kit/widgets/icon_button.h"
 #include "kit/widgets/unreadable_row.h"
 #include "platform/async/async.h"
 #include "platform/text/text.h"
@@ -40,7 +41,7 @@ NotesCard::NotesCard(SheetContext sheet, QWidget *parent) : QFrame(parent), shee
         restoredNotice_->showRestored();
     add_ = kit::makeButton(kit::ButtonWeight::text);
     add_->setObjectName(QStringLiteral("addNote"));
-    add_->setIcon(kit::glyphIcon(glyphs::note, 18, palette().color(QPalette::ButtonText)));
+    add_->setIcon(kit::glyphIcon(kit::icons::noteAdd, 18, palette().color(QPalette::ButtonText)));
     connect(add_, &QPushButton::clicked, this, &NotesCard::addNote);
     list_ = new QWidget;
     list_->setObjectName(QStringLiteral("notesList"));
@@ -111,8 +112,8 @@ void NotesCard::showNotes(kit::ItemReads<Note> notes)
         body->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         auto *when = kit::styledLabel(kit::formatDateTime(text::current(), note.createdAt), &kit::TextStyles::bodySmall,
                                       &kit::ColorScheme::onSurfaceVariant);
-        auto *remove = cardIconButton(glyphs::remove, QStringLiteral("noteDelete:") + note.id,
-                                      [] { return text::tx("Supprimer", "Delete"); }, 18);
+        auto *remove = kit::makeIconButton(QStringLiteral("noteDelete:") + note.id, kit::icons::remove,
+                                           [] { return text::tx("Supprimer", "Delete"); });
         connect(remove, &QToolButton::clicked, this, [this, id = note.id, remove] { deleteNote(id, remove); });
         auto *texts = new QVBoxLayout;
         texts->setSpacing(kit::Spacing::hairline);

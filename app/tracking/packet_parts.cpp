@@ -2,8 +2,10 @@
 
 #include "kit/format/labelled.h"
 #include "kit/dialogs/dialogs.h"
+#include "kit/pageparts/icons.h"
 #include "kit/pageparts/styled.h"
 #include "kit/theme/spacing.h"
+#include "kit/widgets/icon_button.h"
 #include "platform/text/text.h"
 #include "tracking/sheet_parts.h"
 
@@ -17,7 +19,6 @@
 namespace tsy::tracking {
 
 namespace {
-constexpr kit::Icon copyIcon{0xe14d}; // content_copy
 constexpr int kBoxInset = 12;
 constexpr int kLineIndent = 24;
 } // namespace
@@ -51,7 +52,7 @@ PacketCopyRow::PacketCopyRow(std::function<QString()> label, const QString &valu
     setObjectName(QStringLiteral("PacketCopyRow"));
     label_ = kit::styledLabel({}, &kit::TextStyles::labelSmall, &kit::ColorScheme::onSurfaceVariant);
     valueLabel_ = selectableText(value);
-    copy_ = cardIconButton(copyIcon, QStringLiteral("copyValue"), [] { return text::tx("Copier", "Copy"); }, 18);
+    copy_ = kit::makeIconButton(QStringLiteral("copyValue"), kit::icons::contentCopy, [] { return text::tx("Copier", "Copy"); });
     connect(copy_, &QToolButton::clicked, this, [this] {
         QGuiApplication::clipboard()->setText(value_);
         kit::showMessageSnackbar(this, text::tx("Copié", "Copied"));

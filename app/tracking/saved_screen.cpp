@@ -22,9 +22,6 @@
 namespace tsy::tracking {
 
 namespace {
-constexpr kit::Icon kListIcon{0xe896};     // list
-constexpr kit::Icon kBoardIcon{0xe8f0};    // view_column
-constexpr kit::Icon kCalendarIcon{0xe935}; // calendar_today
 } // namespace
 
 int SavedScreen::clampedTab(int tab) { return std::clamp(tab, int(listTab), int(calendarTab)); }
@@ -55,9 +52,9 @@ SavedScreen::SavedScreen(cells::Container &container, int tab, QWidget *parent) 
 
     kit::onThemeChanged(this, [this] {
         const QColor color = kit::currentTheme().scheme.onSurfaceVariant;
-        tabs_->setTabIcon(listTab, kit::glyphIcon(kListIcon, 18, color));
-        tabs_->setTabIcon(boardTab, kit::glyphIcon(kBoardIcon, 18, color));
-        tabs_->setTabIcon(calendarTab, kit::glyphIcon(kCalendarIcon, 18, color));
+        tabs_->setTabIcon(listTab, kit::glyphIcon(kit::icons::list, 18, color));
+        tabs_->setTabIcon(boardTab, kit::glyphIcon(kit::icons::viewColumn, 18, color));
+        tabs_->setTabIcon(calendarTab, kit::glyphIcon(kit::icons::calendarToday, 18, color));
     });
     text::onLanguageChanged(this, [this, title] {
         title->setText(text::tx("Sauvegardées", "Saved"));

@@ -74,23 +74,4 @@ QHBoxLayout *cardRow(QLabel *title, QLabel *details, std::initializer_list<QWidg
     return line;
 }
 
-QToolButton *cardIconButton(kit::Icon icon, const QString &objectName, std::function<QString()> name, int iconSize)
-{
-    auto *button = new QToolButton;
-    button->setObjectName(objectName);
-    button->setAutoRaise(true);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setFocusPolicy(Qt::StrongFocus);
-    button->setIconSize(QSize(iconSize, iconSize));
-    kit::onThemeChanged(button, [button, icon, iconSize] {
-        button->setIcon(kit::glyphIcon(icon, iconSize, kit::currentTheme().scheme.onSurfaceVariant));
-    });
-    text::onLanguageChanged(button, [button, name = std::move(name)] {
-        const QString text = name();
-        button->setToolTip(text::plainToolTip(text));
-        button->setAccessibleName(text);
-    });
-    return button;
-}
-
 } // namespace tsy::tracking

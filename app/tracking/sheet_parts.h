@@ -47,18 +47,6 @@ struct SheetContext {
     void refresh() const { refreshSheet(*container, savedId, applicationId); }
 };
 
-namespace glyphs {
-inline constexpr kit::Icon remove{0xe872};      // delete
-inline constexpr kit::Icon add{0xe145};         // add
-inline constexpr kit::Icon attach{0xe226};      // attach_file
-inline constexpr kit::Icon saveCopy{0xe161};    // save
-inline constexpr kit::Icon file{0xe24d};        // insert_drive_file
-inline constexpr kit::Icon schedule{0xe878};    // event
-inline constexpr kit::Icon packet{0xe85d};      // assignment
-inline constexpr kit::Icon openSheet{0xe89e};   // open_in_new
-inline constexpr kit::Icon more{0xe5d4};        // more_vert
-inline constexpr kit::Icon note{0xe89c};        // note_add
-} // namespace glyphs
 
 // Gives a text box the height of its lines, between `minLines` and `maxLines`, now and as
 // the text changes (it scrolls beyond).
@@ -80,8 +68,5 @@ CardBody cardBody(bool noRows, const QString &emptyName, int spacing);
 // One row of such a card: the leading icon when there is one, the title above its details,
 // and the row's controls at the end of the line.
 QHBoxLayout *cardRow(QLabel *title, QLabel *details, std::initializer_list<QWidget *> controls, QWidget *leading = nullptr);
-
-// A flat icon button whose tooltip and accessible name follow the language.
-QToolButton *cardIconButton(kit::Icon icon, const QString &objectName, std::function<QString()> name, int iconSize = 20);
 
 } // namespace tsy::tracking

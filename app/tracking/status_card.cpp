@@ -19,7 +19,6 @@
 namespace tsy::tracking {
 
 namespace {
-constexpr kit::Icon kForwardArrow{0xe5c8}; // arrow_forward
 constexpr int kGlyphSize = 18;
 } // namespace
 
@@ -37,7 +36,7 @@ StatusCard::StatusCard(QString status, QStringList allowedTransitions, std::func
     chip_->setLeadingIcon(applicationStatusIcon(status_));
     // It shows the status; nothing happens on a press, so it takes no Tab stop.
     chip_->setFocusPolicy(Qt::NoFocus);
-    auto *arrow = new kit::IconGlyph(kForwardArrow, kGlyphSize);
+    auto *arrow = new kit::IconGlyph(kit::icons::arrowForward, kGlyphSize);
     arrow->setObjectName(QStringLiteral("statusArrow"));
     if (layoutDirection() == Qt::RightToLeft)
         arrow->setPixmap(arrow->pixmap().transformed(QTransform().scale(-1, 1)));

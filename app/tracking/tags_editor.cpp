@@ -1,5 +1,6 @@
 #include "tracking/tags_editor.h"
 
+#include "kit/pageparts/icons.h"
 #include "kit/theme/spacing.h"
 #include "kit/widgets/chip.h"
 #include "kit/widgets/flow_layout.h"
@@ -15,7 +16,6 @@
 namespace tsy::tracking {
 
 namespace {
-constexpr kit::Icon kTagIcon{0xe54e}; // local_offer
 }
 
 TagsEditor::TagsEditor(cells::Container &container, QWidget *sheet, QString savedId, QStringList tags, QWidget *parent)
@@ -33,7 +33,7 @@ TagsEditor::TagsEditor(cells::Container &container, QWidget *sheet, QString save
     }
     add_ = new kit::Chip(kit::Chip::Kind::action);
     add_->setObjectName(QStringLiteral("addTag"));
-    add_->setLeadingIcon(kTagIcon);
+    add_->setLeadingIcon(kit::icons::localOffer);
     connect(add_, &kit::Chip::clicked, this, &TagsEditor::addTag);
     flow->addWidget(add_);
     text::onLanguageChanged(this, [this] { add_->setLabel(text::tx("Ajouter une étiquette", "Add a tag")); });

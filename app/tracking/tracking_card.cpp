@@ -23,7 +23,6 @@ namespace tsy::tracking {
 
 namespace {
 
-constexpr kit::Icon kDeadlineIcon{0xe878}; // event
 
 QList<kit::SegmentedChoice::Option> optionsOf(const QStringList &codes, QString (*label)(const text::AppLocalizations &, const QString &))
 {
@@ -105,7 +104,7 @@ TrackingCard::TrackingCard(cells::Container &container, QWidget *sheet, TrackedO
            interest_,
            reason_,
            Gap::field,
-           Row{new kit::IconGlyph(kDeadlineIcon, 20), Column{deadlineTitle, deadline_}.spacing(Gap::hairline), Stretch{},
+           Row{new kit::IconGlyph(kit::icons::event, 20), Column{deadlineTitle, deadline_}.spacing(Gap::hairline), Stretch{},
                editDeadline_}
                .spacing(Gap::item),
            Gap::field,

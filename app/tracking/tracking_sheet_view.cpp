@@ -8,6 +8,7 @@
 #include "kit/navigation/locations.h"
 #include "kit/navigation/navigation.h"
 #include "kit/pageparts/frames.h"
+#include "kit/widgets/icon_button.h"
 #include "platform/async/async.h"
 #include "platform/text/text.h"
 #include "tracking/application_vocabulary.h"
@@ -104,17 +105,13 @@ TrackingSheetView::TrackingSheetView(cells::Container &container, TrackedOpportu
     setObjectName(QStringLiteral("TrackingSheetView"));
     packet_ = kit::makeButton(kit::ButtonWeight::primary);
     packet_->setObjectName(QStringLiteral("preparePacket"));
-    packet_->setIcon(kit::glyphIcon(glyphs::packet, 18, kit::currentTheme().scheme.onPrimary));
+    kit::setButtonIcon(packet_, kit::icons::assignment);
     open_ = kit::makeButton(kit::ButtonWeight::secondary);
     open_->setObjectName(QStringLiteral("openOpportunity"));
-    open_->setIcon(kit::glyphIcon(glyphs::openSheet, 18, palette().color(QPalette::ButtonText)));
-    more_ = new QToolButton;
-    more_->setObjectName(QStringLiteral("moreActions"));
+    kit::setButtonIcon(open_, kit::icons::openInNew);
+    more_ = kit::makeIconButton(QStringLiteral("moreActions"), kit::icons::moreVert, [] { return text::tx("Plus d'actions", "More actions"); });
+    more_->setScale(kit::IconButton::Scale::regular);
     more_->setPopupMode(QToolButton::InstantPopup);
-    more_->setAutoRaise(true);
-    more_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
-    more_->setIcon(kit::glyphIcon(glyphs::more, 22, palette().color(QPalette::ButtonText)));
-    more_->setIconSize(QSize(22, 22));
     // As tall as the buttons beside it, so that reading order starts at "Prepare the packet".
     more_->setFixedHeight(packet_->sizeHint().height());
     auto *menu = new QMenu(more_);
@@ -176,8 +173,6 @@ void TrackingSheetView::applyTexts()
     packet_->setText(text::tx("Préparer le dossier", "Prepare the packet"));
     open_->setText(text::tx("Ouvrir la fiche", "Open the sheet"));
     open_->setEnabled(kit::locations::opportunity(saved_.opportunityId).has_value());
-    more_->setToolTip(text::plainToolTip(text::tx("Plus d'actions", "More actions")));
-    more_->setAccessibleName(text::tx("Plus d'actions", "More actions"));
     archive_->setText(saved_.archived ? text::tx("Désarchiver", "Unarchive") : text::tx("Archiver", "Archive"));
     stop_->setText(text::tx("Ne plus suivre", "Stop tracking"));
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/cells/cells.h"
+#include "kit/widgets/icon_button.h"
 #include "tracking/sheet_parts.h"
 #include "tracking/tracking_api.h"
 
@@ -76,7 +77,7 @@ private:
     kit::PageScaffold *scaffold_;
     QPushButton *packet_;
     QPushButton *open_;
-    QToolButton *more_;
+    kit::IconButton *more_;
     QAction *archive_;
     QAction *stop_;
     kit::SheetBlocks *blocks_;

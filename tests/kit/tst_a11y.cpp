@@ -11,8 +11,10 @@
 #include "kit/pageparts/icons.h"
 #include "kit/theme/contrast.h"
 #include "kit/theme/theme.h"
+#include "kit/widgets/icon_button.h"
 #include "platform/text/text.h"
 
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -313,6 +315,41 @@ private slots:
 
     // The focus ring changes the pixels it covers by at least 3:1 against the unfocused
     // button, on every button kind, in both themes.
+    // A page that arrives gives the focus to its first control in reading order: of controls
+    // side by side, the left one, whichever is taller (a page header aligns its icon buttons and
+    // push buttons at the bottom).
+    void arrivalTakesTheLeftOfARow_data()
+    {
+        QTest::addColumn<bool>("iconFirst");
+        QTest::newRow("icon button, then push button") << true;
+        QTest::newRow("push button, then icon button") << false;
+    }
+    void arrivalTakesTheLeftOfARow()
+    {
+        QFETCH(bool, iconFirst);
+        QWidget page;
+        QWidget *icon = new kit::IconButton(kit::icons::refresh, QStringLiteral("Retry"));
+        QWidget *push = kit::makeButton(kit::ButtonWeight::primary);
+        QWidget *left = iconFirst ? icon : push;
+        QWidget *right = iconFirst ? push : icon;
+        auto *column = new QVBoxLayout(&page);
+        auto *row = new QHBoxLayout;
+        row->addStretch(1);
+        row->addWidget(left, 0, Qt::AlignBottom);
+        row->addWidget(right, 0, Qt::AlignBottom);
+        column->addLayout(row);
+        column->addWidget(kit::makeButton(kit::ButtonWeight::text));
+        page.resize(400, 200);
+        QVERIFY(activate(page));
+        QVERIFY(icon->height() != push->height());
+        QCOMPARE(kit::a11y::arrivalFocusTarget(&page), left);
+        // A line above comes first, however far right it is.
+        auto *above = kit::makeButton(kit::ButtonWeight::text);
+        column->insertWidget(0, above, 0, Qt::AlignRight);
+        QTRY_VERIFY(above->isVisible() && above->geometry().bottom() < left->geometry().top());
+        QCOMPARE(kit::a11y::arrivalFocusTarget(&page), above);
+    }
+
     void focusRingStandsOut_data()
     {
         QTest::addColumn<bool>("dark");
@@ -322,6 +359,7 @@ private slots:
             QTest::addRow("%s filled", theme) << dark << int(kit::ButtonWeight::primary);
             QTest::addRow("%s outlined", theme) << dark << int(kit::ButtonWeight::secondary);
             QTest::addRow("%s text", theme) << dark << int(kit::ButtonWeight::text);
+            QTest::addRow("%s icon", theme) << dark << -1; // kit::IconButton
         }
     }
     void focusRingStandsOut()
@@ -332,8 +370,13 @@ private slots:
         QWidget window;
         window.setProperty("tsyPage", true);
         window.setAttribute(Qt::WA_StyledBackground);
-        auto *button = kit::makeButton(kit::ButtonWeight(weight));
-        button->setText(QStringLiteral("Continue"));
+        QAbstractButton *button = nullptr;
+        if (weight < 0) {
+            button = new kit::IconButton(kit::icons::remove, QStringLiteral("Delete"));
+        } else {
+            button = kit::makeButton(kit::ButtonWeight(weight));
+            button->setText(QStringLiteral("Continue"));
+        }
         auto *other = kit::makeButton(kit::ButtonWeight::text);
         other->setText(QStringLiteral("Other"));
         auto *column = new QVBoxLayout(&window);

@@ -1,23 +1,29 @@
 // The shared widgets of the kit, as the user meets them: wrapping rows, chips, segmented
 // choices, switches, folding sections, and the texts that name a count.
 #include "kit/format/count_text.h"
+#include "kit/forms/form_parts.h"
 #include "kit/theme/theme.h"
 #include "kit/widgets/chip.h"
 #include "kit/widgets/collapsible_section.h"
 #include "kit/widgets/flow_layout.h"
+#include "kit/widgets/icon_button.h"
 #include "kit/widgets/segmented_choice.h"
 #include "kit/widgets/toggle_switch.h"
 #include "platform/text/text.h"
 
 #include <QAccessible>
 #include <QLabel>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace tsy;
 using namespace tsy::kit;
+
+Q_DECLARE_METATYPE(tsy::kit::ButtonWeight)
 
 namespace {
 
@@ -38,6 +44,51 @@ SegmentedChoice *threeSegments(SegmentedChoice::Mode mode, QWidget *parent)
                         {QStringLiteral("onsite"), QStringLiteral("On site")}});
     choice->setAccessibleName(QStringLiteral("Work mode"));
     return choice;
+}
+
+// The colour of the most opaque pixel of an icon as drawn at `px` in `mode`: the glyph's ink.
+QColor inkOf(const QIcon &icon, int px, QIcon::Mode mode = QIcon::Normal)
+{
+    const QImage image = icon.pixmap(QSize(px, px), 1.0, mode).toImage().convertToFormat(QImage::Format_ARGB32);
+    QColor ink(Qt::transparent);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (const QColor c = image.pixelColor(x, y); c.alpha() > ink.alpha())
+                ink = c;
+    return ink;
+}
+
+// Whether two colours are the same but for the rounding of a half-transparent pixel.
+bool sameColour(const QColor &a, const QColor &b)
+{
+    return std::abs(a.red() - b.red()) <= 4 && std::abs(a.green() - b.green()) <= 4 && std::abs(a.blue() - b.blue()) <= 4;
+}
+
+// How far the glyph of a shot button stands out from the button's face: the largest channel
+// distance between a pixel of the glyph's square and the face beside it.
+int contrastOf(const QImage &shot, int glyph)
+{
+    const QColor face = shot.pixelColor(4, shot.height() / 2);
+    const QRect square((shot.width() - glyph) / 2, (shot.height() - glyph) / 2, glyph, glyph);
+    int most = 0;
+    for (int y = square.top(); y <= square.bottom(); ++y)
+        for (int x = square.left(); x <= square.right(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            most = std::max({most, std::abs(c.red() - face.red()), std::abs(c.green() - face.green()),
+                             std::abs(c.blue() - face.blue())});
+        }
+    return most;
+}
+
+// What a tooltip shows, read as Qt reads it: rich text when it looks like markup.
+QString shownToolTip(const QString &tip)
+{
+    QTextDocument doc;
+    if (Qt::mightBeRichText(tip))
+        doc.setHtml(tip);
+    else
+        doc.setPlainText(tip);
+    return doc.toPlainText();
 }
 
 } // namespace
@@ -318,6 +369,143 @@ private slots:
         section->setTitle(QStringLiteral("Salary & benefits"));
         QCOMPARE(section->title(), QStringLiteral("Salary & benefits"));
         QCOMPARE(section->header()->text(), QStringLiteral("Salary && benefits"));
+    }
+
+    // The two sizes of the scale: the glyph and the square it sits on.
+    void iconButtonSizes_data()
+    {
+        QTest::addColumn<IconButton::Scale>("scale");
+        QTest::addColumn<int>("glyph");
+        QTest::addColumn<int>("square");
+        QTest::newRow("small") << IconButton::Scale::small << 20 << 32;
+        QTest::newRow("regular") << IconButton::Scale::regular << 22 << 36;
+    }
+    void iconButtonSizes()
+    {
+        QFETCH(IconButton::Scale, scale);
+        QFETCH(int, glyph);
+        QFETCH(int, square);
+        IconButton button(icons::remove, QStringLiteral("Delete"));
+        button.setScale(scale);
+        QCOMPARE(button.iconSize(), QSize(glyph, glyph));
+        QCOMPARE(button.size(), QSize(square, square));
+        QCOMPARE(button.maximumSize(), QSize(square, square));
+        QCOMPARE(inkOf(button.icon(), glyph).alpha(), 255);
+    }
+
+    // The glyph takes its role's colour in the theme in use, and again after every change of
+    // theme or of role; disabled, it fades in both themes.
+    void iconButtonFollowsTheTheme_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<bool>("primary");
+        QTest::newRow("light") << false << false;
+        QTest::newRow("dark") << true << false;
+        QTest::newRow("light, primary") << false << true;
+        QTest::newRow("dark, primary") << true << true;
+    }
+    void iconButtonFollowsTheTheme()
+    {
+        QFETCH(bool, dark);
+        QFETCH(bool, primary);
+        ThemeManager::instance().apply(!dark);
+        IconButton button(icons::remove, QStringLiteral("Delete"));
+        if (primary)
+            button.setRole(&ColorScheme::primary);
+        ThemeManager::instance().apply(dark);
+        const auto &scheme = currentTheme().scheme;
+        const QColor expected = primary ? scheme.primary : scheme.onSurfaceVariant;
+        QCOMPARE(inkOf(button.icon(), button.glyphSize()).rgb(), expected.rgb());
+        const QColor faded = inkOf(button.icon(), button.glyphSize(), QIcon::Disabled);
+        QVERIFY2(sameColour(faded, scheme.onSurface), qPrintable(faded.name()));
+        QVERIFY(faded.alpha() < 128);
+
+        // On screen, the disabled button's glyph stands out far less from its background.
+        QWidget host;
+        auto *shown = new IconButton(icons::remove, QStringLiteral("Delete"), &host);
+        shown->setFocusPolicy(Qt::NoFocus); // no focus fill under the glyph in either shot
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        const int enabled = contrastOf(host.grab(shown->geometry()).toImage(), shown->glyphSize());
+        shown->setEnabled(false);
+        const int disabled = contrastOf(host.grab(shown->geometry()).toImage(), shown->glyphSize());
+
+        QVERIFY2(disabled * 3 < enabled * 2, qPrintable(QStringLiteral("%1 vs %2").arg(disabled).arg(enabled)));
+        ThemeManager::instance().apply(false);
+    }
+
+    // The name is read as it stands and shown as a plain tooltip, even when it looks like
+    // markup (an engine text); a name given as a function follows the language.
+    void iconButtonNameIsPlainText_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("plain") << QStringLiteral("Delete");
+        QTest::newRow("markup") << QStringLiteral("<b>Delete</b> & <i>keep</i>");
+        QTest::newRow("entity") << QStringLiteral("Tom &amp; Jerry");
+    }
+    void iconButtonNameIsPlainText()
+    {
+        QFETCH(QString, name);
+        IconButton button(icons::remove, name);
+        QCOMPARE(button.accessibleName(), name);
+        QCOMPARE(accessibleOf(&button)->text(QAccessible::Name), name);
+        QCOMPARE(shownToolTip(button.toolTip()), name);
+        button.setName(name + QStringLiteral(" <br>"));
+        QCOMPARE(shownToolTip(button.toolTip()), name + QStringLiteral(" <br>"));
+    }
+    void iconButtonNameFollowsTheLanguage()
+    {
+        IconButton *button = makeIconButton(QStringLiteral("delete"), icons::remove, [] { return text::tx("Supprimer", "Delete"); });
+        QScopedPointer<IconButton> owner(button);
+        QCOMPARE(button->objectName(), QStringLiteral("delete"));
+        QCOMPARE(button->accessibleName(), QStringLiteral("Delete"));
+        text::Localization::instance().setLanguage(text::Language::French);
+        QCOMPARE(button->accessibleName(), QStringLiteral("Supprimer"));
+        QCOMPARE(button->toolTip(), QStringLiteral("Supprimer"));
+        text::Localization::instance().setLanguage(text::Language::English);
+        QCOMPARE(button->toolTip(), QStringLiteral("Delete"));
+    }
+
+    // A push button's icon takes the colour of its label in either theme: the on-colour of a
+    // filled button (a fixed white is wrong on the dark theme's light fill), the primary colour
+    // on outlined and text buttons.
+    void buttonIconsTakeTheLabelColour_data()
+    {
+        QTest::addColumn<ButtonWeight>("weight");
+        QTest::addColumn<QString>("variant");
+        QTest::addColumn<bool>("dark");
+        for (bool dark : {false, true}) {
+            const char *theme = dark ? "dark" : "light";
+            QTest::addRow("primary, %s", theme) << ButtonWeight::primary << QStringLiteral("filled") << dark;
+            QTest::addRow("secondary, %s", theme) << ButtonWeight::secondary << QString() << dark;
+            QTest::addRow("text, %s", theme) << ButtonWeight::text << QStringLiteral("text") << dark;
+            QTest::addRow("danger, %s", theme) << ButtonWeight::danger << QStringLiteral("danger") << dark;
+        }
+    }
+    void buttonIconsTakeTheLabelColour()
+    {
+        QFETCH(ButtonWeight, weight);
+        QFETCH(QString, variant);
+        QFETCH(bool, dark);
+        ThemeManager::instance().apply(!dark);
+        QScopedPointer<QPushButton> button(makeButton(weight, icons::search));
+        QCOMPARE(button->property(kVariant).toString(), variant);
+        ThemeManager::instance().apply(dark);
+        const auto &scheme = currentTheme().scheme;
+        const QColor expected = weight == ButtonWeight::primary  ? scheme.onPrimary
+                                : weight == ButtonWeight::danger ? scheme.onError
+                                                                 : scheme.primary;
+        QCOMPARE(inkOf(button->icon(), 18).rgb(), expected.rgb());
+        // A new icon keeps following the theme.
+        setButtonIcon(button.get(), icons::add);
+        ThemeManager::instance().apply(!dark);
+        const auto &other = currentTheme().scheme;
+        const QColor now = weight == ButtonWeight::primary  ? other.onPrimary
+                           : weight == ButtonWeight::danger ? other.onError
+                                                            : other.primary;
+        QCOMPARE(inkOf(button->icon(), 18).rgb(), now.rgb());
+        QVERIFY(sameColour(inkOf(button->icon(), 18, QIcon::Disabled), other.onSurface));
+        ThemeManager::instance().apply(false);
     }
 
     void countTexts_data()

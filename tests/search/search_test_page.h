@@ -8,6 +8,7 @@
 #include "search/search_results_panel.h"
 #include "search/search_run_controller.h"
 
+#include "kit/forms/form_parts.h"
 #include "kit/theme/spacing.h"
 #include "kit/widgets/chip.h"
 #include "platform/async/async.h"
@@ -64,8 +65,8 @@ public:
         criteria = new search::SearchCriteriaPanel(container, {}, [controller](search::SearchFilters filters) {
             controller->setSearchFilters(std::move(filters));
         });
-        start = new QPushButton(QStringLiteral("Start search"), this);
-        start->setProperty("tsyVariant", "filled");
+        start = kit::makeButton(kit::ButtonWeight::primary, this);
+        start->setText(QStringLiteral("Start search"));
         results = new search::SearchResultsPanel(container, controller->state());
         outer->addWidget(criteria);
         outer->addWidget(start, 0, Qt::AlignRight);

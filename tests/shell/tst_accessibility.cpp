@@ -20,6 +20,7 @@
 #include "kit/navigation/push_over.h"
 #include "kit/pageparts/frames.h"
 #include "kit/widgets/chip.h"
+#include "kit/widgets/icon_button.h"
 #include "kit/widgets/item_list_view.h"
 #include "help/help_screen.h"
 #include "kit/settings/language_picker.h"
@@ -148,6 +149,38 @@ int requestCount(ScreenFixture &f, const QByteArray &method, const QString &path
     for (const auto &r : f.server->requests())
         n += r.method == method && r.path == QLatin1String(enginedouble::kApiPrefix) + path ? 1 : 0;
     return n;
+}
+
+// Presses Tab from the focused widget until the focus comes back to it (or there is none, or
+// as many presses as `window` has widgets): the widgets the focus went through.
+QSet<QWidget *> tabAround(QWidget *window)
+{
+    QSet<QWidget *> reached;
+    QWidget *start = QApplication::focusWidget();
+    const int bound = int(window->findChildren<QWidget *>().size());
+    for (int i = 0; start && i < bound; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget *now = QApplication::focusWidget();
+        if (!now || now == start)
+            break;
+        reached << now;
+    }
+    return reached;
+}
+
+// Whether `shot` of a focusable part shows the focus ring: its left edge, halfway down, in
+// the theme's ring colour.
+bool ringDrawn(const QImage &shot)
+{
+    const QColor ring = kit::currentTheme().focusRing();
+    int matching = 0;
+    const int from = shot.height() / 3, to = 2 * shot.height() / 3;
+    for (int y = from; y < to; ++y) {
+        const QColor c = shot.pixelColor(0, y);
+        if (std::abs(c.red() - ring.red()) + std::abs(c.green() - ring.green()) + std::abs(c.blue() - ring.blue()) < 40)
+            ++matching;
+    }
+    return matching * 2 > to - from;
 }
 
 // Presses Return on `w` with the focus on it, as a keyboard user does.
@@ -711,16 +744,7 @@ private Q_SLOTS:
         QVERIFY(controls.size() > 3);
         QWidget *start = QApplication::focusWidget();
         QVERIFY(start);
-        QSet<QWidget *> reached;
-        const int bound = int(f.window->findChildren<QWidget *>().size());
-        for (int i = 0; i < bound; ++i) {
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            QWidget *now = QApplication::focusWidget();
-            QVERIFY(now);
-            if (now == start)
-                break;
-            reached << now;
-        }
+        const QSet<QWidget *> reached = tabAround(f.window);
         QCOMPARE(QApplication::focusWidget(), start);
         QStringList missed;
         for (QWidget *w : controls)
@@ -866,6 +890,74 @@ private Q_SLOTS:
         auto *help = shownTopLevel<shell::ShortcutsHelpDialog>();
         QVERIFY(help);
         help->reject();
+    }
+
+    // The icon buttons of these screens and the sidebar's: each has a plain name a reader says,
+    // Tab reaches it, and it shows the focus ring while it has the keyboard focus and only
+    // then. Return, Enter and Space press one.
+    void iconButtonsOnTheScreens_data()
+    {
+        QTest::addColumn<Stop>("stop");
+        QTest::newRow("dashboard") << Stop::dashboard;
+        QTest::newRow("monitors") << Stop::monitors;
+        QTest::newRow("sources") << Stop::sources;
+        QTest::newRow("tracking sheet") << Stop::trackingSheet;
+    }
+    void iconButtonsOnTheScreens()
+    {
+        QFETCH(Stop, stop);
+        // The ring is the theme's: drawn by its style sheet.
+        kit::ThemeManager::instance().apply(false);
+        FrameFixture f;
+        QVERIFY(reach(stop, f));
+        if (stop == Stop::dashboard)
+            QTRY_COMPARE_WITH_TIMEOUT(focusName(), QStringLiteral("Retry"), 10000);
+        QList<kit::IconButton *> buttons;
+        for (auto *b : f.window->findChildren<kit::IconButton *>())
+            if (takesTab(b))
+                buttons << b;
+        QVERIFY(buttons.size() >= 2);
+        QVERIFY(buttons.contains(f.frame()->collapseButton()));
+
+        for (auto *b : buttons) {
+            const auto node = a11yNode(b);
+            const QString what = b->objectName() + QLatin1Char(' ') + node.name;
+            QVERIFY2(!node.name.trimmed().isEmpty(), qPrintable(what));
+            QCOMPARE(node.name, b->name());
+            QVERIFY2(node.role == QAccessible::Button || node.role == QAccessible::ButtonMenu, qPrintable(what));
+        }
+
+        // Tab reaches every one, starting from where the focus is.
+        QWidget *start = QApplication::focusWidget();
+        QVERIFY(start);
+        const QSet<QWidget *> reached = tabAround(f.window);
+        for (auto *b : buttons)
+            QVERIFY2(b == start || reached.contains(b), qPrintable(b->objectName() + QLatin1Char(' ') + b->name()));
+
+        // The ring, with the keyboard focus and without.
+        for (auto *b : buttons) {
+            b->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(b->hasFocus());
+            QVERIFY2(ringDrawn(b->grab().toImage()), qPrintable(b->objectName() + QLatin1Char(' ') + b->name()));
+        }
+        QWidget *last = buttons.back();
+        buttons.front()->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(!last->hasFocus());
+        QVERIFY(!ringDrawn(last->grab().toImage()));
+
+        // The sidebar's chevron, pressed from the keyboard, folds and unfolds the sidebar.
+        QToolButton *chevron = f.frame()->collapseButton();
+        const bool folded = f.frame()->collapsed();
+        const std::pair<int, Qt::KeyboardModifiers> keys[] = {
+            {Qt::Key_Return, Qt::NoModifier}, {Qt::Key_Enter, Qt::KeypadModifier}, {Qt::Key_Space, Qt::NoModifier}};
+        bool expected = folded;
+        for (const auto &[k, mods] : keys) {
+            chevron->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(chevron->hasFocus());
+            QTest::keyClick(chevron, Qt::Key(k), mods);
+            expected = !expected;
+            QTRY_COMPARE(f.frame()->collapsed(), expected);
+        }
     }
 };
 

@@ -337,15 +337,18 @@ QWidget *arrivalFocusTarget(QWidget *page)
     QWidget *window = page->window();
     // The first control in reading order: top to bottom, then left to right. (The Tab
     // chain is circular and begins wherever the window's own place in it happens to be.)
+    // Controls side by side are on one line even when their heights differ (a row aligned at
+    // the bottom puts a shorter one lower): the left one comes first.
     QWidget *first = nullptr;
-    QPoint firstAt;
+    QRect firstBox;
     for (auto *w : page->findChildren<QWidget *>()) {
         if (!takesTabStop(w, window) || skippedOnArrival(w))
             continue;
-        const QPoint at = w->mapTo(window, QPoint(0, 0));
-        if (!first || at.y() < firstAt.y() || (at.y() == firstAt.y() && at.x() < firstAt.x())) {
+        const QRect box(w->mapTo(window, QPoint(0, 0)), w->size());
+        const bool sameLine = first && box.top() <= firstBox.bottom() && firstBox.top() <= box.bottom();
+        if (!first || (sameLine ? box.left() < firstBox.left() : box.top() < firstBox.top())) {
             first = w;
-            firstAt = at;
+            firstBox = box;
         }
     }
     if (first)

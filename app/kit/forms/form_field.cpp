@@ -208,7 +208,7 @@ void PasswordField::refreshToggle()
     toggle_->setToolTip(tip);
     toggle_->setAccessibleName(tip);
     // Eye open while hidden (press to show), eye crossed while shown.
-    const kit::Icon icon{char16_t(obscured() ? 0xe8f4 : 0xe8f5)}; // visibility, visibility_off
+    const kit::Icon icon = obscured() ? kit::icons::visibility : kit::icons::visibilityOff;
     toggle_->setIcon(kit::glyphIcon(icon, 20, kit::currentTheme().scheme.onSurfaceVariant));
 }
 

@@ -15,15 +15,56 @@
 
 namespace tsy::kit {
 
+namespace {
+
+constexpr const char *kIconCode = "tsyButtonIcon";
+
+// The colour of a button's label, by its variant.
+QColor labelColour(const QWidget *button)
+{
+    const auto &scheme = currentTheme().scheme;
+    const QString variant = button->property(kVariant).toString();
+    if (variant == QLatin1String("filled"))
+        return scheme.onPrimary;
+    if (variant == QLatin1String("danger"))
+        return scheme.onError;
+    return scheme.primary;
+}
+
+} // namespace
+
 QPushButton *makeButton(ButtonWeight weight, QWidget *parent)
 {
     auto *b = new QPushButton(parent);
     if (weight == ButtonWeight::primary)
-        b->setProperty("tsyVariant", QStringLiteral("filled"));
+        b->setProperty(kVariant, QStringLiteral("filled"));
     else if (weight == ButtonWeight::text)
-        b->setProperty("tsyVariant", QStringLiteral("text"));
+        b->setProperty(kVariant, QStringLiteral("text"));
+    else if (weight == ButtonWeight::danger)
+        b->setProperty(kVariant, QStringLiteral("danger"));
     b->setCursor(Qt::PointingHandCursor);
     return b;
+}
+
+QPushButton *makeButton(ButtonWeight weight, Icon icon, QWidget *parent)
+{
+    auto *b = makeButton(weight, parent);
+    setButtonIcon(b, icon);
+    return b;
+}
+
+void setButtonIcon(QPushButton *button, Icon icon)
+{
+    const bool first = !button->property(kIconCode).isValid();
+    button->setProperty(kIconCode, int(icon.codepoint));
+    const auto paint = [button] {
+        const Icon shown{char16_t(button->property(kIconCode).toInt())};
+        button->setIcon(buttonGlyphIcon(shown, 18, labelColour(button)));
+    };
+    if (first)
+        onThemeChanged(button, paint);
+    else
+        paint();
 }
 
 DialogButtons dialogButtons(QDialog *dialog, bool acceptOnConfirm)
@@ -40,7 +81,7 @@ DialogButtons dialogButtons(QDialog *dialog, bool acceptOnConfirm)
 
 BusyButton::BusyButton(QWidget *parent) : QPushButton(parent)
 {
-    setProperty("tsyVariant", QStringLiteral("filled"));
+    setProperty(kVariant, QStringLiteral("filled"));
     setCursor(Qt::PointingHandCursor);
     setMinimumHeight(48);
 }

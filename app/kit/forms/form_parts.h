@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/cells/cells.h"
+#include "kit/pageparts/icons.h"
 
 #include <QPointer>
 #include <QPushButton>
@@ -23,8 +24,16 @@ class WarningNotice;
 
 namespace tsy::kit {
 
-enum class ButtonWeight { primary, secondary, text };
+// The push buttons of the kit, by weight: filled (primary), outlined (secondary), text, and
+// the filled destructive one (danger). Features never set the variant property themselves.
+enum class ButtonWeight { primary, secondary, text, danger };
 QPushButton *makeButton(ButtonWeight weight, QWidget *parent = nullptr);
+// The same with a leading icon in the colour the button's label takes (the on-colour of a
+// filled button, the primary colour otherwise), drawn again at every change of theme.
+QPushButton *makeButton(ButtonWeight weight, Icon icon, QWidget *parent = nullptr);
+// The icon of a button made here, in its weight's colour, now and after theme changes; for a
+// button whose icon changes with its state.
+void setButtonIcon(QPushButton *button, Icon icon);
 
 // The closing row of a dialog, right-aligned: a text button that dismisses it (rejects) and
 // the filled default button that confirms. The confirmation accepts, unless the dialog runs

@@ -49,7 +49,7 @@ DetailsDisclosure::DetailsDisclosure(QWidget *parent) : QWidget(parent)
     auto *copyRow = new QHBoxLayout;
     copyRow->addStretch();
     copy_ = new QPushButton;
-    copy_->setIcon(glyphIcon(Icon{0xe14d}, 18, currentTheme().scheme.primary)); // content_copy
+    copy_->setIcon(glyphIcon(icons::contentCopy, 18, currentTheme().scheme.primary));
     copyRow->addWidget(copy_);
     areaLayout->addLayout(copyRow);
     area_->setVisible(false);

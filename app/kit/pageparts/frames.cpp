@@ -2,6 +2,7 @@
 
 #include "platform/text/text.h"
 #include "kit/pageparts/icons.h"
+#include "kit/widgets/icon_button.h"
 #include "kit/pageparts/styled.h"
 #include "kit/layout/layout.h"
 #include "kit/a11y/accessibility.h"
@@ -96,17 +97,15 @@ PageScaffold::PageScaffold(Args args, QWidget *parent) : QWidget(parent), body_(
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(0, 0, 0, 0);
     headerRow->setSpacing(Spacing::item);
-    back_ = makeIconButton(QStringLiteral("pageBack"), icons::arrowBack, header);
+    auto *back = new IconButton(icons::arrowBack, [] { return text::tx("Retour", "Back"); }, header);
+    back->setObjectName(QStringLiteral("pageBack"));
+    back->setScale(IconButton::Scale::regular);
+    back_ = back;
     back_->hide();
     a11y::skipOnArrival(back_);
     connect(back_, &QToolButton::clicked, this, [this] {
         if (auto *router = router::Router::pushedBy(this))
             router->back(this);
-    });
-    text::onLanguageChanged(back_, [back = back_] {
-        const QString name = text::tx("Retour", "Back");
-        back->setAccessibleName(name);
-        back->setToolTip(name);
     });
     headerRow->addWidget(back_, 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;

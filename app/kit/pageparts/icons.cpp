@@ -5,7 +5,6 @@
 #include <QHash>
 #include <QPainter>
 #include <QPixmap>
-#include <QToolButton>
 
 namespace tsy::kit {
 
@@ -35,25 +34,15 @@ QIcon glyphIcon(Icon icon, int pixelSize, const QColor &color)
     return result;
 }
 
-QToolButton *makeIconButton(const QString &objectName, Icon icon, QWidget *parent)
+QIcon buttonGlyphIcon(Icon icon, int pixelSize, const QColor &color)
 {
-    auto *button = new QToolButton(parent);
-    button->setObjectName(objectName);
-    button->setProperty(kVariant, "icon");
-    button->setAutoRaise(true);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setIconSize(QSize(22, 22));
-    button->setFixedSize(36, 36);
-    onThemeChanged(button, [button, icon] {
-        const auto &scheme = currentTheme().scheme;
-        QIcon shown = glyphIcon(icon, 22, scheme.onSurfaceVariant);
-        // Disabled, the glyph fades in both themes (Qt's own disabled look barely shows on dark).
-        QColor faded = scheme.onSurface;
-        faded.setAlphaF(0.38f);
-        shown.addPixmap(glyphIcon(icon, 22, faded).pixmap(22, 22), QIcon::Disabled);
-        button->setIcon(shown);
-    });
-    return button;
+    QIcon shown = glyphIcon(icon, pixelSize, color);
+    QColor faded = currentTheme().scheme.onSurface;
+    faded.setAlphaF(0.38f);
+    const QIcon disabled = glyphIcon(icon, pixelSize, faded);
+    for (int scale : {1, 2})
+        shown.addPixmap(disabled.pixmap(QSize(pixelSize, pixelSize), qreal(scale)), QIcon::Disabled);
+    return shown;
 }
 
 IconGlyph::IconGlyph(Icon icon, int pixelSize, SchemeRole role, QWidget *parent)

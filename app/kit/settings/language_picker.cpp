@@ -17,7 +17,7 @@ LanguagePicker::LanguagePicker(cells::Container &container, QWidget *parent) : Q
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    auto *icon = new IconGlyph(Icon{0xe894}, 18); // "language"
+    auto *icon = new IconGlyph(icons::language, 18);
     // A group of two options, named by its label, rather than two check boxes.
     a11y::setKind(this, a11y::Kind::radioGroup);
     label_ = new QLabel;

@@ -274,7 +274,9 @@ QString styleSheetFor(const Theme &theme)
     // Icon-only buttons: the glyph alone, sized by the widget, so it can sit on an icon column.
     s += QStringLiteral("QToolButton[tsyVariant=\"icon\"] { border: none; background: transparent; min-width: 0; min-height: 0;"
                         " padding: 0; border-radius: 10px; }\n"
-                        "QToolButton[tsyVariant=\"icon\"]:hover, QToolButton[tsyVariant=\"icon\"]:focus { background: %1; }\n")
+                        "QToolButton[tsyVariant=\"icon\"]:hover, QToolButton[tsyVariant=\"icon\"]:focus { background: %1; }\n"
+                        // A menu behind an icon button is said by its name, not by an arrow.
+                        "QToolButton[tsyVariant=\"icon\"]::menu-indicator { image: none; width: 0; }\n")
              .arg(rgba(c.onSurface, 0.08));
     disabledFill.setAlphaF(0.12f);
     s += QStringLiteral("QPushButton:disabled, QPushButton[tsyVariant=\"filled\"]:disabled, QPushButton[tsyVariant=\"danger\"]:disabled"

@@ -12,9 +12,6 @@
 namespace tsy::kit {
 
 namespace {
-constexpr Icon kExpandMore{0xe5cf};
-constexpr Icon kChevronRight{0xe5cc};
-constexpr Icon kChevronLeft{0xe5cb};
 } // namespace
 
 CollapsibleSection::CollapsibleSection(const QString &title, bool expanded, QWidget *parent) : QWidget(parent)
@@ -74,7 +71,7 @@ void CollapsibleSection::setExpanded(bool expanded) { header_->setChecked(expand
 void CollapsibleSection::applyExpanded()
 {
     const bool open = isExpanded();
-    const Icon arrow = open ? kExpandMore : (layoutDirection() == Qt::RightToLeft ? kChevronLeft : kChevronRight);
+    const Icon arrow = open ? icons::expandMore : (layoutDirection() == Qt::RightToLeft ? icons::chevronLeft : icons::chevronRight);
     header_->setIcon(glyphIcon(arrow, 20, currentTheme().scheme.onSurfaceVariant));
     if (content_)
         content_->setVisible(open);

@@ -128,7 +128,7 @@ void AccountBadge::paintEvent(QPaintEvent *)
     painter.setPen(c.onSurfaceVariant);
     painter.drawText(QRect(textX, avatar.top() + 17, textWidth, 16), Qt::AlignLeft | Qt::AlignVCenter,
                      QFontMetrics(small).elidedText(statusLine(), Qt::ElideRight, textWidth));
-    drawGlyph(painter, QRect(width() - 30, (height() - 20) / 2, 20, 20), kit::Icon{0xe5d7} /* unfold_more */, 18,
+    drawGlyph(painter, QRect(width() - 30, (height() - 20) / 2, 20, 20), kit::icons::unfoldMore, 18,
               c.onSurfaceVariant);
 }
 

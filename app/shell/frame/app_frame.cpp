@@ -1,5 +1,6 @@
 #include "shell/frame/app_frame.h"
 
+#include "kit/widgets/icon_button.h"
 #include "shell/frame/frame_painting.h"
 #include "shell/frame/lock_cover.h"
 #include "connection/connectivity_chip.h"
@@ -157,12 +158,9 @@ AppFrame::AppFrame(cells::Container &container, QWidget *parent)
     });
     column->addWidget(badge_);
 
-    collapseButton_ = new QToolButton(sidebar_);
+    collapseButton_ = new kit::IconButton(kit::icons::chevronLeft, QString(), sidebar_);
     collapseButton_->setObjectName(QStringLiteral("collapseButton"));
-    collapseButton_->setProperty(kit::kVariant, "icon");
-    collapseButton_->setAutoRaise(true);
-    collapseButton_->setCursor(Qt::PointingHandCursor);
-    collapseButton_->setIconSize(QSize(22, 22));
+    collapseButton_->setScale(kit::IconButton::Scale::regular);
     connect(collapseButton_, &QToolButton::clicked, this,
             [this] { container_.notifier(kit::settingsProvider)->toggleSidebarCollapsed(); });
     column->addWidget(collapseButton_, 0, Qt::AlignLeft);
@@ -315,11 +313,9 @@ void AppFrame::rebuild()
     badge_->setCollapsed(collapsed_);
 
     collapseButton_->setVisible(!narrow_);
-    collapseButton_->setToolTip(collapsed_ ? text::tx("Déployer le menu", "Expand menu")
-                                           : text::tx("Réduire le menu", "Collapse menu"));
-    collapseButton_->setAccessibleName(collapseButton_->toolTip());
-    collapseButton_->setIcon(kit::glyphIcon(collapsed_ ? kit::Icon{0xe5cc} /* chevron_right */ : kit::Icon{0xe5cb} /* chevron_left */,
-                                       22, kit::currentTheme().scheme.onSurfaceVariant));
+    collapseButton_->setName(collapsed_ ? text::tx("Déployer le menu", "Expand menu")
+                                        : text::tx("Réduire le menu", "Collapse menu"));
+    collapseButton_->setGlyph(collapsed_ ? kit::icons::chevronRight : kit::icons::chevronLeft);
     // The chevron sits on the destinations' icon column: centred when collapsed, and as
     // far in as an expanded item's icon otherwise.
     collapseButton_->setFixedSize(collapsed_ ? 40 : 2 * SidebarItem::kExpandedIconCentre, 40);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "accounts/auth_controller.h"
+#include "kit/widgets/icon_button.h"
 #include "platform/cells/cells.h"
 #include "platform/router/router.h"
 #include "shell/frame/account_badge.h"
@@ -119,7 +120,7 @@ private:
     QWidget *chipRow_;
     AccountBadge *badge_;
     QMenu *accountMenu_;
-    QToolButton *collapseButton_;
+    kit::IconButton *collapseButton_;
     LockCover *lockCover_;
     QWidget *pageColumn_;
     kit::InterruptedActionsNotice *interruptedNotice_;

@@ -1,4 +1,5 @@
 #include "shell/frame/shortcuts_help_dialog.h"
+#include "kit/forms/form_parts.h"
 #include "kit/pageparts/styled.h"
 
 #include "shell/frame/frame_painting.h"
@@ -65,8 +66,7 @@ ShortcutsHelpDialog::ShortcutsHelpDialog(QWidget *parent) : QDialog(parent)
     layout->addLayout(grid);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto *close = new QPushButton(this);
-    close->setProperty(kit::kVariant, "text");
+    auto *close = kit::makeButton(kit::ButtonWeight::text, this);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     buttons->addWidget(close);
     layout->addLayout(buttons);

@@ -8,23 +8,23 @@ namespace loc = kit::locations;
 
 std::vector<SidebarDestination> sidebarDestinations(const text::AppLocalizations &l10n)
 {
-    auto d = [&](const QString &route, const char *fr, const char *en, char16_t icon) {
-        return SidebarDestination{route, l10n.pick(fr, en), kit::Icon{icon}};
+    auto d = [&](const QString &route, const char *fr, const char *en, kit::Icon icon) {
+        return SidebarDestination{route, l10n.pick(fr, en), icon};
     };
     return {
-        d(loc::dashboard(), "Tableau de bord", "Dashboard", 0xe871),
-        d(loc::search(), "Recherche", "Search", 0xe8b6),
-        d(loc::cvDocuments(), "Mon CV", "My CV", 0xe873),
-        d(loc::saved(), "Sauvegardées", "Saved", 0xe866),
-        d(loc::automation(), "Candidatures auto", "Auto applications", 0xe163),
-        d(loc::monitors(), "Veilles", "Monitors", 0xe7f4),
-        d(loc::workspaces(), "Espaces", "Workspaces", 0xe1a0),
-        d(loc::sources(), "Sources", "Sources", 0xf1c4),
-        d(loc::organisations(), "Organisations", "Organisations", 0xe7ee),
-        d(loc::profile(), "Mon profil", "My profile", 0xe7fd),
-        d(loc::localAi(), "IA locale", "Local AI", 0xe322),
-        d(loc::help(), "Aide & services", "Help & services", 0xe887),
-        d(loc::settings(), "Paramètres", "Settings", 0xe8b8),
+        d(loc::dashboard(), "Tableau de bord", "Dashboard", kit::icons::dashboard),
+        d(loc::search(), "Recherche", "Search", kit::icons::search),
+        d(loc::cvDocuments(), "Mon CV", "My CV", kit::icons::description),
+        d(loc::saved(), "Sauvegardées", "Saved", kit::icons::bookmark),
+        d(loc::automation(), "Candidatures auto", "Auto applications", kit::icons::send),
+        d(loc::monitors(), "Veilles", "Monitors", kit::icons::notifications),
+        d(loc::workspaces(), "Espaces", "Workspaces", kit::icons::workspaces),
+        d(loc::sources(), "Sources", "Sources", kit::icons::hub),
+        d(loc::organisations(), "Organisations", "Organisations", kit::icons::domain),
+        d(loc::profile(), "Mon profil", "My profile", kit::icons::person),
+        d(loc::localAi(), "IA locale", "Local AI", kit::icons::localRuntime),
+        d(loc::help(), "Aide & services", "Help & services", kit::icons::helpFilled),
+        d(loc::settings(), "Paramètres", "Settings", kit::icons::configMissing),
     };
 }
 

@@ -2,6 +2,7 @@
 
 #include "kit/format/labelled.h"
 #include "kit/navigation/locations.h"
+#include "kit/pageparts/icons.h"
 #include "shell/frame/sidebar_destinations.h"
 
 namespace tsy::shell {
@@ -60,21 +61,21 @@ std::vector<PaletteCommandSpec> paletteCommandSpecs(const text::AppLocalizations
         spec.route = route;
         specs.push_back(spec);
     };
-    go("Nouvelle recherche", "New search", kit::Icon{0xe8b6}, kit::locations::search(), "Ctrl+F");
-    go("Nouvelle veille", "New monitor", kit::Icon{0xe7f7}, kit::locations::monitors());
-    go("Ajouter une source", "Add a source", kit::Icon{0xe178}, kit::locations::sources());
-    go("Importer un CV", "Import a CV", kit::Icon{0xe9fc}, kit::locations::profileCv());
-    go("Nouvel espace", "New workspace", kit::Icon{0xe7f0}, kit::locations::workspaces());
+    go("Nouvelle recherche", "New search", kit::icons::search, kit::locations::search(), "Ctrl+F");
+    go("Nouvelle veille", "New monitor", kit::icons::notificationsActive, kit::locations::monitors());
+    go("Ajouter une source", "Add a source", kit::icons::addLink, kit::locations::sources());
+    go("Importer un CV", "Import a CV", kit::icons::uploadFile, kit::locations::profileCv());
+    go("Nouvel espace", "New workspace", kit::icons::groupWork, kit::locations::workspaces());
     specs.push_back({l10n.pick("Changer de thème (clair, sombre, système)", "Switch theme (light, dark, system)"),
-                     kit::Icon{0xeb37}, {}, QStringLiteral("theme sombre dark clair light"),
+                     kit::icons::contrast, {}, QStringLiteral("theme sombre dark clair light"),
                      PaletteActionKind::cycleTheme, {}});
-    go("Confidentialité", "Privacy", kit::Icon{0xf0dc}, kit::locations::settings(2));
-    go("IA", "AI", kit::Icon{0xea4a}, kit::locations::settings(3));
-    go("Synchronisation", "Sync", kit::Icon{0xe627}, kit::locations::settings(4));
-    go("Sauvegardes", "Backups", kit::Icon{0xe864}, kit::locations::settings(5));
-    specs.push_back({l10n.pick("Raccourcis clavier", "Keyboard shortcuts"), kit::Icon{0xe312},
+    go("Confidentialité", "Privacy", kit::icons::privacyTip, kit::locations::settings(2));
+    go("IA", "AI", kit::icons::psychology, kit::locations::settings(3));
+    go("Synchronisation", "Sync", kit::icons::sync, kit::locations::settings(4));
+    go("Sauvegardes", "Backups", kit::icons::backup, kit::locations::settings(5));
+    specs.push_back({l10n.pick("Raccourcis clavier", "Keyboard shortcuts"), kit::icons::keyboard,
                      QStringLiteral("F1"), {}, PaletteActionKind::showShortcuts, {}});
-    specs.push_back({l10n.pick("Verrouiller", "Lock"), kit::Icon{0xe897}, QStringLiteral("Ctrl+L"), {},
+    specs.push_back({l10n.pick("Verrouiller", "Lock"), kit::icons::lock, QStringLiteral("Ctrl+L"), {},
                      PaletteActionKind::lock, {}});
     return specs;
 }
