@@ -77,10 +77,6 @@ struct CardBody {
 };
 CardBody cardBody(bool noRows, const QString &emptyName, int spacing);
 
-// One row of such a card: the leading icon when there is one, the title above its details,
-// and the row's controls at the end of the line.
-QHBoxLayout *cardRow(QLabel *title, QLabel *details, std::initializer_list<QWidget *> controls, QWidget *leading = nullptr);
-
 // A flat icon button whose tooltip and accessible name follow the language.
 QToolButton *cardIconButton(kit::Icon icon, const QString &objectName, std::function<QString()> name, int iconSize = 20);
 
