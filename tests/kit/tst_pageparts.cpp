@@ -579,7 +579,8 @@ private Q_SLOTS:
         QVERIFY(!page.page(1));
     }
 
-    // A rebuilt tab's page goes when another tab shows, and comes back new.
+    // A rebuilt tab's page goes when another tab shows, and comes back new: at once when the
+    // tab is chosen on the bar, on the next turn when code (an action of that page) asks.
     void tabbedPageRebuildsARebuiltTab()
     {
         std::vector<int> builds;
@@ -588,16 +589,19 @@ private Q_SLOTS:
         QPointer<QLineEdit> first = qobject_cast<QLineEdit *>(page.page(1));
         QVERIFY(first);
         first->setText(QStringLiteral("typed"));
-        page.selectTab(0);
+        page.tabBar()->setCurrentIndex(0);
         QVERIFY(!page.page(1));
-        QVERIFY(!first->isVisible());
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!first);
         page.selectTab(1);
         QCOMPARE(builds, (std::vector<int>{1, 0, 1}));
-        auto *again = qobject_cast<QLineEdit *>(page.currentPage());
+        QPointer<QLineEdit> again = qobject_cast<QLineEdit *>(page.currentPage());
         QVERIFY(again && again->isVisible());
         QVERIFY(again->text().isEmpty());
+        page.selectTab(2);
+        QVERIFY(!page.page(1));
+        QVERIFY(again && !again->isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!again);
         // The kept tab stayed.
         QCOMPARE(page.page(0)->objectName(), QStringLiteral("0"));
     }

@@ -87,7 +87,14 @@ TabbedPage::TabbedPage(Args args, QWidget *parent)
 
 int TabbedPage::currentTab() const { return bar_->currentIndex(); }
 
-void TabbedPage::selectTab(int index) { bar_->setCurrentIndex(clampedTab(index, count())); }
+void TabbedPage::selectTab(int index)
+{
+    // Asked by code, perhaps by an action of the page about to go: that page must outlive it.
+    const bool before = removeLater_;
+    removeLater_ = true;
+    bar_->setCurrentIndex(clampedTab(index, count()));
+    removeLater_ = before;
+}
 
 QWidget *TabbedPage::page(int index) const
 {
@@ -108,11 +115,13 @@ void TabbedPage::showTab(int index)
         QPointer<QWidget> &page = pages_[i];
         if (int(i) == index || !page || tabs_[i].keep == Keep::kept)
             continue;
-        // The page left goes with its state and its watchers. Deleted on the next turn: the
-        // press that asked for the switch may come from inside it.
+        // The page left goes with its state and its watchers.
         stack_->removeWidget(page);
         page->hide();
-        page->deleteLater();
+        if (removeLater_)
+            page->deleteLater();
+        else
+            delete page.data();
         page = nullptr;
     }
     emit tabShown(index);

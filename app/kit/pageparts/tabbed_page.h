@@ -58,7 +58,9 @@ public:
 
     int count() const { return int(tabs_.size()); }
     int currentTab() const;
-    // Shows the tab, held to the tabs.
+    // Shows the tab, held to the tabs. A rebuilt page it leaves goes on the next turn of the
+    // event loop, so that an action of that page may call it; a tab chosen on the bar removes
+    // the page it leaves at once.
     void selectTab(int index);
     QTabBar *tabBar() const { return bar_; }
     QLabel *titleLabel() const { return title_; }
@@ -80,6 +82,7 @@ private:
     QLabel *title_;
     QTabBar *bar_;
     QStackedWidget *stack_;
+    bool removeLater_ = false;
 };
 
 } // namespace tsy::kit
