@@ -4,6 +4,7 @@
 #include "kit/theme/theme.h"
 #include "kit/widgets/chip.h"
 #include "kit/widgets/collapsible_section.h"
+#include "kit/widgets/compact_row.h"
 #include "kit/widgets/flow_layout.h"
 #include "kit/widgets/list_row.h"
 #include "kit/widgets/segmented_choice.h"
@@ -18,6 +19,8 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <memory>
 
 using namespace tsy;
 using namespace tsy::kit;
@@ -434,6 +437,37 @@ private slots:
         QCOMPARE(row.subtitle(), subtitle.isEmpty() ? QStringLiteral("Now shown") : QString());
         // The row is as tall as its shown lines.
         QCOMPARE(row.sizeHint().height() > height, subtitle.isEmpty());
+    }
+
+    // Building a row opens no window of its own, not even for a moment: a text made visible
+    // before the row holds it would show as a window, and the one the user works in would
+    // lose the keyboard focus.
+    void listRowOpensNoWindowOfItsOwn_data()
+    {
+        QTest::addColumn<bool>("compact");
+        QTest::newRow("list row") << false;
+        QTest::newRow("compact row") << true;
+    }
+    void listRowOpensNoWindowOfItsOwn()
+    {
+        QFETCH(bool, compact);
+        struct WindowShows : QObject {
+            QStringList shown;
+            bool eventFilter(QObject *watched, QEvent *event) override
+            {
+                if (event->type() == QEvent::Show && watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow())
+                    shown << QString::fromLatin1(watched->metaObject()->className());
+                return false;
+            }
+        } shows;
+        qApp->installEventFilter(&shows);
+        std::unique_ptr<QWidget> row;
+        if (compact)
+            row = std::make_unique<CompactRow>(nullptr, QStringLiteral("Interview"), QStringLiteral("Tomorrow"), [] {});
+        else
+            row = std::make_unique<ListRow>(ListRow::Args{.title = QStringLiteral("Backups"), .subtitle = QStringLiteral("Every day")});
+        qApp->removeEventFilter(&shows);
+        QCOMPARE(shows.shown, QStringList{});
     }
 
     void countTexts_data()

@@ -45,7 +45,9 @@ ListRow::ListRow(Args args, QWidget *parent)
     setObjectName(QStringLiteral("ListRow"));
     title_ = makeText(args.title, args.titleStyle, &ColorScheme::onSurface, args.clamped, args.wrapTitle);
     subtitle_ = makeText(args.subtitle, args.subtitleStyle, &ColorScheme::onSurfaceVariant, args.clamped, true);
-    subtitle_->setVisible(!args.subtitle.isEmpty());
+    // Hidden, never shown, while it has no parent: shown now it would open as a window.
+    if (args.subtitle.isEmpty())
+        subtitle_->hide();
 
     auto *texts = new QVBoxLayout;
     texts->setContentsMargins(0, 0, 0, 0);
