@@ -12,6 +12,7 @@
 #include "platform/text/text.h"
 #include "kit/dialogs/dialogs.h"
 #include "kit/errors/error_message.h"
+#include "kit/layout/layout.h"
 #include "kit/pageparts/frames.h"
 #include "kit/pageparts/icons.h"
 #include "kit/settings/settings.h"
@@ -21,7 +22,6 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMimeData>
@@ -57,10 +57,6 @@ RecoveryPhraseView::RecoveryPhraseView(cells::Container &container, QString phra
     // The twelve words in order: a list a reader can walk, one word a row.
     kit::a11y::setKind(box, kit::a11y::Kind::list);
     text::onLanguageChanged(box, [box] { box->setAccessibleName(phraseTitle()); });
-    auto *grid = new QGridLayout(box);
-    grid->setContentsMargins(14, 14, 14, 14);
-    grid->setHorizontalSpacing(8);
-    grid->setVerticalSpacing(8);
     const QStringList words = phrase_.split(QLatin1Char(' '));
     for (int i = 0; i < words.size(); ++i) {
         // Two plain labels: the number muted, the word semi-bold.
@@ -82,8 +78,8 @@ RecoveryPhraseView::RecoveryPhraseView(cells::Container &container, QString phra
         chip->setAccessibleName(chip->property("plain").toString());
         kit::a11y::setKind(chip, kit::a11y::Kind::listItem);
         chips_ << chip;
-        grid->addWidget(chip, i / 3, i % 3);
     }
+    kit::layout::Grid{}.flow(std::vector<QWidget *>(chips_.begin(), chips_.end()), 3).spacing(8, 8).padding({14, 14, 14, 14}).attachTo(box);
     kit::onThemeChanged(box, [box] {
         const auto &c = kit::currentTheme().scheme;
         box->setStyleSheet(QStringLiteral("QFrame#phraseBox { background: %1; border-radius: 14px; }"

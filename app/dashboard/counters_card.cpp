@@ -1,6 +1,7 @@
 #include "dashboard/counters_card.h"
 
 #include "dashboard/counter_tile.h"
+#include "kit/layout/layout.h"
 #include "kit/navigation/locations.h"
 #include "kit/navigation/navigation.h"
 #include "kit/pageparts/icons.h"
@@ -42,10 +43,7 @@ CountersCard::CountersCard(cells::Container &container, const DashboardCounters 
         {kit::icons::edit, counters.inProgress, "En préparation", "In preparation", kit::locations::saved(1)},
         {kit::icons::send, counters.submitted, "Soumises", "Submitted", kit::locations::saved(1)},
     }};
-    grid_ = new QGridLayout(this);
-    grid_->setContentsMargins(0, 0, 0, 0);
-    grid_->setHorizontalSpacing(kit::Spacing::field);
-    grid_->setVerticalSpacing(kit::Spacing::field);
+    grid_ = kit::layout::Grid{}.spacing(kit::layout::Gap::field).attachTo(this);
     std::vector<std::pair<const char *, const char *>> labels;
     for (const Spec &spec : specs) {
         auto *tile = new CounterTile(spec.icon, spec.count, [&container, location = spec.location] {
@@ -66,12 +64,7 @@ void CountersCard::arrange(int perRow)
     if (perRow == perRow_)
         return;
     perRow_ = perRow;
-    for (CounterTile *tile : tiles_)
-        grid_->removeWidget(tile);
-    for (int c = 0; c < 6; ++c)
-        grid_->setColumnStretch(c, c < perRow ? 1 : 0);
-    for (std::size_t i = 0; i < tiles_.size(); ++i)
-        grid_->addWidget(tiles_[i], int(i) / perRow, int(i) % perRow);
+    kit::layout::reflow(grid_, std::vector<QWidget *>(tiles_.begin(), tiles_.end()), perRow);
 }
 
 void CountersCard::resizeEvent(QResizeEvent *event)

@@ -1,11 +1,9 @@
 #include "monitors/monitors_screen.h"
 
-#include "kit/actions/action_text.h"
 #include "kit/forms/form_parts.h"
 #include "kit/layout/layout.h"
 #include "kit/pageparts/icons.h"
-#include "kit/pageparts/styled.h"
-#include "kit/theme/spacing.h"
+#include "kit/pageparts/tabbed_page.h"
 #include "kit/theme/theme.h"
 #include "monitors/monitor_editor_dialog.h"
 #include "monitors/monitor_run_history_dialog.h"
@@ -15,11 +13,7 @@
 #include "platform/async/async.h"
 #include "platform/text/text.h"
 
-#include <QFrame>
-#include <QLabel>
 #include <QPushButton>
-#include <QTabBar>
-#include <QVBoxLayout>
 
 namespace tsy::monitors {
 
@@ -29,56 +23,36 @@ MonitorsScreen::MonitorsScreen(cells::Container &container, QWidget *parent) : Q
     setProperty("tsyPage", true);
     setAttribute(Qt::WA_StyledBackground);
 
-    auto *title = kit::styledLabel({}, &kit::TextStyles::headlineSmall);
-    kit::markHeading(title);
     history_ = kit::makeButton(kit::ButtonWeight::secondary, kit::icons::history);
     history_->setObjectName(QStringLiteral("monitorsHistory"));
     create_ = kit::makeButton(kit::ButtonWeight::primary, kit::icons::add);
     create_->setObjectName(QStringLiteral("newMonitor"));
-    tabs_ = new QTabBar;
-    tabs_->setObjectName(QStringLiteral("monitorsTabs"));
-    tabs_->setExpanding(false);
-    tabs_->setDrawBase(false);
-    tabs_->addTab(QString());
-    tabs_->addTab(QString());
-    auto *separator = new QFrame;
-    separator->setFrameShape(QFrame::HLine);
-    pageSlot_ = new QVBoxLayout;
-    pageSlot_->setContentsMargins(0, 0, 0, 0);
-
-    const QMargins sides{kit::Padding::page.left(), kit::Padding::page.top(), kit::Padding::page.right(), 0};
-    using namespace kit::layout;
-    Column{Column{Row{title, Stretch{}, history_, create_}.spacing(Gap::item), Gap::field, Align{tabs_, Qt::AlignLeft}}
-               .padding(sides),
-           separator, Grow{pageSlot_, 1}}
-        .attachTo(this);
+    // The tab left goes with its list's watcher: showing it again reads anew.
+    constexpr auto rebuilt = kit::TabbedPage::Keep::rebuilt;
+    page_ = new kit::TabbedPage({.name = QStringLiteral("monitors"),
+                                 .title = [] { return text::tx("Veilles", "Monitors"); },
+                                 .tabs = {{[] { return text::tx("Veilles", "Monitors"); }, {}, rebuilt},
+                                          {[] { return QStringLiteral("Notifications"); }, {}, rebuilt}},
+                                 .build = [&container](int index) -> QWidget * {
+                                     if (index == 1)
+                                         return new NotificationsTab(container);
+                                     return new MonitorsTab(container);
+                                 },
+                                 .tabsName = [] { return text::tx("Veilles et notifications", "Monitors and notifications"); },
+                                 .actions = {history_, create_}});
+    kit::layout::Column{kit::layout::Grow{page_, 1}}.attachTo(this);
 
     connect(history_, &QPushButton::clicked, this, &MonitorsScreen::openHistory);
     connect(create_, &QPushButton::clicked, this, &MonitorsScreen::createMonitor);
-    text::onLanguageChanged(this, [this, title] {
-        title->setText(text::tx("Veilles", "Monitors"));
+    text::onLanguageChanged(this, [this] {
         history_->setText(text::tx("Historique", "History"));
         create_->setText(text::tx("Nouvelle veille", "New monitor"));
-        tabs_->setTabText(0, kit::actionText(text::tx("Veilles", "Monitors")));
-        tabs_->setTabText(1, kit::actionText(QStringLiteral("Notifications")));
-        // The tab bar takes the focus as a whole: a reader names it before the selected tab.
-        tabs_->setAccessibleName(text::tx("Veilles et notifications", "Monitors and notifications"));
     });
-    showTab(0);
-    connect(tabs_, &QTabBar::currentChanged, this, &MonitorsScreen::showTab);
 }
 
-void MonitorsScreen::showTab(int index)
-{
-    // The tab left goes with its list's watcher: showing it again reads anew.
-    delete page_.data();
-    if (index == 1)
-        page_ = new NotificationsTab(container_);
-    else
-        page_ = new MonitorsTab(container_);
-    page_->setParent(this);
-    pageSlot_->addWidget(page_);
-}
+QTabBar *MonitorsScreen::tabBar() const { return page_->tabBar(); }
+
+QWidget *MonitorsScreen::currentPage() const { return page_->currentPage(); }
 
 void MonitorsScreen::createMonitor()
 {

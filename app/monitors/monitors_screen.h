@@ -9,7 +9,10 @@
 
 class QPushButton;
 class QTabBar;
-class QVBoxLayout;
+
+namespace tsy::kit {
+class TabbedPage;
+}
 
 namespace tsy::monitors {
 
@@ -18,24 +21,20 @@ class MonitorsScreen : public QWidget {
 public:
     explicit MonitorsScreen(cells::Container &container, QWidget *parent = nullptr);
 
-    QTabBar *tabBar() const { return tabs_; }
+    QTabBar *tabBar() const;
     QPushButton *historyButton() const { return history_; }
     QPushButton *newMonitorButton() const { return create_; }
-    QWidget *currentPage() const { return page_; }
+    QWidget *currentPage() const;
 
     // Opens the editor; once the engine has the new monitor, the list is read again.
     void createMonitor();
     void openHistory();
 
 private:
-    void showTab(int index);
-
     cells::Container &container_;
     QPushButton *history_;
     QPushButton *create_;
-    QTabBar *tabs_;
-    QVBoxLayout *pageSlot_;
-    QPointer<QWidget> page_;
+    kit::TabbedPage *page_;
 };
 
 } // namespace tsy::monitors

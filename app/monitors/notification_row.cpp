@@ -1,20 +1,12 @@
 #include "monitors/notification_row.h"
 
-#include "kit/a11y/accessibility.h"
 #include "kit/format/formatters.h"
 #include "kit/pageparts/icons.h"
-#include "kit/pageparts/styled.h"
-#include "kit/theme/spacing.h"
 #include "kit/theme/theme.h"
 #include "kit/widgets/expandable_text.h"
 #include "platform/text/text.h"
 
-#include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QVBoxLayout>
 
 namespace tsy::monitors {
 
@@ -31,80 +23,49 @@ kit::Icon kindIcon(const QString &kind)
         return kit::icons::warning;
     return kit::icons::notifications;
 }
+
+kit::ExpandableText *bodyOf(const NotificationItem &item)
+{
+    if (!item.body || item.body->isEmpty())
+        return nullptr;
+    auto *body = new kit::ExpandableText(
+        *item.body, {.maxLines = 3, .style = &kit::TextStyles::bodySmall, .role = &kit::ColorScheme::onSurfaceVariant});
+    body->setObjectName(QStringLiteral("notificationBody"));
+    return body;
+}
 } // namespace
 
-NotificationRow::NotificationRow(NotificationItem item, QWidget *parent) : QFrame(parent), item_(std::move(item))
+NotificationRow::NotificationRow(NotificationItem item, QWidget *parent) : NotificationRow(item, bodyOf(item), parent) {}
+
+NotificationRow::NotificationRow(NotificationItem item, kit::ExpandableText *body, QWidget *parent)
+    : kit::ListRow({.leading = new kit::IconGlyph(kindIcon(item.kind), 24,
+                                                  item.unread ? &kit::ColorScheme::primary : &kit::ColorScheme::onSurfaceVariant),
+                    .title = item.title,
+                    .onActivate = [this] { emit opened(); },
+                    .padding = kit::Padding::tile,
+                    .body = body,
+                    .ringRadius = 14},
+                   parent),
+      item_(std::move(item)), body_(body)
 {
     setObjectName(QStringLiteral("notificationRow"));
     setProperty(kit::kVariant, "card");
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
+    icon_ = static_cast<kit::IconGlyph *>(leading());
+    titleLabel()->setObjectName(QStringLiteral("notificationTitle"));
+    subtitleLabel()->setObjectName(QStringLiteral("notificationSubtitle"));
     const bool unread = item_.unread;
-    icon_ = new kit::IconGlyph(kindIcon(item_.kind), 24, unread ? &kit::ColorScheme::primary : &kit::ColorScheme::onSurfaceVariant, this);
-    title_ = kit::styledLabel(item_.title, &kit::TextStyles::titleSmall, &kit::ColorScheme::onSurface, this);
-    title_->setObjectName(QStringLiteral("notificationTitle"));
-    subtitle_ = kit::styledLabel({}, &kit::TextStyles::bodySmall, &kit::ColorScheme::onSurfaceVariant, this);
-    subtitle_->setObjectName(QStringLiteral("notificationSubtitle"));
-    subtitle_->setWordWrap(true);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(kit::Spacing::hairline);
-    texts->addWidget(title_);
-    if (item_.body && !item_.body->isEmpty()) {
-        body_ = new kit::ExpandableText(
-            *item_.body, {.maxLines = 3, .style = &kit::TextStyles::bodySmall, .role = &kit::ColorScheme::onSurfaceVariant}, this);
-        body_->setObjectName(QStringLiteral("notificationBody"));
-        texts->addWidget(body_);
-    }
-    texts->addWidget(subtitle_);
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(kit::Padding::tile);
-    row->setSpacing(kit::Spacing::field);
-    row->addWidget(icon_, 0, Qt::AlignVCenter);
-    row->addLayout(texts, 1);
-    kit::a11y::setKind(this, kit::a11y::Kind::button);
-    kit::a11y::setPressAction(this, [this] { emit opened(); });
     kit::onThemeChanged(this, [this, unread] {
         QFont font = kit::textStylesOf().titleSmall;
         font.setWeight(unread ? QFont::DemiBold : QFont::Normal);
-        title_->setFont(font);
+        titleLabel()->setFont(font);
     });
     text::onLanguageChanged(this, [this] {
         const auto l = text::current();
-        text::setPlainText(subtitle_, kit::formatDateTime(l, item_.createdAt));
+        setSubtitle(kit::formatDateTime(l, item_.createdAt));
+        // Named by its title alone: the source and the date are its description.
         setAccessibleName(item_.title);
         setAccessibleDescription(notificationSubtitle(l, item_));
     });
-}
-
-void NotificationRow::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
-        event->accept();
-        emit opened();
-        return;
-    }
-    QFrame::mouseReleaseEvent(event);
-}
-
-void NotificationRow::keyPressEvent(QKeyEvent *event)
-{
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)
-        && !event->isAutoRepeat()) {
-        event->accept();
-        emit opened();
-        return;
-    }
-    QFrame::keyPressEvent(event);
-}
-
-void NotificationRow::paintEvent(QPaintEvent *event)
-{
-    QFrame::paintEvent(event);
-    if (!hasFocus())
-        return;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    kit::drawFocusRing(painter, QRectF(rect()), 14);
 }
 
 } // namespace tsy::monitors

@@ -3,11 +3,8 @@
 // date. A press, or Enter or Space with the focus, opens it.
 #pragma once
 
+#include "kit/widgets/list_row.h"
 #include "monitors/monitors_api.h"
-
-#include <QFrame>
-
-class QLabel;
 
 namespace tsy::kit {
 class ExpandableText;
@@ -16,31 +13,24 @@ class IconGlyph;
 
 namespace tsy::monitors {
 
-class NotificationRow : public QFrame {
+class NotificationRow : public kit::ListRow {
     Q_OBJECT
 public:
     NotificationRow(NotificationItem item, QWidget *parent = nullptr);
     const NotificationItem &item() const { return item_; }
     kit::IconGlyph *icon() const { return icon_; }
-    QLabel *title() const { return title_; }
-    // The date line.
-    QLabel *subtitle() const { return subtitle_; }
-    // Null when the notification has no body.
+    // The subtitle is the date line; the body, between the title and the date, is null
+    // when the notification has none.
     kit::ExpandableText *body() const { return body_; }
 
 Q_SIGNALS:
     void opened();
 
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
-
 private:
+    NotificationRow(NotificationItem item, kit::ExpandableText *body, QWidget *parent);
+
     NotificationItem item_;
     kit::IconGlyph *icon_;
-    QLabel *title_;
-    QLabel *subtitle_;
     kit::ExpandableText *body_ = nullptr;
 };
 

@@ -100,9 +100,6 @@ QWidget *CompareOpportunitiesDialog::table(const std::vector<CompareItem> &items
     kit::themedStyleSheet(sheet, [](const kit::Theme &t) {
         return QStringLiteral("QWidget#compareTable { background: %1; }").arg(t.scheme.outlineVariant.name());
     });
-    grid_ = new QGridLayout(sheet);
-    grid_->setContentsMargins(1, 1, 1, 1);
-    grid_->setSpacing(1);
     auto cell = [sheet](const QString &text, kit::TextStyle style) {
         auto *label = kit::styledLabel(text, style, &kit::ColorScheme::onSurface, sheet);
         // On the surface, so that the outline behind shows only in the gaps between cells.
@@ -119,22 +116,27 @@ QWidget *CompareOpportunitiesDialog::table(const std::vector<CompareItem> &items
                              l.pick("Date limite", "Deadline"),                  l.pick("Montant", "Amount"),
                              l.pick("Formation", "Education"),                   l.pick("Expérience", "Experience"),
                              l.pick("Éligibilité", "Eligibility")};
-    auto *corner = cell(QString(), &kit::TextStyles::labelLarge);
-    corner->setFixedWidth(kLabelColumnWidth);
-    grid_->addWidget(corner, 0, 0);
-    for (int row = 0; row < labels.size(); ++row) {
-        auto *label = cell(labels[row], &kit::TextStyles::labelLarge);
+    // One row a line of the table: its label, then the opportunities' values.
+    std::vector<std::vector<kit::layout::Grid::Cell>> table(std::size_t(labels.size()) + 1);
+    const auto labelCell = [&](const QString &text) {
+        auto *label = cell(text, &kit::TextStyles::labelLarge);
         label->setFixedWidth(kLabelColumnWidth);
-        grid_->addWidget(label, row + 1, 0);
-    }
+        return label;
+    };
+    table[0].push_back(labelCell(QString()));
+    for (int row = 0; row < labels.size(); ++row)
+        table[std::size_t(row) + 1].push_back(labelCell(labels[row]));
+    kit::layout::Grid grid;
     for (std::size_t i = 0; i < items.size(); ++i) {
-        const int column = int(i) + 1;
-        grid_->addWidget(cell(items[i].title, &kit::TextStyles::titleSmall), 0, column);
+        table[0].push_back(cell(items[i].title, &kit::TextStyles::titleSmall));
         const QStringList values = columnValues(l, items[i]);
-        for (int row = 0; row < values.size(); ++row)
-            grid_->addWidget(cell(values[row], &kit::TextStyles::bodyMedium), row + 1, column);
-        grid_->setColumnStretch(column, 1);
+        for (int row = 0; row < values.size() && row < labels.size(); ++row)
+            table[std::size_t(row) + 1].push_back(cell(values[row], &kit::TextStyles::bodyMedium));
+        grid.stretch(int(i) + 1);
     }
+    for (auto &line : table)
+        grid.row(std::move(line));
+    grid_ = grid.spacing(1, 1).padding({1, 1, 1, 1}).attachTo(sheet);
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

@@ -22,21 +22,19 @@
 #include "kit/pageparts/frames.h"
 #include "kit/pageparts/icons.h"
 #include "kit/pageparts/styled.h"
+#include "kit/pageparts/tabbed_page.h"
 #include "kit/theme/spacing.h"
 #include "opportunities/badge_chip.h"
 #include "platform/async/async.h"
 #include "platform/text/text.h"
 
 #include <QEasingCurve>
-#include <QFrame>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStackedWidget>
-#include <QTabBar>
 #include <QTimer>
 
 namespace tsy::search {
@@ -57,17 +55,6 @@ SearchScreen::SearchScreen(cells::Container &container, std::optional<QString> q
     setProperty("tsyPage", true);
     setAttribute(Qt::WA_StyledBackground);
     const SearchState initial = container.read(searchRunProvider);
-
-    auto *title = kit::styledLabel({}, &kit::TextStyles::headlineSmall);
-    kit::markHeading(title);
-    tabs_ = new QTabBar;
-    tabs_->setObjectName(QStringLiteral("searchTabs"));
-    tabs_->setExpanding(false);
-    tabs_->setDrawBase(false);
-    tabs_->addTab(QString());
-    tabs_->addTab(QString());
-    auto *separator = new QFrame;
-    separator->setFrameShape(QFrame::HLine);
 
     // The Search tab: one scrolling column.
     queryEdit_ = new QLineEdit(q.value_or(QString()));
@@ -110,16 +97,15 @@ SearchScreen::SearchScreen(cells::Container &container, std::optional<QString> q
         .attachTo(column);
     searchPage_ = kit::scrollArea(column);
     searchPage_->setObjectName(QStringLiteral("searchPage"));
-    pages_ = new QStackedWidget;
-    pages_->addWidget(searchPage_);
+    // History is built each time it is shown, so that its list is read anew.
+    tabs_ = new kit::TabbedPage({.name = QStringLiteral("search"),
+                                 .title = [] { return text::tx("Recherche", "Search"); },
+                                 .tabs = {{[] { return text::tx("Recherche", "Search"); }},
+                                          {[] { return text::tx("Historique", "History"); }, {}, kit::TabbedPage::Keep::rebuilt}},
+                                 .build = [this](int index) { return index == historyTab ? buildHistory() : searchPage_; }});
+    Column{Grow{tabs_, 1}}.attachTo(this);
 
-    const QMargins sides{kit::Padding::page.left(), kit::Padding::page.top(), kit::Padding::page.right(), 0};
-    Column{Column{title, Gap::field, Align{tabs_, Qt::AlignLeft}}.padding(sides), separator, Grow{pages_, 1}}.attachTo(this);
-
-    text::onLanguageChanged(this, [this, title] {
-        title->setText(text::tx("Recherche", "Search"));
-        tabs_->setTabText(searchTab, kit::actionText(text::tx("Recherche", "Search")));
-        tabs_->setTabText(historyTab, kit::actionText(text::tx("Historique", "History")));
+    text::onLanguageChanged(this, [this] {
         start_->setText(text::tx("Lancer la recherche", "Start search"));
         disclaimer_->setText(text::tx(
             "Tessaryn ne garantit pas l’exactitude, l’actualité ni la disponibilité des annonces. Vérifiez toujours "
@@ -135,7 +121,6 @@ SearchScreen::SearchScreen(cells::Container &container, std::optional<QString> q
         auto controller = searchRunOf(container_);
         async::spawn(QStringLiteral("start the search"), [controller] { return controller->startSearchRun(); });
     });
-    connect(tabs_, &QTabBar::currentChanged, this, &SearchScreen::showTab);
 
     // An error already stored when the screen opens was dealt with where it arose.
     lastError_ = initial.error;
@@ -155,52 +140,39 @@ SearchScreen::SearchScreen(cells::Container &container, std::optional<QString> q
     });
 }
 
-int SearchScreen::currentTab() const { return tabs_->currentIndex(); }
+int SearchScreen::currentTab() const { return tabs_->currentTab(); }
 
-void SearchScreen::selectTab(int tab) { tabs_->setCurrentIndex(tab); }
+void SearchScreen::selectTab(int tab) { tabs_->selectTab(tab); }
 
-SearchHistoryTab *SearchScreen::historyPage() const { return qobject_cast<SearchHistoryTab *>(historyPage_.data()); }
+QTabBar *SearchScreen::tabBar() const { return tabs_->tabBar(); }
 
-void SearchScreen::showTab(int tab)
+SearchHistoryTab *SearchScreen::historyPage() const { return qobject_cast<SearchHistoryTab *>(tabs_->page(historyTab)); }
+
+QWidget *SearchScreen::buildHistory()
 {
-    // History is built each time it is shown, so that its list is read anew.
-    if (tab == historyTab && !historyPage_) {
-        QPointer<SearchScreen> self = this;
-        historyPage_ = new SearchHistoryTab(
-            container_,
-            [self](QString runId) {
-                if (!self)
-                    return;
-                self->backToSearch();
-                auto controller = searchRunOf(self->container_);
-                async::spawn(QStringLiteral("open a search run"), [controller, runId] { return controller->openSearchRun(runId); });
-            },
-            [self](QString queryId) {
-                if (!self)
-                    return;
-                self->backToSearch();
-                auto controller = searchRunOf(self->container_);
-                async::spawn(QStringLiteral("run a search again"),
-                             [controller, queryId] { return controller->rerunSavedQuery(queryId); });
-            });
-        pages_->addWidget(historyPage_);
-    }
-    if (tab == historyTab) {
-        pages_->setCurrentWidget(historyPage_);
-        return;
-    }
-    pages_->setCurrentWidget(searchPage_);
-    if (historyPage_) {
-        // Deleted later: the press that asked for the switch may come from a row of it.
-        historyPage_->hide();
-        historyPage_->deleteLater();
-        historyPage_ = nullptr;
-    }
+    QPointer<SearchScreen> self = this;
+    return new SearchHistoryTab(
+        container_,
+        [self](QString runId) {
+            if (!self)
+                return;
+            self->backToSearch();
+            auto controller = searchRunOf(self->container_);
+            async::spawn(QStringLiteral("open a search run"), [controller, runId] { return controller->openSearchRun(runId); });
+        },
+        [self](QString queryId) {
+            if (!self)
+                return;
+            self->backToSearch();
+            auto controller = searchRunOf(self->container_);
+            async::spawn(QStringLiteral("run a search again"),
+                         [controller, queryId] { return controller->rerunSavedQuery(queryId); });
+        });
 }
 
 void SearchScreen::backToSearch()
 {
-    tabs_->setCurrentIndex(searchTab);
+    tabs_->selectTab(searchTab);
     auto *effect = new QGraphicsOpacityEffect(searchPage_);
     searchPage_->setGraphicsEffect(effect);
     auto *fade = new QPropertyAnimation(effect, "opacity", effect);

@@ -23,7 +23,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
-class QStackedWidget;
 class QTabBar;
 
 namespace tsy::opportunities {
@@ -32,6 +31,7 @@ class BadgeChip;
 
 namespace tsy::kit {
 class RestoredTextNotice;
+class TabbedPage;
 } // namespace tsy::kit
 
 namespace tsy::search {
@@ -56,7 +56,7 @@ public:
     void selectTab(int tab);
 
     // The parts, for tests.
-    QTabBar *tabBar() const { return tabs_; }
+    QTabBar *tabBar() const;
     NaturalQueryField *queryField() const { return query_; }
     QLineEdit *queryEdit() const { return queryEdit_; }
     QLabel *errorLine() const { return error_; }
@@ -76,17 +76,15 @@ private:
     void follow(const SearchState &state);
     // Tells readers how a run they saw going ended.
     void sayRunEnd(const SearchState &state);
-    void showTab(int tab);
+    QWidget *buildHistory();
     void analyse();
     QCoro::Task<> askConsentThenInterpret(boost::json::object request);
     // Switches to the Search tab (eased in) for a run opened from History.
     void backToSearch();
 
     cells::Container &container_;
-    QTabBar *tabs_;
-    QStackedWidget *pages_;
+    kit::TabbedPage *tabs_;
     QScrollArea *searchPage_;
-    QPointer<QWidget> historyPage_;
     QLineEdit *queryEdit_;
     NaturalQueryField *query_;
     kit::RestoredTextNotice *restoredNotice_;

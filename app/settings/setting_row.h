@@ -3,16 +3,13 @@
 #pragma once
 
 #include "kit/pageparts/icons.h"
-
-#include <QWidget>
+#include "kit/widgets/list_row.h"
 
 #include <optional>
 
-class QLabel;
-
 namespace tsy::settings {
 
-class SettingRow : public QWidget {
+class SettingRow : public kit::ListRow {
     Q_OBJECT
 public:
     struct Args {
@@ -23,18 +20,13 @@ public:
     explicit SettingRow(Args args, QWidget *parent = nullptr);
 
     // Engine and user texts are set as plain text.
-    void setTitle(const QString &title);
-    void setText(const QString &text); // an empty text hides the line
-    QString title() const;
-    QString text() const;
+    void setText(const QString &text) { setSubtitle(text); } // an empty text hides the line
+    QString text() const { return subtitle(); }
     kit::IconGlyph *icon() const { return icon_; }
-    QLabel *titleLabel() const { return title_; }
-    QLabel *textLabel() const { return text_; }
+    QLabel *textLabel() const { return subtitleLabel(); }
 
 private:
     kit::IconGlyph *icon_ = nullptr;
-    QLabel *title_;
-    QLabel *text_;
 };
 
 } // namespace tsy::settings

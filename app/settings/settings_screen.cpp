@@ -1,10 +1,8 @@
 #include "settings/settings_screen.h"
 
-#include "kit/actions/action_text.h"
 #include "kit/layout/layout.h"
 #include "kit/pageparts/states.h"
-#include "kit/pageparts/styled.h"
-#include "kit/theme/spacing.h"
+#include "kit/pageparts/tabbed_page.h"
 #include "platform/text/text.h"
 #include "settings/account_security_tab.h"
 #include "settings/backups_tab.h"
@@ -12,11 +10,6 @@
 #include "settings/preferences_tab.h"
 #include "settings/privacy_tab.h"
 
-#include <QFrame>
-#include <QTabBar>
-#include <QVBoxLayout>
-
-#include <algorithm>
 #include <map>
 
 namespace tsy::settings {
@@ -71,57 +64,29 @@ QString settingsTabLabel(SettingsTab tab)
     return {};
 }
 
-SettingsScreen::SettingsScreen(cells::Container &container, int initialTab, QWidget *parent)
-    : QWidget(parent), container_(container)
+SettingsScreen::SettingsScreen(cells::Container &container, int initialTab, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("SettingsScreen"));
     setProperty("tsyPage", true);
     setAttribute(Qt::WA_StyledBackground);
 
-    auto *title = kit::styledLabel({}, &kit::TextStyles::headlineSmall);
-    kit::markHeading(title);
-    tabs_ = new QTabBar;
-    tabs_->setObjectName(QStringLiteral("settingsTabs"));
-    tabs_->setExpanding(false);
-    tabs_->setUsesScrollButtons(true);
-    tabs_->setElideMode(Qt::ElideNone);
-    tabs_->setDrawBase(false);
+    std::vector<kit::TabbedPage::Tab> tabs;
     for (int i = 0; i < kSettingsTabCount; ++i)
-        tabs_->addTab(QString());
-    auto *separator = new QFrame;
-    separator->setFrameShape(QFrame::HLine);
-    separator->setObjectName(QStringLiteral("settingsTabsSeparator"));
-    pageSlot_ = new QVBoxLayout;
-    pageSlot_->setContentsMargins(0, 0, 0, 0);
-
-    const QMargins sides{kit::Padding::page.left(), kit::Padding::page.top(), kit::Padding::page.right(), 0};
-    using namespace kit::layout;
-    Column{Column{title, Gap::field, Align{tabs_, Qt::AlignLeft}}.padding(sides), separator, Grow{pageSlot_, 1}}
-        .attachTo(this);
-
-    text::onLanguageChanged(this, [this, title] {
-        title->setText(text::tx("Paramètres", "Settings"));
-        for (int i = 0; i < kSettingsTabCount; ++i)
-            tabs_->setTabText(i, kit::actionText(settingsTabLabel(SettingsTab(i))));
-    });
-
-    const int first = std::clamp(initialTab, 0, kSettingsTabCount - 1);
-    tabs_->setCurrentIndex(first);
-    showTab(first);
-    connect(tabs_, &QTabBar::currentChanged, this, &SettingsScreen::showTab);
+        tabs.push_back({[i] { return settingsTabLabel(SettingsTab(i)); }, {}, kit::TabbedPage::Keep::rebuilt});
+    page_ = new kit::TabbedPage({.name = QStringLiteral("settings"),
+                                 .title = [] { return text::tx("Paramètres", "Settings"); },
+                                 .tabs = std::move(tabs),
+                                 .build = [&container](int index) { return buildTab(container, SettingsTab(index)); },
+                                 .initialTab = initialTab});
+    kit::layout::Column{kit::layout::Grow{page_, 1}}.attachTo(this);
 }
 
-int SettingsScreen::currentTab() const { return tabs_->currentIndex(); }
+int SettingsScreen::currentTab() const { return page_->currentTab(); }
 
-void SettingsScreen::selectTab(int index) { tabs_->setCurrentIndex(std::clamp(index, 0, kSettingsTabCount - 1)); }
+void SettingsScreen::selectTab(int index) { page_->selectTab(index); }
 
-void SettingsScreen::showTab(int index)
-{
-    // The page left goes with its cells' watchers: nothing of it is kept for a later showing.
-    delete page_.data();
-    page_ = buildTab(container_, SettingsTab(index));
-    page_->setParent(this);
-    pageSlot_->addWidget(page_);
-}
+QTabBar *SettingsScreen::tabBar() const { return page_->tabBar(); }
+
+QWidget *SettingsScreen::currentPage() const { return page_->currentPage(); }
 
 } // namespace tsy::settings

@@ -5,13 +5,15 @@
 
 #include "platform/cells/cells.h"
 
-#include <QPointer>
 #include <QWidget>
 
 #include <functional>
 
 class QTabBar;
-class QVBoxLayout;
+
+namespace tsy::kit {
+class TabbedPage;
+}
 
 namespace tsy::settings {
 
@@ -34,17 +36,12 @@ public:
 
     int currentTab() const;
     void selectTab(int index);
-    QTabBar *tabBar() const { return tabs_; }
+    QTabBar *tabBar() const;
     // The page of the shown tab.
-    QWidget *currentPage() const { return page_; }
+    QWidget *currentPage() const;
 
 private:
-    void showTab(int index);
-
-    cells::Container &container_;
-    QTabBar *tabs_;
-    QVBoxLayout *pageSlot_;
-    QPointer<QWidget> page_;
+    kit::TabbedPage *page_;
 };
 
 } // namespace tsy::settings

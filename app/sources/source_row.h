@@ -3,13 +3,11 @@
 #pragma once
 
 #include "kit/widgets/icon_button.h"
+#include "kit/widgets/list_row.h"
 #include "sources/sources_api.h"
-
-#include <QWidget>
 
 #include <functional>
 
-class QLabel;
 class QToolButton;
 
 namespace tsy::kit {
@@ -19,7 +17,7 @@ class ToggleSwitch;
 
 namespace tsy::sources {
 
-class SourceRow : public QWidget {
+class SourceRow : public kit::ListRow {
     Q_OBJECT
 public:
     struct Actions {
@@ -32,8 +30,6 @@ public:
 
     const SourceRecord &source() const { return source_; }
     kit::IconGlyph *icon() const { return icon_; }
-    QLabel *title() const { return title_; }
-    QLabel *subtitle() const { return subtitle_; }
     bool hasBadge() const { return badge_ != nullptr; }
     // Null when the source does not have the control.
     QToolButton *officialLinkButton() const { return link_; }
@@ -47,8 +43,6 @@ private:
     SourceRecord source_;
     Actions actions_;
     kit::IconGlyph *icon_;
-    QLabel *title_;
-    QLabel *subtitle_;
     QWidget *badge_ = nullptr;
     kit::IconButton *link_ = nullptr;
     kit::IconButton *settings_ = nullptr;

@@ -10,6 +10,7 @@
 #include "kit/pageparts/frames.h"
 #include "kit/pageparts/styled.h"
 #include "kit/widgets/icon_button.h"
+#include "kit/widgets/list_row.h"
 #include "kit/widgets/unreadable_row.h"
 #include "platform/async/async.h"
 #include "platform/text/text.h"
@@ -59,18 +60,22 @@ DocumentsCard::DocumentsCard(SheetContext sheet, kit::ItemReads<AttachedDocument
     const CardBody body = cardBody(entries.empty(), QStringLiteral("documentsEmpty"), kit::Spacing::field);
     QLabel *empty = body.empty;
     kit::eachRow(body.rows, entries, [&](const AttachedDocument &doc, int row) {
-        auto *title = kit::styledLabel(text::oneLine(doc.label), &kit::TextStyles::bodyMedium);
-        title->setObjectName(QStringLiteral("documentLabel"));
-        auto *details = kit::styledLabel(kit::joinLine({text::oneLine(doc.fileName), kit::formatByteSize(text::current(), doc.fileSize)}),
-                                         &kit::TextStyles::bodySmall, &kit::ColorScheme::onSurfaceVariant);
-        details->setObjectName(QStringLiteral("documentDetails"));
         auto *save = kit::makeIconButton(QStringLiteral("documentSave:%1").arg(row), kit::icons::save,
                                          [] { return text::tx("Enregistrer une copie", "Save a copy"); });
         auto *remove = kit::makeIconButton(QStringLiteral("documentDelete:%1").arg(row), kit::icons::remove,
                                            [] { return text::tx("Supprimer", "Delete"); });
         connect(save, &QToolButton::clicked, this, [this, row] { saveCopy(row); });
         connect(remove, &QToolButton::clicked, this, [this, row] { removeItem(row); });
-        body.rows->addLayout(cardRow(title, details, {save, remove}, new kit::IconGlyph(kit::icons::insertDriveFile, 22)));
+        auto *line = new kit::ListRow(
+            {.leading = new kit::IconGlyph(kit::icons::insertDriveFile, 22),
+             .title = text::oneLine(doc.label),
+             .subtitle = kit::joinLine({text::oneLine(doc.fileName), kit::formatByteSize(text::current(), doc.fileSize)}),
+             .trailing = {save, remove},
+             .titleStyle = &kit::TextStyles::bodyMedium,
+             .leadingAlignment = Qt::AlignTop});
+        line->titleLabel()->setObjectName(QStringLiteral("documentLabel"));
+        line->subtitleLabel()->setObjectName(QStringLiteral("documentDetails"));
+        body.rows->addWidget(line);
         saves_.push_back(save);
         deletes_.push_back(remove);
     });

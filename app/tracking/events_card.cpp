@@ -6,6 +6,7 @@
 #include "kit/pageparts/frames.h"
 #include "kit/pageparts/styled.h"
 #include "kit/widgets/icon_button.h"
+#include "kit/widgets/list_row.h"
 #include "kit/widgets/unreadable_row.h"
 #include "platform/async/async.h"
 #include "platform/text/text.h"
@@ -40,17 +41,20 @@ EventsCard::EventsCard(SheetContext sheet, kit::ItemReads<ApplicationEvent> entr
     const CardBody body = cardBody(entries.empty(), QStringLiteral("eventsEmpty"), kit::Spacing::field);
     QLabel *empty = body.empty;
     kit::eachRow(body.rows, entries, [&](const ApplicationEvent &event, int row) {
-        auto *title = kit::styledLabel(text::oneLine(event.title), &kit::TextStyles::bodyMedium);
-        auto *details = kit::styledLabel({}, &kit::TextStyles::bodySmall, &kit::ColorScheme::onSurfaceVariant);
-        details->setObjectName(QStringLiteral("eventDetails:%1").arg(row));
         auto *box = tickBox();
         box->setObjectName(QStringLiteral("eventDone:%1").arg(row));
         box->setChecked(event.done);
         box->setAccessibleName(event.title);
         connect(box, &QCheckBox::toggled, this, [this, row](bool done) { setDone(row, done); });
-        body.rows->addLayout(cardRow(title, details, {box}));
+        auto *line = new kit::ListRow({.title = text::oneLine(event.title),
+                                       .subtitle = detailsText(text::current(), event),
+                                       .trailing = {box},
+                                       .titleStyle = &kit::TextStyles::bodyMedium,
+                                       .leadingAlignment = Qt::AlignTop});
+        line->subtitleLabel()->setObjectName(QStringLiteral("eventDetails:%1").arg(row));
+        body.rows->addWidget(line);
         boxes_.push_back(box);
-        details_.push_back(details);
+        rows_.push_back(line);
     });
 
     auto *card = new kit::SectionCard(
@@ -64,7 +68,7 @@ EventsCard::EventsCard(SheetContext sheet, kit::ItemReads<ApplicationEvent> entr
         if (empty)
             empty->setText(text::tx("Aucun événement.", "No events."));
         for (std::size_t i = 0; i < events_.size(); ++i)
-            details_[i]->setText(detailsText(l, events_[i]));
+            rows_[i]->setSubtitle(detailsText(l, events_[i]));
     });
 }
 
@@ -72,7 +76,7 @@ QCheckBox *EventsCard::doneBox(int row) const { return row >= 0 && row < int(box
 
 QLabel *EventsCard::detailsLabel(int row) const
 {
-    return row >= 0 && row < int(details_.size()) ? details_[std::size_t(row)] : nullptr;
+    return row >= 0 && row < int(rows_.size()) ? rows_[std::size_t(row)]->subtitleLabel() : nullptr;
 }
 
 void EventsCard::setDone(int row, bool done)

@@ -14,6 +14,10 @@ class QCheckBox;
 class QLabel;
 class QToolButton;
 
+namespace tsy::kit {
+class ListRow;
+}
+
 namespace tsy::tracking {
 
 class EventsCard : public QFrame {
@@ -37,7 +41,7 @@ private:
     std::vector<ApplicationEvent> events_;
     QToolButton *add_;
     std::vector<QCheckBox *> boxes_;
-    std::vector<QLabel *> details_;
+    std::vector<kit::ListRow *> rows_;
 };
 
 } // namespace tsy::tracking

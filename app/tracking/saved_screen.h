@@ -9,7 +9,10 @@
 #include <QWidget>
 
 class QTabBar;
-class QVBoxLayout;
+
+namespace tsy::kit {
+class TabbedPage;
+}
 
 namespace tsy::tracking {
 
@@ -22,17 +25,12 @@ public:
     SavedScreen(cells::Container &container, int tab, QWidget *parent = nullptr);
 
     static int clampedTab(int tab);
-    QTabBar *tabBar() const { return tabs_; }
+    QTabBar *tabBar() const;
     int currentTab() const;
-    QWidget *currentPage() const { return page_; }
+    QWidget *currentPage() const;
 
 private:
-    void showTab(int index);
-
-    cells::Container &container_;
-    QTabBar *tabs_;
-    QVBoxLayout *pageSlot_;
-    QPointer<QWidget> page_;
+    kit::TabbedPage *page_;
 };
 
 } // namespace tsy::tracking

@@ -58,20 +58,4 @@ CardBody cardBody(bool noRows, const QString &emptyName, int spacing)
     return {body, column, empty};
 }
 
-QHBoxLayout *cardRow(QLabel *title, QLabel *details, std::initializer_list<QWidget *> controls, QWidget *leading)
-{
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(kit::Spacing::hairline);
-    texts->addWidget(title);
-    texts->addWidget(details);
-    auto *line = new QHBoxLayout;
-    line->setSpacing(kit::Spacing::field);
-    if (leading)
-        line->addWidget(leading, 0, Qt::AlignTop);
-    line->addLayout(texts, 1);
-    for (QWidget *control : controls)
-        line->addWidget(control, 0, Qt::AlignVCenter);
-    return line;
-}
-
 } // namespace tsy::tracking

@@ -65,8 +65,5 @@ struct CardBody {
 };
 CardBody cardBody(bool noRows, const QString &emptyName, int spacing);
 
-// One row of such a card: the leading icon when there is one, the title above its details,
-// and the row's controls at the end of the line.
-QHBoxLayout *cardRow(QLabel *title, QLabel *details, std::initializer_list<QWidget *> controls, QWidget *leading = nullptr);
 
 } // namespace tsy::tracking

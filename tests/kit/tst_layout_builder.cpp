@@ -1,8 +1,12 @@
 #include "kit/layout/layout.h"
 
+#include <QGridLayout>
 #include <QLabel>
 #include <QSpacerItem>
 #include <QTest>
+
+#include <algorithm>
+#include <vector>
 
 using namespace tsy::kit;
 using namespace tsy::kit::layout;
@@ -44,6 +48,9 @@ private Q_SLOTS:
     void nestedRowKeepsItsOwnSpacingAndAlignment();
     void stretchAndGrowShareTheSpareRoom();
     void formAndDialogPadding();
+    void gridPlacesItsRows();
+    void gridFlowsAndReflows_data();
+    void gridFlowsAndReflows();
 };
 
 void TestLayoutBuilder::columnHoldsItemsInOrderWithTheNamedGaps_data()
@@ -148,6 +155,79 @@ void TestLayoutBuilder::formAndDialogPadding()
     QCOMPARE(column->spacing(), Spacing::field);
     forDialog(column, Gap::section);
     QCOMPARE(column->spacing(), Spacing::section);
+}
+
+void TestLayoutBuilder::gridPlacesItsRows()
+{
+    QWidget page;
+    Grid grid{{named("a"), Align{named("b"), Qt::AlignRight}}, {named("c")}};
+    grid.row({named("d"), named("e"), named("f")});
+    auto *layout = grid.spacing(Gap::item).stretch(1).minimumWidth(0, 150).attachTo(&page);
+    QCOMPARE(page.layout(), layout);
+    QCOMPARE(layout->rowCount(), 3);
+    QCOMPARE(layout->columnCount(), 3);
+    const auto at = [layout](int row, int column) { return describe(layout->itemAtPosition(row, column)); };
+    QCOMPARE((QStringList{at(0, 0), at(0, 1), at(1, 0), at(1, 1), at(2, 2)}),
+             (QStringList{"widget:a", "widget:b", "widget:c", "missing", "widget:f"}));
+    QCOMPARE(layout->itemAtPosition(0, 1)->alignment(), Qt::AlignRight);
+    QCOMPARE(layout->horizontalSpacing(), Spacing::item);
+    QCOMPARE(layout->verticalSpacing(), Spacing::item);
+    QCOMPARE(layout->contentsMargins(), Padding::none);
+    QCOMPARE(layout->columnStretch(1), 1);
+    QCOMPARE(layout->columnStretch(0), 0);
+    QCOMPARE(layout->columnMinimumWidth(0), 150);
+
+    auto *padded = Grid{{named("g")}}.spacing(8, 4).padding({1, 2, 3, 4}).build();
+    QCOMPARE(padded->horizontalSpacing(), 8);
+    QCOMPARE(padded->verticalSpacing(), 4);
+    QCOMPARE(padded->contentsMargins(), QMargins(1, 2, 3, 4));
+    delete padded;
+}
+
+// Widgets flowed n a row, then laid again at another count: each in its one cell, the
+// columns in use sharing the width and the others taking none.
+void TestLayoutBuilder::gridFlowsAndReflows_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("then");
+    QTest::newRow("6 by 3, then by 2") << 6 << 3 << 2;
+    QTest::newRow("5 by 3, then by 6") << 5 << 3 << 6;
+    QTest::newRow("6 by 6, then by 1") << 6 << 6 << 1;
+    QTest::newRow("4 by 0 is one a row, then by 4") << 4 << 0 << 4;
+}
+void TestLayoutBuilder::gridFlowsAndReflows()
+{
+    QFETCH(int, count);
+    QFETCH(int, first);
+    QFETCH(int, then);
+    QWidget page;
+    std::vector<QWidget *> widgets;
+    for (int i = 0; i < count; ++i) {
+        widgets.push_back(new QLabel(QString::number(i)));
+        widgets.back()->setObjectName(QString::number(i));
+    }
+    // Where each widget is, against where it should be at `columns` a row.
+    const auto cells = [&](QGridLayout *layout, int columns) {
+        const int perRow = std::max(1, columns);
+        QStringList found, expected;
+        for (int i = 0; i < count; ++i) {
+            found << describe(layout->itemAtPosition(i / perRow, i % perRow));
+            expected << QStringLiteral("widget:%1").arg(i);
+        }
+        found << QString::number(layout->count());
+        expected << QString::number(count);
+        return std::pair{found, expected};
+    };
+    auto *layout = Grid{}.flow(widgets, first).attachTo(&page);
+    auto [flowed, flowExpected] = cells(layout, first);
+    QCOMPARE(flowed, flowExpected);
+    reflow(layout, widgets, then);
+    auto [reflowed, reflowExpected] = cells(layout, then);
+    QCOMPARE(reflowed, reflowExpected);
+    const int perRow = std::max(1, then);
+    for (int column = 0; column < layout->columnCount(); ++column)
+        QCOMPARE(layout->columnStretch(column), column < perRow ? 1 : 0);
 }
 
 QTEST_MAIN(TestLayoutBuilder)

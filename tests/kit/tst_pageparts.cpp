@@ -4,6 +4,8 @@
 #include "kit/pageparts/details_disclosure.h"
 #include "kit/pageparts/display.h"
 #include "kit/pageparts/frames.h"
+#include "kit/pageparts/tabbed_page.h"
+#include "kit/navigation/navigation.h"
 #include "kit/format/json_readers.h"
 #include "platform/text/text.h"
 #include "kit/theme/theme.h"
@@ -14,7 +16,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPointer>
 #include <QScrollBar>
+#include <QTabBar>
 #include "a11y_probe.h"
 
 #include <QTest>
@@ -82,6 +86,24 @@ public:
     QLineEdit *filter;
     QListWidget *list;
 };
+
+// Three tabs whose pages are line edits named by their index; `builds` lists each build.
+TabbedPage::Args threeTabs(std::vector<int> &builds, int initialTab = 0, TabbedPage::Keep second = TabbedPage::Keep::kept)
+{
+    return {.name = QStringLiteral("sample"),
+            .title = [] { return text::tx("Exemple", "Sample"); },
+            .tabs = {{[] { return text::tx("Un", "One"); }},
+                     {[] { return text::tx("Deux & trois", "Two & three"); }, {}, second},
+                     {[] { return text::tx("Quatre", "Four"); }}},
+            .build = [&builds](int index) -> QWidget * {
+                builds.push_back(index);
+                auto *edit = new QLineEdit;
+                edit->setObjectName(QString::number(index));
+                return edit;
+            },
+            .initialTab = initialTab,
+            .tabsName = [] { return text::tx("Onglets", "Sample tabs"); }};
+}
 
 } // namespace
 
@@ -500,6 +522,108 @@ private Q_SLOTS:
         button.setChosen({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
         QVERIFY(button.optionsMenu()->actions().isEmpty());
         QCOMPARE(button.menu(), button.optionsMenu()); // still opens, empty
+    }
+
+    // The route's "?tab=" picks the first tab shown, held to the tabs; only that tab is built.
+    void tabbedPageOpensTheRouteTab_data()
+    {
+        QTest::addColumn<bool>("given");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("no tab") << false << "" << 0;
+        QTest::newRow("1") << true << "1" << 1;
+        QTest::newRow("2 is the last") << true << "2" << 2;
+        QTest::newRow("7 is above: the last") << true << "7" << 2;
+        QTest::newRow("-3 is below: the first") << true << "-3" << 0;
+        QTest::newRow("x is not a number: the first") << true << "x" << 0;
+        QTest::newRow("1.5 is not whole: the first") << true << "1.5" << 0;
+    }
+    void tabbedPageOpensTheRouteTab()
+    {
+        QFETCH(bool, given);
+        QFETCH(QString, value);
+        QFETCH(int, shown);
+        std::vector<int> builds;
+        TabbedPage page(threeTabs(builds, tabArgument(given ? std::optional<QString>(value) : std::nullopt)));
+        page.show();
+        QCOMPARE(page.currentTab(), shown);
+        QCOMPARE(builds, std::vector<int>{shown});
+        QVERIFY(page.currentPage() && page.currentPage()->isVisible());
+        QCOMPARE(page.currentPage()->objectName(), QString::number(shown));
+        for (int other = 0; other < 3; ++other)
+            if (other != shown)
+                QVERIFY(!page.page(other));
+    }
+
+    // A tab is built the first time it is shown, then kept with what the user did in it.
+    void tabbedPageBuildsATabOnceWhenFirstShown()
+    {
+        std::vector<int> builds;
+        TabbedPage page(threeTabs(builds));
+        page.show();
+        QCOMPARE(builds, std::vector<int>{0});
+        page.tabBar()->setCurrentIndex(2); // as a click or an arrow key does
+        QCOMPARE(builds, (std::vector<int>{0, 2}));
+        QPointer<QLineEdit> third = qobject_cast<QLineEdit *>(page.currentPage());
+        QVERIFY(third && third->isVisible());
+        third->setText(QStringLiteral("typed"));
+        page.selectTab(-4);
+        QCOMPARE(page.currentTab(), 0);
+        QVERIFY(!third->isVisible());
+        page.selectTab(9);
+        QCOMPARE(page.currentTab(), 2);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(builds, (std::vector<int>{0, 2}));
+        QCOMPARE(page.currentPage(), third.data());
+        QCOMPARE(third->text(), QStringLiteral("typed"));
+        QVERIFY(!page.page(1));
+    }
+
+    // A rebuilt tab's page goes when another tab shows, and comes back new: at once when the
+    // tab is chosen on the bar, on the next turn when code (an action of that page) asks.
+    void tabbedPageRebuildsARebuiltTab()
+    {
+        std::vector<int> builds;
+        TabbedPage page(threeTabs(builds, 1, TabbedPage::Keep::rebuilt));
+        page.show();
+        QPointer<QLineEdit> first = qobject_cast<QLineEdit *>(page.page(1));
+        QVERIFY(first);
+        first->setText(QStringLiteral("typed"));
+        page.tabBar()->setCurrentIndex(0);
+        QVERIFY(!page.page(1));
+        QVERIFY(!first);
+        page.selectTab(1);
+        QCOMPARE(builds, (std::vector<int>{1, 0, 1}));
+        QPointer<QLineEdit> again = qobject_cast<QLineEdit *>(page.currentPage());
+        QVERIFY(again && again->isVisible());
+        QVERIFY(again->text().isEmpty());
+        page.selectTab(2);
+        QVERIFY(!page.page(1));
+        QVERIFY(again && !again->isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!again);
+        // The kept tab stayed.
+        QCOMPARE(page.page(0)->objectName(), QStringLiteral("0"));
+    }
+
+    // The heading, the tabs' labels and the bar's name follow the language.
+    void tabbedPageFollowsTheLanguage()
+    {
+        std::vector<int> builds;
+        TabbedPage page(threeTabs(builds));
+        page.show();
+        const auto texts = [&page] {
+            QStringList out{page.titleLabel()->text(), page.tabBar()->accessibleName()};
+            for (int i = 0; i < page.tabBar()->count(); ++i)
+                out << page.tabBar()->tabText(i);
+            return out;
+        };
+        QCOMPARE(texts(), (QStringList{"Sample", "Sample tabs", "One", "Two && three", "Four"}));
+        text::Localization::instance().setLanguage(text::Language::French);
+        QCOMPARE(texts(), (QStringList{"Exemple", "Onglets", "Un", "Deux && trois", "Quatre"}));
+        text::Localization::instance().setLanguage(text::Language::English);
+        QCOMPARE(testing::headings(&page), QStringList{QStringLiteral("Sample")});
+        QCOMPARE(page.tabBar()->objectName(), QStringLiteral("sampleTabs"));
     }
 };
 

@@ -1,17 +1,21 @@
 // The shared widgets of the kit, as the user meets them: wrapping rows, chips, segmented
-// choices, switches, folding sections, and the texts that name a count.
+// choices, switches, folding sections, list rows, and the texts that name a count.
 #include "kit/format/count_text.h"
 #include "kit/forms/form_parts.h"
 #include "kit/theme/theme.h"
 #include "kit/widgets/chip.h"
 #include "kit/widgets/collapsible_section.h"
+#include "kit/widgets/compact_row.h"
 #include "kit/widgets/flow_layout.h"
 #include "kit/widgets/icon_button.h"
+#include "kit/widgets/list_row.h"
 #include "kit/widgets/segmented_choice.h"
 #include "kit/widgets/toggle_switch.h"
 #include "platform/text/text.h"
 
 #include <QAccessible>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -19,6 +23,8 @@
 #include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <memory>
 
 using namespace tsy;
 using namespace tsy::kit;
@@ -506,6 +512,150 @@ private slots:
         QCOMPARE(inkOf(button->icon(), 18).rgb(), now.rgb());
         QVERIFY(sameColour(inkOf(button->icon(), 18, QIcon::Disabled), other.onSurface));
         ThemeManager::instance().apply(false);
+    }
+
+    // An activatable row runs its action once for a press of the mouse, Return, Enter,
+    // Space or a reader's press; a held key that repeats does not run it again.
+    void listRowActivates_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("click") << "click";
+        QTest::newRow("Return") << "Return";
+        QTest::newRow("Enter") << "Enter";
+        QTest::newRow("Space") << "Space";
+        QTest::newRow("reader's press") << "press";
+    }
+    void listRowActivates()
+    {
+        QFETCH(QString, how);
+        int runs = 0;
+        QWidget window;
+        auto *before = new QToolButton;
+        auto *row = new ListRow({.title = QStringLiteral("Backups"),
+                                 .subtitle = QStringLiteral("Every day"),
+                                 .onActivate = [&runs] { ++runs; }});
+        auto *column = new QVBoxLayout(&window);
+        column->addWidget(before);
+        column->addWidget(row);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        row->setFocus();
+        if (how == QLatin1String("click"))
+            QTest::mouseClick(row, Qt::LeftButton);
+        else if (how == QLatin1String("Return"))
+            QTest::keyClick(row, Qt::Key_Return);
+        else if (how == QLatin1String("Enter"))
+            QTest::keyClick(row, Qt::Key_Enter, Qt::KeypadModifier);
+        else if (how == QLatin1String("Space"))
+            QTest::keyClick(row, Qt::Key_Space);
+        else
+            accessibleOf(row)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(runs, 1);
+        QKeyEvent repeated(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
+        QApplication::sendEvent(row, &repeated);
+        QCOMPARE(runs, 1);
+        // Another button, or a press let go outside the row, runs nothing.
+        QTest::mouseClick(row, Qt::RightButton);
+        QTest::mousePress(row, Qt::LeftButton, {}, QPoint(4, 4));
+        QTest::mouseRelease(row, Qt::LeftButton, {}, QPoint(4, row->height() + 20));
+        QCOMPARE(runs, 1);
+    }
+
+    // What a reader and the keyboard get: an activatable row is a focusable button named by
+    // its texts; a plain row is neither, and leaves its texts and controls to be read.
+    void listRowNames_data()
+    {
+        QTest::addColumn<bool>("activatable");
+        QTest::addColumn<bool>("clamped");
+        QTest::newRow("activatable") << true << false;
+        QTest::newRow("activatable, clamped") << true << true;
+        QTest::newRow("plain") << false << false;
+        QTest::newRow("plain, clamped") << false << true;
+    }
+    void listRowNames()
+    {
+        QFETCH(bool, activatable);
+        QFETCH(bool, clamped);
+        std::function<void()> action;
+        if (activatable)
+            action = [] {};
+        auto *control = new QToolButton;
+        control->setAccessibleName(QStringLiteral("Delete"));
+        ListRow row({.leading = new QLabel(QStringLiteral("·")),
+                     .title = QStringLiteral("<b>Ada</b>"),
+                     .subtitle = QStringLiteral("Daily"),
+                     .trailing = {control},
+                     .onActivate = action,
+                     .clamped = clamped});
+        row.show();
+        QCOMPARE(row.title(), QStringLiteral("<b>Ada</b>"));
+        QCOMPARE(row.titleLabel() == nullptr, clamped);
+        if (!clamped)
+            QCOMPARE(row.titleLabel()->textFormat(), Qt::PlainText);
+        QCOMPARE(row.focusPolicy(), activatable ? Qt::StrongFocus : Qt::NoFocus);
+        QCOMPARE(control->parentWidget(), &row);
+        QCOMPARE(row.accessibleName(), activatable ? QStringLiteral("<b>Ada</b>, Daily") : QString());
+        if (activatable)
+            QCOMPARE(accessibleOf(&row)->role(), QAccessible::Button);
+        row.setTitle(QStringLiteral("Grace"));
+        row.setSubtitle(QString());
+        QCOMPARE(row.accessibleName(), activatable ? QStringLiteral("Grace") : QString());
+    }
+
+    // An empty subtitle leaves no line under the title: given empty, or emptied later.
+    void listRowHidesAnEmptySubtitle_data()
+    {
+        QTest::addColumn<bool>("clamped");
+        QTest::addColumn<QString>("subtitle");
+        QTest::newRow("labels, empty") << false << "";
+        QTest::newRow("labels, given") << false << "Every day";
+        QTest::newRow("clamped, empty") << true << "";
+        QTest::newRow("clamped, given") << true << "Every day";
+    }
+    void listRowHidesAnEmptySubtitle()
+    {
+        QFETCH(bool, clamped);
+        QFETCH(QString, subtitle);
+        ListRow row({.title = QStringLiteral("Backups"), .subtitle = subtitle, .clamped = clamped});
+        row.show();
+        QCOMPARE(row.subtitleWidget()->isVisible(), !subtitle.isEmpty());
+        const int height = row.sizeHint().height();
+        row.setSubtitle(subtitle.isEmpty() ? QStringLiteral("Now shown") : QString());
+        QCOMPARE(row.subtitleWidget()->isVisible(), subtitle.isEmpty());
+        QCOMPARE(row.subtitle(), subtitle.isEmpty() ? QStringLiteral("Now shown") : QString());
+        // The row is as tall as its shown lines.
+        QCOMPARE(row.sizeHint().height() > height, subtitle.isEmpty());
+    }
+
+    // Building a row opens no window of its own, not even for a moment: a text made visible
+    // before the row holds it would show as a window, and the one the user works in would
+    // lose the keyboard focus.
+    void listRowOpensNoWindowOfItsOwn_data()
+    {
+        QTest::addColumn<bool>("compact");
+        QTest::newRow("list row") << false;
+        QTest::newRow("compact row") << true;
+    }
+    void listRowOpensNoWindowOfItsOwn()
+    {
+        QFETCH(bool, compact);
+        struct WindowShows : QObject {
+            QStringList shown;
+            bool eventFilter(QObject *watched, QEvent *event) override
+            {
+                if (event->type() == QEvent::Show && watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow())
+                    shown << QString::fromLatin1(watched->metaObject()->className());
+                return false;
+            }
+        } shows;
+        qApp->installEventFilter(&shows);
+        std::unique_ptr<QWidget> row;
+        if (compact)
+            row = std::make_unique<CompactRow>(nullptr, QStringLiteral("Interview"), QStringLiteral("Tomorrow"), [] {});
+        else
+            row = std::make_unique<ListRow>(ListRow::Args{.title = QStringLiteral("Backups"), .subtitle = QStringLiteral("Every day")});
+        qApp->removeEventFilter(&shows);
+        QCOMPARE(shows.shown, QStringList{});
     }
 
     void countTexts_data()

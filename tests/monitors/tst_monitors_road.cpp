@@ -89,7 +89,7 @@ private slots:
         QVERIFY(waitUntil([&] {
             auto *tab = f.page<monitors::NotificationsTab>();
             first = tab && !tab->rows().isEmpty() ? tab->rows().front() : nullptr;
-            return first && first->title()->text().startsWith(QStringLiteral("Stages IT"));
+            return first && first->titleLabel()->text().startsWith(QStringLiteral("Stages IT"));
         }));
         QTest::mouseClick(first, Qt::LeftButton);
         QVERIFY(waitUntil([&] { return f.location() == QStringLiteral("/search?run=") + runId; }));

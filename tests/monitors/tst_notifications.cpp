@@ -110,18 +110,18 @@ private slots:
         const auto l = text::current();
         auto *unread = rowOf(tab, QStringLiteral("n1"));
         const QString when = kit::formatDateTime(l, QStringLiteral("2026-12-16T09:15:00Z"));
-        QCOMPARE(unread->subtitle()->text(), when);
+        QCOMPARE(unread->subtitleLabel()->text(), when);
         QVERIFY(unread->body());
         QCOMPARE(unread->body()->text(), QStringLiteral("Bourse Eiffel"));
         QCOMPARE(testing::shownText(unread->accessibleDescription()), QStringLiteral("Bourse Eiffel · ") + when);
-        QCOMPARE(unread->title()->font().weight(), QFont::DemiBold);
+        QCOMPARE(unread->titleLabel()->font().weight(), QFont::DemiBold);
         QCOMPARE(unread->icon()->color(), kit::currentTheme().scheme.primary);
         auto *read = rowOf(tab, QStringLiteral("n2"));
-        QCOMPARE(read->title()->font().weight(), QFont::Normal);
+        QCOMPARE(read->titleLabel()->font().weight(), QFont::Normal);
         QVERIFY(read->icon()->color() != kit::currentTheme().scheme.primary);
         // No body: the date alone; neither body nor date: "—".
-        QCOMPARE(rowOf(tab, QStringLiteral("7"))->subtitle()->text(), kit::formatDateTime(l, QStringLiteral("2026-12-15T18:00:00Z")));
-        QCOMPARE(rowOf(tab, QStringLiteral("n7"))->subtitle()->text(), QStringLiteral("—"));
+        QCOMPARE(rowOf(tab, QStringLiteral("7"))->subtitleLabel()->text(), kit::formatDateTime(l, QStringLiteral("2026-12-15T18:00:00Z")));
+        QCOMPARE(rowOf(tab, QStringLiteral("n7"))->subtitleLabel()->text(), QStringLiteral("—"));
         // The two failure kinds share an icon; an unknown kind has another.
         QVERIFY(rowOf(tab, QStringLiteral("n4"))->icon()->icon() == rowOf(tab, QStringLiteral("n5"))->icon()->icon());
         QVERIFY(!(rowOf(tab, QStringLiteral("n6"))->icon()->icon() == rowOf(tab, QStringLiteral("n5"))->icon()->icon()));
@@ -184,7 +184,7 @@ private slots:
         QVERIFY(waitUntil([&] {
             auto *shown = f.page<NotificationsTab>();
             auto *row = shown ? rowOf(shown, QStringLiteral("n1")) : nullptr;
-            return row && row->title()->font().weight() == QFont::Normal;
+            return row && row->titleLabel()->font().weight() == QFont::Normal;
         }));
     }
 

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
 #include <QToolButton>
@@ -68,6 +69,28 @@ private slots:
     {
         text::Localization::instance().setLanguage(text::Language::English);
         kit::Snackbar::setDuration(std::chrono::milliseconds(60000));
+    }
+
+    // History costs nothing until its tab shows; each showing builds it anew and reads again.
+    void historyIsBuiltAndReadWhenItsTabShows()
+    {
+        SearchFixture f;
+        QVERIFY(f.show(kit::locations::search()));
+        auto *screen = f.page<SearchScreen>();
+        QVERIFY(!screen->historyPage());
+        QCOMPARE(f.count("GET", QStringLiteral("/search/history")), 0);
+        QTabBar *tabs = screen->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(SearchScreen::historyTab).center());
+        QPointer<SearchHistoryTab> first = screen->historyPage();
+        QVERIFY(first);
+        QVERIFY(waitUntil([&] { return f.count("GET", QStringLiteral("/search/history")) == 1; }));
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(SearchScreen::searchTab).center());
+        QVERIFY(!screen->historyPage());
+        QVERIFY(!first);
+        QTest::qWait(20); // the unwatched list goes on the next turn of the event loop
+        screen->selectTab(SearchScreen::historyTab);
+        QVERIFY(screen->historyPage());
+        QVERIFY(waitUntil([&] { return f.count("GET", QStringLiteral("/search/history")) == 2; }));
     }
 
     void entryTexts_data()

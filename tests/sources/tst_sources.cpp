@@ -188,7 +188,7 @@ private slots:
         QCOMPARE(screen->countLabel()->text(), QStringLiteral("6 of 6"));
         auto *api = screen->row(QStringLiteral("src-france-travail"));
         QVERIFY(api && api->hasBadge());
-        QCOMPARE(testing::shownText(api->subtitle()->text()), QStringLiteral("francetravail.fr · API · daily · Reliability 87% · Last success: ")
+        QCOMPARE(testing::shownText(api->subtitleLabel()->text()), QStringLiteral("francetravail.fr · API · daily · Reliability 87% · Last success: ")
                                               + kit::formatDateTime(lang(false), QStringLiteral("2026-12-15T08:30:00Z"))
                                               + QStringLiteral(" · 128 opportunities"));
         QVERIFY(api->settingsButton() && api->enabledSwitch() && !api->deleteButton() && !api->officialLinkButton());
@@ -199,7 +199,7 @@ private slots:
         QVERIFY(link);
         QVERIFY(!link->settingsButton() && !link->enabledSwitch() && !link->deleteButton());
         QVERIFY(link->officialLinkButton());
-        QVERIFY(testing::shownText(link->subtitle()->text()).startsWith(QStringLiteral("marchespublics.cm · Official link only · Reliability 50%")));
+        QVERIFY(testing::shownText(link->subtitleLabel()->text()).startsWith(QStringLiteral("marchespublics.cm · Official link only · Reliability 50%")));
         link->officialLinkButton()->click();
         QCOMPARE(f.urlOpener->opened, QList<QUrl>{QUrl(QStringLiteral("https://marchespublics.cm/recherche"))});
 
@@ -207,7 +207,7 @@ private slots:
         QVERIFY(screen->row(QStringLiteral("src-grants-blog"))->deleteButton());
         auto *other = screen->row(QStringLiteral("src-startup-feed"));
         QVERIFY(other->deleteButton());
-        QVERIFY(testing::shownText(other->subtitle()->text()).contains(QStringLiteral("scraper · every 2 h · Reliability 30%")));
+        QVERIFY(testing::shownText(other->subtitleLabel()->text()).contains(QStringLiteral("scraper · every 2 h · Reliability 30%")));
         QVERIFY(!screen->row(QStringLiteral("src-reliefweb"))->deleteButton());
         QVERIFY(!screen->row(QStringLiteral("src-grants-blog"))->enabledSwitch()->isChecked());
     }

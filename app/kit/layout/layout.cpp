@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <algorithm>
+
 namespace tsy::kit::layout {
 
 Item::Item(QWidget *widget) : add_([widget](QBoxLayout *l) { l->addWidget(widget); }) {}
@@ -103,6 +105,83 @@ QFormLayout *Form::attachTo(QWidget *widget) const
     auto *layout = new QFormLayout(widget);
     fillForm(layout, lines_, spacing_, padding_);
     return layout;
+}
+
+Grid &Grid::row(std::vector<Cell> cells)
+{
+    rows_.push_back(std::move(cells));
+    return *this;
+}
+
+Grid &Grid::flow(const std::vector<QWidget *> &widgets, int columns)
+{
+    columns = std::max(1, columns);
+    for (std::size_t i = 0; i < widgets.size(); ++i) {
+        if (i % std::size_t(columns) == 0)
+            rows_.emplace_back();
+        rows_.back().emplace_back(widgets[i]);
+    }
+    return *this;
+}
+
+Grid &Grid::spacing(int horizontal, int vertical)
+{
+    horizontal_ = horizontal;
+    vertical_ = vertical;
+    return *this;
+}
+
+Grid &Grid::stretch(int column, int factor)
+{
+    stretches_.emplace_back(column, factor);
+    return *this;
+}
+
+Grid &Grid::minimumWidth(int column, int pixels)
+{
+    minimumWidths_.emplace_back(column, pixels);
+    return *this;
+}
+
+void Grid::fill(QGridLayout *layout) const
+{
+    layout->setContentsMargins(padding_);
+    layout->setHorizontalSpacing(horizontal_);
+    layout->setVerticalSpacing(vertical_);
+    for (std::size_t r = 0; r < rows_.size(); ++r)
+        for (std::size_t c = 0; c < rows_[r].size(); ++c)
+            if (QWidget *widget = rows_[r][c].widget)
+                layout->addWidget(widget, int(r), int(c), rows_[r][c].alignment);
+    for (const auto &[column, factor] : stretches_)
+        layout->setColumnStretch(column, factor);
+    for (const auto &[column, pixels] : minimumWidths_)
+        layout->setColumnMinimumWidth(column, pixels);
+}
+
+QGridLayout *Grid::build() const
+{
+    auto *layout = new QGridLayout;
+    fill(layout);
+    return layout;
+}
+
+QGridLayout *Grid::attachTo(QWidget *widget) const
+{
+    auto *layout = new QGridLayout(widget);
+    fill(layout);
+    return layout;
+}
+
+void reflow(QGridLayout *grid, const std::vector<QWidget *> &widgets, int columns)
+{
+    columns = std::max(1, columns);
+    for (QWidget *widget : widgets)
+        grid->removeWidget(widget);
+    const int before = grid->columnCount();
+    for (int c = 0; c < std::max(before, columns); ++c)
+        grid->setColumnStretch(c, c < columns ? 1 : 0);
+    for (std::size_t i = 0; i < widgets.size(); ++i)
+        grid->addWidget(widgets[i], int(i) / columns, int(i) % columns);
 }
 
 void forDialog(QLayout *layout, Gap gap)

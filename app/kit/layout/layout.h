@@ -25,6 +25,9 @@
 // build() (an unparented layout, for addLayout or a Grow). Every layout starts with no
 // padding and no spacing; .spacing() and .padding() take the scale's values.
 // Form{{label, field}, …} builds a QFormLayout with the field gap between rows.
+// Grid{{a, b}, {c, d}} builds a QGridLayout, one braced list a row; .row() adds a row made
+// in a loop, .flow(widgets, n) lays widgets n a row, and reflow() lays them again at
+// another count (a grid that follows its width).
 // forDialog(layout) gives a dialog's own layout the one dialog padding; a Column
 // for a dialog takes .padding(Padding::dialog).
 #pragma once
@@ -33,6 +36,7 @@
 
 #include <QBoxLayout>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QMargins>
 
 #include <functional>
@@ -146,6 +150,44 @@ private:
     int spacing_ = Spacing::field;
     QMargins padding_ = Padding::none;
 };
+
+// Widgets in rows and columns. A cell is a widget, or an Align{widget, alignment}.
+class Grid {
+public:
+    struct Cell {
+        Cell(QWidget *widget) : widget(widget) {}
+        Cell(Align align) : widget(align.widget), alignment(align.alignment) {}
+        QWidget *widget;
+        Qt::Alignment alignment = {};
+    };
+    Grid(std::initializer_list<std::vector<Cell>> rows = {}) : rows_(rows) {}
+    // Adds a row under the others.
+    Grid &row(std::vector<Cell> cells);
+    // Adds the widgets `columns` a row, left to right, from a new row on.
+    Grid &flow(const std::vector<QWidget *> &widgets, int columns);
+    Grid &spacing(Gap gap) { return spacing(px(gap), px(gap)); }
+    Grid &spacing(int horizontal, int vertical); // for the rare gap of a part's own artwork
+    Grid &padding(QMargins margins) { padding_ = margins; return *this; }
+    // The column takes a share `factor` of the spare width.
+    Grid &stretch(int column, int factor = 1);
+    Grid &minimumWidth(int column, int pixels);
+
+    QGridLayout *build() const;
+    QGridLayout *attachTo(QWidget *widget) const;
+
+private:
+    void fill(QGridLayout *layout) const;
+    std::vector<std::vector<Cell>> rows_;
+    std::vector<std::pair<int, int>> stretches_;
+    std::vector<std::pair<int, int>> minimumWidths_;
+    int horizontal_ = Spacing::none;
+    int vertical_ = Spacing::none;
+    QMargins padding_ = Padding::none;
+};
+
+// Lays the widgets out again in `grid`, `columns` a row: the columns used share the width
+// equally, the others take none.
+void reflow(QGridLayout *grid, const std::vector<QWidget *> &widgets, int columns);
 
 // Takes every item out of the layout (nested layouts too); their widgets are hidden and
 // deleted on the next turn of the event loop, so a widget whose own signal led here survives it.

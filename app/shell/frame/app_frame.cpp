@@ -24,7 +24,6 @@
 #include "kit/theme/spacing.h"
 #include <QApplication>
 #include <QEasingCurve>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QAbstractSpinBox>
 #include <QComboBox>

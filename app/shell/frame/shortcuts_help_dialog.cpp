@@ -20,7 +20,6 @@
 #include "kit/theme/theme.h"
 #include <QApplication>
 #include <QEasingCurve>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -47,23 +46,17 @@ ShortcutsHelpDialog::ShortcutsHelpDialog(QWidget *parent) : QDialog(parent)
     title->setFont(kit::textStylesOf().titleLarge);
     kit::markHeading(title);
     layout->addWidget(title);
-    auto *grid = new QGridLayout;
-    grid->setHorizontalSpacing(12);
-    grid->setVerticalSpacing(10);
-    grid->setColumnMinimumWidth(0, 150);
+    kit::layout::Grid grid;
     const auto rows = shortcutHelpRows(text::current());
     std::vector<QLabel *> descriptions;
-    std::vector<kit::KeyChip *> chips;
-    for (int i = 0; i < int(rows.size()); ++i) {
-        auto *chip = new kit::KeyChip(rows[std::size_t(i)].keys, this);
+    for (const auto &row : rows) {
+        auto *chip = new kit::KeyChip(row.keys, this);
         auto *description = new QLabel(this);
         description->setWordWrap(true);
-        grid->addWidget(chip, i, 0, Qt::AlignLeft | Qt::AlignVCenter);
-        grid->addWidget(description, i, 1);
+        grid.row({kit::layout::Align{chip, Qt::AlignLeft | Qt::AlignVCenter}, description});
         descriptions.push_back(description);
     }
-    grid->setColumnStretch(1, 1);
-    layout->addLayout(grid);
+    layout->addLayout(grid.spacing(12, 10).minimumWidth(0, 150).stretch(1).build());
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     auto *close = kit::makeButton(kit::ButtonWeight::text, this);

@@ -17,7 +17,6 @@
 #include "kit/theme/theme.h"
 #include <QApplication>
 #include <QEasingCurve>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>

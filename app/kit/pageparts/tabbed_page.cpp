@@ -1,0 +1,130 @@
+#include "kit/pageparts/tabbed_page.h"
+
+#include "kit/a11y/accessibility.h"
+#include "kit/actions/action_text.h"
+#include "kit/layout/layout.h"
+#include "kit/pageparts/styled.h"
+#include "kit/theme/spacing.h"
+#include "kit/theme/theme.h"
+#include "platform/text/text.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPainter>
+#include <QStackedWidget>
+#include <QTabBar>
+
+#include <algorithm>
+
+namespace tsy::kit {
+
+namespace {
+// The tabs with the kit's focus ring around the current tab while the bar has the focus:
+// the arrow keys move it from tab to tab.
+class RingedTabBar : public QTabBar {
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QTabBar::paintEvent(event);
+        if (!hasFocus() || currentIndex() < 0)
+            return;
+        QPainter painter(this);
+        drawFocusRing(painter, QRectF(tabRect(currentIndex())), 8);
+    }
+};
+} // namespace
+
+int TabbedPage::clampedTab(int tab, int count) { return std::clamp(tab, 0, std::max(0, count - 1)); }
+
+TabbedPage::TabbedPage(Args args, QWidget *parent)
+    : QWidget(parent), tabs_(std::move(args.tabs)), build_(std::move(args.build)), pages_(tabs_.size())
+{
+    setObjectName(args.name + QStringLiteral("TabbedPage"));
+    title_ = styledLabel({}, &TextStyles::headlineSmall);
+    title_->setObjectName(args.name + QStringLiteral("Title"));
+    markHeading(title_);
+    bar_ = new RingedTabBar;
+    bar_->setObjectName(args.name + QStringLiteral("Tabs"));
+    bar_->setExpanding(false);
+    bar_->setUsesScrollButtons(true);
+    bar_->setElideMode(Qt::ElideNone);
+    bar_->setDrawBase(false);
+    for (std::size_t i = 0; i < tabs_.size(); ++i)
+        bar_->addTab(QString());
+    auto *separator = new QFrame;
+    separator->setFrameShape(QFrame::HLine);
+    separator->setObjectName(args.name + QStringLiteral("TabsSeparator"));
+    stack_ = new QStackedWidget;
+
+    using namespace layout;
+    auto *heading = Row{title_, Stretch{}}.spacing(Gap::item).build();
+    for (QWidget *action : args.actions)
+        heading->addWidget(action);
+    const QMargins sides{Padding::page.left(), Padding::page.top(), Padding::page.right(), 0};
+    Column{Column{heading, Gap::field, Align{bar_, Qt::AlignLeft}}.padding(sides), separator, Grow{stack_, 1}}.attachTo(this);
+
+    if (std::any_of(tabs_.begin(), tabs_.end(), [](const Tab &tab) { return tab.icon.has_value(); })) {
+        onThemeChanged(this, [this] {
+            const QColor color = currentTheme().scheme.onSurfaceVariant;
+            for (std::size_t i = 0; i < tabs_.size(); ++i)
+                if (tabs_[i].icon)
+                    bar_->setTabIcon(int(i), glyphIcon(*tabs_[i].icon, 18, color));
+        });
+    }
+    text::onLanguageChanged(this, [this, title = std::move(args.title), tabsName = std::move(args.tabsName)] {
+        title_->setText(title());
+        for (std::size_t i = 0; i < tabs_.size(); ++i)
+            bar_->setTabText(int(i), actionText(tabs_[i].label()));
+        if (tabsName)
+            bar_->setAccessibleName(tabsName());
+    });
+
+    const int first = clampedTab(args.initialTab, count());
+    bar_->setCurrentIndex(first);
+    showTab(first);
+    connect(bar_, &QTabBar::currentChanged, this, &TabbedPage::showTab);
+}
+
+int TabbedPage::currentTab() const { return bar_->currentIndex(); }
+
+void TabbedPage::selectTab(int index)
+{
+    // Asked by code, perhaps by an action of the page about to go: that page must outlive it.
+    const bool before = removeLater_;
+    removeLater_ = true;
+    bar_->setCurrentIndex(clampedTab(index, count()));
+    removeLater_ = before;
+}
+
+QWidget *TabbedPage::page(int index) const
+{
+    return index >= 0 && index < count() ? pages_[std::size_t(index)].data() : nullptr;
+}
+
+void TabbedPage::showTab(int index)
+{
+    if (index < 0 || index >= count())
+        return;
+    QPointer<QWidget> &shown = pages_[std::size_t(index)];
+    if (!shown) {
+        shown = build_(index);
+        stack_->addWidget(shown);
+    }
+    stack_->setCurrentWidget(shown);
+    for (std::size_t i = 0; i < pages_.size(); ++i) {
+        QPointer<QWidget> &page = pages_[i];
+        if (int(i) == index || !page || tabs_[i].keep == Keep::kept)
+            continue;
+        // The page left goes with its state and its watchers.
+        stack_->removeWidget(page);
+        page->hide();
+        if (removeLater_)
+            page->deleteLater();
+        else
+            delete page.data();
+        page = nullptr;
+    }
+    emit tabShown(index);
+}
+
+} // namespace tsy::kit
