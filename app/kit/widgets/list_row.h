@@ -8,9 +8,10 @@
 //                     .onActivate = [this] { open(); }});
 //
 // With onActivate the row is a button for the mouse, the keyboard and readers: a press,
-// Enter or Space runs it, it takes the focus by Tab and draws the focus ring; its name
-// is the title and the subtitle, since a reader does not read inside a button. Without
-// it the row is a plain line, read through its texts, whose controls take the focus one by one.
+// Enter or Space runs it (once, however long the key is held), it takes the focus by Tab and
+// draws the focus ring and a hover in the theme's colours; its name is the title and the
+// subtitle, since a reader does not read inside a button. Without it the row is a plain
+// line, read through its texts, whose controls take the focus one by one.
 // Texts are plain text; an empty subtitle hides its line. `clamped` rows (the dense rows
 // of cards) keep each text on one line cut with an ellipsis; other rows wrap the subtitle.
 #pragma once
@@ -24,7 +25,6 @@
 #include <functional>
 #include <vector>
 
-class QBoxLayout;
 class QHBoxLayout;
 class QLabel;
 
