@@ -1,7 +1,7 @@
 #include "settings/account_security_tab.h"
 
 #include "accounts/auth_controller.h"
-#include "accounts/recover_import.h"
+#include "accounts/change_password_dialog.h"
 #include "kit/dialogs/dialogs.h"
 #include "kit/dialogs/text_entry_dialog.h"
 #include "kit/forms/form_parts.h"

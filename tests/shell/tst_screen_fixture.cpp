@@ -3,7 +3,7 @@
 // file (or nothing), with what the screen asked recorded.
 #include "screen_fixture.h"
 
-#include "accounts/recover_import.h"
+#include "accounts/import_profile_screen.h"
 #include "accounts/welcome_screen.h"
 #include "kit/dialogs/dialogs.h"
 #include "kit/navigation/locations.h"
