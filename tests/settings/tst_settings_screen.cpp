@@ -90,13 +90,11 @@ class TestSettingsScreen : public QObject {
 private Q_SLOTS:
     void init()
     {
-        text::Localization::instance().setLanguage(text::Language::English);
         f = std::make_unique<SettingsFixture>();
     }
     void cleanup()
     {
         f.reset();
-        kit::ThemeManager::instance().apply(false);
     }
 
     void tabsInOrder()
