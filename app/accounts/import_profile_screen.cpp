@@ -88,9 +88,9 @@ void ImportProfileScreen::pickBackupFile()
 {
     auto picker = container_.read(backupFilePickerProvider);
     async::spawn(QStringLiteral("pick a backup"), [this, picker]() -> QCoro::Task<> {
-        async::Guard guard(this);
+        QPointer<ImportProfileScreen> self(this);
         auto chosen = co_await picker(this);
-        if (!guard || !chosen)
+        if (!self || !chosen)
             co_return; // a cancelled dialog keeps the previous choice
         file_ = chosen;
         refresh();

@@ -144,7 +144,7 @@ SearchScreen::SearchScreen(cells::Container &container, std::optional<QString> q
     cells::watch(this, container, searchRunProvider, [this](const SearchState &s) { follow(s); });
 
     // Once, after the construction: the run asked for, else the sentence.
-    QPointer<SearchScreen> self = this;
+    QPointer<SearchScreen> self(this);
     QTimer::singleShot(0, this, [self, q, run] {
         if (!self)
             return;
@@ -166,7 +166,7 @@ void SearchScreen::showTab(int tab)
 {
     // History is built each time it is shown, so that its list is read anew.
     if (tab == historyTab && !historyPage_) {
-        QPointer<SearchScreen> self = this;
+        QPointer<SearchScreen> self(this);
         historyPage_ = new SearchHistoryTab(
             container_,
             [self](QString runId) {
@@ -236,7 +236,7 @@ void SearchScreen::follow(const SearchState &s)
     // makes the notice go.
     if (s.restored) {
         restoredNotice_->showRestored();
-        QPointer<SearchScreen> self = this;
+        QPointer<SearchScreen> self(this);
         QTimer::singleShot(0, this, [self] {
             if (self)
                 searchRunOf(self->container_)->acknowledgeRestored();
@@ -255,7 +255,7 @@ void SearchScreen::follow(const SearchState &s)
             if (!request)
                 return;
             searchRunOf(container_)->clearConsentRequest();
-            QPointer<SearchScreen> self = this;
+            QPointer<SearchScreen> self(this);
             async::spawn(QStringLiteral("ask the AI consent"), [self, request = *request]() -> QCoro::Task<> {
                 if (self)
                     co_await self->askConsentThenInterpret(request);
@@ -269,7 +269,7 @@ void SearchScreen::follow(const SearchState &s)
         lastError_ = s.error;
         if (s.error && engine::isConnectivityError(s.error)) {
             auto *container = &container_;
-            QPointer<SearchScreen> self = this;
+            QPointer<SearchScreen> self(this);
             auto controller = searchRunOf(container_);
             connection::ConnectivityActions actions{
                 .retry = [controller] { return controller->retryFailedOperation(); },
@@ -353,16 +353,16 @@ void SearchScreen::sayRunEnd(const SearchState &s)
 
 QCoro::Task<> SearchScreen::askConsentThenInterpret(json::object request)
 {
-    async::Guard guard(this);
+    QPointer<SearchScreen> self(this);
     const QString sentence = container_.read(searchRunProvider).queryText;
     auto controller = searchRunOf(container_);
     try {
         const bool allowed = co_await ai::askAiConsent(this, &container_, std::move(request));
-        if (!guard)
+        if (!self)
             co_return;
         co_await controller->interpretQuery(sentence, allowed);
     } catch (...) {
-        if (guard)
+        if (self)
             kit::showErrorSnackbar(this, std::current_exception());
     }
 }
