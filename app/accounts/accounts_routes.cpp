@@ -1,7 +1,8 @@
 #include "accounts/accounts_routes.h"
 
 #include "accounts/login_screen.h"
-#include "accounts/recover_import.h"
+#include "accounts/import_profile_screen.h"
+#include "accounts/recover_screen.h"
 #include "accounts/register_screen.h"
 #include "accounts/welcome_screen.h"
 #include "kit/navigation/locations.h"

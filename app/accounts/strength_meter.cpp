@@ -105,7 +105,7 @@ void PasswordStrengthMeter::check()
 {
     const QString sent = pending_;
     async::spawn(QStringLiteral("password strength"), [this, sent]() -> QCoro::Task<> {
-        async::Guard guard(this);
+        QPointer<PasswordStrengthMeter> self(this);
         PasswordStrength answer;
         try {
             answer = co_await checker_(sent);
@@ -113,7 +113,7 @@ void PasswordStrengthMeter::check()
             co_return; // a failed check keeps what was shown
         }
         // An answer for an older text is dropped.
-        if (!guard || !field_ || field_->text() != sent)
+        if (!self || !field_ || field_->text() != sent)
             co_return;
         score_ = std::max(0, answer.score);
         problems_ = answer.problems;

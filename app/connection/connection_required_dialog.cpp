@@ -91,10 +91,10 @@ QCoro::Task<bool> handleConnectivityError(QWidget *screen, cells::Container &con
     }
     auto &throttle = engine::ConnectivityDialogThrottle::instance();
     const auto l10n = text::current();
-    QPointer<QWidget> guard(screen);
+    QPointer<QWidget> self(screen);
     if (!throttle.claimDialog(refusal.feature)) {
-        if (guard)
-            kit::showMessageSnackbar(guard, engine::connectionShortMessage(refusal, l10n));
+        if (self)
+            kit::showMessageSnackbar(self, engine::connectionShortMessage(refusal, l10n));
         co_return true;
     }
     QPointer<ConnectionRequiredDialog> dialog = new ConnectionRequiredDialog(
@@ -106,7 +106,7 @@ QCoro::Task<bool> handleConnectivityError(QWidget *screen, cells::Container &con
         answer = dialog->answer();
         dialog->deleteLater();
     }
-    if (!guard || !answer)
+    if (!self || !answer)
         co_return true;
     switch (*answer) {
     case engine::ConnectionAnswer::retry: {
@@ -126,11 +126,11 @@ QCoro::Task<bool> handleConnectivityError(QWidget *screen, cells::Container &con
         try {
             auto queued = actions.queue();
             const auto result = co_await queued;
-            if (guard)
-                kit::showMessageSnackbar(guard, engine::queuedMessage(boost::json::value(result), text::current()));
+            if (self)
+                kit::showMessageSnackbar(self, engine::queuedMessage(boost::json::value(result), text::current()));
         } catch (const engine::ApiException &) {
-            if (guard)
-                kit::showErrorSnackbar(guard, std::current_exception());
+            if (self)
+                kit::showErrorSnackbar(self, std::current_exception());
         }
         break;
     }
@@ -141,15 +141,15 @@ QCoro::Task<bool> handleConnectivityError(QWidget *screen, cells::Container &con
             auto rechecked = engine::recheckConnectivity(container);
             status = co_await rechecked;
         } catch (...) {
-            if (guard)
-                kit::showErrorSnackbar(guard, std::current_exception());
+            if (self)
+                kit::showErrorSnackbar(self, std::current_exception());
             break;
         }
-        if (!guard)
+        if (!self)
             break;
-        kit::showMessageSnackbar(guard, engine::checkResultMessage(status, text::current()));
+        kit::showMessageSnackbar(self, engine::checkResultMessage(status, text::current()));
         if (status.state != engine::NetState::offline && status.internetUp != false) {
-            auto opened = openConnectionStatusDialog(guard, container);
+            auto opened = openConnectionStatusDialog(self, container);
             co_await opened;
         }
         break;

@@ -17,13 +17,14 @@
 #include "kit/layout/layout.h"
 #include "kit/dialogs/dialogs.h"
 #include "kit/errors/error_message.h"
+#include "kit/forms/form_parts.h"
 #include "kit/format/formatters.h"
 #include "kit/pageparts/async_view.h"
 #include "kit/pageparts/display.h"
+#include "kit/pageparts/frames.h"
 #include "kit/pageparts/icons.h"
 #include "kit/theme/theme.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QProgressBar>
@@ -32,11 +33,9 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
-
 namespace tsy::connection {
 
 namespace {
-
 
 QFrame *divider(QWidget *parent)
 {
@@ -62,60 +61,34 @@ ConnectionStatusDialog::ConnectionStatusDialog(cells::Container &container, QWid
     : QDialog(parent), container_(container)
 {
     setObjectName(QStringLiteral("connectionStatusDialog"));
-    const auto l10n = text::current();
-    setWindowTitle(l10n.pick("État de la connexion", "Connection status"));
-    auto *layout = new QVBoxLayout(this);
-    kit::layout::forDialog(layout, kit::layout::Gap::field);
-
-    auto *titleRow = new QHBoxLayout;
-    auto *title = new QLabel(windowTitle(), this);
+    using namespace kit::layout;
+    auto *title = new QLabel(this);
     title->setFont(kit::textStylesOf().titleLarge);
     kit::markHeading(title);
     stateLabel_ = new QLabel(this);
     stateLabel_->setFont(kit::textStylesOf().labelLarge);
-    titleRow->addWidget(title, 1);
-    titleRow->addWidget(stateLabel_);
-    layout->addLayout(titleRow);
 
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setFocusPolicy(Qt::NoFocus);
-    scroll->setMaximumSize(560, 560);
-    scroll->setMinimumWidth(480);
     auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(kit::Spacing::item);
-    column->addWidget(wrappedPlainLabel(l10n.pick("Tessaryn fonctionne en local. Les fonctions qui contactent des services "
-                                        "externes indiquent ici ce qui est disponible.",
-                                        "Tessaryn works locally. Features that contact external services show here "
-                                        "what is available."),
-                              content));
+    auto *intro = wrappedPlainLabel(QString(), content);
     statusBody_ = new QWidget(content);
-    new QVBoxLayout(statusBody_);
-    statusBody_->layout()->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(statusBody_);
-    column->addWidget(divider(content));
-    auto *heading = new QLabel(l10n.pick("Opérations en attente", "Pending operations"), content);
+    Column{}.spacing(Gap::item).attachTo(statusBody_);
+    auto *heading = new QLabel(content);
     heading->setFont(kit::textStylesOf().titleSmall);
     kit::markHeading(heading);
-    column->addWidget(heading);
     operations_ = new QWidget(content);
-    new QVBoxLayout(operations_);
-    operations_->layout()->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(operations_);
-    column->addStretch(1);
-    scroll->setWidget(content);
-    layout->addWidget(scroll, 1);
+    Column{}.spacing(Gap::item).attachTo(operations_);
+    Column{intro, statusBody_, divider(content), heading, operations_, Stretch{}}.spacing(Gap::item).attachTo(content);
+    auto *scroll = kit::scrollArea(content, this);
+    scroll->setMaximumSize(560, 560);
+    scroll->setMinimumWidth(480);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto *close = kit::makeButton(kit::ButtonWeight::text, this);
-    close->setText(l10n.pick("Fermer", "Close"));
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    check_ = kit::makeButton(kit::ButtonWeight::primary, this);
-    check_->setText(l10n.pick("Vérifier la connexion", "Check connection"));
+    // Close dismisses; the check runs in place and leaves the dialog open.
+    const auto buttons = kit::dialogButtons(this, false);
+    check_ = buttons.confirm;
+    // No default: Enter starts no check. Opened, the dialog has its focus on Close, the check
+    // one Tab away (a default button, or the last one named so, would take it on showing).
+    check_->setDefault(false);
+    buttons.dismiss->setFocus();
     spin_ = new QVariantAnimation(this);
     spin_->setStartValue(0);
     spin_->setEndValue(360);
@@ -124,11 +97,25 @@ ConnectionStatusDialog::ConnectionStatusDialog(cells::Container &container, QWid
     connect(spin_, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) { updateCheckIcon(v.toInt()); });
     updateCheckIcon(0);
     connect(check_, &QPushButton::clicked, this, &ConnectionStatusDialog::checkConnectionNow);
-    buttons->addWidget(close);
-    buttons->addWidget(check_);
-    layout->addLayout(buttons);
 
-    cells::watch(this, container_, engine::connectivityProvider, [this](const engine::ConnectivityStatus &s) { showStatus(s); });
+    forDialog(Column{Row{Grow{title, 1}, stateLabel_}.spacing(Gap::item), Grow{scroll, 1}, buttons.row}.attachTo(this));
+
+    // The status is drawn again in the new language, and again whenever the engine's view changes.
+    shown_ = container_.read(engine::connectivityProvider);
+    text::onLanguageChanged(this, [this, title, intro, heading, close = buttons.dismiss] {
+        setWindowTitle(text::tx("État de la connexion", "Connection status"));
+        title->setText(windowTitle());
+        intro->setText(text::tx("Tessaryn fonctionne en local. Les fonctions qui contactent des services "
+                                "externes indiquent ici ce qui est disponible.",
+                                "Tessaryn works locally. Features that contact external services show here "
+                                "what is available."));
+        heading->setText(text::tx("Opérations en attente", "Pending operations"));
+        close->setText(text::tx("Fermer", "Close"));
+        check_->setText(text::tx("Vérifier la connexion", "Check connection"));
+        showStatus(shown_);
+    });
+    cells::watch(
+        this, container_, engine::connectivityProvider, [this](const engine::ConnectivityStatus &s) { showStatus(s); }, false);
     showOperations();
 }
 
@@ -172,7 +159,6 @@ void ConnectionStatusDialog::showStatus(const engine::ConnectivityStatus &status
 
 void ConnectionStatusDialog::showOperations()
 {
-    const auto l10n = text::current();
     using Operations = std::vector<engine::BackgroundOperation>;
     // A failed fetch is not an empty list: the view says what went wrong and offers Retry.
     auto *view = new kit::AsyncView(
@@ -187,8 +173,12 @@ void ConnectionStatusDialog::showOperations()
         },
         {.isEmpty = [](const Operations &operations) { return operations.empty(); },
          .emptyState =
-             [l10n] {
-                 return new kit::EmptyState(kit::icons::inbox, l10n.pick("Aucune opération en attente.", "No pending operations."));
+             [] {
+                 auto *none = new kit::EmptyState(kit::icons::inbox, QString());
+                 text::onLanguageChanged(none, [none] {
+                     none->setTitle(text::tx("Aucune opération en attente.", "No pending operations."));
+                 });
+                 return none;
              }},
         operations_);
     operations_->layout()->addWidget(view);

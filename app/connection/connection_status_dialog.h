@@ -7,7 +7,6 @@
 
 #include <QDialog>
 
-#include <boost/json.hpp>
 #include <qcoro/qcorotask.h>
 
 #include <exception>
@@ -16,7 +15,6 @@
 #include <vector>
 
 class QPushButton;
-class QVBoxLayout;
 class QProgressBar;
 class QLabel;
 class QVariantAnimation;

@@ -65,8 +65,8 @@ void CompareOpportunitiesDialog::load()
 {
     present(Shown::loading, new kit::LoadingState(this));
     const int generation = ++generation_;
-    QPointer<CompareOpportunitiesDialog> guard(this);
-    async::spawn(QStringLiteral("compare opportunities"), [guard, generation, container = container_, ids = ids_]() -> QCoro::Task<> {
+    QPointer<CompareOpportunitiesDialog> self(this);
+    async::spawn(QStringLiteral("compare opportunities"), [self, generation, container = container_, ids = ids_]() -> QCoro::Task<> {
         std::vector<CompareItem> items;
         std::exception_ptr failure;
         try {
@@ -77,16 +77,16 @@ void CompareOpportunitiesDialog::load()
         } catch (...) {
             failure = std::current_exception();
         }
-        if (!guard || guard->generation_ != generation)
+        if (!self || self->generation_ != generation)
             co_return;
         if (failure) {
-            guard->present(Shown::error, new kit::ErrorState(failure, [guard] {
-                if (guard)
-                    guard->load();
+            self->present(Shown::error, new kit::ErrorState(failure, [self] {
+                if (self)
+                    self->load();
             }));
             co_return;
         }
-        guard->present(Shown::table, guard->table(items));
+        self->present(Shown::table, self->table(items));
     });
 }
 

@@ -58,7 +58,7 @@ template <class T>
 QCoro::Task<std::optional<T>> askAi(QWidget *page, cells::Container *container,
                                     std::function<QCoro::Task<T>(detailcalls::Client)> call)
 {
-    QPointer<QWidget> guard(page);
+    QPointer<QWidget> self(page);
     try {
         auto running = ai::runWithAiConsent<T>(page, container, [container, call]() -> QCoro::Task<T> {
             auto client = engine::requireEngineClientForScreen(*container);
@@ -68,8 +68,8 @@ QCoro::Task<std::optional<T>> askAi(QWidget *page, cells::Container *container,
         auto result = co_await running;
         co_return result;
     } catch (...) {
-        if (guard)
-            kit::showErrorSnackbar(guard, std::current_exception());
+        if (self)
+            kit::showErrorSnackbar(self, std::current_exception());
     }
     co_return std::nullopt;
 }
@@ -117,7 +117,7 @@ QCoro::Task<> onMoreAction(QWidget *page, cells::Container *container, QString i
     else if (value == QLatin1String("ai_translate"))
         co_await translateOpportunity(page, container, id, listingLanguage);
     else {
-        QPointer<QWidget> guard(page);
+        QPointer<QWidget> self(page);
         QPointer<cells::Container> containerGuard(container);
         const bool dismiss = value == QLatin1String("dismissed");
         runDetailAction(page, *container, id,
@@ -128,14 +128,14 @@ QCoro::Task<> onMoreAction(QWidget *page, cells::Container *container, QString i
                          },
                          .successText = [] { return text::tx("Merci, vos recommandations seront ajustées",
                                                              "Thanks, your recommendations will be adjusted"); },
-                         .finished = dismiss ? std::function<void()>([guard, containerGuard] { closePage(guard, containerGuard); })
+                         .finished = dismiss ? std::function<void()>([self, containerGuard] { closePage(self, containerGuard); })
                                              : std::function<void()>()});
     }
 }
 
 QCoro::Task<> recheckOpportunity(QWidget *page, cells::Container *container, QString id)
 {
-    QPointer<QWidget> guard(page);
+    QPointer<QWidget> self(page);
     QPointer<cells::Container> containerGuard(container);
     std::exception_ptr failure;
     try {
@@ -147,16 +147,16 @@ QCoro::Task<> recheckOpportunity(QWidget *page, cells::Container *container, QSt
     if (!failure) {
         if (containerGuard)
             containerGuard->invalidate(opportunityDetailProvider(id));
-        if (guard)
-            kit::showMessageSnackbar(guard, text::tx("Vérification terminée", "Check complete"));
+        if (self)
+            kit::showMessageSnackbar(self, text::tx("Vérification terminée", "Check complete"));
         co_return;
     }
-    if (!guard || !containerGuard)
+    if (!self || !containerGuard)
         co_return;
     kit::ConnectivityFallbacks fallbacks;
-    fallbacks.retry = [guard, containerGuard, id]() -> QCoro::Task<> {
-        if (guard && containerGuard)
-            co_await recheckOpportunity(guard, containerGuard, id);
+    fallbacks.retry = [self, containerGuard, id]() -> QCoro::Task<> {
+        if (self && containerGuard)
+            co_await recheckOpportunity(self, containerGuard, id);
     };
     fallbacks.queue = [containerGuard, id]() -> QCoro::Task<boost::json::object> {
         if (!containerGuard)
@@ -167,40 +167,40 @@ QCoro::Task<> recheckOpportunity(QWidget *page, cells::Container *container, QSt
     };
     bool handled = false;
     try {
-        auto handling = connection::handleConnectivityError(guard, *containerGuard, failure, std::move(fallbacks));
+        auto handling = connection::handleConnectivityError(self, *containerGuard, failure, std::move(fallbacks));
         handled = co_await handling;
     } catch (...) {
         // A queue that failed in a way the dialog does not report: told here.
-        if (guard)
-            kit::showErrorSnackbar(guard, std::current_exception());
+        if (self)
+            kit::showErrorSnackbar(self, std::current_exception());
         co_return;
     }
-    if (!handled && guard)
-        kit::showErrorSnackbar(guard, failure);
+    if (!handled && self)
+        kit::showErrorSnackbar(self, failure);
 }
 
 QCoro::Task<> addOpportunityToWorkspace(QWidget *page, cells::Container *container, QString id)
 {
-    QPointer<QWidget> guard(page);
+    QPointer<QWidget> self(page);
     std::vector<WorkspaceChoice> workspaces;
     try {
         auto client = engine::requireEngineClientForScreen(*container);
         workspaces = co_await detailcalls::listWorkspaces(client);
     } catch (...) {
-        if (guard)
-            kit::showErrorSnackbar(guard, std::current_exception());
+        if (self)
+            kit::showErrorSnackbar(self, std::current_exception());
         co_return;
     }
-    if (!guard)
+    if (!self)
         co_return;
     // A workspace without a usable id could only be sent to a wrong path.
     std::erase_if(workspaces, [](const WorkspaceChoice &w) { return !w.id || !kit::locations::isOneSegment(*w.id); });
     if (workspaces.empty()) {
-        kit::showMessageSnackbar(guard, text::tx("Créez d'abord un espace dans la section Espaces.",
+        kit::showMessageSnackbar(self, text::tx("Créez d'abord un espace dans la section Espaces.",
                                                  "Create a workspace first in the Workspaces section."));
         co_return;
     }
-    QPointer<WorkspacePickerDialog> dialog = new WorkspacePickerDialog(workspaces, guard->window());
+    QPointer<WorkspacePickerDialog> dialog = new WorkspacePickerDialog(workspaces, self->window());
     auto shown = async::openAndWait(dialog);
     co_await shown;
     std::optional<QString> chosen;
@@ -208,58 +208,58 @@ QCoro::Task<> addOpportunityToWorkspace(QWidget *page, cells::Container *contain
         chosen = dialog->chosenId();
         dialog->deleteLater();
     }
-    if (!guard || !chosen)
+    if (!self || !chosen)
         co_return;
     try {
         auto client = engine::requireEngineClientForScreen(*container);
         co_await detailcalls::addToWorkspace(client, *chosen, id);
     } catch (...) {
-        if (guard)
-            kit::showErrorSnackbar(guard, std::current_exception());
+        if (self)
+            kit::showErrorSnackbar(self, std::current_exception());
         co_return;
     }
-    if (guard)
-        kit::showMessageSnackbar(guard, text::tx("Ajoutée à l'espace", "Added to the workspace"));
+    if (self)
+        kit::showMessageSnackbar(self, text::tx("Ajoutée à l'espace", "Added to the workspace"));
 }
 
 QCoro::Task<> analyseOpportunity(QWidget *page, cells::Container *container, QString id)
 {
-    QPointer<QWidget> guard(page);
+    QPointer<QWidget> self(page);
     const QString language = uiLanguageCode(text::current());
     auto asked = askAi<AnalysisResult>(page, container, [id, language](detailcalls::Client client) {
         return detailcalls::analyse(std::move(client), id, language);
     });
     const auto result = co_await asked;
-    if (!result || !guard)
+    if (!result || !self)
         co_return;
     container->invalidate(opportunityDetailProvider(id));
     if (result->status == QLatin1String("analyzed")) {
         const QString n = QString::number(result->applied), m = QString::number(result->unverifiable);
         const auto l = text::current();
-        kit::showMessageSnackbar(guard, kit::labelled(l, {"Analyse terminée", "Analysis done"},
+        kit::showMessageSnackbar(self, kit::labelled(l, {"Analyse terminée", "Analysis done"},
                                                       n + l.pick(" champs vérifiés ajoutés, ", " verified fields added, ") + m
                                                           + l.pick(" non vérifiables", " unverifiable")));
     } else {
-        kit::showErrorSnackbar(guard, aiFailedText());
+        kit::showErrorSnackbar(self, aiFailedText());
     }
 }
 
 QCoro::Task<> translateOpportunity(QWidget *page, cells::Container *container, QString id, std::optional<QString> listingLanguage)
 {
-    QPointer<QWidget> guard(page);
+    QPointer<QWidget> self(page);
     const QString target = translationTarget(text::current(), listingLanguage);
     auto asked = askAi<TranslationResult>(page, container, [id, target](detailcalls::Client client) {
         return detailcalls::translate(std::move(client), id, target);
     });
     const auto result = co_await asked;
-    if (!result || !guard)
+    if (!result || !self)
         co_return;
     if (result->status != QLatin1String("translated")) {
-        kit::showErrorSnackbar(guard, aiFailedText());
+        kit::showErrorSnackbar(self, aiFailedText());
         co_return;
     }
     // The translation lives in the dialog only: the record stays as the engine has it.
-    QPointer<TranslationDialog> dialog = new TranslationDialog(*result, guard->window());
+    QPointer<TranslationDialog> dialog = new TranslationDialog(*result, self->window());
     auto shown = async::openAndWait(dialog);
     co_await shown;
     if (dialog)

@@ -226,13 +226,13 @@ void OpportunityDetailView::fillMoreMenu()
 
 void OpportunityDetailView::runMoreAction(const QString &value)
 {
-    QPointer<OpportunityDetailView> guard(this);
+    QPointer<OpportunityDetailView> self(this);
     cells::Container *container = &container_;
     async::spawn(QStringLiteral("opportunity action ") + value,
-                 [guard, container, id = id_, language = detail_.overview.languageCode, value]() -> QCoro::Task<> {
-                     if (!guard)
+                 [self, container, id = id_, language = detail_.overview.languageCode, value]() -> QCoro::Task<> {
+                     if (!self)
                          co_return;
-                     auto running = onMoreAction(guard, container, id, language, value);
+                     auto running = onMoreAction(self, container, id, language, value);
                      co_await running;
                  });
 }

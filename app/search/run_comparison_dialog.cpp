@@ -53,9 +53,9 @@ RunComparisonDialog::RunComparisonDialog(cells::Container &container, QString pr
         close_->setText(text::tx("Fermer", "Close"));
     });
     present(new kit::LoadingState);
-    async::spawn(QStringLiteral("compare two runs"), [this, guard = async::Guard(this)]() -> QCoro::Task<> {
-        if (guard)
-            co_await load();
+    async::spawn(QStringLiteral("compare two runs"), [self = QPointer<RunComparisonDialog>(this)]() -> QCoro::Task<> {
+        if (self)
+            co_await self->load();
     });
 }
 
@@ -72,11 +72,11 @@ void RunComparisonDialog::present(QWidget *page)
 
 QCoro::Task<> RunComparisonDialog::load()
 {
-    async::Guard guard(this);
+    QPointer<RunComparisonDialog> self(this);
     try {
         auto repo = container_.read(searchRepositoryProvider);
         const RunComparison comparison = co_await repo->compareRuns(previousRunId_, lastRunId_);
-        if (!guard)
+        if (!self)
             co_return;
         if (comparison.empty()) {
             auto *none = kit::styledLabel(text::tx("Aucune différence entre les deux exécutions.",
@@ -89,7 +89,7 @@ QCoro::Task<> RunComparisonDialog::load()
             present(buildList(comparison));
         }
     } catch (...) {
-        if (guard)
+        if (self)
             present(new kit::ErrorState(std::current_exception())); // no Retry: reopening asks again
     }
 }

@@ -313,11 +313,11 @@ void SearchCriteriaPanel::refresh()
 void SearchCriteriaPanel::pickDeadline()
 {
     async::spawn(QStringLiteral("pick a deadline"), [this]() -> QCoro::Task<> {
-        async::Guard guard(this);
+        QPointer<SearchCriteriaPanel> self(this);
         const DateRange range = deadlineRange(QDate::currentDate());
         auto picked = kit::pickDate(this, {.first = range.first, .last = range.last});
         const std::optional<QDate> chosen = co_await std::move(picked);
-        if (!guard || !chosen)
+        if (!self || !chosen)
             co_return;
         setSearchFilter(this, "deadline_before", json::string(deadlineValue(*chosen).toStdString()));
     });

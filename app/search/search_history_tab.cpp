@@ -152,9 +152,9 @@ QWidget *SearchHistoryTab::buildList(const SearchHistory &entries)
     cells::Container *container = &container_;
     connect(clear, &QPushButton::clicked, this, [this, container] {
         async::spawn(QStringLiteral("clear the search history"),
-                     [tab = QPointer<QWidget>(this), container]() -> QCoro::Task<> {
-                         if (tab)
-                             co_await confirmClearHistory(tab.data(), container);
+                     [self = QPointer<QWidget>(this), container]() -> QCoro::Task<> {
+                         if (self)
+                             co_await confirmClearHistory(self.data(), container);
                      });
     });
     kit::addRows(column, entries, [&](const SearchHistoryEntry &entry) -> QWidget * {
@@ -162,15 +162,15 @@ QWidget *SearchHistoryTab::buildList(const SearchHistory &entries)
         connect(row, &SearchHistoryRow::viewResults, this, [this, id = entry.lastRunId] { onViewResults_(id); });
         connect(row, &SearchHistoryRow::runAgain, this, [this, id = entry.id] { onRunAgain_(id); });
         connect(row, &SearchHistoryRow::compare, this, [this, container, a = entry.previousRunId, b = entry.lastRunId] {
-            async::spawn(QStringLiteral("compare two runs"), [tab = QPointer<QWidget>(this), container, a, b]() -> QCoro::Task<> {
-                if (tab)
-                    co_await showRunComparison(tab.data(), container, a, b);
+            async::spawn(QStringLiteral("compare two runs"), [self = QPointer<QWidget>(this), container, a, b]() -> QCoro::Task<> {
+                if (self)
+                    co_await showRunComparison(self.data(), container, a, b);
             });
         });
         connect(row, &SearchHistoryRow::toggleSaved, this, [this, container, entry] {
-            async::spawn(QStringLiteral("save a search"), [tab = QPointer<QWidget>(this), container, entry]() -> QCoro::Task<> {
-                if (tab)
-                    co_await toggleSavedSearch(tab.data(), container, entry);
+            async::spawn(QStringLiteral("save a search"), [self = QPointer<QWidget>(this), container, entry]() -> QCoro::Task<> {
+                if (self)
+                    co_await toggleSavedSearch(self.data(), container, entry);
             });
         });
         return row;
@@ -190,20 +190,20 @@ QWidget *SearchHistoryTab::buildList(const SearchHistory &entries)
 
 QCoro::Task<> toggleSavedSearch(QWidget *tab, cells::Container *container, SearchHistoryEntry entry)
 {
-    QPointer<QWidget> guard = tab;
+    QPointer<QWidget> self(tab);
     std::optional<QString> name;
     if (!entry.isSaved) {
         auto asked = askSearchName(tab, entry.rawText.value_or(QString()));
         name = co_await std::move(asked);
-        if (!guard || !name)
+        if (!self || !name)
             co_return;
     }
     try {
         auto repo = container->read(searchRepositoryProvider);
         co_await repo->saveQuery(entry.id, name);
     } catch (...) {
-        if (guard)
-            kit::showErrorSnackbar(guard.data(), std::current_exception());
+        if (self)
+            kit::showErrorSnackbar(self.data(), std::current_exception());
         co_return;
     }
     container->invalidate(searchHistoryProvider);
@@ -221,7 +221,7 @@ QCoro::Task<std::optional<QString>> askSearchName(QWidget *parent, QString initi
 
 QCoro::Task<> confirmClearHistory(QWidget *tab, cells::Container *container)
 {
-    QPointer<QWidget> guard = tab;
+    QPointer<QWidget> self(tab);
     auto asked = kit::confirmAction(tab, text::tx("Effacer l'historique", "Clear history"),
                                     text::tx("Les recherches non enregistrées seront supprimées. Les recherches "
                                              "enregistrées sont conservées.",
@@ -235,8 +235,8 @@ QCoro::Task<> confirmClearHistory(QWidget *tab, cells::Container *container)
         co_await repo->clearHistory();
     } catch (...) {
         // Told, unlike a silent failure that would leave the user believing it was done.
-        if (guard)
-            kit::showErrorSnackbar(guard.data(), std::current_exception());
+        if (self)
+            kit::showErrorSnackbar(self.data(), std::current_exception());
         co_return;
     }
     container->invalidate(searchHistoryProvider);

@@ -270,12 +270,12 @@ void SearchResultsPanel::saveItem(const QString &id)
 
 QCoro::Task<> exportSearchResults(SearchResultsPanel *panel, QString format)
 {
-    async::Guard guard(panel);
+    QPointer<SearchResultsPanel> self(panel);
     cells::Container &container = panel->container_;
     // Any file type, no title of our own: the proposed name says what it is.
     auto asked = kit::askSavePath(container, panel, QStringLiteral("tessaryn-resultats.") + format);
     const std::optional<QString> path = co_await std::move(asked);
-    if (!guard || !path)
+    if (!self || !path)
         co_return;
     const auto runId = searchRunId(panel->state_);
     if (!runId)
@@ -283,7 +283,7 @@ QCoro::Task<> exportSearchResults(SearchResultsPanel *panel, QString format)
                                    text::tx("Aucune recherche à exporter.", "No search to export."));
     auto repo = container.read(searchRepositoryProvider);
     const QByteArray bytes = co_await repo->exportResults(format, *runId);
-    if (!guard)
+    if (!self)
         co_return;
     if (const auto failure = kit::writeFileAtomically(*path, bytes)) {
         kit::showErrorSnackbar(panel, kit::fileWriteFailedText(*failure));

@@ -128,7 +128,7 @@ SearchScreen::SearchScreen(cells::Container &container, std::optional<QString> q
     cells::watch(this, container, searchRunProvider, [this](const SearchState &s) { follow(s); });
 
     // Once, after the construction: the run asked for, else the sentence.
-    QPointer<SearchScreen> self = this;
+    QPointer<SearchScreen> self(this);
     QTimer::singleShot(0, this, [self, q, run] {
         if (!self)
             return;
@@ -150,7 +150,7 @@ SearchHistoryTab *SearchScreen::historyPage() const { return qobject_cast<Search
 
 QWidget *SearchScreen::buildHistory()
 {
-    QPointer<SearchScreen> self = this;
+    QPointer<SearchScreen> self(this);
     return new SearchHistoryTab(
         container_,
         [self](QString runId) {
@@ -207,7 +207,7 @@ void SearchScreen::follow(const SearchState &s)
     // makes the notice go.
     if (s.restored) {
         restoredNotice_->showRestored();
-        QPointer<SearchScreen> self = this;
+        QPointer<SearchScreen> self(this);
         QTimer::singleShot(0, this, [self] {
             if (self)
                 searchRunOf(self->container_)->acknowledgeRestored();
@@ -226,7 +226,7 @@ void SearchScreen::follow(const SearchState &s)
             if (!request)
                 return;
             searchRunOf(container_)->clearConsentRequest();
-            QPointer<SearchScreen> self = this;
+            QPointer<SearchScreen> self(this);
             async::spawn(QStringLiteral("ask the AI consent"), [self, request = *request]() -> QCoro::Task<> {
                 if (self)
                     co_await self->askConsentThenInterpret(request);
@@ -240,7 +240,7 @@ void SearchScreen::follow(const SearchState &s)
         lastError_ = s.error;
         if (s.error && engine::isConnectivityError(s.error)) {
             auto *container = &container_;
-            QPointer<SearchScreen> self = this;
+            QPointer<SearchScreen> self(this);
             auto controller = searchRunOf(container_);
             connection::ConnectivityActions actions{
                 .retry = [controller] { return controller->retryFailedOperation(); },
@@ -324,16 +324,16 @@ void SearchScreen::sayRunEnd(const SearchState &s)
 
 QCoro::Task<> SearchScreen::askConsentThenInterpret(json::object request)
 {
-    async::Guard guard(this);
+    QPointer<SearchScreen> self(this);
     const QString sentence = container_.read(searchRunProvider).queryText;
     auto controller = searchRunOf(container_);
     try {
         const bool allowed = co_await ai::askAiConsent(this, &container_, std::move(request));
-        if (!guard)
+        if (!self)
             co_return;
         co_await controller->interpretQuery(sentence, allowed);
     } catch (...) {
-        if (guard)
+        if (self)
             kit::showErrorSnackbar(this, std::current_exception());
     }
 }

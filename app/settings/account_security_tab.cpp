@@ -1,7 +1,7 @@
 #include "settings/account_security_tab.h"
 
 #include "accounts/auth_controller.h"
-#include "accounts/recover_import.h"
+#include "accounts/change_password_dialog.h"
 #include "kit/dialogs/dialogs.h"
 #include "kit/dialogs/text_entry_dialog.h"
 #include "kit/forms/form_parts.h"
@@ -271,24 +271,24 @@ void AccountSecurityTab::deleteAccount()
 
 QCoro::Task<> confirmDeleteAccount(QWidget *tab, cells::Container *container, QPushButton *button)
 {
-    QPointer<QWidget> guard(tab);
+    QPointer<QWidget> self(tab);
     const bool confirmed = co_await kit::confirmAction(
         tab, text::tx("Supprimer le compte", "Delete account"),
         text::tx("Cette action est irréversible : toutes vos données locales seront supprimées. Tapez DELETE pour "
                  "confirmer.",
                  "This cannot be undone: all your local data will be deleted. Type DELETE to confirm."),
         text::tx("Supprimer", "Delete"), {.destructive = true, .requiredWord = QStringLiteral("DELETE")});
-    if (!confirmed || !guard)
+    if (!confirmed || !self)
         co_return;
-    const std::optional<QString> password = co_await askPasswordConfirmation(guard);
-    if (!password || !guard)
+    const std::optional<QString> password = co_await askPasswordConfirmation(self);
+    if (!password || !self)
         co_return;
     auto controller = container->notifier(accounts::authStateProvider);
     // No message on success: the sign-in state becomes signed out and the router leaves.
     std::vector<QAbstractButton *> buttons;
     if (button)
         buttons.push_back(button);
-    kit::runScreenAction(guard, *container, {.what = QStringLiteral("delete the account"), .buttons = buttons},
+    kit::runScreenAction(self, *container, {.what = QStringLiteral("delete the account"), .buttons = buttons},
                          [controller, p = *password]() { return controller->deleteAccount(p); });
 }
 

@@ -62,7 +62,7 @@ bool runBackupAction(QWidget *tab, cells::Container &container, QWidget *control
 
 QCoro::Task<> confirmRestoreBackup(QWidget *tab, cells::Container *container, QString backupId, QAbstractButton *button)
 {
-    QPointer<QWidget> guard(tab);
+    QPointer<QWidget> self(tab);
     // The row, and its button, may be built anew while the dialogs are open.
     QPointer<QAbstractButton> control(button);
     const bool confirmed = co_await kit::confirmAction(
@@ -72,10 +72,10 @@ QCoro::Task<> confirmRestoreBackup(QWidget *tab, cells::Container *container, QS
                  "Your current data will be replaced by the backup. A safety backup is made first. Type RESTORE to "
                  "confirm."),
         text::tx("Restaurer", "Restore"), {.destructive = true, .requiredWord = QStringLiteral("RESTORE")});
-    if (!confirmed || !guard)
+    if (!confirmed || !self)
         co_return;
-    const std::optional<QString> password = co_await askPasswordConfirmation(guard);
-    if (!password || !guard)
+    const std::optional<QString> password = co_await askPasswordConfirmation(self);
+    if (!password || !self)
         co_return;
     QPointer<cells::Container> owner(container);
     const auto call = [owner, backupId, password = *password]() -> QCoro::Task<> {
@@ -99,9 +99,9 @@ QCoro::Task<> confirmRestoreBackup(QWidget *tab, cells::Container *container, QS
     std::vector<QAbstractButton *> buttons;
     if (control)
         buttons.push_back(control);
-    kit::ScreenAction action{.what = QStringLiteral("restore a backup"), .buttons = buttons, .snackbarHost = guard};
+    kit::ScreenAction action{.what = QStringLiteral("restore a backup"), .buttons = buttons, .snackbarHost = self};
     action.successText = [] { return text::tx("Restauration terminée", "Restore complete"); };
-    kit::runScreenAction(control ? static_cast<QWidget *>(control.data()) : guard.data(), *container, std::move(action),
+    kit::runScreenAction(control ? static_cast<QWidget *>(control.data()) : self.data(), *container, std::move(action),
                          call);
 }
 

@@ -108,16 +108,16 @@ void AddEventDialog::chooseDateTime()
     if (picking_)
         return;
     picking_ = true;
-    async::spawn(QStringLiteral("choose an event's date and time"), [this, guard = QPointer<AddEventDialog>(this)]() -> QCoro::Task<> {
+    async::spawn(QStringLiteral("choose an event's date and time"), [this, self = QPointer<AddEventDialog>(this)]() -> QCoro::Task<> {
         const auto day = co_await kit::pickDate(this, eventDayRequest());
-        if (!guard)
+        if (!self)
             co_return;
         if (!day) {
             picking_ = false;
             co_return;
         }
         const auto time = co_await kit::pickTime(this, QTime(9, 0));
-        if (!guard)
+        if (!self)
             co_return;
         picking_ = false;
         if (!time)

@@ -8,155 +8,30 @@
 // Ctrl+Left / Ctrl+Right move it to the nearest such column that way; both go the drop's way.
 #pragma once
 
-#include "kit/widgets/item_list_model.h"
 #include "platform/cells/cells.h"
 #include "platform/text/text.h"
+#include "tracking/board_card.h"
+#include "tracking/board_column.h"
+#include "tracking/board_view.h"
 #include "tracking/saved_lists_api.h"
 
-#include <QFrame>
 #include <QMenu>
 #include <QPointer>
 #include <QWidget>
 
-#include <functional>
 #include <optional>
-
-class QLabel;
-class QMimeData;
-class QScrollArea;
-class QHBoxLayout;
-class QVBoxLayout;
 
 namespace tsy::kit {
 class AsyncView;
-class ClampedText;
-class ItemListView;
 } // namespace tsy::kit
 
 namespace tsy::tracking {
-
-// The drag's data: the saved opportunity's id under the board's own type.
-inline const QString kBoardCardMimeType = QStringLiteral("application/x-tessaryn-board-card");
-QMimeData *boardCardMimeData(const BoardItem &item);
-std::optional<QString> boardCardFromMime(const QMimeData *data);
-
-class ApplicationBoard;
 
 // What the board says when `item` is let go over the column of `columnStatus`, which refuses
 // it: the statuses the card may move to by the board's table (in the status order), or that
 // it may move nowhere from its status.
 QString refusedMoveText(const text::AppLocalizations &l, const ApplicationBoardData &board, const BoardItem &item,
                         const QString &columnStatus);
-
-// One card: the title on at most three lines and the deadline. A click opens the sheet;
-// a card with an application id is dragged at once with the pointer, or moved with the keys.
-class BoardCard : public QFrame {
-    Q_OBJECT
-public:
-    BoardCard(cells::Container &container, BoardItem item, ApplicationBoard *board, QWidget *parent = nullptr);
-    const BoardItem &item() const { return item_; }
-    bool draggable() const { return !item_.applicationId.isEmpty(); }
-    void open();
-    // Drawn faded while the pointer carries its copy.
-    void setLeftBehind(bool leftBehind);
-
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-
-protected:
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void contextMenuEvent(QContextMenuEvent *event) override;
-
-private:
-    void startDrag();
-
-    cells::Container &container_;
-    BoardItem item_;
-    QPointer<ApplicationBoard> board_;
-    kit::ClampedText *title_;
-    QLabel *deadline_;
-    QPoint pressedAt_;
-    bool pressed_ = false;
-};
-
-// One column: its header (icon, label, count), its cards or, empty, what it holds and how a
-// card comes there. The cards scroll inside the column, and only those in sight are built;
-// the cards are the Tab stops, not the list that holds them.
-class BoardColumn : public QFrame {
-    Q_OBJECT
-public:
-    using CanAccept = std::function<bool(const BoardItem &)>;
-    using OnDrop = std::function<void(const BoardItem &)>;
-    using FindItem = std::function<const BoardItem *(const QString &savedId)>;
-
-    BoardColumn(cells::Container &container, BoardColumnData column, CanAccept canAccept, OnDrop onDrop, FindItem find,
-                ApplicationBoard *board, QWidget *parent = nullptr);
-
-    const QString &status() const { return status_; }
-    bool highlighted() const { return highlighted_; }
-    int itemCount() const { return model_->rowCount(); }
-    // The cards built now (those in sight), in order.
-    QList<BoardCard *> cards() const;
-    kit::ItemListView *list() const { return list_; }
-    QLabel *countLabel() const { return count_; }
-    QLabel *emptyLabel() const { return empty_; }
-    // The built card of `savedId`, scrolled into sight; null when the column does not hold it.
-    BoardCard *cardOf(const QString &savedId);
-
-protected:
-    void dragEnterEvent(QDragEnterEvent *event) override;
-    void dragMoveEvent(QDragMoveEvent *event) override;
-    void dragLeaveEvent(QDragLeaveEvent *event) override;
-    void dropEvent(QDropEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    const BoardItem *acceptable(const QMimeData *data) const;
-    void setHighlighted(bool on);
-
-    QString status_;
-    CanAccept canAccept_;
-    OnDrop onDrop_;
-    FindItem find_;
-    QPointer<ApplicationBoard> board_;
-    kit::ItemListModel<BoardItem> *model_;
-    kit::ItemListView *list_ = nullptr;
-    QLabel *label_;
-    QLabel *count_;
-    QLabel *empty_ = nullptr;
-    bool highlighted_ = false;
-};
-
-// The loaded board: the columns side by side under a horizontal scroll bar that stays.
-class BoardView : public QWidget {
-    Q_OBJECT
-public:
-    BoardView(cells::Container &container, ApplicationBoard *board, const ApplicationBoardData &data,
-              QWidget *parent = nullptr);
-    void setData(const ApplicationBoardData &data);
-    const ApplicationBoardData &data() const { return data_; }
-    QList<BoardColumn *> columns() const { return columns_; }
-    BoardColumn *column(const QString &status) const;
-    QScrollArea *scrollArea() const { return scroll_; }
-    // The statuses of the columns that take `item`, in the board's order.
-    QStringList acceptingColumns(const BoardItem &item) const;
-    // The card of `savedId` wherever it is now, scrolled into sight; null when none.
-    BoardCard *cardOf(const QString &savedId) const;
-
-private:
-    // Gives the focus to the card of `savedId` and shows it; false when it is not built.
-    bool focusCard(const QString &savedId) const;
-
-    cells::Container &container_;
-    QPointer<ApplicationBoard> board_;
-    ApplicationBoardData data_;
-    QScrollArea *scroll_;
-    QHBoxLayout *row_;
-    QList<BoardColumn *> columns_;
-};
 
 class ApplicationBoard : public QWidget {
     Q_OBJECT

@@ -348,29 +348,29 @@ void ApplicationPacketView::savePacketLetterPdf()
     if (savingLetter_)
         return;
     auto action = packetAction(QStringLiteral("save the letter as PDF"), this);
-    QPointer<ApplicationPacketView> guard(this);
-    action.onBusyChanged = [guard](bool running) {
-        if (!guard)
+    QPointer<ApplicationPacketView> self(this);
+    action.onBusyChanged = [self](bool running) {
+        if (!self)
             return;
-        guard->savingLetter_ = running;
-        if (guard->letterPdf_)
-            guard->letterPdf_->setEnabled(!running);
+        self->savingLetter_ = running;
+        if (self->letterPdf_)
+            self->letterPdf_->setEnabled(!running);
     };
-    action.onSuccess = [guard, saved] {
-        if (guard && *saved)
-            kit::showMessageSnackbar(guard, text::tx("Lettre enregistrée", "Letter saved"));
+    action.onSuccess = [self, saved] {
+        if (self && *saved)
+            kit::showMessageSnackbar(self, text::tx("Lettre enregistrée", "Letter saved"));
     };
-    kit::runScreenAction(run, container_, std::move(action), [guard, c = &container_, id = savedId_, saved]() -> QCoro::Task<> {
+    kit::runScreenAction(run, container_, std::move(action), [self, c = &container_, id = savedId_, saved]() -> QCoro::Task<> {
         auto client = engine::requireEngineClientForScreen(*c);
         const QByteArray bytes = co_await packetcalls::fetchLetterPdf(client, id);
-        if (!guard)
+        if (!self)
             co_return;
         kit::FileDialogRequest request;
         request.title = text::tx("Enregistrer la lettre (PDF)", "Save the letter (PDF)");
         request.mode = kit::FileDialogRequest::Mode::save;
         request.nameFilter = QStringLiteral("PDF (*.pdf)");
         request.suggestedName = defaultLetterTitle(text::current()) + QStringLiteral(".pdf");
-        auto asked = c->read(kit::fileDialogProvider)(guard.data(), request);
+        auto asked = c->read(kit::fileDialogProvider)(self.data(), request);
         const std::optional<QString> path = co_await std::move(asked);
         if (!path || path->isEmpty())
             co_return; // cancelled: the bytes are dropped
@@ -392,10 +392,10 @@ void ApplicationPacketView::confirmPacketSubmission()
     }
     submitting_ = true;
     submit_->setEnabled(false);
-    async::spawn(QStringLiteral("record a submission"), [this, guard = QPointer<ApplicationPacketView>(this), applicationId]() -> QCoro::Task<> {
+    async::spawn(QStringLiteral("record a submission"), [this, self = QPointer<ApplicationPacketView>(this), applicationId]() -> QCoro::Task<> {
         auto asked = askSubmissionReference(this);
         const std::optional<QString> reference = co_await std::move(asked);
-        if (!guard)
+        if (!self)
             co_return;
         submitting_ = false;
         if (submit_)
@@ -404,13 +404,13 @@ void ApplicationPacketView::confirmPacketSubmission()
             co_return;
         auto *run = findChild<QWidget *>(QStringLiteral("submitRunner"), Qt::FindDirectChildrenOnly);
         auto action = packetAction(QStringLiteral("record a submission"), this);
-        action.onBusyChanged = [guard](bool running) {
-            if (!guard)
+        action.onBusyChanged = [self](bool running) {
+            if (!self)
                 return;
-            guard->submitting_ = running;
+            self->submitting_ = running;
             // The button shown now: a packet shown again meanwhile has a new one.
-            if (guard->submit_)
-                guard->submit_->setEnabled(!running);
+            if (self->submit_)
+                self->submit_->setEnabled(!running);
         };
         action.invalidate = {&applicationPacketProvider(savedId_)};
         action.successText = [] { return text::tx("Candidature marquée comme soumise", "Application marked as submitted"); };

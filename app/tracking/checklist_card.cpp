@@ -161,9 +161,9 @@ void ChecklistCard::removeItem(int row)
 
 void ChecklistCard::addItem()
 {
-    async::spawn(QStringLiteral("add a checklist item"), [this, guard = QPointer<ChecklistCard>(this)]() -> QCoro::Task<> {
+    async::spawn(QStringLiteral("add a checklist item"), [this, self = QPointer<ChecklistCard>(this)]() -> QCoro::Task<> {
         const auto label = co_await promptText(this, text::tx("Ajouter un élément", "Add an item"));
-        if (!guard || !label || label->isEmpty())
+        if (!self || !label || label->isEmpty())
             co_return;
         auto action = sheet_.action(QStringLiteral("add a checklist item"), add_, add_);
         sheet_.run(std::move(action), [c = sheet_.container, saved = sheet_.savedId, text = *label]() -> QCoro::Task<> {

@@ -108,16 +108,16 @@ QToolButton *DocumentsCard::deleteButton(int row) const
 
 void DocumentsCard::attach()
 {
-    async::spawn(QStringLiteral("attach a file"), [this, guard = QPointer<DocumentsCard>(this)]() -> QCoro::Task<> {
+    async::spawn(QStringLiteral("attach a file"), [this, self = QPointer<DocumentsCard>(this)]() -> QCoro::Task<> {
         kit::FileDialogRequest request;
         request.title = text::tx("Joindre un fichier", "Attach a file");
         auto asked = sheet_.container->read(kit::fileDialogProvider)(this, request);
         const std::optional<QString> path = co_await std::move(asked);
-        if (!guard || !path || path->isEmpty())
+        if (!self || !path || path->isEmpty())
             co_return;
         const QString fileName = QFileInfo(*path).fileName();
         const auto label = co_await promptText(this, text::tx("Libellé du document", "Document label"), proposedLabel(fileName));
-        if (!guard || !label)
+        if (!self || !label)
             co_return;
         auto action = sheet_.action(QStringLiteral("attach a file"), attach_, attach_);
         sheet_.run(std::move(action), [c = sheet_.container, saved = sheet_.savedId, file = *path, fileName,
@@ -137,13 +137,13 @@ void DocumentsCard::saveCopy(int row)
 {
     const AttachedDocument doc = documents_[std::size_t(row)];
     QToolButton *button = saves_[std::size_t(row)];
-    async::spawn(QStringLiteral("save a copy of a document"), [this, guard = QPointer<DocumentsCard>(this), doc, button]() -> QCoro::Task<> {
+    async::spawn(QStringLiteral("save a copy of a document"), [this, self = QPointer<DocumentsCard>(this), doc, button]() -> QCoro::Task<> {
         kit::FileDialogRequest request;
         request.mode = kit::FileDialogRequest::Mode::save;
         request.suggestedName = proposedCopyName(doc.fileName);
         auto asked = sheet_.container->read(kit::fileDialogProvider)(this, request);
         const std::optional<QString> path = co_await std::move(asked);
-        if (!guard || !path || path->isEmpty())
+        if (!self || !path || path->isEmpty())
             co_return;
         kit::runScreenAction(button, *sheet_.container, copyAction(button, sheet_.sheet),
                              [c = sheet_.container, saved = sheet_.savedId, id = doc.id, target = *path]() -> QCoro::Task<> {

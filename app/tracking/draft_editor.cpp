@@ -232,7 +232,7 @@ void GeneratedDocumentEditor::load()
 {
     shown_ = Shown::loading;
     pages_->setCurrentWidget(loadingPage_);
-    async::spawn(QStringLiteral("load a draft"), [this, guard = QPointer<GeneratedDocumentEditor>(this)]() -> QCoro::Task<> {
+    async::spawn(QStringLiteral("load a draft"), [this, self = QPointer<GeneratedDocumentEditor>(this)]() -> QCoro::Task<> {
         std::optional<GeneratedDocument> loaded;
         std::exception_ptr failure;
         try {
@@ -242,7 +242,7 @@ void GeneratedDocumentEditor::load()
         } catch (...) {
             failure = std::current_exception();
         }
-        if (!guard)
+        if (!self)
             co_return;
         if (loaded)
             showDocument(*loaded, true);
@@ -330,24 +330,24 @@ void GeneratedDocumentEditor::saveVersion()
     if (busy_ || !edited_)
         return;
     const QString sent = field_->toPlainText();
-    QPointer<GeneratedDocumentEditor> guard(this);
+    QPointer<GeneratedDocumentEditor> self(this);
     auto answer = std::make_shared<std::optional<GeneratedDocument>>();
-    auto action = editorAction(QStringLiteral("save a draft version"), this, [guard](bool running) {
-        if (!guard)
+    auto action = editorAction(QStringLiteral("save a draft version"), this, [self](bool running) {
+        if (!self)
             return;
-        guard->busy_ = running;
-        guard->updateButtons();
+        self->busy_ = running;
+        self->updateButtons();
     });
     action.successText = [] { return text::tx("Version enregistrée", "Version saved"); };
     action.title = [] { return text::tx("Enregistrer une version", "Save a version"); };
-    action.onSuccess = [guard, answer, sent] {
-        if (!guard || !*answer)
+    action.onSuccess = [self, answer, sent] {
+        if (!self || !*answer)
             return;
-        guard->showDocument(**answer, false);
-        guard->restoredNotice_->hide();
+        self->showDocument(**answer, false);
+        self->restoredNotice_->hide();
         // What was typed while the version was on its way is still unsaved.
-        guard->edited_ = guard->field_->toPlainText() != sent;
-        guard->updateButtons();
+        self->edited_ = self->field_->toPlainText() != sent;
+        self->updateButtons();
     };
     kit::runScreenAction(this, container_, std::move(action),
                          [c = &container_, texts = texts_, id = documentId_, sent, answer]() -> QCoro::Task<> {
@@ -367,16 +367,16 @@ void GeneratedDocumentEditor::exportAs(const QString &format)
     updateButtons();
     // The file is proposed under the draft's title.
     const QString name = kit::safeFileName(document_ ? document_->title : QString(), QStringLiteral("document")) + QLatin1Char('.') + format;
-    async::spawn(QStringLiteral("export a draft"), [this, guard = QPointer<GeneratedDocumentEditor>(this), format, name]() -> QCoro::Task<> {
+    async::spawn(QStringLiteral("export a draft"), [this, self = QPointer<GeneratedDocumentEditor>(this), format, name]() -> QCoro::Task<> {
         auto asked = kit::askSavePath(container_, this, name);
         const std::optional<QString> path = co_await std::move(asked);
-        if (!guard)
+        if (!self)
             co_return;
-        const auto done = [guard](bool running) {
-            if (!guard || running)
+        const auto done = [self](bool running) {
+            if (!self || running)
                 return;
-            guard->busy_ = false;
-            guard->updateButtons();
+            self->busy_ = false;
+            self->updateButtons();
         };
         if (!path || path->isEmpty()) {
             done(false);
@@ -404,12 +404,12 @@ void GeneratedDocumentEditor::reject()
     if (asking_)
         return;
     asking_ = true;
-    async::spawn(QStringLiteral("close the draft editor"), [this, guard = QPointer<GeneratedDocumentEditor>(this)]() -> QCoro::Task<> {
+    async::spawn(QStringLiteral("close the draft editor"), [this, self = QPointer<GeneratedDocumentEditor>(this)]() -> QCoro::Task<> {
         const bool discard = co_await kit::confirmAction(
             this, text::tx("Abandonner les modifications ?", "Discard the changes?"),
             text::tx("Le texte modifié n'a pas été enregistré comme version.", "The changed text has not been saved as a version."),
             text::tx("Abandonner", "Discard"), discardOptions());
-        if (!guard)
+        if (!self)
             co_return;
         asking_ = false;
         if (!discard)

@@ -185,13 +185,13 @@ void GeneratedDraftsCard::render(const cells::AsyncValue<kit::ItemReads<Generate
 
 QCoro::Task<bool> GeneratedDraftsCard::awaitAiUsable()
 {
-    QPointer<GeneratedDraftsCard> guard(this);
-    while (guard && aiUsable_.isLoading()) {
+    QPointer<GeneratedDraftsCard> self(this);
+    while (self && aiUsable_.isLoading()) {
         auto settled = async::signalOrTimeout(this, &GeneratedDraftsCard::aiUsableSettled, std::chrono::minutes(5));
         if (!co_await std::move(settled))
             break;
     }
-    if (!guard || aiUsable_.isLoading())
+    if (!self || aiUsable_.isLoading())
         co_return false;
     if (aiUsable_.hasError())
         std::rethrow_exception(aiUsable_.error());
@@ -201,25 +201,25 @@ QCoro::Task<bool> GeneratedDraftsCard::awaitAiUsable()
 void GeneratedDraftsCard::createGeneratedDraft(const QString &docType)
 {
     create_->setEnabled(false);
-    async::spawn(QStringLiteral("create a draft"), [this, guard = QPointer<GeneratedDraftsCard>(this), docType, savedId = savedId_]() -> QCoro::Task<> {
+    async::spawn(QStringLiteral("create a draft"), [this, self = QPointer<GeneratedDraftsCard>(this), docType, savedId = savedId_]() -> QCoro::Task<> {
         std::optional<QString> opened;
         try {
             bool useAi = false;
             auto usable = awaitAiUsable();
             const bool aiUsable = co_await std::move(usable);
-            if (guard && aiUsable) {
+            if (self && aiUsable) {
                 QPointer<DraftSourceDialog> dialog = new DraftSourceDialog(generatedDocTypeLabel(text::current(), docType), this);
                 co_await async::openAndWait(dialog);
                 const std::optional<bool> choice = dialog ? dialog->choice() : std::nullopt;
                 delete dialog.data();
-                if (!guard || !choice) {
-                    if (guard)
+                if (!self || !choice) {
+                    if (self)
                         create_->setEnabled(true);
                     co_return;
                 }
                 useAi = *choice;
             }
-            if (!guard)
+            if (!self)
                 co_return;
             cells::Container *c = &container_;
             const auto post = [c, saved = savedId_, docType, language = language_](bool ai) {
@@ -237,10 +237,10 @@ void GeneratedDraftsCard::createGeneratedDraft(const QString &docType)
                 opened = created->id;
             }
         } catch (...) {
-            if (guard)
+            if (self)
                 kit::showErrorSnackbar(sheet_ ? sheet_ : this, std::current_exception());
         }
-        if (!guard)
+        if (!self)
             co_return;
         create_->setEnabled(true);
         if (opened)
@@ -254,11 +254,11 @@ void GeneratedDraftsCard::openDraft(QString documentId)
         return;
     auto *editor = new GeneratedDocumentEditor(container_, std::move(documentId), this);
     editor_ = editor;
-    async::spawn(QStringLiteral("edit a draft"), [this, guard = QPointer<GeneratedDraftsCard>(this),
+    async::spawn(QStringLiteral("edit a draft"), [this, self = QPointer<GeneratedDraftsCard>(this),
                                                   editor = QPointer<GeneratedDocumentEditor>(editor)]() -> QCoro::Task<> {
         co_await async::openAndWait(editor);
         delete editor.data();
-        if (!guard)
+        if (!self)
             co_return;
         editor_ = nullptr;
         container_.invalidate(generatedDraftsProvider(savedId_));

@@ -99,9 +99,9 @@ void EventsCard::setDone(int row, bool done)
 
 void EventsCard::addEvent()
 {
-    async::spawn(QStringLiteral("add an event"), [this, guard = QPointer<EventsCard>(this)]() -> QCoro::Task<> {
+    async::spawn(QStringLiteral("add an event"), [this, self = QPointer<EventsCard>(this)]() -> QCoro::Task<> {
         const auto event = co_await askNewEvent(this);
-        if (!guard || !event)
+        if (!self || !event)
             co_return;
         auto action = sheet_.action(QStringLiteral("add an event"), add_, add_);
         sheet_.run(std::move(action), [c = sheet_.container, id = sheet_.applicationId, body = *event]() -> QCoro::Task<> {

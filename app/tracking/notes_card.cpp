@@ -72,7 +72,7 @@ NotesCard::NotesCard(SheetContext sheet, QWidget *parent) : QFrame(parent), shee
 void NotesCard::fetch()
 {
     const std::uint64_t generation = ++generation_;
-    async::spawn(QStringLiteral("fetch the notes"), [this, guard = QPointer<NotesCard>(this), generation]() -> QCoro::Task<> {
+    async::spawn(QStringLiteral("fetch the notes"), [this, self = QPointer<NotesCard>(this), generation]() -> QCoro::Task<> {
         std::optional<kit::ItemReads<Note>> notes;
         std::exception_ptr failure;
         try {
@@ -82,7 +82,7 @@ void NotesCard::fetch()
             failure = std::current_exception();
         }
         // A later fetch has begun: its answer is the one to show.
-        if (!guard || generation != generation_)
+        if (!self || generation != generation_)
             co_return;
         if (notes)
             showNotes(std::move(*notes));

@@ -70,9 +70,9 @@ void TagsEditor::send(QStringList names)
 
 void TagsEditor::addTag()
 {
-    async::spawn(QStringLiteral("add a tag"), [this, guard = QPointer<TagsEditor>(this)]() -> QCoro::Task<> {
+    async::spawn(QStringLiteral("add a tag"), [this, self = QPointer<TagsEditor>(this)]() -> QCoro::Task<> {
         const auto answer = co_await promptText(this, text::tx("Ajouter une étiquette", "Add a tag"));
-        if (!guard || !answer || answer->isEmpty())
+        if (!self || !answer || answer->isEmpty())
             co_return;
         send(with(tags_, *answer));
     });

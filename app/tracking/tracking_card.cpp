@@ -158,9 +158,9 @@ void TrackingCard::interestChosen()
         onChange_(SavedItemChange{.interest = *chosen}, interest_);
         return;
     }
-    async::spawn(QStringLiteral("mark as not eligible"), [this, guard = QPointer<TrackingCard>(this)]() -> QCoro::Task<> {
+    async::spawn(QStringLiteral("mark as not eligible"), [this, self = QPointer<TrackingCard>(this)]() -> QCoro::Task<> {
         const auto reason = co_await promptText(this, text::tx("Raison (facultatif)", "Reason (optional)"));
-        if (!guard)
+        if (!self)
             co_return;
         if (!reason)
             co_return showStored();
@@ -170,9 +170,9 @@ void TrackingCard::interestChosen()
 
 void TrackingCard::editDeadline()
 {
-    async::spawn(QStringLiteral("edit the personal deadline"), [this, guard = QPointer<TrackingCard>(this)]() -> QCoro::Task<> {
+    async::spawn(QStringLiteral("edit the personal deadline"), [this, self = QPointer<TrackingCard>(this)]() -> QCoro::Task<> {
         const auto day = co_await kit::pickDate(this, deadlineRequest());
-        if (!guard || !day)
+        if (!self || !day)
             co_return;
         onChange_(deadlineChange(*day), editDeadline_);
     });

@@ -219,12 +219,12 @@ void TrackingSheetView::changeApplicationStatus(const QString &code)
     // One move at a time: no second picker, no second call, until this one has ended.
     card->setMovesEnabled(false);
     const SheetContext sheet = context();
-    async::spawn(QStringLiteral("move the application"), [this, guard = QPointer<TrackingSheetView>(this), card, code,
+    async::spawn(QStringLiteral("move the application"), [this, self = QPointer<TrackingSheetView>(this), card, code,
                                                           sheet]() -> QCoro::Task<> {
         std::optional<QDate> submittedOn;
         if (code == QLatin1String("submitted")) {
             const auto day = co_await kit::pickDate(this, submissionDayRequest());
-            if (!guard || !day) {
+            if (!self || !day) {
                 if (card)
                     card->setMovesEnabled(true);
                 co_return;
@@ -274,13 +274,13 @@ void TrackingSheetView::toggleArchived()
 
 void TrackingSheetView::stopTracking()
 {
-    async::spawn(QStringLiteral("stop tracking"), [this, guard = QPointer<TrackingSheetView>(this)]() -> QCoro::Task<> {
+    async::spawn(QStringLiteral("stop tracking"), [this, self = QPointer<TrackingSheetView>(this)]() -> QCoro::Task<> {
         const bool confirmed = co_await kit::confirmAction(
             this, text::tx("Supprimer", "Delete"),
             text::tx("Les notes, documents et l'historique de cette candidature seront supprimés.",
                      "This application's notes, documents and history will be deleted."),
             text::tx("Ne plus suivre", "Stop tracking"), destructive());
-        if (!guard || !confirmed)
+        if (!self || !confirmed)
             co_return;
         kit::runScreenAction(more_, container_, stopAction(container_, more_, this), [c = &container_, id = saved_.id]() -> QCoro::Task<> {
             auto service = trackingServiceFor(*c);

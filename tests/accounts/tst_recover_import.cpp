@@ -2,7 +2,9 @@
 #include "auth_fixture.h"
 
 #include "kit/forms/form_field.h"
-#include "accounts/recover_import.h"
+#include "accounts/change_password_dialog.h"
+#include "accounts/import_profile_screen.h"
+#include "accounts/recover_screen.h"
 #include "accounts/register_screen.h"
 #include "kit/forms/form_parts.h"
 #include "platform/async/async.h"

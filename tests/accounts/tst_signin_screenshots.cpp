@@ -38,7 +38,6 @@ QRect unclipped(QWidget *w)
 class TestSigninScreenshots : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void cleanup() { kit::ThemeManager::instance().apply(false); }
 
     void registration_data()
     {

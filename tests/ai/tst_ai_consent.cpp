@@ -21,24 +21,6 @@ namespace {
 
 enginedouble::AiStore &aiStore(testing::ScreenFixture &f) { return f.server->data<enginedouble::AiStore>(); }
 
-int requestsTo(testing::ScreenFixture &f, const QByteArray &method, const QString &path)
-{
-    int n = 0;
-    for (const auto &r : f.server->requests())
-        if (r.method == method && r.path == QLatin1String("/api/v1") + path)
-            ++n;
-    return n;
-}
-
-QList<bj::value> bodiesTo(testing::ScreenFixture &f, const QByteArray &method, const QString &path)
-{
-    QList<bj::value> bodies;
-    for (const auto &r : f.server->requests())
-        if (r.method == method && r.path == QLatin1String("/api/v1") + path)
-            bodies << r.json();
-    return bodies;
-}
-
 // What the consent dialog showed when it was answered.
 struct Shown {
     int dialogs = 0;
@@ -107,12 +89,6 @@ class TestAiConsent : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        kit::ThemeManager::instance().apply(false);
-        text::Localization::instance().setLanguage(text::Language::English);
-    }
-    void cleanup() { text::Localization::instance().setLanguage(text::Language::English); }
 
     // askAiConsent: the refusal's further fields and the user's answer → the dialog shown,
     // the answer, the consent recorded and the providers fetched again.
@@ -201,7 +177,7 @@ private slots:
         QWidget screen;
         screen.show();
         watchProviders(f, &screen);
-        const int listedBefore = requestsTo(f, "GET", QStringLiteral("/ai/providers"));
+        const int listedBefore = f.count("GET", QStringLiteral("/ai/providers"));
         Shown shown;
         answerConsent(f, how, &shown);
 
@@ -217,8 +193,8 @@ private slots:
             posted += r.method == "POST" && r.path.endsWith(QLatin1String("/consents"));
         QCOMPARE(posted, consentPath.isEmpty() ? 0 : 1);
         if (!consentPath.isEmpty()) {
-            const auto bodies = bodiesTo(f, "POST", consentPath);
-            QCOMPARE(bodies.size(), 1);
+            const auto bodies = f.bodies("POST", consentPath);
+            QCOMPARE(int(bodies.size()), 1);
             bj::array sent;
             const bj::value parsed = bj::parse(extra.toStdString());
             for (const auto &p : parsed.as_object().at("purposes").as_array())
@@ -226,7 +202,7 @@ private slots:
             QCOMPARE(bj::serialize(bodies[0]), bj::serialize(bj::object{{"purposes", sent}}));
         }
         // A consent recorded is shown on the provider cards: the list is fetched again.
-        QTRY_COMPARE(requestsTo(f, "GET", QStringLiteral("/ai/providers")), listedBefore + (granted ? 1 : 0));
+        QTRY_COMPARE(f.count("GET", QStringLiteral("/ai/providers")), listedBefore + (granted ? 1 : 0));
         if (!granted)
             return;
         QTRY_VERIFY(f.container->read(ai::aiProvidersProvider).hasData() &&
@@ -314,7 +290,7 @@ private slots:
         screen->show();
         QObject owner;
         watchProviders(f, &owner);
-        const int listedBefore = requestsTo(f, "GET", QStringLiteral("/ai/providers"));
+        const int listedBefore = f.count("GET", QStringLiteral("/ai/providers"));
         Shown shown;
         for (const auto &how : answers)
             answerConsent(f, how, &shown);
@@ -352,10 +328,10 @@ private slots:
         QCOMPARE(ran, ranTimes);
         QCOMPARE(shown.dialogs, dialogs);
         QCOMPARE(f.dialogs.pending(), 0);
-        QCOMPARE(requestsTo(f, "POST", QStringLiteral("/ai/providers/p1/consents")), granted + (grantFails ? 1 : 0));
-        QTRY_COMPARE(requestsTo(f, "GET", QStringLiteral("/ai/providers")), listedBefore + refetches);
+        QCOMPARE(f.count("POST", QStringLiteral("/ai/providers/p1/consents")), granted + (grantFails ? 1 : 0));
+        QTRY_COMPARE(f.count("GET", QStringLiteral("/ai/providers")), listedBefore + refetches);
         QTest::qWait(20);
-        QCOMPARE(requestsTo(f, "GET", QStringLiteral("/ai/providers")), listedBefore + refetches);
+        QCOMPARE(f.count("GET", QStringLiteral("/ai/providers")), listedBefore + refetches);
     }
 
     // aiUsableProvider: the master switch and the providers → the answer, and whether the
@@ -392,8 +368,8 @@ private slots:
         QTRY_VERIFY(f.container->read(ai::aiUsableProvider).hasData());
         QCOMPARE(f.container->read(ai::aiUsableProvider).value(), usable);
         QTest::qWait(20);
-        QCOMPARE(requestsTo(f, "GET", QStringLiteral("/ai/settings")), 1);
-        QCOMPARE(requestsTo(f, "GET", QStringLiteral("/ai/providers")), listed ? 1 : 0);
+        QCOMPARE(f.count("GET", QStringLiteral("/ai/settings")), 1);
+        QCOMPARE(f.count("GET", QStringLiteral("/ai/providers")), listed ? 1 : 0);
     }
 
     // Both cells are watched: a change of either is seen, and a failed read fails the answer.
@@ -458,9 +434,9 @@ private slots:
         const kit::MapList usage = testing::run(service->getAiUsage());
         QCOMPARE(usage.array().size(), std::size_t(1));
 
-        QCOMPARE(bj::serialize(bodiesTo(f, "PUT", QStringLiteral("/ai/routing/translation")).value(0)),
+        QCOMPARE(bj::serialize(f.bodies("PUT", QStringLiteral("/ai/routing/translation")).at(0)),
                  std::string(R"({"provider_id":null})"));
-        QCOMPARE(bj::serialize(bodiesTo(f, "PUT", QStringLiteral("/ai/providers/order")).value(0)),
+        QCOMPARE(bj::serialize(f.bodies("PUT", QStringLiteral("/ai/providers/order")).at(0)),
                  std::string(R"({"ids":["b c","a"]})"));
         bool usageAsked = false;
         for (const auto &r : f.server->requests())

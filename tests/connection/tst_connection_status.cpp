@@ -94,6 +94,37 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return f.location() == QStringLiteral("/settings?tab=3"); }));
     }
 
+    // Switched to French while open, the dialog writes every text of its own again, the
+    // services' tiles and their buttons too; nothing is left in the language it opened in.
+    void textsFollowTheLanguage()
+    {
+        FrameFixture f;
+        doubleControl(*f.server, QStringLiteral("connectivity/set"),
+                      R"({"answer": {"state": "limited", "internet": {"up": true}, "services": [
+                            {"id": "gemini", "state": "auth_failed", "configured": true}]}})");
+        f.signInAndShow();
+        QVERIFY(waitUntil([&] { return f.container->read(engine::connectivityProvider).loaded; }));
+        auto *dialog = openStatusDialog(f);
+        QVERIFY(dialog);
+        QVERIFY(waitUntil([&] { return showsText(dialog->operationsSection(), QStringLiteral("No pending operations.")); }));
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Connection status"));
+
+        text::Localization::instance().setLanguage(text::Language::French);
+        const text::AppLocalizations french(text::Language::French);
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("État de la connexion"));
+        QVERIFY(showsText(dialog, QStringLiteral("État de la connexion")));
+        QVERIFY(showsText(dialog, QStringLiteral("Opérations en attente")));
+        QVERIFY(showsText(dialog, engine::netStateLabel(engine::NetState::limited, french)));
+        QVERIFY(!showsText(dialog, engine::netStateLabel(engine::NetState::limited, text::AppLocalizations(text::Language::English))));
+        QCOMPARE(dialog->checkButton()->text(), QStringLiteral("Vérifier la connexion"));
+        QCOMPARE(buttonsLabelled(dialog, QStringLiteral("Fermer")).size(), 1);
+        QCOMPARE(buttonsLabelled(dialog, QStringLiteral("Close")).size(), 0);
+        QVERIFY(waitUntil([&] { return buttonsLabelled(dialog, QStringLiteral("Open AI settings")).isEmpty(); }));
+        QCOMPARE(buttonsLabelled(dialog, QStringLiteral("Ouvrir les paramètres IA")).size(), 1);
+        QVERIFY(waitUntil([&] { return showsText(dialog->operationsSection(), QStringLiteral("Aucune opération en attente.")); }));
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    }
+
     void checkButtonIsBusyWhileCheckingAndFailuresAreShown()
     {
         FrameFixture f;

@@ -1,5 +1,5 @@
 // The dashboard tests' set-up: the screen fixture signed in (or with the profile only, to sign in on screen), this version's what's-new dialog
-// counted as seen, the double's dashboard store, the requests by path, and the dashboard
+// counted as seen, the double's dashboard store, and the dashboard
 // shown through the router, with the double's answer given whole when a test needs exact values.
 #pragma once
 
@@ -35,14 +35,6 @@ struct DashboardFixture : ScreenFixture {
     enginedouble::DashboardDouble &dashboardDouble() { return server->data<enginedouble::DashboardDouble>(); }
     enginedouble::SearchDouble &search() { return server->data<enginedouble::SearchDouble>(); }
 
-    // GET requests of `path` (below /api/v1) received so far.
-    int gets(const QString &path)
-    {
-        int n = 0;
-        for (const auto &r : server->requests())
-            n += r.method == "GET" && r.path == QLatin1String(enginedouble::kApiPrefix) + path ? 1 : 0;
-        return n;
-    }
 
     // The dashboard's answer, as it is, from now on.
     void answer(const QByteArray &json) { dashboardDouble().setDashboardAnswer(boost::json::parse(json.toStdString())); }

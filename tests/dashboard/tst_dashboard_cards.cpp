@@ -33,7 +33,6 @@ text::AppLocalizations lang(bool french) { return {french ? text::Language::Fren
 class TestDashboardCards : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { text::Localization::instance().setLanguage(text::Language::English); }
 
     void pipeline_data()
     {
@@ -405,7 +404,7 @@ private Q_SLOTS:
             f.marketAnswer(answer);
         auto *page = f.showDashboard();
         QVERIFY(page);
-        QTRY_VERIFY_WITH_TIMEOUT(f.gets(QStringLiteral("/dashboard/market")) >= 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.count("GET", QStringLiteral("/dashboard/market")) >= 1, 10000);
         QTest::qWait(200);
         QVERIFY(!page->market()->isVisible());
         QVERIFY(page->market()->lines().isEmpty());

@@ -56,7 +56,6 @@ accounts::AuthState signedInAs(const QString &name)
 class TestDashboardScreen : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { text::Localization::instance().setLanguage(text::Language::English); }
 
     void firstName_data()
     {
@@ -172,8 +171,8 @@ private Q_SLOTS:
         auto *page = f.showDashboard();
         QVERIFY(page);
         QTRY_VERIFY_WITH_TIMEOUT(page->market()->isVisible(), 10000);
-        const int market = f.gets(QStringLiteral("/dashboard/market"));
-        QCOMPARE(f.gets(QStringLiteral("/dashboard")), 1);
+        const int market = f.count("GET", QStringLiteral("/dashboard/market"));
+        QCOMPARE(f.count("GET", QStringLiteral("/dashboard")), 1);
         f.answer(R"({"counters":{"saved":9}})");
         if (byKey) {
             f.window->activateWindow();
@@ -182,12 +181,12 @@ private Q_SLOTS:
         }
         else
             page->retryButton()->click();
-        QTRY_COMPARE_WITH_TIMEOUT(f.gets(QStringLiteral("/dashboard")), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.count("GET", QStringLiteral("/dashboard")), 2, 10000);
         // The page takes the new answer in place.
         QTRY_COMPARE_WITH_TIMEOUT(f.screen()->page()->counters()->tiles().at(3)->countText(), QStringLiteral("9"), 10000);
         QCOMPARE(f.screen()->page(), page);
         QTest::qWait(200);
-        QCOMPARE(f.gets(QStringLiteral("/dashboard/market")), market);
+        QCOMPARE(f.count("GET", QStringLiteral("/dashboard/market")), market);
         QVERIFY(page->market()->isVisible());
     }
 
@@ -280,9 +279,9 @@ private Q_SLOTS:
         f.router()->pop();
         QTRY_COMPARE_WITH_TIMEOUT(f.location(), kit::locations::dashboard(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(f.screen() && f.screen()->page(), 20000);
-        const int before = f.gets(QStringLiteral("/dashboard"));
+        const int before = f.count("GET", QStringLiteral("/dashboard"));
         f.screen()->page()->retryButton()->click();
-        QTRY_COMPARE_WITH_TIMEOUT(f.gets(QStringLiteral("/dashboard")), before + 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.count("GET", QStringLiteral("/dashboard")), before + 1, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(f.screen()->page(), 10000);
     }
 };

@@ -20,7 +20,6 @@ namespace json = boost::json;
 class TestDashboardScreenshots : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void cleanup() { kit::ThemeManager::instance().apply(false); }
 
     void dashboard_data()
     {

@@ -46,15 +46,6 @@ struct HelpFixture : ScreenFixture {
             .setString(kit::prefkeys::whatsNewSeenVersion, QStringLiteral(TSY_APP_VERSION));
     }
     enginedouble::SupportDouble &support() { return server->data<enginedouble::SupportDouble>(); }
-    std::vector<bj::value> bodies(const QByteArray &method, const QString &path)
-    {
-        std::vector<bj::value> found;
-        for (const auto &r : server->requests())
-            if (r.method == method && r.path == QLatin1String(enginedouble::kApiPrefix) + path)
-                found.push_back(r.json());
-        return found;
-    }
-    int count(const QByteArray &method, const QString &path) { return int(bodies(method, path).size()); }
 };
 
 bj::object seedRequest(enginedouble::SupportDouble &support, const char *subject)
@@ -134,7 +125,6 @@ class TestHelpScreen : public QObject {
 private Q_SLOTS:
     void init()
     {
-        text::Localization::instance().setLanguage(text::Language::English);
         kit::Snackbar::setDuration(60s);
         f = std::make_unique<HelpFixture>();
     }

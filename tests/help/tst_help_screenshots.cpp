@@ -37,11 +37,6 @@ class TestHelpScreenshots : public QObject {
     }
 
 private Q_SLOTS:
-    void cleanup()
-    {
-        kit::ThemeManager::instance().apply(false);
-        text::Localization::instance().setLanguage(text::Language::English);
-    }
 
     void pictures_data()
     {

@@ -9,12 +9,14 @@
 #include "kit/pageparts/display.h"
 #include "kit/pageparts/frames.h"
 #include "kit/pageparts/icons.h"
+#include "kit/pageparts/styled.h"
 #include "kit/theme/contrast.h"
 #include "kit/theme/theme.h"
 #include "kit/widgets/icon_button.h"
 #include "platform/text/text.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -49,6 +51,76 @@ private slots:
 
     // The value never reaches the bus: Qt's bridge sends text events only for an
     // object with a text interface, and the password input has none.
+    // A page's arrival goes to its first control as it reads: the line nearest the top, and in
+    // it the leftmost control, however tall each is; with no control, to its heading.
+    void arrivalTakesTheFirstControlAsItReads_data()
+    {
+        QTest::addColumn<QList<QRect>>("controls"); // buttons placed on the page, named b0, b1, …
+        QTest::addColumn<QString>("first");
+        QTest::newRow("a small button left of a taller one in a line")
+            << QList<QRect>{{200, 19, 30, 29}, {240, 0, 140, 48}} << "b0";
+        QTest::newRow("the taller one listed first") << QList<QRect>{{240, 0, 140, 48}, {200, 19, 30, 29}} << "b1";
+        QTest::newRow("a line above comes first, even to the right")
+            << QList<QRect>{{10, 100, 100, 40}, {300, 10, 100, 40}} << "b1";
+        QTest::newRow("a tall list beside a button lower down") << QList<QRect>{{10, 60, 200, 400}, {300, 10, 100, 40}} << "b1";
+        QTest::newRow("no control: the heading") << QList<QRect>{} << "heading";
+    }
+    void arrivalTakesTheFirstControlAsItReads()
+    {
+        QFETCH(QList<QRect>, controls);
+        QFETCH(QString, first);
+        QWidget page;
+        page.resize(600, 500);
+        auto *heading = new QLabel(QStringLiteral("Page"), &page);
+        heading->setObjectName(QStringLiteral("heading"));
+        kit::markHeading(heading);
+        for (int i = 0; i < controls.size(); ++i) {
+            auto *button = new QPushButton(QStringLiteral("b%1").arg(i), &page);
+            button->setObjectName(QStringLiteral("b%1").arg(i));
+            button->setGeometry(controls[i].translated(0, 40));
+        }
+        QVERIFY(activate(page));
+        QWidget *target = kit::a11y::arrivalFocusTarget(&page);
+        QVERIFY(target);
+        QCOMPARE(target->objectName(), first);
+    }
+
+    // A page that shows its controls late takes the focus when they come, unless the user has
+    // moved it elsewhere in the meantime: then it stays where the user put it.
+    void arrivalLeavesTheFocusTheUserMoved_data()
+    {
+        QTest::addColumn<bool>("userMoves");
+        QTest::newRow("nobody moved it") << false;
+        QTest::newRow("the user moved it") << true;
+    }
+    void arrivalLeavesTheFocusTheUserMoved()
+    {
+        QFETCH(bool, userMoves);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *outside = new QPushButton(QStringLiteral("outside"), &window);
+        auto *elsewhere = new QPushButton(QStringLiteral("elsewhere"), &window);
+        auto *page = new QWidget(&window);
+        auto *control = new QPushButton(QStringLiteral("control"), page);
+        new QVBoxLayout(page);
+        page->layout()->addWidget(control);
+        layout->addWidget(outside);
+        layout->addWidget(elsewhere);
+        layout->addWidget(page);
+        page->hide();
+        QVERIFY(activate(window));
+        outside->setFocus();
+        kit::a11y::focusArrivedPage(page);
+        QTest::qWait(60); // a look or two, while the page is not shown
+        if (userMoves)
+            elsewhere->setFocus();
+        page->show();
+        QWidget *expected = userMoves ? static_cast<QWidget *>(elsewhere) : control;
+        QTRY_COMPARE(QApplication::focusWidget(), expected);
+        QTest::qWait(100); // the looks that come after the page showed
+        QCOMPARE(QApplication::focusWidget(), expected);
+    }
+
     void passwordFieldKeepsItsTextToItself()
     {
         A11yEvents events;

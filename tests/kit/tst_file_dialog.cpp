@@ -72,7 +72,6 @@ private slots:
         qputenv("TZ", "Europe/Paris");
         shell::AppFrame::setAnimationsEnabled(false);
     }
-    void init() { text::Localization::instance().setLanguage(text::Language::English); }
 
     // Saving the calendar: the dialog proposes "tessaryn.ics", the typed path gets the
     // engine's file, and the next .ics dialog starts in that folder; Cancel there sends nothing.

@@ -58,7 +58,6 @@ private slots:
     {
         qunsetenv("TZ");
         tzset();
-        text::Localization::instance().setLanguage(text::Language::English);
     }
 
     // The schedule is the computer's clock time, as the user picked it, shown as the engine

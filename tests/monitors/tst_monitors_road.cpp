@@ -42,7 +42,6 @@ class TestMonitorsRoad : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanup() { kit::ThemeManager::instance().apply(false); }
 
     void wholeRoad()
     {

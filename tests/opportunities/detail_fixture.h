@@ -1,5 +1,5 @@
 // What the detail tests share: the screen fixture signed in against the double, the
-// opportunity and search stores, the requests by path, the detail page of an id, and the
+// opportunity and search stores, the last body a path received, the detail page of an id, and the
 // texts shown inside a widget.
 #pragma once
 
@@ -47,16 +47,6 @@ public:
                                                   {"enabled", true}});
     }
 
-    // The requests of METHOD to the path below /api/v1, in order.
-    QList<enginedouble::Request> received(const QByteArray &method, const QString &path)
-    {
-        QList<enginedouble::Request> out;
-        for (const auto &r : server->requests())
-            if (r.method == method && r.path == QStringLiteral("/api/v1") + path)
-                out << r;
-        return out;
-    }
-    int count(const QByteArray &method, const QString &path) { return int(received(method, path).size()); }
     boost::json::object lastBody(const QByteArray &method, const QString &path)
     {
         const auto all = received(method, path);

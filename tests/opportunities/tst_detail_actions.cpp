@@ -45,7 +45,6 @@ class TestDetailActions : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanup() { text::Localization::instance().setLanguage(text::Language::English); }
 
     void translateAsksTheRightLanguage_data()
     {

@@ -82,11 +82,6 @@ class TestDetailRoad : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanup()
-    {
-        kit::ThemeManager::instance().apply(false);
-        text::Localization::instance().setLanguage(text::Language::English);
-    }
 
     void wholeRoad()
     {

@@ -59,7 +59,6 @@ class TestOpportunityDetail : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanup() { text::Localization::instance().setLanguage(text::Language::English); }
 
     void savedRecordShowsViewTracking()
     {

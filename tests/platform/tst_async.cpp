@@ -21,9 +21,9 @@ class Loader : public QLabel {
 public:
     QCoro::Task<> load(ManualEvent<QString> answer)
     {
-        async::Guard guard(this);
+        QPointer<Loader> self(this);
         const QString text = co_await answer.wait();
-        if (!guard)
+        if (!self)
             co_return;
         setText(text);
     }
@@ -47,7 +47,7 @@ private Q_SLOTS:
         async::spawn(QStringLiteral("load"), [w, answer]() { return w->load(answer); });
         QCOMPARE(answer.waiters(), 1);
         delete w;
-        answer.set(QStringLiteral("late")); // resumes after deletion: the guard stops it
+        answer.set(QStringLiteral("late")); // resumes after deletion: its check stops it
         QVERIFY(true);
     }
 

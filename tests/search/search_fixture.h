@@ -1,6 +1,6 @@
 // What the search tests share: the page fixture (its what's-new dialog counted as seen, so
 // the dialogs a test answers are its own) signed in against the double, a short poll, the
-// controller, and the requests the double received, by path.
+// controller, and the reads of a run.
 #pragma once
 
 #include "search/search_run_controller.h"
@@ -28,16 +28,6 @@ public:
     search::SearchState searchState() { return container->read(search::searchRunProvider); }
     enginedouble::SearchDouble &store() { return server->data<enginedouble::SearchDouble>(); }
 
-    // The requests of METHOD to the path below /api/v1, in order.
-    QList<enginedouble::Request> received(const QByteArray &method, const QString &path)
-    {
-        QList<enginedouble::Request> out;
-        for (const auto &r : server->requests())
-            if (r.method == method && r.path == QStringLiteral("/api/v1") + path)
-                out << r;
-        return out;
-    }
-    int count(const QByteArray &method, const QString &path) { return int(received(method, path).size()); }
     int runReads(const QString &runId) { return count("GET", QStringLiteral("/search/runs/") + runId); }
     int resultReads(const QString &runId) { return count("GET", QStringLiteral("/search/runs/") + runId + QStringLiteral("/results")); }
 

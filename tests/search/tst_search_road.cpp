@@ -50,7 +50,6 @@ class TestSearchRoad : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanup() { kit::ThemeManager::instance().apply(false); }
 
     void wholeRoad()
     {

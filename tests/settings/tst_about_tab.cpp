@@ -72,7 +72,6 @@ class TestAboutTab : public QObject {
 private Q_SLOTS:
     void init()
     {
-        text::Localization::instance().setLanguage(text::Language::English);
         kit::Snackbar::setDuration(60s);
         f = std::make_unique<SettingsFixture>();
         quits = 0;
@@ -85,7 +84,6 @@ private Q_SLOTS:
     void cleanup()
     {
         f.reset();
-        text::Localization::instance().setLanguage(text::Language::English);
     }
 
     void upToDateShowsOnlyCheck()

@@ -75,7 +75,6 @@ class TestBackupsTab : public QObject {
 private Q_SLOTS:
     void init()
     {
-        text::Localization::instance().setLanguage(text::Language::English);
         f = std::make_unique<SettingsFixture>();
     }
     void cleanup() { f.reset(); }

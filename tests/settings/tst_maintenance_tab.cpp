@@ -50,7 +50,6 @@ class TestMaintenanceTab : public QObject {
 private Q_SLOTS:
     void init()
     {
-        text::Localization::instance().setLanguage(text::Language::English);
         f = std::make_unique<SettingsFixture>();
     }
     void cleanup() { f.reset(); }

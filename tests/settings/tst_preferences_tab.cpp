@@ -113,7 +113,6 @@ class TestPreferencesTab : public QObject {
 private Q_SLOTS:
     void init()
     {
-        text::Localization::instance().setLanguage(text::Language::English);
         f = std::make_unique<SettingsFixture>();
         const QString folder = autostart.filePath(QStringLiteral("autostart"));
         f->container->overrideWithValue(desktop::startupEntryFactoryProvider, desktop::StartupEntryFactory([folder] {

@@ -79,13 +79,11 @@ class TestPrivacyTab : public QObject {
 private Q_SLOTS:
     void init()
     {
-        text::Localization::instance().setLanguage(text::Language::English);
         f = std::make_unique<SettingsFixture>();
     }
     void cleanup()
     {
         f.reset();
-        text::Localization::instance().setLanguage(text::Language::English);
     }
 
     // A report without "stored" or "vault_bytes" counts everything as none.

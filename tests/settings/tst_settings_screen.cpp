@@ -6,7 +6,7 @@
 #include "settings/setting_row.h"
 #include "settings/settings_screen.h"
 
-#include "accounts/recover_import.h"
+#include "accounts/change_password_dialog.h"
 #include "kit/dialogs/dialogs.h"
 #include "kit/dialogs/text_entry_dialog.h"
 #include "kit/errors/error_message.h"
@@ -90,13 +90,11 @@ class TestSettingsScreen : public QObject {
 private Q_SLOTS:
     void init()
     {
-        text::Localization::instance().setLanguage(text::Language::English);
         f = std::make_unique<SettingsFixture>();
     }
     void cleanup()
     {
         f.reset();
-        kit::ThemeManager::instance().apply(false);
     }
 
     void tabsInOrder()

@@ -39,7 +39,6 @@ int pictureHeight(int tab)
 class TestSettingsScreenshots : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void cleanup() { kit::ThemeManager::instance().apply(false); }
 
     void tabs_data()
     {

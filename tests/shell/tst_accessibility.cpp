@@ -149,15 +149,6 @@ bool takesTab(const QWidget *w)
     return w->isEnabled() && w->isVisibleTo(w->window()) && (w->focusPolicy() & Qt::TabFocus) && !qobject_cast<const QScrollArea *>(w);
 }
 
-// The requests `method` `path` (below /api/v1) the double received so far.
-int requestCount(ScreenFixture &f, const QByteArray &method, const QString &path)
-{
-    int n = 0;
-    for (const auto &r : f.server->requests())
-        n += r.method == method && r.path == QLatin1String(enginedouble::kApiPrefix) + path ? 1 : 0;
-    return n;
-}
-
 // Presses Tab from the focused widget until the focus comes back to it (or there is none, or
 // as many presses as `window` has widgets): the widgets the focus went through.
 QSet<QWidget *> tabAround(QWidget *window)
@@ -810,22 +801,22 @@ private Q_SLOTS:
             auto *card = f.page<monitors::MonitorsTab>()->cards().front();
             const QString id = card->monitor().id;
             pressEnter(card->runNowButton());
-            QTRY_COMPARE(requestCount(f, "POST", QStringLiteral("/monitors/") + id + QStringLiteral("/run")), 1);
+            QTRY_COMPARE(f.count("POST", QStringLiteral("/monitors/") + id + QStringLiteral("/run")), 1);
             // Once the run's call has ended and the list has been read again, the card's buttons work.
-            QTRY_VERIFY(requestCount(f, "GET", QStringLiteral("/monitors")) >= 2 && f.page<monitors::MonitorsTab>()->card(id)
+            QTRY_VERIFY(f.count("GET", QStringLiteral("/monitors")) >= 2 && f.page<monitors::MonitorsTab>()->card(id)
                         && f.page<monitors::MonitorsTab>()->card(id)->enabledSwitch()->isEnabled());
-            const int reads = requestCount(f, "GET", QStringLiteral("/monitors"));
+            const int reads = f.count("GET", QStringLiteral("/monitors"));
             pressEnter(f.page<monitors::MonitorsTab>()->card(id)->enabledSwitch());
-            QTRY_COMPARE(requestCount(f, "PATCH", QStringLiteral("/monitors/") + id), 1);
+            QTRY_COMPARE(f.count("PATCH", QStringLiteral("/monitors/") + id), 1);
             // Read again, the card keeps the focus on its switch.
-            QTRY_VERIFY(requestCount(f, "GET", QStringLiteral("/monitors")) > reads && f.page<monitors::MonitorsTab>()->card(id)
+            QTRY_VERIFY(f.count("GET", QStringLiteral("/monitors")) > reads && f.page<monitors::MonitorsTab>()->card(id)
                         && f.page<monitors::MonitorsTab>()->card(id)->enabledSwitch()->isEnabled());
             QVERIFY(QApplication::focusWidget() == f.page<monitors::MonitorsTab>()->card(id)->enabledSwitch());
             // The Notifications tab's Mark all as read.
             screen->tabBar()->setCurrentIndex(1);
             QTRY_VERIFY(f.page<monitors::NotificationsTab>() && f.page<monitors::NotificationsTab>()->markAllButton());
             pressEnter(f.page<monitors::NotificationsTab>()->markAllButton());
-            QTRY_COMPARE(requestCount(f, "POST", QStringLiteral("/notifications/read")), 1);
+            QTRY_COMPARE(f.count("POST", QStringLiteral("/notifications/read")), 1);
             // A notification that leads nowhere keeps the focus on its row once the list is read again.
             const auto rowOf = [&](const QString &notification) -> monitors::NotificationRow * {
                 for (auto *r : f.page<monitors::NotificationsTab>()->rows())
@@ -835,9 +826,9 @@ private Q_SLOTS:
             };
             QTRY_VERIFY(rowOf(QStringLiteral("n5")));
             QPointer<monitors::NotificationRow> before = rowOf(QStringLiteral("n5"));
-            const int listed = requestCount(f, "GET", QStringLiteral("/notifications"));
+            const int listed = f.count("GET", QStringLiteral("/notifications"));
             pressEnter(before);
-            QTRY_VERIFY(requestCount(f, "GET", QStringLiteral("/notifications")) > listed && rowOf(QStringLiteral("n5"))
+            QTRY_VERIFY(f.count("GET", QStringLiteral("/notifications")) > listed && rowOf(QStringLiteral("n5"))
                         && rowOf(QStringLiteral("n5")) != before.data() && QApplication::focusWidget() == rowOf(QStringLiteral("n5")));
             QCOMPARE(f.location(), kit::locations::monitors());
         }
@@ -856,9 +847,9 @@ private Q_SLOTS:
             QPointer<sources::SourceRow> row = screen->rows().front();
             const QString id = row->source().id;
             pressEnter(row->enabledSwitch());
-            QTRY_COMPARE(requestCount(f, "PATCH", QStringLiteral("/sources/") + id), 1);
+            QTRY_COMPARE(f.count("PATCH", QStringLiteral("/sources/") + id), 1);
             // Read again, the row keeps the focus on its switch.
-            QTRY_VERIFY(requestCount(f, "GET", QStringLiteral("/sources")) >= 2 && screen->row(id)
+            QTRY_VERIFY(f.count("GET", QStringLiteral("/sources")) >= 2 && screen->row(id)
                         && screen->row(id)->settingsButton()->isEnabled());
             QVERIFY(QApplication::focusWidget() == screen->row(id)->enabledSwitch());
             f.answerNextDialog(QDialog::Rejected);
@@ -870,9 +861,9 @@ private Q_SLOTS:
             FrameFixture f;
             QVERIFY(reach(Stop::dashboard, f));
             QTRY_VERIFY_WITH_TIMEOUT(f.page<dashboard::DashboardPage>(), 10000);
-            const int before = requestCount(f, "GET", QStringLiteral("/dashboard"));
+            const int before = f.count("GET", QStringLiteral("/dashboard"));
             pressEnter(f.page<dashboard::DashboardPage>()->retryButton());
-            QTRY_COMPARE(requestCount(f, "GET", QStringLiteral("/dashboard")), before + 1);
+            QTRY_COMPARE(f.count("GET", QStringLiteral("/dashboard")), before + 1);
             QTRY_VERIFY_WITH_TIMEOUT(f.page<dashboard::DashboardPage>(), 10000);
             pressEnter(f.page<dashboard::DashboardPage>()->newSearchButton());
             QTRY_COMPARE(f.location(), kit::locations::search());

@@ -334,10 +334,7 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return f.frame()->lockCover()->progress() == accounts::LockProgress::failed; }));
         f.frame()->lockCover()->retryButton()->click();
         QVERIFY(waitUntil([&] { return f.location().startsWith(QStringLiteral("/login")); }));
-        int locks = 0;
-        for (const auto &r : f.server->requests())
-            locks += r.method == "POST" && r.path == QLatin1String("/api/v1/auth/lock");
-        QCOMPARE(locks, 2);
+        QCOMPARE(f.count("POST", QStringLiteral("/auth/lock")), 2);
         // Unlocked again: the new frame shows its page.
         testing::run(f.auth()->unlockProfile(f.addProfile(), ScreenFixture::kPassword));
         f.router()->go(kit::locations::dashboard());

@@ -112,7 +112,6 @@ class TestBackNavigation : public QObject {
 
 private Q_SLOTS:
     void initTestCase() { shell::AppFrame::setAnimationsEnabled(false); }
-    void init() { text::Localization::instance().setLanguage(text::Language::English); }
 
     void eachWayBackReturnsToTheResults_data()
     {

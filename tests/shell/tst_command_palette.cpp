@@ -42,7 +42,6 @@ struct Recorded {
 class TestCommandPalette : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { text::Localization::instance().setLanguage(text::Language::English); }
 
     void arrowsWrapAndTypingResets()
     {

@@ -1,13 +1,16 @@
 // The screen fixture's own promises: a page reached through the real router, the
-// next dialog answered as the test said, and the next file dialog giving the test's
-// file (or nothing), with what the screen asked recorded.
+// next dialog answered as the test said, the next file dialog giving the test's
+// file (or nothing), with what the screen asked recorded, the requests the double
+// received, and the light theme in English at the start and again after each fixture.
 #include "screen_fixture.h"
 
-#include "accounts/recover_import.h"
+#include "accounts/import_profile_screen.h"
 #include "accounts/welcome_screen.h"
 #include "kit/dialogs/dialogs.h"
 #include "kit/navigation/locations.h"
+#include "kit/theme/theme.h"
 #include "platform/async/async.h"
+#include "platform/text/text.h"
 
 #include <QFile>
 #include <QPushButton>
@@ -33,6 +36,46 @@ QString writeFile(ScreenFixture &f, const QString &name)
 class TestScreenFixture : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // The requests are told apart by method and by their path below the API prefix; a body
+    // is the JSON the screen sent.
+    void receivedRequestsByMethodAndPath()
+    {
+        ScreenFixture f;
+        f.signIn();
+        QCOMPARE(f.count("POST", QStringLiteral("/auth/login")), 1);
+        QCOMPARE(f.received("POST", QStringLiteral("/auth/login")).front().path, QStringLiteral("/api/v1/auth/login"));
+        QCOMPARE(f.count("GET", QStringLiteral("/auth/login")), 0);
+        QCOMPARE(f.count("POST", QStringLiteral("/api/v1/auth/login")), 0);
+        const auto bodies = f.bodies("POST", QStringLiteral("/auth/login"));
+        QCOMPARE(int(bodies.size()), 1);
+        QVERIFY(bodies.front().is_object());
+        QCOMPARE(QString::fromStdString(std::string(bodies.front().as_object().at("email").as_string())), ScreenFixture::kEmail);
+    }
+
+    // A test that switches to the dark theme or to French leaves neither to the next one, and
+    // the dark theme asked for before the fixture is made stays.
+    void startsLightInEnglishAndPutsBothBack()
+    {
+        auto &theme = kit::ThemeManager::instance();
+        auto &language = text::Localization::instance();
+        language.setLanguage(text::Language::French);
+        {
+            ScreenFixture f;
+            QVERIFY(!theme.isDark());
+            QCOMPARE(language.language(), text::Language::English);
+            theme.apply(true);
+            language.setLanguage(text::Language::French);
+        }
+        QVERIFY(!theme.isDark());
+        QCOMPARE(language.language(), text::Language::English);
+        theme.apply(true);
+        {
+            ScreenFixture f;
+            QVERIFY(theme.isDark());
+        }
+        QVERIFY(!theme.isDark());
+    }
+
     void showsAPageThroughTheRouter()
     {
         ScreenFixture f;

@@ -12,6 +12,9 @@
 //
 // With useRealFileDialog() the file dialogs are Qt's own, answered as a user would
 // (answerNextFileDialog: the path typed into its name field, then its button).
+//
+// Every fixture starts in the light theme and in English, and puts both back when it goes:
+// a test that needs the dark theme or French says so itself, and leaks it into no other.
 #pragma once
 
 #include "accounts/auth_controller.h"
@@ -20,6 +23,7 @@
 #include "kit/dialogs/pickers.h"
 #include "kit/navigation/navigation.h"
 #include "kit/settings/settings.h"
+#include "kit/theme/theme.h"
 #include "platform/cells/cells.h"
 #include "platform/desktop/appearance.h"
 #include "platform/router/router.h"
@@ -109,6 +113,11 @@ public:
     ScriptedSupervisor &supervisor();
     void publishReady();
     int requestsTo(const QString &path) { return int(engine().requestsTo(path).size()); }
+    // The requests `method` `path` (below /api/v1) the double received so far, in order;
+    // their JSON bodies (null for an empty one); how many came.
+    QList<enginedouble::Request> received(const QByteArray &method, const QString &path) const;
+    std::vector<boost::json::value> bodies(const QByteArray &method, const QString &path) const;
+    int count(const QByteArray &method, const QString &path) const { return int(received(method, path).size()); }
 
     // Sign-in.
     std::shared_ptr<accounts::AuthController> auth() { return container->notifier(accounts::authStateProvider); }
@@ -218,6 +227,9 @@ inline ScreenFixture::ScreenFixture(EngineAtStart engineAtStart)
     if (!server->listen())
         qFatal("the engine double could not listen");
     shell::installRoutes();
+    // The light theme, unless the test asked for the dark one before making the fixture.
+    if (!kit::ThemeManager::instance().isDark())
+        kit::ThemeManager::instance().apply(false);
     text::Localization::instance().setLanguage(text::Language::English);
 
     const engine::EngineState ready = readyState(server->port(), server->token());
@@ -263,6 +275,26 @@ inline ScreenFixture::~ScreenFixture()
     delete window;
     container.reset(); // closes the client and its socket before the double goes
     QCoreApplication::processEvents();
+    kit::ThemeManager::instance().apply(false);
+    text::Localization::instance().setLanguage(text::Language::English);
+}
+
+inline QList<enginedouble::Request> ScreenFixture::received(const QByteArray &method, const QString &path) const
+{
+    const QString full = QLatin1String(enginedouble::kApiPrefix) + path;
+    QList<enginedouble::Request> found;
+    for (const auto &r : server->requests())
+        if (r.method == method && r.path == full)
+            found << r;
+    return found;
+}
+
+inline std::vector<boost::json::value> ScreenFixture::bodies(const QByteArray &method, const QString &path) const
+{
+    std::vector<boost::json::value> found;
+    for (const auto &r : received(method, path))
+        found.push_back(r.json());
+    return found;
 }
 
 inline ScriptedSupervisor &ScreenFixture::supervisor()

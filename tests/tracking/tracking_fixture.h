@@ -1,6 +1,6 @@
 // The tracking tests' set-up: the screen fixture signed in, this version's what's-new
-// dialog counted as seen, the double's tracking store (seeded), the requests it received by
-// method and path, and the sheet of one saved opportunity shown through the router.
+// dialog counted as seen, the double's tracking store (seeded), the last body a path received,
+// and the sheet of one saved opportunity shown through the router.
 #pragma once
 
 #include "kit/dialogs/dialogs.h"
@@ -40,23 +40,6 @@ struct TrackingFixture : ScreenFixture {
         return t;
     }
 
-    // The requests `method` `path` (below /api/v1) received so far, and their JSON bodies.
-    QList<enginedouble::Request> received(const QByteArray &method, const QString &path)
-    {
-        QList<enginedouble::Request> out;
-        for (const auto &r : server->requests())
-            if (r.method == method && r.path == QLatin1String(enginedouble::kApiPrefix) + path)
-                out << r;
-        return out;
-    }
-    std::vector<boost::json::value> bodies(const QByteArray &method, const QString &path)
-    {
-        std::vector<boost::json::value> out;
-        for (const auto &r : received(method, path))
-            out.push_back(r.json());
-        return out;
-    }
-    int count(const QByteArray &method, const QString &path) { return int(received(method, path).size()); }
     // Every request whose path (below /api/v1) starts with `prefix`.
     int countUnder(const QString &prefix)
     {

@@ -73,8 +73,6 @@ QStringList serializedBodies(DraftsFixture &f, const QByteArray &method, const Q
 class TestDrafts : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { text::Localization::instance().setLanguage(text::Language::English); }
-    void cleanup() { text::Localization::instance().setLanguage(text::Language::English); }
 
     void docTypeLabels()
     {

@@ -48,8 +48,6 @@ const QString letterTitle = QStringLiteral("Points to check in the letter");
 class TestPacket : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { text::Localization::instance().setLanguage(text::Language::English); }
-    void cleanup() { text::Localization::instance().setLanguage(text::Language::English); }
 
     void answerText_data()
     {

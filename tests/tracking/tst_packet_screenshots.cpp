@@ -16,7 +16,6 @@ namespace json = boost::json;
 class TestPacketScreenshots : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void cleanup() { kit::ThemeManager::instance().apply(false); }
 
     void editor_data()
     {

@@ -69,7 +69,6 @@ bool focusFollowedTo(SavedFixture &f, const QString &status)
 class TestSavedBoard : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { text::Localization::instance().setLanguage(text::Language::English); }
 
     void accepts_data()
     {

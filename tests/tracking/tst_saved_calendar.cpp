@@ -63,7 +63,6 @@ private Q_SLOTS:
         qputenv("TZ", "Europe/Paris");
         tzset();
     }
-    void init() { text::Localization::instance().setLanguage(text::Language::English); }
 
     void monthRange_data()
     {

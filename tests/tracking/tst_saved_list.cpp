@@ -53,7 +53,6 @@ void choose(QComboBox *box, int index)
 class TestSavedList : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { text::Localization::instance().setLanguage(text::Language::English); }
 
     void tabFromRoute_data()
     {

@@ -30,7 +30,6 @@ void prepare(SavedFixture &f)
 class TestSavedScreenshots : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void cleanup() { kit::ThemeManager::instance().apply(false); }
 
     void tabs_data()
     {

@@ -62,7 +62,6 @@ std::optional<std::pair<QString, BoardItem>> onBoard(const ApplicationBoardData 
 class TestStatusDeadlineReading : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { text::Localization::instance().setLanguage(text::Language::English); }
 
     void statusShapes_data()
     {

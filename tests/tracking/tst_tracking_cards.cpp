@@ -67,7 +67,6 @@ QByteArray readFile(const QString &path)
 class TestTrackingCards : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { text::Localization::instance().setLanguage(text::Language::English); }
 
     // --- checklist
 

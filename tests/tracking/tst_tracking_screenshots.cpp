@@ -19,7 +19,6 @@ using namespace tsy::testing;
 class TestTrackingScreenshots : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void cleanup() { kit::ThemeManager::instance().apply(false); }
 
     void sheet_data()
     {

@@ -38,7 +38,6 @@ const QString kSaved = QStringLiteral("/saved/saved-1");
 class TestTrackingSheet : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { text::Localization::instance().setLanguage(text::Language::English); }
 
     void loadsBothRecords()
     {

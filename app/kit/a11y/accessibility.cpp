@@ -337,18 +337,23 @@ QWidget *arrivalFocusTarget(QWidget *page)
     QWidget *window = page->window();
     // The first control in reading order: top to bottom, then left to right. (The Tab
     // chain is circular and begins wherever the window's own place in it happens to be.)
-    // Controls side by side are on one line even when their heights differ (a row aligned at
-    // the bottom puts a shorter one lower): the left one comes first.
+    // Controls of one line are centred on it, not aligned at their tops: a taller button
+    // right of a small one starts higher, yet comes after it. Two controls share a line when
+    // the middle of either falls within the height of the other.
+    const auto sameLine = [](const QRect &a, const QRect &b) {
+        const auto within = [](int y, const QRect &r) { return y >= r.top() && y <= r.bottom(); };
+        return within(a.center().y(), b) || within(b.center().y(), a);
+    };
     QWidget *first = nullptr;
-    QRect firstBox;
+    QRect firstAt;
     for (auto *w : page->findChildren<QWidget *>()) {
         if (!takesTabStop(w, window) || skippedOnArrival(w))
             continue;
-        const QRect box(w->mapTo(window, QPoint(0, 0)), w->size());
-        const bool sameLine = first && box.top() <= firstBox.bottom() && firstBox.top() <= box.bottom();
-        if (!first || (sameLine ? box.left() < firstBox.left() : box.top() < firstBox.top())) {
+        const QRect at(w->mapTo(window, QPoint(0, 0)), w->size());
+        const bool before = sameLine(at, firstAt) ? at.x() < firstAt.x() : at.y() < firstAt.y();
+        if (!first || before) {
             first = w;
-            firstBox = box;
+            firstAt = at;
         }
     }
     if (first)
@@ -369,26 +374,30 @@ namespace {
 constexpr int kArrivalTries = 20;
 constexpr int kArrivalRetryMs = 25;
 
-void focusArrivedPageTry(const QPointer<QWidget> &guard, int triesLeft)
+// `seen` is where the focus was at the look before: once it has gone elsewhere outside the page
+// (the user moved on before the page showed its controls), the next look leaves it there.
+void focusArrivedPageTry(const QPointer<QWidget> &guard, const QPointer<QWidget> &seen, int triesLeft)
 {
     if (!guard)
         return;
-    if (!guard->isVisible()) {
-        if (triesLeft > 0)
-            QTimer::singleShot(kArrivalRetryMs, guard, [guard, triesLeft] { focusArrivedPageTry(guard, triesLeft - 1); });
-        return;
-    }
-    // The page's own autofocus (the e-mail field, the password) stays.
     QWidget *current = guard->window()->focusWidget();
+    if (triesLeft < kArrivalTries && current != seen && !(current && guard->isAncestorOf(current)))
+        return;
+    const auto again = [&] {
+        if (triesLeft > 0)
+            QTimer::singleShot(kArrivalRetryMs, guard, [guard, seen = QPointer<QWidget>(current), triesLeft] {
+                focusArrivedPageTry(guard, seen, triesLeft - 1);
+            });
+    };
+    if (!guard->isVisible())
+        return again();
+    // The page's own autofocus (the e-mail field, the password) stays.
     if (current && current != guard && guard->isAncestorOf(current) && takesTabStop(current, guard->window())
         && !skippedOnArrival(current))
         return;
     QWidget *target = arrivalFocusTarget(guard);
-    if (!target) {
-        if (triesLeft > 0)
-            QTimer::singleShot(kArrivalRetryMs, guard, [guard, triesLeft] { focusArrivedPageTry(guard, triesLeft - 1); });
-        return;
-    }
+    if (!target)
+        return again();
     if (target->focusPolicy() == Qt::NoFocus)
         target->setFocusPolicy(Qt::ClickFocus); // a heading: reachable by the focus, no Tab stop
     target->setFocus(Qt::OtherFocusReason);
@@ -399,7 +408,7 @@ void focusArrivedPage(QWidget *page)
 {
     if (!page)
         return;
-    QTimer::singleShot(0, page, [guard = QPointer<QWidget>(page)] { focusArrivedPageTry(guard, kArrivalTries); });
+    QTimer::singleShot(0, page, [guard = QPointer<QWidget>(page)] { focusArrivedPageTry(guard, nullptr, kArrivalTries); });
 }
 
 void skipOnArrival(QWidget *control) { control->setProperty(kSkipOnArrivalProperty, true); }

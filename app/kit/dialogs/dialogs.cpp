@@ -257,7 +257,7 @@ WhatsNewDialog::WhatsNewDialog(QWidget *parent) : QDialog(parent)
 
 QCoro::Task<> showWhatsNewOnce(QWidget *host, OpenStringPreferences openPreferences)
 {
-    const async::Guard guard(host);
+    const QPointer<QWidget> self(host);
     const QString version = appVersion();
     const QString key = QString::fromLatin1(kWhatsNewSeenKey);
     try {
@@ -265,7 +265,7 @@ QCoro::Task<> showWhatsNewOnce(QWidget *host, OpenStringPreferences openPreferen
         const std::optional<QString> seen = co_await prefs.readString(key);
         if (seen == version)
             co_return;
-        if (!guard || !host->isVisible())
+        if (!self || !host->isVisible())
             co_return;
         co_await prefs.writeString(key, version);
     } catch (const std::exception &e) {
@@ -273,7 +273,7 @@ QCoro::Task<> showWhatsNewOnce(QWidget *host, OpenStringPreferences openPreferen
         kLog.warning(QStringLiteral("what's-new check skipped: %1").arg(QString::fromUtf8(e.what())));
         co_return;
     }
-    if (!guard || !host->isVisible())
+    if (!self || !host->isVisible())
         co_return;
     QPointer<WhatsNewDialog> dialog = new WhatsNewDialog(host);
     co_await async::openAndWait(dialog.data());

@@ -2,7 +2,7 @@
 // the answer instead of a native dialog.
 //
 //   auto chosen = co_await container.read(kit::fileDialogProvider)(this, {title, filter});
-//   if (!guard || !chosen) co_return;   // cancelled
+//   if (!self || !chosen) co_return;   // cancelled
 //
 // A dialog starts in the folder last chosen for its kind of file in this run, else in
 // the user's Documents folder, else at home.

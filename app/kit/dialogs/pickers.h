@@ -1,7 +1,7 @@
 // The date and time pickers. Opened with open(), never exec(), and awaited:
 //
 //   auto day = co_await kit::pickDate(this, {.first = today, .last = today.addDays(1095), .initial = today});
-//   if (!guard || !day) co_return;   // dismissed
+//   if (!self || !day) co_return;   // dismissed
 //
 // Tests answer the dialog that opens (testing::ScreenFixture::answerNextDate / answerNextTime).
 #pragma once

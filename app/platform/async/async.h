@@ -1,5 +1,6 @@
 // Rules for coroutines that touch widgets:
-//  - after every co_await, check a Guard before touching the widget, and stop when it is gone;
+//  - after every co_await, check a QPointer to the widget, made before the first one
+//    (`QPointer<X> self(this);` then `if (!self) co_return;`), and stop when it is gone;
 //  - start fire-and-forget work through spawn(), which catches and logs what it throws;
 //  - await dialogs with openAndWait(), never exec(): no nested event loop runs in app code.
 #pragma once
@@ -26,17 +27,6 @@ namespace tsy::async {
 // socket): it is deleted from the event loop, never under a signal it is sending.
 struct DeleteLater {
     void operator()(QObject *object) const { object->deleteLater(); }
-};
-
-// True while the object lives.
-class Guard {
-public:
-    explicit Guard(const QObject *object) : object_(object) {}
-    explicit operator bool() const { return !object_.isNull(); }
-    bool alive() const { return !object_.isNull(); }
-
-private:
-    QPointer<const QObject> object_;
 };
 
 // For code that is not a QObject: a token that goes dead when its owner ends.

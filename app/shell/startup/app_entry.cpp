@@ -60,10 +60,10 @@ QCoro::Task<RootApp *> runApp(cells::Container &container, QStringList arguments
         entryLog.severe(QStringLiteral("no window manager"));
         co_return nullptr;
     }
-    QPointer<plugins::WindowManager> guard(window);
+    QPointer<plugins::WindowManager> self(window);
     auto init = window->ensureInitialized();
     co_await init;
-    if (!guard)
+    if (!self)
         co_return nullptr;
     auto prepared = prepareMainWindow(*window, [window, minimized] {
         // Close requests go to the tray controller's close policy (it quits while there is no tray).
@@ -76,11 +76,11 @@ QCoro::Task<RootApp *> runApp(cells::Container &container, QStringList arguments
         }
     });
     co_await prepared;
-    if (!guard)
+    if (!self)
         co_return nullptr;
     auto tray = startTrayController(container);
     co_await tray;
-    if (!guard)
+    if (!self)
         co_return nullptr;
     // Without a tray icon a minimised start would leave the user with nothing.
     if (minimized && !container.read(quitStateProvider)->trayReady) {

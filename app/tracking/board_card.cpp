@@ -1,0 +1,175 @@
+#include "tracking/board_card.h"
+
+#include "kit/a11y/accessibility.h"
+#include "kit/format/formatters.h"
+#include "kit/navigation/locations.h"
+#include "kit/navigation/push_over.h"
+#include "kit/pageparts/styled.h"
+#include "kit/theme/spacing.h"
+#include "kit/theme/theme.h"
+#include "kit/widgets/clamped_text.h"
+#include "platform/text/text.h"
+#include "tracking/application_board.h"
+#include "tracking/application_vocabulary.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDrag>
+#include <QGraphicsOpacityEffect>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+namespace tsy::tracking {
+
+namespace {
+constexpr int kDragCopyWidth = 240;
+constexpr qreal kLeftBehindOpacity = 0.4;
+} // namespace
+
+QMimeData *boardCardMimeData(const BoardItem &item)
+{
+    auto *data = new QMimeData;
+    data->setData(kBoardCardMimeType, item.id.toUtf8());
+    return data;
+}
+
+std::optional<QString> boardCardFromMime(const QMimeData *data)
+{
+    if (!data || !data->hasFormat(kBoardCardMimeType))
+        return std::nullopt;
+    return QString::fromUtf8(data->data(kBoardCardMimeType));
+}
+
+BoardCard::BoardCard(cells::Container &container, BoardItem item, ApplicationBoard *board, QWidget *parent)
+    : QFrame(parent), container_(container), item_(std::move(item)), board_(board)
+{
+    setObjectName(QStringLiteral("BoardCard"));
+    setProperty(kit::kVariant, "card");
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(draggable() ? Qt::OpenHandCursor : Qt::PointingHandCursor);
+    kit::a11y::setKind(this, kit::a11y::Kind::button);
+    kit::a11y::setPressAction(this, [this] { open(); });
+    title_ = new kit::ClampedText(item_.title, 3, kit::textStylesOf().titleSmall,
+                                  [] { return kit::currentTheme().scheme.onSurface; });
+    deadline_ = kit::styledLabel({}, &kit::TextStyles::bodySmall, &kit::ColorScheme::onSurfaceVariant);
+    deadline_->setObjectName(QStringLiteral("boardCardDeadline"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(kit::Spacing::field, kit::Spacing::field, kit::Spacing::field, kit::Spacing::field);
+    column->setSpacing(kit::Spacing::dense);
+    column->addWidget(title_);
+    column->addWidget(deadline_);
+    text::onLanguageChanged(this, [this] {
+        deadline_->setText(kit::formatDate(text::current(), item_.deadlineOn));
+        setAccessibleName(item_.title + QStringLiteral(", ") + deadline_->text());
+        if (draggable())
+            setAccessibleDescription(text::tx("Ctrl+Gauche ou Ctrl+Droite pour la déplacer, Maj+F10 pour le menu",
+                                              "Ctrl+Left or Ctrl+Right to move it, Shift+F10 for its menu"));
+    });
+}
+
+int BoardCard::heightForWidth(int width) const
+{
+    const QMargins m = contentsMargins() + layout()->contentsMargins();
+    const int inner = std::max(1, width - m.left() - m.right());
+    return m.top() + m.bottom() + title_->heightForWidth(inner) + layout()->spacing() + deadline_->sizeHint().height();
+}
+
+void BoardCard::setLeftBehind(bool leftBehind)
+{
+    if (!leftBehind) {
+        setGraphicsEffect(nullptr);
+        return;
+    }
+    auto *fade = new QGraphicsOpacityEffect(this);
+    fade->setOpacity(kLeftBehindOpacity);
+    setGraphicsEffect(fade);
+}
+
+void BoardCard::open() { kit::pushOver(container_, kit::locations::savedItem(item_.id)); }
+
+void BoardCard::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        pressed_ = true;
+        pressedAt_ = event->position().toPoint();
+    }
+    QFrame::mousePressEvent(event);
+}
+
+void BoardCard::mouseMoveEvent(QMouseEvent *event)
+{
+    if (pressed_ && draggable() && (event->buttons() & Qt::LeftButton)
+        && (event->position().toPoint() - pressedAt_).manhattanLength() >= QApplication::startDragDistance()) {
+        pressed_ = false;
+        startDrag();
+        return;
+    }
+    QFrame::mouseMoveEvent(event);
+}
+
+void BoardCard::mouseReleaseEvent(QMouseEvent *event)
+{
+    const bool click = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    pressed_ = false;
+    if (click) {
+        open();
+        return;
+    }
+    QFrame::mouseReleaseEvent(event);
+}
+
+void BoardCard::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
+        open();
+        return;
+    }
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (board_ && modifiers == Qt::ControlModifier && (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right)) {
+        // Left and right as the user sees them: right to left, the board's order runs leftwards.
+        board_->moveToward(item_, (event->key() == Qt::Key_Right) == (layoutDirection() == Qt::LeftToRight));
+        return;
+    }
+    if (board_ && (event->key() == Qt::Key_Menu || (event->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier))) {
+        board_->openMoveMenu(this);
+        return;
+    }
+    QFrame::keyPressEvent(event);
+}
+
+void BoardCard::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (board_)
+        board_->openMoveMenu(this);
+    event->accept();
+}
+
+void BoardCard::startDrag()
+{
+    QPointer<BoardCard> self(this);
+    QPointer<ApplicationBoard> board = board_;
+    // The pointer carries a copy of the card 240 wide, raised; the card left behind fades.
+    const QPixmap shot = grab();
+    const qreal ratio = shot.devicePixelRatio();
+    const int logicalWidth = int(shot.width() / ratio);
+    QPixmap copy = shot.scaledToWidth(int(kDragCopyWidth * ratio), Qt::SmoothTransformation);
+    copy.setDevicePixelRatio(ratio);
+    auto *drag = new QDrag(this);
+    drag->setMimeData(boardCardMimeData(item_));
+    drag->setPixmap(copy);
+    drag->setHotSpot(pressedAt_ * (logicalWidth > 0 ? qreal(kDragCopyWidth) / logicalWidth : 1.0));
+    setLeftBehind(true);
+    if (board)
+        board->dragStarted();
+    // Qt runs the pointer's drag to its end here; the move waits until it has.
+    drag->exec(Qt::MoveAction);
+    if (self)
+        self->setLeftBehind(false);
+    if (board)
+        board->dragEnded();
+}
+
+} // namespace tsy::tracking
