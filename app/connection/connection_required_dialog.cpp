@@ -126,7 +126,7 @@ QCoro::Task<bool> handleConnectivityError(QWidget *screen, cells::Container &con
             auto queued = actions.queue();
             const auto result = co_await queued;
             if (guard)
-                kit::showMessageSnackbar(guard, engine::queuedMessage(boost::json::value(result), text::current()));
+                kit::showMessageSnackbar(guard, engine::queuedMessage(result, text::current()));
         } catch (const engine::ApiException &) {
             if (guard)
                 kit::showErrorSnackbar(guard, std::current_exception());

@@ -7,7 +7,6 @@
 
 #include <QDialog>
 
-#include <boost/json.hpp>
 #include <qcoro/qcorotask.h>
 
 #include <exception>

@@ -77,7 +77,7 @@ QCoro::Task<> RunComparisonDialog::load()
     async::Guard guard(this);
     try {
         auto repo = container_.read(searchRepositoryProvider);
-        const RunComparison comparison = co_await repo->compareRuns(previousRunId_, lastRunId_);
+        const RunComparison comparison = co_await repo->fetchRunComparison(previousRunId_, lastRunId_);
         if (!guard)
             co_return;
         if (comparison.empty()) {
