@@ -48,7 +48,7 @@ void chooserFirstPaint(benchmark::State &state)
         auto controller = container.notifier(accounts::authStateProvider); // no engine: no reads of its own
         QElapsedTimer timer;
         timer.start();
-        const auto profiles = accounts::parseLocalProfiles(boost::json::parse(answer).as_object());
+        const auto profiles = accounts::readLocalProfiles(boost::json::parse(answer).as_object());
         controller->publish(accounts::SignedOutState{profiles});
         accounts::WelcomeScreen page(container);
         PaintWatch watch;

@@ -6,7 +6,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     using namespace tsy;
-    const auto event = engine::parseEngineEvent(fuzz::textOf(data, size));
+    const auto event = engine::readEngineEvent(fuzz::textOf(data, size));
     if (!event)
         return 0;
     const auto value = fuzz::jsonOf(data, size);

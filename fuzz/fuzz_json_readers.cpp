@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (!value)
         return 0;
     kit::jsonTextForm(*value);
-    engine::parseConnectivityStatus(*value);
+    engine::readConnectivityStatus(*value);
     const auto *object = value->if_object();
     if (!object)
         return 0;

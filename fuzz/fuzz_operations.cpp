@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return 0;
     const auto read = [](const boost::json::value &v) {
         if (const auto *o = v.if_object())
-            engine::parseBackgroundOperation(*o);
+            engine::readBackgroundOperation(*o);
     };
     read(*value);
     if (const auto *list = value->if_array())

@@ -15,21 +15,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const boost::json::object &object = value->get_object();
     const auto attempt = [](auto read) { fuzz::tolerate<kit::JsonTypeError>(read); };
     attempt([&] {
-        const settings::PrivacyReport report = settings::parsePrivacyReport(object);
+        const settings::PrivacyReport report = settings::readPrivacyReport(object);
         if (report.counts.size() != settings::storedDataCounts().size())
             std::abort();
     });
     attempt([&] {
-        const settings::BackupsPage page = settings::parseBackupsPage(object);
+        const settings::BackupsPage page = settings::readBackupsPage(object);
         if (page.items.size() != object.at("items").as_array().size())
             std::abort();
         for (const auto &entry : page.items)
             if (const auto *item = kit::recordOf(entry); item && !item->createdAt.isValid())
                 std::abort();
     });
-    attempt([&] { settings::parseStorageUsage(object); });
+    attempt([&] { settings::readStorageUsage(object); });
     attempt([&] {
-        const settings::CheckOutcome outcome = settings::parseCheckOutcome(object);
+        const settings::CheckOutcome outcome = settings::readCheckOutcome(object);
         if (outcome.sound() && (!outcome.problems.empty() || outcome.status != QLatin1String("ok")))
             std::abort();
         if (settings::checkProblemLines(outcome).isEmpty())

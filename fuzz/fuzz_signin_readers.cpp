@@ -10,13 +10,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (!value)
         return 0;
     const auto attempt = [](auto read) { fuzz::tolerate<accounts::MalformedAnswer>(read); };
-    attempt([&] { accounts::parseAccount(*value); });
-    attempt([&] { accounts::parseLocalProfile(*value); });
-    attempt([&] { accounts::parseSessionAnswer(*value); });
-    accounts::parsePasswordStrength(*value);
+    attempt([&] { accounts::readAccount(*value); });
+    attempt([&] { accounts::readLocalProfile(*value); });
+    attempt([&] { accounts::readSessionAnswer(*value); });
+    accounts::readPasswordStrength(*value);
     if (const auto *object = value->if_object()) {
-        attempt([&] { accounts::parseAuthStatus(*object); });
-        attempt([&] { accounts::parseLocalProfiles(*object); });
+        attempt([&] { accounts::readAuthStatus(*object); });
+        attempt([&] { accounts::readLocalProfiles(*object); });
     }
     return 0;
 }

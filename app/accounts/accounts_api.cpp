@@ -86,7 +86,7 @@ json::value object(std::initializer_list<std::pair<const char *, json::value>> f
 // ---------------------------------------------------------------------------
 // Readers
 
-Account parseAccount(const json::value &value)
+Account readAccount(const json::value &value)
 {
     const auto &o = asObject(value, "account");
     Account a;
@@ -106,7 +106,7 @@ Account parseAccount(const json::value &value)
     return a;
 }
 
-LocalProfile parseLocalProfile(const json::value &value)
+LocalProfile readLocalProfile(const json::value &value)
 {
     const auto &o = asObject(value, "profile");
     LocalProfile p;
@@ -118,18 +118,18 @@ LocalProfile parseLocalProfile(const json::value &value)
     return p;
 }
 
-std::vector<LocalProfile> parseLocalProfiles(const json::object &answer)
+std::vector<LocalProfile> readLocalProfiles(const json::object &answer)
 {
     const auto *items = answer.if_contains("items");
     if (!items || !items->is_array())
         throw MalformedAnswer("\"items\" must be a list");
     std::vector<LocalProfile> profiles;
     for (const auto &item : items->get_array())
-        profiles.push_back(parseLocalProfile(item));
+        profiles.push_back(readLocalProfile(item));
     return profiles;
 }
 
-SessionAnswer parseSessionAnswer(const json::value &value)
+SessionAnswer readSessionAnswer(const json::value &value)
 {
     const auto &o = asObject(value, "session answer");
     SessionAnswer s;
@@ -137,7 +137,7 @@ SessionAnswer parseSessionAnswer(const json::value &value)
     const auto *user = o.if_contains("user");
     if (!user)
         throw MalformedAnswer("\"user\" is missing");
-    s.account = parseAccount(*user);
+    s.account = readAccount(*user);
     if (const auto *v = o.if_contains("recovery_phrase"); v && !v->is_null()) {
         if (!v->is_string())
             throw MalformedAnswer("\"recovery_phrase\" must be a string");
@@ -146,7 +146,7 @@ SessionAnswer parseSessionAnswer(const json::value &value)
     return s;
 }
 
-AuthStatus parseAuthStatus(const json::object &o)
+AuthStatus readAuthStatus(const json::object &o)
 {
     AuthStatus s;
     // A state the interface does not know is the engine's to say; no state at all (or an
@@ -159,7 +159,7 @@ AuthStatus parseAuthStatus(const json::object &o)
     return s;
 }
 
-PasswordStrength parsePasswordStrength(const json::value &value)
+PasswordStrength readPasswordStrength(const json::value &value)
 {
     PasswordStrength strength;
     if (!value.is_object())
@@ -183,29 +183,29 @@ PasswordStrength parsePasswordStrength(const json::value &value)
 
 namespace api {
 
-QCoro::Task<AuthStatus> readAuthStatus(Client client)
+QCoro::Task<AuthStatus> fetchAuthStatus(Client client)
 {
     auto answer = co_await client->getJson(QStringLiteral("/auth/status"));
-    co_return parseAuthStatus(answer);
+    co_return readAuthStatus(answer);
 }
 
-QCoro::Task<Account> readAccount(Client client)
+QCoro::Task<Account> fetchAccount(Client client)
 {
     auto answer = co_await client->getJson(QStringLiteral("/auth/me"));
-    co_return parseAccount(answer);
+    co_return readAccount(answer);
 }
 
-QCoro::Task<std::vector<LocalProfile>> listLocalProfiles(Client client)
+QCoro::Task<std::vector<LocalProfile>> fetchLocalProfiles(Client client)
 {
     auto answer = co_await client->getJson(QStringLiteral("/auth/profiles"));
-    co_return parseLocalProfiles(answer);
+    co_return readLocalProfiles(answer);
 }
 
 namespace {
 QCoro::Task<SessionAnswer> postSession(Client client, QString path, json::value body)
 {
     auto answer = co_await client->postJson(path, std::move(body));
-    co_return parseSessionAnswer(answer);
+    co_return readSessionAnswer(answer);
 }
 } // namespace
 
@@ -265,7 +265,7 @@ QCoro::Task<Account> updateAccount(Client client, AccountUpdate update)
     if (update.autoLockMinutes)
         body["auto_lock_minutes"] = std::int64_t(*update.autoLockMinutes);
     auto answer = co_await client->patchJson(QStringLiteral("/auth/me"), std::move(body));
-    co_return parseAccount(answer);
+    co_return readAccount(answer);
 }
 
 QCoro::Task<> changePassword(Client client, QString currentPassword, QString newPassword, QString confirmPassword)
@@ -283,7 +283,7 @@ QCoro::Task<PasswordStrength> checkPasswordStrength(Client client, QString passw
         list.push_back(kit::jsonString(h));
     json::value body = object({{"password", kit::jsonString(password)}, {"hints", std::move(list)}});
     auto answer = co_await client->postJson(QStringLiteral("/auth/password-strength"), std::move(body));
-    co_return parsePasswordStrength(answer);
+    co_return readPasswordStrength(answer);
 }
 
 QCoro::Task<QString> importProfile(Client client, QByteArray backup, QString fileName, QString password)

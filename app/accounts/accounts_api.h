@@ -91,23 +91,23 @@ struct Registration {
 
 // Readers. Each throws MalformedAnswer when a required key is missing or not of its
 // type, or an optional key has the wrong type.
-Account parseAccount(const boost::json::value &json);
-LocalProfile parseLocalProfile(const boost::json::value &json);
-SessionAnswer parseSessionAnswer(const boost::json::value &json);
-AuthStatus parseAuthStatus(const boost::json::object &json);
+Account readAccount(const boost::json::value &json);
+LocalProfile readLocalProfile(const boost::json::value &json);
+SessionAnswer readSessionAnswer(const boost::json::value &json);
+AuthStatus readAuthStatus(const boost::json::object &json);
 // The answer's "items", in the engine's order.
-std::vector<LocalProfile> parseLocalProfiles(const boost::json::object &json);
+std::vector<LocalProfile> readLocalProfiles(const boost::json::object &json);
 // Lenient: a missing or null "score" is 0, "problems" keeps only its strings.
-PasswordStrength parsePasswordStrength(const boost::json::value &json);
+PasswordStrength readPasswordStrength(const boost::json::value &json);
 
 // Engine calls. Every one throws engine::ApiException for a refused or failed request
 // and MalformedAnswer for an answer it cannot read.
 namespace api {
 using Client = std::shared_ptr<engine::EngineClient>;
 
-QCoro::Task<AuthStatus> readAuthStatus(Client client);
-QCoro::Task<Account> readAccount(Client client);
-QCoro::Task<std::vector<LocalProfile>> listLocalProfiles(Client client);
+QCoro::Task<AuthStatus> fetchAuthStatus(Client client);
+QCoro::Task<Account> fetchAccount(Client client);
+QCoro::Task<std::vector<LocalProfile>> fetchLocalProfiles(Client client);
 QCoro::Task<SessionAnswer> logIn(Client client, QString email, QString password);
 QCoro::Task<SessionAnswer> unlockProfile(Client client, QString profileId, QString password);
 QCoro::Task<SessionAnswer> registerAccount(Client client, Registration form);

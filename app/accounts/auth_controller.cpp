@@ -191,7 +191,7 @@ QCoro::Task<> AuthController::runRefreshes()
         auto run = current_;
         std::exception_ptr error;
         try {
-            co_await readStatusOnce();
+            co_await fetchStatusOnce();
         } catch (...) {
             error = std::current_exception();
         }
@@ -208,7 +208,7 @@ QCoro::Task<> AuthController::runRefreshes()
     }
 }
 
-QCoro::Task<> AuthController::readStatusOnce()
+QCoro::Task<> AuthController::fetchStatusOnce()
 {
     const std::uint64_t startedAt = generation_;
     const auto superseded = [this, startedAt] { return generation_ != startedAt; };
@@ -227,12 +227,12 @@ QCoro::Task<> AuthController::readStatusOnce()
     try {
         auto client = authClientOrThrow();
         sending("GET /auth/status");
-        const AuthStatus status = co_await api::readAuthStatus(client);
+        const AuthStatus status = co_await api::fetchAuthStatus(client);
         if (superseded())
             co_return;
         if (status.state == QLatin1String("signed_in") && client->sessionToken()) {
             sending("GET /auth/me");
-            Account account = co_await api::readAccount(client);
+            Account account = co_await api::fetchAccount(client);
             if (superseded())
                 co_return;
             settleReads();
@@ -241,7 +241,7 @@ QCoro::Task<> AuthController::readStatusOnce()
         }
         client->setSessionToken(std::nullopt);
         sending("GET /auth/profiles");
-        auto profiles = co_await api::listLocalProfiles(client);
+        auto profiles = co_await api::fetchLocalProfiles(client);
         if (superseded())
             co_return;
         settleReads();
@@ -329,9 +329,9 @@ void AuthController::cancelRetry()
         retryTimer_->stop();
 }
 
-QCoro::Task<std::vector<LocalProfile>> AuthController::listLocalProfiles()
+QCoro::Task<std::vector<LocalProfile>> AuthController::fetchLocalProfiles()
 {
-    auto profiles = co_await api::listLocalProfiles(authClientOrThrow());
+    auto profiles = co_await api::fetchLocalProfiles(authClientOrThrow());
     co_return profiles;
 }
 

@@ -118,7 +118,7 @@ public:
     // GET /auth/status (then /auth/me or /auth/profiles). Never fails: a refused request or a
     // malformed answer is logged, the state becomes AuthUnknown and a re-read is scheduled.
     QCoro::Task<> refreshAuthStatus();
-    QCoro::Task<std::vector<LocalProfile>> listLocalProfiles();
+    QCoro::Task<std::vector<LocalProfile>> fetchLocalProfiles();
 
     QCoro::Task<> logIn(QString email, QString password);
     QCoro::Task<> unlockProfile(QString profileId, QString password);
@@ -166,7 +166,7 @@ private:
     struct Completion;
 
     QCoro::Task<> runRefreshes();
-    QCoro::Task<> readStatusOnce();
+    QCoro::Task<> fetchStatusOnce();
     // Stores the token and the state from a session answer.
     void applySession(SessionAnswer session, bool keepRecoveryPhrase);
     // The signed-in state of an account, with its phrase when one awaits confirmation.

@@ -93,14 +93,14 @@ QString providerPath(const QString &id, const char *tail = "")
 }
 } // namespace
 
-QCoro::Task<AiSettingsRecord> AiService::getAiSettings()
+QCoro::Task<AiSettingsRecord> AiService::fetchAiSettings()
 {
     auto client = client_;
     const json::object answer = co_await client->getJson(QStringLiteral("/ai/settings"));
     co_return readAiSettings(answer);
 }
 
-QCoro::Task<> AiService::setAiEnabled(bool enabled)
+QCoro::Task<> AiService::updateAiEnabled(bool enabled)
 {
     auto client = client_;
     // Bodies and paths are built before the co_await: g++ 12 mishandles literals inside it.
@@ -109,7 +109,7 @@ QCoro::Task<> AiService::setAiEnabled(bool enabled)
     co_await client->putJson(path, std::move(body));
 }
 
-QCoro::Task<std::vector<AiProviderRecord>> AiService::listAiProviders()
+QCoro::Task<std::vector<AiProviderRecord>> AiService::fetchAiProviders()
 {
     auto client = client_;
     const json::object answer = co_await client->getJson(QStringLiteral("/ai/providers"));
@@ -121,7 +121,7 @@ QCoro::Task<std::vector<AiProviderRecord>> AiService::listAiProviders()
     co_return providers;
 }
 
-QCoro::Task<> AiService::addAiProvider(json::object fields)
+QCoro::Task<> AiService::createAiProvider(json::object fields)
 {
     auto client = client_;
     co_await client->postJson(QStringLiteral("/ai/providers"), json::value(std::move(fields)));
@@ -147,7 +147,7 @@ QCoro::Task<json::object> AiService::runProviderTest(QString id)
     co_return answer;
 }
 
-QCoro::Task<> AiService::reorderAiProviders(QStringList ids)
+QCoro::Task<> AiService::updateAiProviderOrder(QStringList ids)
 {
     auto client = client_;
     json::value body(json::object{{"ids", jsonTexts(ids)}});
@@ -155,7 +155,7 @@ QCoro::Task<> AiService::reorderAiProviders(QStringList ids)
     co_await client->putJson(path, std::move(body));
 }
 
-QCoro::Task<> AiService::setTaskRouting(QString task, std::optional<QString> providerId)
+QCoro::Task<> AiService::updateTaskRouting(QString task, std::optional<QString> providerId)
 {
     auto client = client_;
     json::object body{{"provider_id", providerId ? json::value(providerId->toStdString()) : json::value(nullptr)}};
@@ -163,7 +163,7 @@ QCoro::Task<> AiService::setTaskRouting(QString task, std::optional<QString> pro
     co_await client->putJson(path, json::value(std::move(body)));
 }
 
-QCoro::Task<> AiService::grantAiConsent(QString providerId, QStringList purposes)
+QCoro::Task<> AiService::createAiConsent(QString providerId, QStringList purposes)
 {
     auto client = client_;
     json::value body(json::object{{"purposes", jsonTexts(purposes)}});
@@ -171,7 +171,7 @@ QCoro::Task<> AiService::grantAiConsent(QString providerId, QStringList purposes
     co_await client->postJson(path, std::move(body));
 }
 
-QCoro::Task<kit::MapList> AiService::getAiUsage()
+QCoro::Task<kit::MapList> AiService::fetchAiUsage()
 {
     auto client = client_;
     engine::Query query{{"days", 30}};
@@ -189,7 +189,7 @@ const cells::FutureProvider<AiSettingsRecord> aiSettingsProvider{
     "aiSettings",
     [](cells::Ref ref) -> QCoro::Task<AiSettingsRecord> {
         auto service = ref.watch(aiServiceProvider);
-        auto settings = co_await service->getAiSettings();
+        auto settings = co_await service->fetchAiSettings();
         co_return settings;
     },
     cells::AutoDispose};
@@ -198,7 +198,7 @@ const cells::FutureProvider<std::vector<AiProviderRecord>> aiProvidersProvider{
     "aiProviders",
     [](cells::Ref ref) -> QCoro::Task<std::vector<AiProviderRecord>> {
         auto service = ref.watch(aiServiceProvider);
-        auto providers = co_await service->listAiProviders();
+        auto providers = co_await service->fetchAiProviders();
         co_return providers;
     },
     cells::AutoDispose};

@@ -71,20 +71,20 @@ class AiService {
 public:
     explicit AiService(std::shared_ptr<engine::EngineClient> client) : client_(std::move(client)) {}
 
-    QCoro::Task<AiSettingsRecord> getAiSettings();
-    QCoro::Task<> setAiEnabled(bool enabled);
-    QCoro::Task<std::vector<AiProviderRecord>> listAiProviders();
-    QCoro::Task<> addAiProvider(boost::json::object fields);
+    QCoro::Task<AiSettingsRecord> fetchAiSettings();
+    QCoro::Task<> updateAiEnabled(bool enabled);
+    QCoro::Task<std::vector<AiProviderRecord>> fetchAiProviders();
+    QCoro::Task<> createAiProvider(boost::json::object fields);
     QCoro::Task<> updateAiProvider(QString id, boost::json::object fields);
     QCoro::Task<> deleteAiProvider(QString id);
     // The engine's answer as it came; the provider editor reads it.
     QCoro::Task<boost::json::object> runProviderTest(QString id);
-    QCoro::Task<> reorderAiProviders(QStringList ids);
+    QCoro::Task<> updateAiProviderOrder(QStringList ids);
     // No provider id: the task follows the fallback order again.
-    QCoro::Task<> setTaskRouting(QString task, std::optional<QString> providerId);
-    QCoro::Task<> grantAiConsent(QString providerId, QStringList purposes);
+    QCoro::Task<> updateTaskRouting(QString task, std::optional<QString> providerId);
+    QCoro::Task<> createAiConsent(QString providerId, QStringList purposes);
     // The usage rows of the last 30 days, as the usage card reads them.
-    QCoro::Task<kit::MapList> getAiUsage();
+    QCoro::Task<kit::MapList> fetchAiUsage();
 
 private:
     std::shared_ptr<engine::EngineClient> client_;

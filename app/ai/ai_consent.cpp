@@ -120,16 +120,9 @@ QCoro::Task<bool> askAiConsent(QWidget *context, cells::Container *container, Ai
     // The user allowed: record it even if the screen has gone meanwhile, the container
     // (and the engine) outlive it and the answer is the user's.
     auto service = container->read(aiServiceProvider);
-    co_await service->grantAiConsent(providerId, purposes);
+    co_await service->createAiConsent(providerId, purposes);
     container->invalidate(aiProvidersProvider);
     co_return true;
-}
-
-QCoro::Task<bool> askAiConsent(QWidget *context, cells::Container *container, boost::json::object extra)
-{
-    auto asked = askAiConsent(context, container, readAiConsentDetails(extra));
-    const bool granted = co_await std::move(asked);
-    co_return granted;
 }
 
 } // namespace tsy::ai

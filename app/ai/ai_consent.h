@@ -51,8 +51,6 @@ private:
 // fetched again). No provider id or no purpose: false without asking. A failed recording
 // propagates. The container outlives every screen; `context` is the asking screen.
 QCoro::Task<bool> askAiConsent(QWidget *context, cells::Container *container, AiConsentDetails details);
-// The same from the further fields of an "ai_consent_required" refusal.
-QCoro::Task<bool> askAiConsent(QWidget *context, cells::Container *container, boost::json::object extra);
 
 inline constexpr int kAiConsentAttempts = 3;
 
@@ -77,7 +75,7 @@ QCoro::Task<std::optional<T>> runWithAiConsent(QWidget *context, cells::Containe
                 throw;
             refusal = error;
         }
-        const bool granted = co_await askAiConsent(screen.data(), container, refusal->extra());
+        const bool granted = co_await askAiConsent(screen.data(), container, readAiConsentDetails(refusal->extra()));
         if (!granted) {
             if (!fallback)
                 co_return std::nullopt;

@@ -127,7 +127,7 @@ QCoro::Task<bool> handleConnectivityError(QWidget *screen, cells::Container &con
             auto queued = actions.queue();
             const auto result = co_await queued;
             if (self)
-                kit::showMessageSnackbar(self, engine::queuedMessage(boost::json::value(result), text::current()));
+                kit::showMessageSnackbar(self, engine::queuedMessage(result, text::current()));
         } catch (const engine::ApiException &) {
             if (self)
                 kit::showErrorSnackbar(self, std::current_exception());

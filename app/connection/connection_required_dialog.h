@@ -8,7 +8,6 @@
 
 #include <QDialog>
 
-#include <boost/json.hpp>
 #include <qcoro/qcorotask.h>
 
 #include <exception>

@@ -1,5 +1,6 @@
 #include "connection/operation_tile.h"
 
+#include "connection/connection_api.h"
 #include "engine_connection/api_exception.h"
 #include "engine_connection/engine_client.h"
 #include "engine_connection/path_encoding.h"
@@ -55,11 +56,6 @@ QString operationStateLabel(const text::AppLocalizations &l, const QString &stat
 bool operationCancellable(const QString &state)
 {
     return state == QLatin1String("pending") || state == QLatin1String("requires_user_action");
-}
-
-QCoro::Task<> cancelOperation(std::shared_ptr<engine::EngineClient> client, QString operationId)
-{
-    co_await client->deleteRequest(QStringLiteral("/operations/") + engine::encodePathSegment(operationId));
 }
 
 namespace {

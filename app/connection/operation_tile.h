@@ -9,14 +9,6 @@
 #include <QPushButton>
 #include <QWidget>
 
-#include <qcoro/qcorotask.h>
-
-#include <memory>
-
-namespace tsy::engine {
-class EngineClient;
-}
-
 class QLabel;
 
 namespace tsy::connection {
@@ -27,11 +19,6 @@ QString operationKindLabel(const text::AppLocalizations &l, const engine::Backgr
 QString operationStateLabel(const text::AppLocalizations &l, const QString &state);
 // Only "pending" and "requires_user_action" can be cancelled.
 bool operationCancellable(const QString &state);
-
-// DELETE /operations/<id>; throws what the engine answered (an empty id is thrown too). The
-// tile runs it as a screen action: the list is fetched again on success, a failure is shown
-// in the error snackbar.
-QCoro::Task<> cancelOperation(std::shared_ptr<engine::EngineClient> client, QString operationId);
 
 class OperationTile : public QWidget {
     Q_OBJECT

@@ -101,22 +101,26 @@ MarketStatistics readMarketStatistics(const json::object &answer)
     return out;
 }
 
+QCoro::Task<DashboardSummary> fetchDashboardSummary(std::shared_ptr<engine::EngineClient> client)
+{
+    const json::object answer = co_await client->getJson(QStringLiteral("/dashboard"));
+    co_return readDashboardSummary(answer);
+}
+
+QCoro::Task<MarketStatistics> fetchMarketStatistics(std::shared_ptr<engine::EngineClient> client)
+{
+    const json::object answer = co_await client->getJson(QStringLiteral("/dashboard/market"));
+    co_return readMarketStatistics(answer);
+}
+
 const cells::FutureProvider<DashboardSummary> dashboardProvider{
     "dashboard",
-    [](cells::Ref ref) -> QCoro::Task<DashboardSummary> {
-        auto client = engine::requireEngineClient(ref);
-        const json::object answer = co_await client->getJson(QStringLiteral("/dashboard"));
-        co_return readDashboardSummary(answer);
-    },
+    [](cells::Ref ref) { return fetchDashboardSummary(engine::requireEngineClient(ref)); },
     cells::AutoDispose};
 
 const cells::FutureProvider<MarketStatistics> marketStatsProvider{
     "marketStats",
-    [](cells::Ref ref) -> QCoro::Task<MarketStatistics> {
-        auto client = engine::requireEngineClient(ref);
-        const json::object answer = co_await client->getJson(QStringLiteral("/dashboard/market"));
-        co_return readMarketStatistics(answer);
-    },
+    [](cells::Ref ref) { return fetchMarketStatistics(engine::requireEngineClient(ref)); },
     cells::AutoDispose};
 
 } // namespace tsy::dashboard

@@ -14,9 +14,16 @@
 
 #include <QString>
 
+#include <qcoro/qcorotask.h>
+
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
+
+namespace tsy::engine {
+class EngineClient;
+}
 
 namespace boost::json {
 class object;
@@ -128,6 +135,10 @@ struct MarketStatistics {
 
 DashboardSummary readDashboardSummary(const boost::json::object &answer);
 MarketStatistics readMarketStatistics(const boost::json::object &answer);
+
+// GET /dashboard and GET /dashboard/market.
+QCoro::Task<DashboardSummary> fetchDashboardSummary(std::shared_ptr<engine::EngineClient> client);
+QCoro::Task<MarketStatistics> fetchMarketStatistics(std::shared_ptr<engine::EngineClient> client);
 
 // The dashboard's one answer; refreshed only by the page itself (Retry, F5).
 extern const cells::FutureProvider<DashboardSummary> dashboardProvider;

@@ -25,7 +25,7 @@ QCoro::Task<> ConnectivityMonitor::loadConnectivity(std::shared_ptr<EngineClient
     auto self = weak.lock();
     if (!self || self->revision_ != revision)
         co_return;
-    self->setState(parseConnectivityStatus(answer));
+    self->setState(readConnectivityStatus(answer));
 }
 
 QCoro::Task<ConnectivityStatus> ConnectivityMonitor::recheckConnectivity()
@@ -34,7 +34,7 @@ QCoro::Task<ConnectivityStatus> ConnectivityMonitor::recheckConnectivity()
     if (auto client = container_->read(engineClientProvider)) {
         auto answer = co_await client->postJson(QStringLiteral("/system/connectivity/recheck"),
                                                 boost::json::value(boost::json::object{}));
-        replace(parseConnectivityStatus(answer));
+        replace(readConnectivityStatus(answer));
     }
     co_return state();
 }
@@ -47,7 +47,7 @@ const cells::NotifierProvider<ConnectivityMonitor> connectivityProvider{
             if (event.type != QLatin1String("connectivity.changed") || !event.data.contains("services"))
                 return;
             if (auto m = weak.lock())
-                m->replace(parseConnectivityStatus(event.data));
+                m->replace(readConnectivityStatus(event.data));
         });
         if (auto client = ref.watch(engineClientProvider)) {
             async::spawn(QStringLiteral("loadConnectivity"),

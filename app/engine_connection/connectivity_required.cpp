@@ -94,11 +94,16 @@ QString connectionDialogText(const ConnectionRefusal &refusal, const text::AppLo
                        ".\n\nYour Internet connection works and your local data remains accessible.");
 }
 
-QString queuedMessage(const json::value &answer, const text::AppLocalizations &l10n)
+QueuedOperation readQueuedOperation(const json::value &answer)
 {
     const auto *o = answer.if_object();
     const auto *dedup = o ? o->if_contains("deduplicated") : nullptr;
-    if (dedup && dedup->is_bool() && dedup->get_bool())
+    return {.deduplicated = dedup && dedup->is_bool() && dedup->get_bool()};
+}
+
+QString queuedMessage(const QueuedOperation &queued, const text::AppLocalizations &l10n)
+{
+    if (queued.deduplicated)
         return l10n.pick("Cette opération est déjà programmée.", "This operation is already scheduled.");
     return l10n.pick("C’est programmé : l’opération s’exécutera automatiquement au retour de la connexion.",
                      "Scheduled: the operation will run automatically when the connection is back.");

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine_connection/connectivity_status.h"
+#include "engine_connection/queued_operation.h"
 #include "platform/text/text.h"
 
 #include <QString>
@@ -72,8 +73,10 @@ QString connectionDialogTitle(const ConnectionRefusal &refusal, const text::AppL
 QString connectionDialogText(const ConnectionRefusal &refusal, const text::AppLocalizations &l10n);
 // "Internet connection required" or "Service unavailable": the short message of a throttled refusal.
 QString connectionShortMessage(const ConnectionRefusal &refusal, const text::AppLocalizations &l10n);
+// The answer of POST /operations: "deduplicated" only when it is true.
+QueuedOperation readQueuedOperation(const boost::json::value &answer);
 // After a queued operation: whether the engine merged it with one already waiting.
-QString queuedMessage(const boost::json::value &answer, const text::AppLocalizations &l10n);
+QString queuedMessage(const QueuedOperation &queued, const text::AppLocalizations &l10n);
 // After "check": "Still offline." when the Internet is down, else the state's label.
 QString checkResultMessage(const ConnectivityStatus &status, const text::AppLocalizations &l10n);
 

@@ -59,7 +59,7 @@ std::optional<QString> labelFrom(const LabelRow (&rows)[N], const QString &key, 
 
 } // namespace
 
-ServiceStatus parseServiceStatus(const json::object &entry)
+ServiceStatus readServiceStatus(const json::object &entry)
 {
     ServiceStatus s;
     s.id = textAt(entry, "id").value_or(QString());
@@ -77,7 +77,7 @@ ServiceStatus parseServiceStatus(const json::object &entry)
     return s;
 }
 
-ConnectivityStatus parseConnectivityStatus(const json::value &answer)
+ConnectivityStatus readConnectivityStatus(const json::value &answer)
 {
     ConnectivityStatus status;
     status.loaded = true;
@@ -98,7 +98,7 @@ ConnectivityStatus parseConnectivityStatus(const json::value &answer)
     if (const auto *services = o->if_contains("services"); services && services->is_array()) {
         for (const auto &entry : services->get_array()) {
             if (entry.is_object())
-                status.services.push_back(parseServiceStatus(entry.get_object()));
+                status.services.push_back(readServiceStatus(entry.get_object()));
         }
     }
     return status;

@@ -40,8 +40,8 @@ struct ConnectivityStatus {
 
 // Reads an answer of /system/connectivity, its recheck, or a "connectivity.changed" event's data.
 // Values of unexpected types read as absent; the result is always loaded.
-ConnectivityStatus parseConnectivityStatus(const boost::json::value &answer);
-ServiceStatus parseServiceStatus(const boost::json::object &entry);
+ConnectivityStatus readConnectivityStatus(const boost::json::value &answer);
+ServiceStatus readServiceStatus(const boost::json::object &entry);
 
 // The configured services first; otherwise the engine's order.
 std::vector<ServiceStatus> servicesForDisplay(const std::vector<ServiceStatus> &services);

@@ -28,7 +28,7 @@ const log::Logger &eventsLogger()
 }
 } // namespace
 
-std::optional<EngineEvent> parseEngineEvent(const QString &message)
+std::optional<EngineEvent> readEngineEvent(const QString &message)
 {
     const QByteArray utf8 = message.toUtf8();
     boost::system::error_code ec;
@@ -149,7 +149,7 @@ QCoro::Task<> runEventSocket(int port, QString token, std::shared_ptr<EngineEven
             QObject::connect(live, &QWebSocket::textMessageReceived, live, [loop, live](const QString &message) {
                 if (loop->ended || live->state() != QAbstractSocket::ConnectedState)
                     return;
-                auto event = parseEngineEvent(message);
+                auto event = readEngineEvent(message);
                 if (!event) {
                     // A malformed message ends this connection; the loop makes a new one.
                     eventsLogger().warning(QStringLiteral("malformed event message, reconnecting: ") + message.left(200));

@@ -35,7 +35,7 @@ struct EngineEvent {
 
 // One text message of the socket. Nothing when it is not a JSON object, or when its
 // "type" is not a text, its "data" not an object or its "at" not a text.
-std::optional<EngineEvent> parseEngineEvent(const QString &message);
+std::optional<EngineEvent> readEngineEvent(const QString &message);
 
 // What the socket loop waits between attempts. Tests replace it to run the
 // back-off quickly; the durations it is asked for stay the real ones.

@@ -17,7 +17,7 @@ QString textOr(const boost::json::object &object, boost::json::string_view key, 
 }
 } // namespace
 
-BackgroundOperation parseBackgroundOperation(const boost::json::object &entry)
+BackgroundOperation readBackgroundOperation(const boost::json::object &entry)
 {
     BackgroundOperation operation;
     operation.id = textOr(entry, "id", QString());
@@ -41,7 +41,7 @@ const cells::FutureProvider<std::vector<BackgroundOperation>> operationsProvider
         if (const auto *items = answer.if_contains("items"); items && items->is_array()) {
             for (const auto &item : items->get_array())
                 if (item.is_object())
-                    operations.push_back(parseBackgroundOperation(item.get_object()));
+                    operations.push_back(readBackgroundOperation(item.get_object()));
         }
         co_return operations;
     },

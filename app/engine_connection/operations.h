@@ -19,7 +19,7 @@ struct BackgroundOperation {
 };
 
 // One entry of GET /operations "items". A field of the wrong JSON type reads as absent.
-BackgroundOperation parseBackgroundOperation(const boost::json::object &entry);
+BackgroundOperation readBackgroundOperation(const boost::json::object &entry);
 
 // The engine's list, in its order. Fetched again on every "operations.changed" event
 // and for every new engine client; dropped when nothing watches it.

@@ -47,7 +47,7 @@ QString requestPath(const QString &id, const char *rest = "")
 
 } // namespace
 
-SupportCatalogue parseSupportCatalogue(const json::object &object)
+SupportCatalogue readSupportCatalogue(const json::object &object)
 {
     SupportCatalogue catalogue;
     catalogue.addressConfigured = isTrue(object, "address_configured");
@@ -61,7 +61,7 @@ SupportCatalogue parseSupportCatalogue(const json::object &object)
     return catalogue;
 }
 
-SupportRequest parseSupportRequest(const json::object &object)
+SupportRequest readSupportRequest(const json::object &object)
 {
     SupportRequest request;
     request.id = kit::readString(object, "id");
@@ -81,12 +81,12 @@ SupportRequest parseSupportRequest(const json::object &object)
     return request;
 }
 
-SupportRequests parseSupportRequests(const json::object &object)
+SupportRequests readSupportRequests(const json::object &object)
 {
-    return kit::readEach<SupportRequest>(kit::readItems(object), parseSupportRequest);
+    return kit::readEach<SupportRequest>(kit::readItems(object), readSupportRequest);
 }
 
-MailtoLink parseMailtoLink(const json::object &object)
+MailtoLink readMailtoLink(const json::object &object)
 {
     return {kit::readStringOr(object, "url"), kit::readBool(object, "shortened"), kit::readStringList(object, "attachments")};
 }
@@ -150,58 +150,58 @@ bool isValidSupportEmail(const QString &email)
 
 namespace api {
 
-QCoro::Task<SupportCatalogue> readSupportCatalogue(Client client)
+QCoro::Task<SupportCatalogue> fetchSupportCatalogue(Client client)
 {
     const json::object answer = co_await client->getJson(QStringLiteral("/support/catalogue"));
-    co_return parseSupportCatalogue(answer);
+    co_return readSupportCatalogue(answer);
 }
 
-QCoro::Task<SupportRequests> readSupportRequests(Client client)
+QCoro::Task<SupportRequests> fetchSupportRequests(Client client)
 {
     const json::object answer = co_await client->getJson(QStringLiteral("/support/requests"));
-    co_return parseSupportRequests(answer);
+    co_return readSupportRequests(answer);
 }
 
 QCoro::Task<SupportRequest> createSupportRequest(Client client, SupportRequestBody body)
 {
     const json::object answer = co_await client->postJson(QStringLiteral("/support/requests"), requestBody(body));
-    co_return parseSupportRequest(answer);
+    co_return readSupportRequest(answer);
 }
 
 QCoro::Task<SupportRequest> updateSupportRequest(Client client, QString id, SupportRequestBody body)
 {
     const json::object answer = co_await client->putJson(requestPath(id), requestBody(body));
-    co_return parseSupportRequest(answer);
+    co_return readSupportRequest(answer);
 }
 
 QCoro::Task<SupportRequest> sendSupportRequest(Client client, QString id)
 {
     const json::object answer = co_await client->postJson(requestPath(id, "/send"));
-    co_return parseSupportRequest(answer);
+    co_return readSupportRequest(answer);
 }
 
-QCoro::Task<MailtoLink> readMailtoLink(Client client, QString id)
+QCoro::Task<MailtoLink> fetchMailtoLink(Client client, QString id)
 {
     const json::object answer = co_await client->getJson(requestPath(id, "/mailto"));
-    co_return parseMailtoLink(answer);
+    co_return readMailtoLink(answer);
 }
 
 QCoro::Task<SupportRequest> recordMailHandOff(Client client, QString id)
 {
     const json::object answer = co_await client->postJson(requestPath(id, "/handoff"));
-    co_return parseSupportRequest(answer);
+    co_return readSupportRequest(answer);
 }
 
-QCoro::Task<SupportRequest> addSupportAttachment(Client client, QString id, QByteArray bytes, QString fileName)
+QCoro::Task<SupportRequest> createSupportAttachment(Client client, QString id, QByteArray bytes, QString fileName)
 {
     const json::object answer = co_await client->uploadFile(requestPath(id, "/attachments"), bytes, fileName);
-    co_return parseSupportRequest(answer);
+    co_return readSupportRequest(answer);
 }
 
-QCoro::Task<SupportRequest> removeSupportAttachment(Client client, QString id, int index)
+QCoro::Task<SupportRequest> deleteSupportAttachment(Client client, QString id, int index)
 {
     const json::object answer = co_await client->deleteJson(requestPath(id, "/attachments/") + QString::number(index));
-    co_return parseSupportRequest(answer);
+    co_return readSupportRequest(answer);
 }
 
 QCoro::Task<> deleteSupportRequest(Client client, QString id) { co_await client->deleteRequest(requestPath(id)); }
@@ -209,10 +209,10 @@ QCoro::Task<> deleteSupportRequest(Client client, QString id) { co_await client-
 } // namespace api
 
 const cells::FutureProvider<SupportCatalogue> supportCatalogueProvider{
-    "supportCatalogue", [](cells::Ref ref) { return api::readSupportCatalogue(engine::requireEngineClient(ref)); },
+    "supportCatalogue", [](cells::Ref ref) { return api::fetchSupportCatalogue(engine::requireEngineClient(ref)); },
     cells::AutoDispose};
 const cells::FutureProvider<SupportRequests> supportRequestsProvider{
-    "supportRequests", [](cells::Ref ref) { return api::readSupportRequests(engine::requireEngineClient(ref)); },
+    "supportRequests", [](cells::Ref ref) { return api::fetchSupportRequests(engine::requireEngineClient(ref)); },
     cells::AutoDispose};
 
 } // namespace tsy::help

@@ -89,12 +89,12 @@ struct SupportRequestBody {
     bool includeDiagnostics = false;
 };
 
-SupportCatalogue parseSupportCatalogue(const boost::json::object &json);
-SupportRequest parseSupportRequest(const boost::json::object &json);
+SupportCatalogue readSupportCatalogue(const boost::json::object &json);
+SupportRequest readSupportRequest(const boost::json::object &json);
 // Item by item: a request that cannot be read is a failure of its own.
 using SupportRequests = kit::ItemReads<SupportRequest>;
-SupportRequests parseSupportRequests(const boost::json::object &json);
-MailtoLink parseMailtoLink(const boost::json::object &json);
+SupportRequests readSupportRequests(const boost::json::object &json);
+MailtoLink readMailtoLink(const boost::json::object &json);
 
 // The category's label in the language: its own label, else its id.
 QString categoryLabel(const text::AppLocalizations &l, const SupportCategory &category);
@@ -112,15 +112,15 @@ bool isValidSupportEmail(const QString &email);
 namespace api {
 using Client = std::shared_ptr<engine::EngineClient>;
 
-QCoro::Task<SupportCatalogue> readSupportCatalogue(Client client);
-QCoro::Task<SupportRequests> readSupportRequests(Client client);
+QCoro::Task<SupportCatalogue> fetchSupportCatalogue(Client client);
+QCoro::Task<SupportRequests> fetchSupportRequests(Client client);
 QCoro::Task<SupportRequest> createSupportRequest(Client client, SupportRequestBody body);
 QCoro::Task<SupportRequest> updateSupportRequest(Client client, QString id, SupportRequestBody body);
 QCoro::Task<SupportRequest> sendSupportRequest(Client client, QString id);
-QCoro::Task<MailtoLink> readMailtoLink(Client client, QString id);
+QCoro::Task<MailtoLink> fetchMailtoLink(Client client, QString id);
 QCoro::Task<SupportRequest> recordMailHandOff(Client client, QString id);
-QCoro::Task<SupportRequest> addSupportAttachment(Client client, QString id, QByteArray bytes, QString fileName);
-QCoro::Task<SupportRequest> removeSupportAttachment(Client client, QString id, int index);
+QCoro::Task<SupportRequest> createSupportAttachment(Client client, QString id, QByteArray bytes, QString fileName);
+QCoro::Task<SupportRequest> deleteSupportAttachment(Client client, QString id, int index);
 QCoro::Task<> deleteSupportRequest(Client client, QString id);
 } // namespace api
 

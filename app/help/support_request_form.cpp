@@ -606,7 +606,7 @@ void SupportRequestForm::handOffToMailProgram()
         std::exception_ptr failure;
         try {
             auto client = engine::requireEngineClientForScreen(*c);
-            const MailtoLink link = co_await api::readMailtoLink(client, id);
+            const MailtoLink link = co_await api::fetchMailtoLink(client, id);
             // Only a mail address goes to the mail program: the engine's link never opens
             // a page, a file or a program.
             const QUrl url(link.url, QUrl::StrictMode);
@@ -675,7 +675,7 @@ void SupportRequestForm::addSupportAttachment()
         const QByteArray bytes = file.readAll();
         file.close();
         const QString id = self->currentRequest_->id.value_or(QString());
-        const SupportRequest answer = co_await api::addSupportAttachment(engine::requireEngineClientForScreen(*c), id,
+        const SupportRequest answer = co_await api::createSupportAttachment(engine::requireEngineClientForScreen(*c), id,
                                                                          bytes, QFileInfo(*chosen).fileName());
         if (!self)
             co_return;
@@ -695,7 +695,7 @@ void SupportRequestForm::removeSupportAttachment(int index)
             co_return;
         const QString id = self->currentRequest_->id.value_or(QString());
         const SupportRequest answer =
-            co_await api::removeSupportAttachment(engine::requireEngineClientForScreen(*c), id, index);
+            co_await api::deleteSupportAttachment(engine::requireEngineClientForScreen(*c), id, index);
         if (!self)
             co_return;
         self->currentRequest_ = answer;

@@ -201,7 +201,7 @@ void SupportRequestsCard::openSupportRequest(const SupportRequest &request)
         if (!catalogue) {
             // Not held: asked once; a failure is not shown, and nothing opens.
             try {
-                catalogue = co_await api::readSupportCatalogue(engine::requireEngineClientForScreen(*c));
+                catalogue = co_await api::fetchSupportCatalogue(engine::requireEngineClientForScreen(*c));
             } catch (...) {
             }
         }

@@ -167,18 +167,19 @@ void MonitorEditorDialog::saveMonitorForm()
         [container, self, name, query, kind, expression, minScore]() -> QCoro::Task<> {
             auto repository = container->read(search::searchRepositoryProvider);
             // Without the consent, the user is asked; declined, the sentence is read without AI.
-            std::function<QCoro::Task<json::object>()> withAi = [repository, query] { return repository->interpretText(query, true); };
-            std::function<QCoro::Task<json::object>()> withoutAi = [repository, query] { return repository->interpretText(query, false); };
-            auto interpreting = ai::runWithAiConsent<json::object>(self, container, withAi, withoutAi);
-            std::optional<json::object> interpretation = co_await std::move(interpreting);
+            using search::Interpretation;
+            std::function<QCoro::Task<Interpretation>()> withAi = [repository, query] { return repository->interpretText(query, true); };
+            std::function<QCoro::Task<Interpretation>()> withoutAi = [repository, query] { return repository->interpretText(query, false); };
+            auto interpreting = ai::runWithAiConsent<Interpretation>(self, container, withAi, withoutAi);
+            std::optional<Interpretation> interpretation = co_await std::move(interpreting);
             if (!self || !interpretation)
                 co_return;
-            json::object request = newMonitorRequest(name, std::move(*interpretation), query, kind, expression, minScore);
+            json::object request = newMonitorRequest(name, std::move(interpretation->whole), query, kind, expression, minScore);
             auto client = engine::requireEngineClientForScreen(*container);
-            co_await createMonitorCall(client, request);
+            co_await createMonitor(client, request);
             if (!self)
                 co_return;
-            self->request_ = std::move(request);
+            self->created_ = true;
             self->accept();
         });
 }

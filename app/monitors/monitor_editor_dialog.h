@@ -9,8 +9,6 @@
 #include <QDialog>
 #include <QTime>
 
-#include <boost/json.hpp>
-
 #include <optional>
 
 class QComboBox;
@@ -30,8 +28,8 @@ class MonitorEditorDialog : public QDialog {
 public:
     MonitorEditorDialog(cells::Container &container, QWidget *parent);
 
-    // The request the engine accepted; nothing until then.
-    const std::optional<boost::json::object> &request() const { return request_; }
+    // The engine has the new monitor.
+    bool created() const { return created_; }
 
     // Save: nothing for a blank name or query; otherwise interpret, build and POST.
     void saveMonitorForm();
@@ -57,7 +55,7 @@ private:
     void applyTexts();
 
     cells::Container &container_;
-    std::optional<boost::json::object> request_;
+    bool created_ = false;
     QTime time_{8, 0};
     QString weekday_ = QStringLiteral("mon");
     double minScore_ = 50.0;

@@ -89,31 +89,37 @@ NotificationItem readNotification(const json::object &o)
     return n;
 }
 
+QCoro::Task<MonitorList> fetchMonitors(std::shared_ptr<engine::EngineClient> client)
+{
+    const json::object answer = co_await client->getJson(QStringLiteral("/monitors"));
+    co_return kit::readEach<MonitorRecord>(kit::readItems(answer), readMonitor);
+}
+
 const cells::FutureProvider<MonitorList> monitorsProvider{
     "monitors",
-    [](cells::Ref ref) -> QCoro::Task<MonitorList> {
-        auto client = engine::requireEngineClient(ref);
-        const json::object answer = co_await client->getJson(QStringLiteral("/monitors"));
-        co_return kit::readEach<MonitorRecord>(kit::readItems(answer), readMonitor);
-    },
+    [](cells::Ref ref) { return fetchMonitors(engine::requireEngineClient(ref)); },
     cells::AutoDispose};
+
+QCoro::Task<MonitorRunList> fetchMonitorRunHistory(std::shared_ptr<engine::EngineClient> client)
+{
+    const json::object answer = co_await client->getJson(QStringLiteral("/monitors/history"));
+    co_return kit::readEach<MonitorRunRecord>(kit::readItems(answer), readMonitorRun);
+}
 
 const cells::FutureProvider<MonitorRunList> monitorRunHistoryProvider{
     "monitorRunHistory",
-    [](cells::Ref ref) -> QCoro::Task<MonitorRunList> {
-        auto client = engine::requireEngineClient(ref);
-        const json::object answer = co_await client->getJson(QStringLiteral("/monitors/history"));
-        co_return kit::readEach<MonitorRunRecord>(kit::readItems(answer), readMonitorRun);
-    },
+    [](cells::Ref ref) { return fetchMonitorRunHistory(engine::requireEngineClient(ref)); },
     cells::AutoDispose};
+
+QCoro::Task<NotificationList> fetchNotifications(std::shared_ptr<engine::EngineClient> client)
+{
+    const json::object answer = co_await client->getJson(QStringLiteral("/notifications"));
+    co_return kit::readEach<NotificationItem>(kit::readItems(answer), readNotification);
+}
 
 const cells::FutureProvider<NotificationList> notificationsProvider{
     "notifications",
-    [](cells::Ref ref) -> QCoro::Task<NotificationList> {
-        auto client = engine::requireEngineClient(ref);
-        const json::object answer = co_await client->getJson(QStringLiteral("/notifications"));
-        co_return kit::readEach<NotificationItem>(kit::readItems(answer), readNotification);
-    },
+    [](cells::Ref ref) { return fetchNotifications(engine::requireEngineClient(ref)); },
     cells::AutoDispose};
 
 namespace {
@@ -235,12 +241,12 @@ json::object newMonitorRequest(const QString &name, json::object interpretation,
                         {"min_score", std::int64_t(std::lround(minScore))}};
 }
 
-QCoro::Task<> createMonitorCall(std::shared_ptr<engine::EngineClient> client, json::object request)
+QCoro::Task<> createMonitor(std::shared_ptr<engine::EngineClient> client, json::object request)
 {
     co_await client->postJson(QStringLiteral("/monitors"), json::value(std::move(request)));
 }
 
-QCoro::Task<> setMonitorEnabled(std::shared_ptr<engine::EngineClient> client, QString id, bool enabled)
+QCoro::Task<> updateMonitorEnabled(std::shared_ptr<engine::EngineClient> client, QString id, bool enabled)
 {
     const QString path = QStringLiteral("/monitors/") + engine::encodePathSegment(id);
     json::object body{{"enabled", enabled}};
@@ -253,13 +259,13 @@ QCoro::Task<> runMonitorNow(std::shared_ptr<engine::EngineClient> client, QStrin
     co_await client->postJson(path);
 }
 
-QCoro::Task<> deleteMonitorCall(std::shared_ptr<engine::EngineClient> client, QString id)
+QCoro::Task<> deleteMonitor(std::shared_ptr<engine::EngineClient> client, QString id)
 {
     const QString path = QStringLiteral("/monitors/") + engine::encodePathSegment(id);
     co_await client->deleteRequest(path);
 }
 
-QCoro::Task<> markNotificationsRead(std::shared_ptr<engine::EngineClient> client, std::optional<json::value> id)
+QCoro::Task<> updateNotificationsRead(std::shared_ptr<engine::EngineClient> client, std::optional<json::value> id)
 {
     json::object body;
     if (id)

@@ -112,12 +112,15 @@ boost::json::object newMonitorRequest(const QString &name, boost::json::object i
                                       const QString &kind, const QString &expression, double minScore);
 
 // The engine calls.
-QCoro::Task<> createMonitorCall(std::shared_ptr<engine::EngineClient> client, boost::json::object request);
-QCoro::Task<> setMonitorEnabled(std::shared_ptr<engine::EngineClient> client, QString id, bool enabled);
+QCoro::Task<MonitorList> fetchMonitors(std::shared_ptr<engine::EngineClient> client);
+QCoro::Task<MonitorRunList> fetchMonitorRunHistory(std::shared_ptr<engine::EngineClient> client);
+QCoro::Task<NotificationList> fetchNotifications(std::shared_ptr<engine::EngineClient> client);
+QCoro::Task<> createMonitor(std::shared_ptr<engine::EngineClient> client, boost::json::object request);
+QCoro::Task<> updateMonitorEnabled(std::shared_ptr<engine::EngineClient> client, QString id, bool enabled);
 QCoro::Task<> runMonitorNow(std::shared_ptr<engine::EngineClient> client, QString id);
-QCoro::Task<> deleteMonitorCall(std::shared_ptr<engine::EngineClient> client, QString id);
+QCoro::Task<> deleteMonitor(std::shared_ptr<engine::EngineClient> client, QString id);
 // POST /notifications/read: {"ids": [id]} for one item, {} for all.
-QCoro::Task<> markNotificationsRead(std::shared_ptr<engine::EngineClient> client,
+QCoro::Task<> updateNotificationsRead(std::shared_ptr<engine::EngineClient> client,
                                     std::optional<boost::json::value> id);
 
 } // namespace tsy::monitors

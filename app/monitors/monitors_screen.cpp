@@ -62,7 +62,7 @@ void MonitorsScreen::createMonitor()
             co_return;
         QPointer<MonitorEditorDialog> dialog = new MonitorEditorDialog(self->container_, self);
         const int result = co_await async::openAndWait(dialog.data());
-        const bool created = dialog && result == QDialog::Accepted && dialog->request();
+        const bool created = dialog && result == QDialog::Accepted && dialog->created();
         if (dialog)
             dialog->deleteLater();
         if (self && created)

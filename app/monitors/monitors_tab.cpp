@@ -93,7 +93,7 @@ void MonitorsTab::fillCards(const MonitorList &monitors)
                 self->runMonitorAction(self->card(id), QStringLiteral("switch a monitor"),
                                        [container, id, on]() -> QCoro::Task<> {
                                            auto client = engine::requireEngineClientForScreen(*container);
-                                           co_await setMonitorEnabled(client, id, on);
+                                           co_await updateMonitorEnabled(client, id, on);
                                        });
             },
             .onViewResults = [self, container, id] {
@@ -170,7 +170,7 @@ void MonitorsTab::deleteMonitor(MonitorCard *card)
         self->runMonitorAction(self->card(monitor.id), QStringLiteral("delete a monitor"),
                                [container, id = monitor.id]() -> QCoro::Task<> {
                                    auto client = engine::requireEngineClientForScreen(*container);
-                                   co_await deleteMonitorCall(client, id);
+                                   co_await monitors::deleteMonitor(client, id);
                                });
     });
 }

@@ -109,7 +109,7 @@ void NotificationsTab::markAllNotificationsRead()
                          {.what = QStringLiteral("mark all notifications read"), .invalidate = {&notificationsProvider}},
                          [container]() -> QCoro::Task<> {
                              auto client = engine::requireEngineClientForScreen(*container);
-                             co_await markNotificationsRead(client, std::nullopt);
+                             co_await updateNotificationsRead(client, std::nullopt);
                          });
 }
 
@@ -132,7 +132,7 @@ void NotificationsTab::openNotification(NotificationItem item)
                           }},
                          [container, id = item.idValue]() -> QCoro::Task<> {
                              auto client = engine::requireEngineClientForScreen(*container);
-                             co_await markNotificationsRead(client, id);
+                             co_await updateNotificationsRead(client, id);
                          });
 }
 

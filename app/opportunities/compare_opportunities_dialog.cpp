@@ -73,7 +73,7 @@ void CompareOpportunitiesDialog::load()
             if (!container)
                 co_return;
             auto client = engine::requireEngineClientForScreen(*container);
-            items = co_await detailcalls::compare(client, ids);
+            items = co_await detailcalls::fetchComparison(client, ids);
         } catch (...) {
             failure = std::current_exception();
         }

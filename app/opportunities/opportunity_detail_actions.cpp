@@ -158,7 +158,7 @@ QCoro::Task<> recheckOpportunity(QWidget *page, cells::Container *container, QSt
         if (self && containerGuard)
             co_await recheckOpportunity(self, containerGuard, id);
     };
-    fallbacks.queue = [containerGuard, id]() -> QCoro::Task<boost::json::object> {
+    fallbacks.queue = [containerGuard, id]() -> QCoro::Task<engine::QueuedOperation> {
         if (!containerGuard)
             throw std::runtime_error("the application is closing");
         auto client = engine::requireEngineClientForScreen(*containerGuard);
@@ -185,7 +185,7 @@ QCoro::Task<> addOpportunityToWorkspace(QWidget *page, cells::Container *contain
     std::vector<WorkspaceChoice> workspaces;
     try {
         auto client = engine::requireEngineClientForScreen(*container);
-        workspaces = co_await detailcalls::listWorkspaces(client);
+        workspaces = co_await detailcalls::fetchWorkspaces(client);
     } catch (...) {
         if (self)
             kit::showErrorSnackbar(self, std::current_exception());

@@ -1,5 +1,6 @@
 #include "opportunities/opportunity_detail_api.h"
 
+#include "engine_connection/connectivity_required.h"
 #include "engine_connection/path_encoding.h"
 #include "kit/format/json_readers.h"
 
@@ -142,14 +143,16 @@ OpportunityDetail readOpportunityDetail(const json::object &object)
     return d;
 }
 
+QCoro::Task<OpportunityDetail> detailcalls::fetchOpportunityDetail(std::shared_ptr<engine::EngineClient> client, QString id)
+{
+    const QString path = QStringLiteral("/opportunities/") + engine::encodePathSegment(id);
+    const auto answer = co_await client->getJson(path);
+    co_return readOpportunityDetail(answer);
+}
+
 const cells::FutureFamily<QString, OpportunityDetail> opportunityDetailProvider{
     "opportunityDetail",
-    [](cells::Ref ref, QString id) -> QCoro::Task<OpportunityDetail> {
-        auto client = engine::requireEngineClient(ref);
-        const QString path = QStringLiteral("/opportunities/") + engine::encodePathSegment(id);
-        const auto answer = co_await client->getJson(path);
-        co_return readOpportunityDetail(answer);
-    },
+    [](cells::Ref ref, QString id) { return detailcalls::fetchOpportunityDetail(engine::requireEngineClient(ref), id); },
     cells::AutoDispose};
 
 QString uiLanguageCode(const text::AppLocalizations &l) { return l.isEnglish() ? QStringLiteral("en") : QStringLiteral("fr"); }
@@ -195,7 +198,7 @@ json::value idsBody(const QStringList &ids)
 }
 } // namespace
 
-QCoro::Task<> save(Client client, QString id)
+QCoro::Task<> createSavedItem(Client client, QString id)
 {
     auto body = textBody("opportunity_id", id);
     co_await client->postJson(QStringLiteral("/saved"), std::move(body));
@@ -206,14 +209,14 @@ QCoro::Task<> recheck(Client client, QString id)
     co_await client->postJson(opportunityPath(id, "/recheck"));
 }
 
-QCoro::Task<json::object> queueRecheck(Client client, QString id)
+QCoro::Task<engine::QueuedOperation> queueRecheck(Client client, QString id)
 {
     auto body = queueBody(id);
-    auto answer = co_await client->postJson(QStringLiteral("/operations"), std::move(body));
-    co_return answer;
+    const json::object answer = co_await client->postJson(QStringLiteral("/operations"), std::move(body));
+    co_return engine::readQueuedOperation(answer);
 }
 
-QCoro::Task<std::vector<WorkspaceChoice>> listWorkspaces(Client client)
+QCoro::Task<std::vector<WorkspaceChoice>> fetchWorkspaces(Client client)
 {
     const auto answer = co_await client->getJson(QStringLiteral("/workspaces"));
     std::vector<WorkspaceChoice> out;
@@ -250,7 +253,7 @@ QCoro::Task<> sendFeedback(Client client, QString id, QString feedback)
     co_await client->postJson(opportunityPath(id, "/feedback"), std::move(body));
 }
 
-QCoro::Task<std::vector<CompareItem>> compare(Client client, QStringList ids)
+QCoro::Task<std::vector<CompareItem>> fetchComparison(Client client, QStringList ids)
 {
     auto body = idsBody(ids);
     const auto answer = co_await client->postJson(QStringLiteral("/opportunities/compare"), std::move(body));

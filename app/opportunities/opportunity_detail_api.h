@@ -6,6 +6,7 @@
 #pragma once
 
 #include "engine_connection/engine_client.h"
+#include "engine_connection/queued_operation.h"
 #include "opportunities/opportunities_api.h"
 #include "platform/cells/cells.h"
 #include "platform/text/text.h"
@@ -159,15 +160,17 @@ QString plainDecimalText(double value);
 // The engine calls; every id goes into the path through encodePathSegment.
 namespace detailcalls {
 using Client = std::shared_ptr<engine::EngineClient>;
-QCoro::Task<> save(Client client, QString id);
+// GET /opportunities/<id>.
+QCoro::Task<OpportunityDetail> fetchOpportunityDetail(Client client, QString id);
+QCoro::Task<> createSavedItem(Client client, QString id);
 QCoro::Task<> recheck(Client client, QString id);
-QCoro::Task<boost::json::object> queueRecheck(Client client, QString id);
-QCoro::Task<std::vector<WorkspaceChoice>> listWorkspaces(Client client);
+QCoro::Task<engine::QueuedOperation> queueRecheck(Client client, QString id);
+QCoro::Task<std::vector<WorkspaceChoice>> fetchWorkspaces(Client client);
 QCoro::Task<> addToWorkspace(Client client, QString workspaceId, QString id);
 QCoro::Task<AnalysisResult> analyse(Client client, QString id, QString language);
 QCoro::Task<TranslationResult> translate(Client client, QString id, QString language);
 QCoro::Task<> sendFeedback(Client client, QString id, QString feedback);
-QCoro::Task<std::vector<CompareItem>> compare(Client client, QStringList ids);
+QCoro::Task<std::vector<CompareItem>> fetchComparison(Client client, QStringList ids);
 } // namespace detailcalls
 
 } // namespace tsy::opportunities

@@ -124,7 +124,7 @@ void OpportunityDetailView::rebuild()
                             {.what = QStringLiteral("save an opportunity"),
                              .task = [c = &container_, id = id_]() -> QCoro::Task<> {
                                  auto client = engine::requireEngineClientForScreen(*c);
-                                 co_await detailcalls::save(client, id);
+                                 co_await detailcalls::createSavedItem(client, id);
                              },
                              .successText = [] { return text::tx("Opportunité sauvegardée", "Opportunity saved"); },
                              .buttons = {save_}});

@@ -75,7 +75,7 @@ QCoro::Task<> RunComparisonDialog::load()
     QPointer<RunComparisonDialog> self(this);
     try {
         auto repo = container_.read(searchRepositoryProvider);
-        const RunComparison comparison = co_await repo->compareRuns(previousRunId_, lastRunId_);
+        const RunComparison comparison = co_await repo->fetchRunComparison(previousRunId_, lastRunId_);
         if (!self)
             co_return;
         if (comparison.empty()) {

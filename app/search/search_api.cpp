@@ -1,5 +1,6 @@
 #include "search/search_api.h"
 
+#include "engine_connection/connectivity_required.h"
 #include "engine_connection/path_encoding.h"
 #include "kit/format/json_readers.h"
 
@@ -31,10 +32,55 @@ SearchResultsPage readSearchResultsPage(const json::object &answer)
 Interpretation readInterpretation(const json::object &answer)
 {
     return Interpretation{kit::readMapOrEmpty(answer, "filters"),
-                          kit::readString(answer, "interpreter") == QLatin1String("ai")};
+                          kit::readString(answer, "interpreter") == QLatin1String("ai"), answer};
 }
 
 QString readRunId(const json::object &answer) { return kit::readStringOr(answer, "run_id"); }
+
+namespace {
+
+SearchRunRecord::Source readRunSource(const json::object &entry)
+{
+    return {kit::readStringOr(entry, "name"), kit::readStringOr(entry, "status"),
+            kit::readStringOr(entry, "official_search_url")};
+}
+
+// The run's id of a record whose other parts may still read: a record without one is
+// shown but followed no further.
+std::optional<QString> readRunRecordId(const json::object &record)
+{
+    try {
+        return kit::readString(kit::readMapOrEmpty(record, "run"), "id");
+    } catch (const kit::JsonTypeError &) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+SearchRunRecord readSearchRunRecord(const json::object &record)
+{
+    SearchRunRecord r;
+    r.id = readRunRecordId(record);
+    const json::object run = kit::readMapOrEmpty(record, "run");
+    r.queryId = kit::readStringOr(run, "query_id");
+    r.status = kit::readStringOr(run, "status");
+    r.active = r.status == QLatin1String("queued") || r.status == QLatin1String("running");
+    for (const auto &source : kit::readMapList(record, "sources")) {
+        r.sources.push_back(readRunSource(source));
+        const QString &status = r.sources.back().status;
+        if (status == QLatin1String("failed") || status == QLatin1String("blocked"))
+            r.manual.push_back(r.sources.back());
+    }
+    for (const auto &link : kit::readMapList(record, "official_links"))
+        r.officialLinks.push_back(readRunSource(link));
+    r.total = int(kit::readInt(run, "sources_total").value_or(qsizetype(r.sources.size())));
+    r.done = int(kit::readInt(run, "sources_done").value_or(0));
+    const json::object query = kit::readMapOrEmpty(record, "query");
+    r.rawText = kit::readStringOr(query, "raw_text");
+    r.filters = kit::readMapOrEmpty(query, "filters");
+    return r;
+}
 
 SearchHistoryEntry readSearchHistoryEntry(const json::object &entry)
 {
@@ -67,32 +113,31 @@ RunComparison readRunComparison(const json::object &answer)
     return RunComparison{group("new"), group("modified"), group("disappeared")};
 }
 
-QCoro::Task<json::object> SearchRepository::interpretText(QString text, bool useAi)
+QCoro::Task<Interpretation> SearchRepository::interpretText(QString text, bool useAi)
 {
     auto client = client_;
     // Bodies are built before the co_await: g++ 12 mishandles an initializer list inside one,
     // and a temporary awaiter in "co_return co_await".
     json::object body{{"text", text.toStdString()}, {"use_ai", useAi}};
-    auto answer = co_await client->postJson(QStringLiteral("/search/interpret"), std::move(body));
-    co_return answer;
+    const json::object answer = co_await client->postJson(QStringLiteral("/search/interpret"), std::move(body));
+    co_return readInterpretation(answer);
 }
 
-QCoro::Task<json::object> SearchRepository::createRun(QString text, SearchFilters filters,
-                                                     std::optional<QString> workspaceId)
+QCoro::Task<QString> SearchRepository::createRun(QString text, SearchFilters filters, std::optional<QString> workspaceId)
 {
     auto client = client_;
     json::object body{{"text", text.toStdString()}, {"filters", std::move(filters)}};
     if (workspaceId)
         body["workspace_id"] = workspaceId->toStdString();
-    auto answer = co_await client->postJson(QStringLiteral("/search/runs"), std::move(body));
-    co_return answer;
+    const json::object answer = co_await client->postJson(QStringLiteral("/search/runs"), std::move(body));
+    co_return readRunId(answer);
 }
 
-QCoro::Task<json::object> SearchRepository::fetchRun(QString id)
+QCoro::Task<SearchRunRecord> SearchRepository::fetchRun(QString id)
 {
     auto client = client_;
-    auto answer = co_await client->getJson(runPath(id));
-    co_return answer;
+    const json::object answer = co_await client->getJson(runPath(id));
+    co_return readSearchRunRecord(answer);
 }
 
 QCoro::Task<SearchResultsPage> SearchRepository::fetchRunResults(QString id, QString sort, std::optional<int> minScore,
@@ -129,30 +174,30 @@ QCoro::Task<> SearchRepository::resumeRun(QString id)
     co_await client->postJson(runPath(id, "/resume"));
 }
 
-QCoro::Task<json::object> SearchRepository::rerunQuery(QString queryId)
+QCoro::Task<QString> SearchRepository::rerunQuery(QString queryId)
 {
     auto client = client_;
     const QString path = QStringLiteral("/search/queries/") + engine::encodePathSegment(queryId) + QStringLiteral("/rerun");
-    auto answer = co_await client->postJson(path);
-    co_return answer;
+    const json::object answer = co_await client->postJson(path);
+    co_return readRunId(answer);
 }
 
-QCoro::Task<> SearchRepository::saveOpportunity(QString opportunityId)
+QCoro::Task<> SearchRepository::createSavedItem(QString opportunityId)
 {
     auto client = client_;
     json::object body{{"opportunity_id", opportunityId.toStdString()}};
     co_await client->postJson(QStringLiteral("/saved"), std::move(body));
 }
 
-QCoro::Task<json::object> SearchRepository::queueSourceRefresh(QString text, std::optional<SearchFilters> filters)
+QCoro::Task<engine::QueuedOperation> SearchRepository::queueSourceRefresh(QString text, std::optional<SearchFilters> filters)
 {
     auto client = client_;
     json::object search{{"text", text.toStdString()}};
     if (filters)
         search["filters"] = std::move(*filters);
     json::object body{{"kind", "source_refresh"}, {"search", std::move(search)}};
-    auto answer = co_await client->postJson(QStringLiteral("/operations"), std::move(body));
-    co_return answer;
+    const json::object answer = co_await client->postJson(QStringLiteral("/operations"), std::move(body));
+    co_return engine::readQueuedOperation(answer);
 }
 
 QCoro::Task<QByteArray> SearchRepository::exportResults(QString format, QString runId)
@@ -171,7 +216,7 @@ QCoro::Task<SearchHistory> SearchRepository::fetchHistory()
     co_return kit::readEach<SearchHistoryEntry>(kit::readItems(answer), readSearchHistoryEntry);
 }
 
-QCoro::Task<> SearchRepository::saveQuery(QString queryId, std::optional<QString> name)
+QCoro::Task<> SearchRepository::updateSavedQuery(QString queryId, std::optional<QString> name)
 {
     auto client = client_;
     const QString path = QStringLiteral("/search/queries/") + engine::encodePathSegment(queryId) + QStringLiteral("/save");
@@ -179,13 +224,13 @@ QCoro::Task<> SearchRepository::saveQuery(QString queryId, std::optional<QString
     co_await client->putJson(path, json::value(std::move(body)));
 }
 
-QCoro::Task<> SearchRepository::clearHistory()
+QCoro::Task<> SearchRepository::deleteHistory()
 {
     auto client = client_;
     co_await client->deleteRequest(QStringLiteral("/search/history"));
 }
 
-QCoro::Task<RunComparison> SearchRepository::compareRuns(QString a, QString b)
+QCoro::Task<RunComparison> SearchRepository::fetchRunComparison(QString a, QString b)
 {
     auto client = client_;
     engine::Query query{{"a", a.toStdString()}, {"b", b.toStdString()}};

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine_connection/engine_client.h"
+#include "engine_connection/queued_operation.h"
 #include "kit/format/item_read.h"
 #include "platform/cells/cells.h"
 
@@ -40,11 +41,36 @@ SearchResultsPage readSearchResultsPage(const boost::json::object &answer);
 struct Interpretation {
     SearchFilters filters;
     bool byAi = false;
+    // The whole answer in the engine's key order: a monitor keeps it as its filters.
+    SearchFilters whole;
 };
 Interpretation readInterpretation(const boost::json::object &answer);
 
 // "run_id" of POST /search/runs and of a rerun; "" when missing.
 QString readRunId(const boost::json::object &answer);
+
+// GET /search/runs/<id>: where a run stands ("run", "sources", "official_links") and the
+// query it runs ("query").
+struct SearchRunRecord {
+    struct Source {
+        QString name;
+        QString status;
+        QString url; // "official_search_url", "" when missing
+    };
+    std::optional<QString> id; // "run" → "id"; none when missing or not a text
+    QString queryId;           // "run" → "query_id"
+    QString status;            // "run" → "status"
+    bool active = false;       // "queued" or "running"
+    int done = 0;
+    int total = 0; // "sources_total", else the number of listed sources
+    std::vector<Source> sources;
+    std::vector<Source> manual;        // failed or blocked sources, in order
+    std::vector<Source> officialLinks;
+    QString rawText;       // "query" → "raw_text"
+    SearchFilters filters; // "query" → "filters"
+};
+// Throws kit::JsonTypeError on a value of another type than the one read (but the run's id).
+SearchRunRecord readSearchRunRecord(const boost::json::object &record);
 
 // One entry of GET /search/history: a query the engine keeps, with its last two runs.
 struct SearchHistoryEntry {
@@ -84,31 +110,32 @@ class SearchRepository {
 public:
     explicit SearchRepository(std::shared_ptr<engine::EngineClient> client) : client_(std::move(client)) {}
 
-    QCoro::Task<boost::json::object> interpretText(QString text, bool useAi = true);
-    QCoro::Task<boost::json::object> createRun(QString text, SearchFilters filters,
-                                               std::optional<QString> workspaceId = std::nullopt);
-    // The SearchRunRecord: {"run", "sources", "official_links", "query"}.
-    QCoro::Task<boost::json::object> fetchRun(QString id);
+    QCoro::Task<Interpretation> interpretText(QString text, bool useAi = true);
+    // The new run's id.
+    QCoro::Task<QString> createRun(QString text, SearchFilters filters,
+                                   std::optional<QString> workspaceId = std::nullopt);
+    QCoro::Task<SearchRunRecord> fetchRun(QString id);
     QCoro::Task<SearchResultsPage> fetchRunResults(QString id, QString sort, std::optional<int> minScore,
                                                    std::optional<QString> badge,
                                                    std::optional<QString> cursor = std::nullopt);
     QCoro::Task<SearchResultsPage> fetchStoredResults(QString q, std::optional<QString> cursor = std::nullopt);
     QCoro::Task<> cancelRun(QString id);
     QCoro::Task<> resumeRun(QString id);
-    QCoro::Task<boost::json::object> rerunQuery(QString queryId);
-    QCoro::Task<> saveOpportunity(QString opportunityId);
+    // The new run's id.
+    QCoro::Task<QString> rerunQuery(QString queryId);
+    QCoro::Task<> createSavedItem(QString opportunityId);
     // POST /operations {"kind": "source_refresh", "search": {"text", "filters"}}.
-    QCoro::Task<boost::json::object> queueSourceRefresh(QString text, std::optional<SearchFilters> filters);
+    QCoro::Task<engine::QueuedOperation> queueSourceRefresh(QString text, std::optional<SearchFilters> filters);
     // The file's bytes of POST /exports {"format", "scope": "filtered_results", "run_id"}.
     QCoro::Task<QByteArray> exportResults(QString format, QString runId);
 
     // GET /search/history?saved=false.
     QCoro::Task<SearchHistory> fetchHistory();
     // PUT /search/queries/<id>/save {"name": name}; none (JSON null) stops saving it.
-    QCoro::Task<> saveQuery(QString queryId, std::optional<QString> name);
+    QCoro::Task<> updateSavedQuery(QString queryId, std::optional<QString> name);
     // DELETE /search/history: the unsaved searches go.
-    QCoro::Task<> clearHistory();
-    QCoro::Task<RunComparison> compareRuns(QString a, QString b);
+    QCoro::Task<> deleteHistory();
+    QCoro::Task<RunComparison> fetchRunComparison(QString a, QString b);
     // GET /search/suggestions: the texts under "items".
     QCoro::Task<QStringList> fetchSuggestions();
 

@@ -110,10 +110,16 @@ void ChipListField::show(const Entries &chips, const Entries &options)
 
 // --- the panel
 
+namespace {
+
+// Copies the panel's map, sets `key` to `value` (a cleared criterion keeps its key, with
+// null) and hands the new map to the panel's onChanged. Every edit of the panel goes here.
 void setSearchFilter(const SearchCriteriaPanel *panel, std::string_view key, json::value value)
 {
     panel->notifyChanged(withFilter(panel->filters(), key, std::move(value)));
 }
+
+} // namespace
 
 SearchCriteriaPanel::SearchCriteriaPanel(cells::Container &container, SearchFilters filters,
                                          std::function<void(SearchFilters)> onChanged, QWidget *parent)

@@ -12,8 +12,6 @@
 
 #include <QFrame>
 
-#include <boost/json.hpp>
-
 #include <functional>
 #include <string_view>
 
@@ -91,10 +89,6 @@ private:
     QWidget *experienceRow_ = nullptr;
     QWidget *amountRow_ = nullptr;
 };
-
-// Copies the panel's map, sets `key` to `value` (a cleared criterion keeps its key, with
-// null) and hands the new map to the panel's onChanged. Every edit of the panel goes here.
-void setSearchFilter(const SearchCriteriaPanel *panel, std::string_view key, boost::json::value value);
 
 // Removable chips in a wrapping row, then (when options are given) an "Add" menu of the
 // options not chosen yet.

@@ -200,7 +200,7 @@ QCoro::Task<> toggleSavedSearch(QWidget *tab, cells::Container *container, Searc
     }
     try {
         auto repo = container->read(searchRepositoryProvider);
-        co_await repo->saveQuery(entry.id, name);
+        co_await repo->updateSavedQuery(entry.id, name);
     } catch (...) {
         if (self)
             kit::showErrorSnackbar(self.data(), std::current_exception());
@@ -232,7 +232,7 @@ QCoro::Task<> confirmClearHistory(QWidget *tab, cells::Container *container)
         co_return;
     try {
         auto repo = container->read(searchRepositoryProvider);
-        co_await repo->clearHistory();
+        co_await repo->deleteHistory();
     } catch (...) {
         // Told, unlike a silent failure that would leave the user believing it was done.
         if (self)

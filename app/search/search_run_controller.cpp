@@ -178,10 +178,9 @@ QCoro::Task<> SearchRunController::interpretQuery(QString text, bool useAi)
     auto stale = [&] { return disposed_ || generation != interpretGeneration_ || run != runGeneration_; };
     try {
         auto repo = repository();
-        const json::object answer = co_await repo->interpretText(trimmed, useAi);
+        Interpretation read = co_await repo->interpretText(trimmed, useAi);
         if (stale())
             co_return;
-        Interpretation read = readInterpretation(answer);
         setState(state().copyWith(
             {.stage = SearchStage::editing, .filters = std::move(read.filters), .interpretedByAi = read.byAi}));
     } catch (const engine::ApiException &e) {
@@ -278,10 +277,10 @@ QCoro::Task<> SearchRunController::followNewRun(std::uint64_t generation, MakeRu
     auto self = shared_from_this();
     try {
         auto repo = repository();
-        const json::object answer = co_await make(repo);
+        const QString runId = co_await make(repo);
         if (disposed_ || generation != runGeneration_)
             co_return;
-        co_await loadSearchRun(readRunId(answer), generation);
+        co_await loadSearchRun(runId, generation);
     } catch (...) {
         if (disposed_ || generation != runGeneration_)
             co_return;
@@ -322,12 +321,11 @@ QCoro::Task<> SearchRunController::loadSearchRun(QString runId, std::uint64_t ge
     auto self = shared_from_this();
     const auto request = ++recordRequests_;
     auto repo = repository();
-    json::object record = co_await repo->fetchRun(runId);
+    SearchRunRecord record = co_await repo->fetchRun(runId);
     if (disposed_ || generation != runGeneration_ || request <= appliedRecord_)
         co_return;
-    const json::object query = kit::readMapOrEmpty(record, "query");
-    QString rawText = kit::readStringOr(query, "raw_text");
-    SearchFilters filters = kit::readMapOrEmpty(query, "filters");
+    QString rawText = record.rawText;
+    SearchFilters filters = record.filters;
     appliedRecord_ = request;
     followedGeneration_ = generation;
     finished_ = false;
@@ -348,7 +346,7 @@ QCoro::Task<> SearchRunController::refreshSearchRun()
     if (!runId || followedGeneration_ != generation)
         co_return;
     const auto request = ++recordRequests_;
-    json::object record;
+    SearchRunRecord record;
     try {
         auto repo = repository();
         record = co_await repo->fetchRun(*runId);
@@ -511,7 +509,7 @@ QCoro::Task<> SearchRunController::saveResultOpportunity(QString opportunityId)
 {
     auto self = shared_from_this();
     auto repo = repository();
-    co_await repo->saveOpportunity(opportunityId);
+    co_await repo->createSavedItem(opportunityId);
     if (disposed_)
         co_return;
     std::vector<ResultMap> items = state().items;
@@ -554,12 +552,12 @@ QCoro::Task<> SearchRunController::searchStoredResults()
     }
 }
 
-QCoro::Task<json::object> SearchRunController::queueSearchRefresh()
+QCoro::Task<engine::QueuedOperation> SearchRunController::queueSearchRefresh()
 {
     auto self = shared_from_this();
     auto repo = repository();
-    json::object answer = co_await repo->queueSourceRefresh(state().queryText, state().filters);
-    co_return answer;
+    engine::QueuedOperation queued = co_await repo->queueSourceRefresh(state().queryText, state().filters);
+    co_return queued;
 }
 
 void SearchRunController::resetSearch()

@@ -59,7 +59,7 @@ public:
     QCoro::Task<> resumeSearchRun();
     QCoro::Task<> saveResultOpportunity(QString opportunityId);
     QCoro::Task<> searchStoredResults();
-    QCoro::Task<boost::json::object> queueSearchRefresh();
+    QCoro::Task<engine::QueuedOperation> queueSearchRefresh();
     QCoro::Task<> rerunSavedQuery(QString queryId);
     SearchState clearConsentRequest();
     // Repeats the operation whose error the state holds (interpretation, run start,
@@ -76,9 +76,9 @@ public:
     bool polling() const;
 
 private:
-    // Makes a run (a new one or a rerun) and follows it; a failure goes back to `onFailure`
-    // with the error.
-    using MakeRun = std::function<QCoro::Task<boost::json::object>(std::shared_ptr<SearchRepository>)>;
+    // Makes a run (a new one or a rerun) and gives its id, which followNewRun follows; a
+    // failure goes back to `onFailure` with the error.
+    using MakeRun = std::function<QCoro::Task<QString>(std::shared_ptr<SearchRepository>)>;
     // What stored the error of the state, for retryFailedOperation.
     enum class Failed { nothing, interpretation, runStart, reopening, rerun, runRead, firstPage, furtherPage, storedResults };
     struct FailedOperation {

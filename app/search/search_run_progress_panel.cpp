@@ -5,7 +5,6 @@
 #include "kit/actions/external_url.h"
 #include "kit/actions/screen_action.h"
 #include "kit/format/count_text.h"
-#include "kit/format/json_readers.h"
 #include "kit/layout/layout.h"
 #include "kit/pageparts/icons.h"
 #include "kit/pageparts/styled.h"
@@ -26,7 +25,6 @@
 
 namespace tsy::search {
 
-namespace json = boost::json;
 
 namespace {
 
@@ -44,12 +42,6 @@ kit::Icon sourceIcon(const QString &status)
     if (status == QLatin1String("failed"))
         return kit::icons::error;
     return kit::icons::help;
-}
-
-RunProgress::Entry readEntry(const json::object &entry)
-{
-    return {kit::readStringOr(entry, "name"), kit::readStringOr(entry, "status"),
-            kit::readStringOr(entry, "official_search_url")};
 }
 
 void clearFlow(kit::FlowLayout *flow)
@@ -72,26 +64,7 @@ void keepFocusOnStatus(QPushButton *button, QLabel *status)
 
 } // namespace
 
-RunProgress readRunProgress(const json::object &record)
-{
-    RunProgress p;
-    const json::object run = kit::readMapOrEmpty(record, "run");
-    p.status = kit::readStringOr(run, "status");
-    p.active = p.status == QLatin1String("queued") || p.status == QLatin1String("running");
-    for (const auto &source : kit::readMapList(record, "sources")) {
-        p.sources.push_back(readEntry(source));
-        const QString &status = p.sources.back().status;
-        if (status == QLatin1String("failed") || status == QLatin1String("blocked"))
-            p.manual.push_back(p.sources.back());
-    }
-    for (const auto &link : kit::readMapList(record, "official_links"))
-        p.officialLinks.push_back(readEntry(link));
-    p.total = int(kit::readInt(run, "sources_total").value_or(qsizetype(p.sources.size())));
-    p.done = int(kit::readInt(run, "sources_done").value_or(0));
-    return p;
-}
-
-QString runStatusLine(const text::AppLocalizations &l, const RunProgress &p)
+QString runStatusLine(const text::AppLocalizations &l, const SearchRunRecord &p)
 {
     if (p.active)
         return l.pick(QStringLiteral("Recherche en cours : %1 source(s) sur %2"), QStringLiteral("Searching: %1 of %2 source(s)"))
@@ -116,7 +89,7 @@ QString manualCheckTitle(const text::AppLocalizations &l, int count)
     return QString::number(count) + l.pick(" sources à consulter manuellement", " sources to check manually");
 }
 
-QString runEndAnnouncement(const text::AppLocalizations &l, const RunProgress &p, std::optional<int> results)
+QString runEndAnnouncement(const text::AppLocalizations &l, const SearchRunRecord &p, std::optional<int> results)
 {
     if (p.active)
         return {};
@@ -224,14 +197,14 @@ QList<kit::Chip *> SearchRunProgressPanel::manualChips() const
 
 void SearchRunProgressPanel::refresh()
 {
-    progress_ = state_.run ? readRunProgress(*state_.run) : RunProgress{};
+    progress_ = state_.run ? *state_.run : SearchRunRecord{};
     // Started, its record not read yet: already searching, so that Start's place is taken
     // at once.
     if (!state_.run && state_.stage == SearchStage::running) {
         progress_.status = QStringLiteral("queued");
         progress_.active = true;
     }
-    const RunProgress &p = progress_;
+    const SearchRunRecord &p = progress_;
     icon_->setIcon(p.active ? kit::icons::autorenew : kit::icons::doneAll);
     const bool cancellable = p.active && state_.run; // nothing to cancel before the run's record is read
     if (!cancellable)
@@ -271,7 +244,7 @@ void SearchRunProgressPanel::refresh()
     manualShown_ = shown;
     manual_->setVisible(shown);
     clearFlow(manualChips_);
-    std::vector<RunProgress::Entry> entries = p.manual;
+    std::vector<SearchRunRecord::Source> entries = p.manual;
     entries.insert(entries.end(), p.officialLinks.begin(), p.officialLinks.end());
     for (const auto &entry : entries) {
         if (entry.url.isEmpty() || !kit::isOpenableExternalUrl(QUrl(entry.url)))

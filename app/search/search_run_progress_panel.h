@@ -27,31 +27,15 @@ class Chip;
 
 namespace tsy::search {
 
-// What the panel reads of a run record ("run", "sources", "official_links").
-struct RunProgress {
-    struct Entry {
-        QString name;
-        QString status;
-        QString url; // "official_search_url", "" when missing
-    };
-    QString status;
-    bool active = false;
-    int done = 0;
-    int total = 0; // "sources_total", else the number of listed sources
-    std::vector<Entry> sources;
-    std::vector<Entry> manual;        // failed or blocked sources, in order
-    std::vector<Entry> officialLinks;
-};
-RunProgress readRunProgress(const boost::json::object &record);
 
 // "Searching: 2 of 5 source(s)", "Search partly complete", …
-QString runStatusLine(const text::AppLocalizations &l, const RunProgress &progress);
+QString runStatusLine(const text::AppLocalizations &l, const SearchRunRecord &progress);
 // "1 source to check manually", "3 sources to check manually".
 QString manualCheckTitle(const text::AppLocalizations &l, int count);
 // What readers are told when a run ends: "Search complete: 12 results", "Search partly
 // complete: 12 results, 2 sources to check by hand", "Search failed", "Search cancelled".
 // `results` is none when the count could not be read; "" while the run is still going.
-QString runEndAnnouncement(const text::AppLocalizations &l, const RunProgress &progress, std::optional<int> results);
+QString runEndAnnouncement(const text::AppLocalizations &l, const SearchRunRecord &progress, std::optional<int> results);
 
 class SearchRunProgressPanel : public QFrame {
     Q_OBJECT
@@ -76,7 +60,7 @@ private:
 
     cells::Container &container_;
     SearchState state_;
-    RunProgress progress_;
+    SearchRunRecord progress_;
     kit::IconGlyph *icon_;
     QLabel *status_;
     QPushButton *cancel_;

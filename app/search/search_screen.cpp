@@ -227,7 +227,7 @@ void SearchScreen::follow(const SearchState &s)
                 return;
             searchRunOf(container_)->clearConsentRequest();
             QPointer<SearchScreen> self(this);
-            async::spawn(QStringLiteral("ask the AI consent"), [self, request = *request]() -> QCoro::Task<> {
+            async::spawn(QStringLiteral("ask the AI consent"), [self, request = ai::readAiConsentDetails(*request)]() -> QCoro::Task<> {
                 if (self)
                     co_await self->askConsentThenInterpret(request);
             });
@@ -310,7 +310,7 @@ void SearchScreen::sayRunEnd(const SearchState &s)
     }
     if (!runId || runId != watchedRun_ || s.stage != SearchStage::done)
         return;
-    const RunProgress progress = readRunProgress(*s.run);
+    const SearchRunRecord &progress = *s.run;
     const bool counted = progress.status == QLatin1String("completed") || progress.status == QLatin1String("partial");
     if (counted) {
         countAsked_ = countAsked_ || s.readingResults;
@@ -322,7 +322,7 @@ void SearchScreen::sayRunEnd(const SearchState &s)
     kit::showMessageSnackbar(this, runEndAnnouncement(text::current(), progress, results));
 }
 
-QCoro::Task<> SearchScreen::askConsentThenInterpret(json::object request)
+QCoro::Task<> SearchScreen::askConsentThenInterpret(ai::AiConsentDetails request)
 {
     QPointer<SearchScreen> self(this);
     const QString sentence = container_.read(searchRunProvider).queryText;

@@ -13,7 +13,6 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <boost/json.hpp>
 #include <qcoro/qcorotask.h>
 
 #include <exception>
@@ -33,6 +32,10 @@ namespace tsy::kit {
 class RestoredTextNotice;
 class TabbedPage;
 } // namespace tsy::kit
+
+namespace tsy::ai {
+struct AiConsentDetails;
+} // namespace tsy::ai
 
 namespace tsy::search {
 
@@ -78,7 +81,7 @@ private:
     void sayRunEnd(const SearchState &state);
     QWidget *buildHistory();
     void analyse();
-    QCoro::Task<> askConsentThenInterpret(boost::json::object request);
+    QCoro::Task<> askConsentThenInterpret(ai::AiConsentDetails request);
     // Switches to the Search tab (eased in) for a run opened from History.
     void backToSearch();
 

@@ -74,27 +74,16 @@ auto orFallback(F read, T fallback) -> decltype(read())
         return fallback;
     }
 }
-boost::json::object runPart(const SearchState &state)
-{
-    if (!state.run)
-        return {};
-    return orFallback([&] { return kit::readMapOrEmpty(*state.run, "run"); }, boost::json::object{});
-}
 } // namespace
 
 std::optional<QString> searchRunId(const SearchState &state)
 {
     if (!state.run)
         return std::nullopt;
-    const auto part = runPart(state);
-    return orFallback([&] { return kit::readString(part, "id"); }, std::optional<QString>{});
+    return state.run->id;
 }
 
-QString searchRunStatus(const SearchState &state)
-{
-    const auto part = runPart(state);
-    return orFallback([&] { return kit::readStringOr(part, "status"); }, QString());
-}
+QString searchRunStatus(const SearchState &state) { return state.run ? state.run->status : QString(); }
 
 bool isSearchRunActive(const SearchState &state)
 {

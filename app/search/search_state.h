@@ -27,7 +27,7 @@ struct SearchStateChange {
     std::optional<SearchStage> stage = {};
     std::optional<QString> queryText = {};
     std::optional<SearchFilters> filters = {};
-    std::optional<boost::json::object> run = {};
+    std::optional<SearchRunRecord> run = {};
     std::optional<std::vector<ResultMap>> items = {};
     std::optional<int> total = {};
     std::optional<QString> nextCursor = {};
@@ -52,7 +52,7 @@ struct SearchState {
     SearchStage stage = SearchStage::idle;
     QString queryText;                          // the sentence
     std::optional<SearchFilters> filters;       // the criteria to edit and to start a run with
-    std::optional<boost::json::object> run;     // the last answer of GET /search/runs/<id>
+    std::optional<SearchRunRecord> run;         // the last answer of GET /search/runs/<id>
     std::vector<ResultMap> items;      // the results read so far, pages in order
     int total = 0;                              // the count reported with the first page
     std::optional<QString> nextCursor;          // none: no further page

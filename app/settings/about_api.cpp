@@ -38,7 +38,7 @@ json::value autoCheckBody(bool enabled) { return json::object{{"auto_check", ena
 
 } // namespace
 
-UpdateStatus parseUpdateStatus(const json::object &object)
+UpdateStatus readUpdateStatus(const json::object &object)
 {
     UpdateStatus status;
     status.updateAvailable = kit::readBool(object, "update_available");
@@ -53,11 +53,11 @@ UpdateStatus parseUpdateStatus(const json::object &object)
     return status;
 }
 
-UpdateProgress parseUpdateProgress(const json::object &object) { return readProgress(object, QString()); }
+UpdateProgress readUpdateProgress(const json::object &object) { return readProgress(object, QString()); }
 
-bool parseAutoCheck(const json::object &object) { return kit::readBool(object, "auto_check"); }
+bool readAutoCheck(const json::object &object) { return kit::readBool(object, "auto_check"); }
 
-std::vector<UpdateHistoryEntry> parseUpdateHistory(const json::object &object)
+std::vector<UpdateHistoryEntry> readUpdateHistory(const json::object &object)
 {
     std::vector<UpdateHistoryEntry> entries;
     for (const json::object &item : kit::readItems(object))
@@ -66,7 +66,7 @@ std::vector<UpdateHistoryEntry> parseUpdateHistory(const json::object &object)
     return entries;
 }
 
-EngineVersionInfo parseEngineVersion(const json::object &object)
+EngineVersionInfo readEngineVersion(const json::object &object)
 {
     return {textForm(object, "engine_version"), textForm(object, "schema_revision")};
 }
@@ -149,16 +149,16 @@ QString versionLine(const text::AppLocalizations &l, const std::optional<EngineV
 
 namespace api {
 
-QCoro::Task<UpdateStatus> readUpdateStatus(Client client)
+QCoro::Task<UpdateStatus> fetchUpdateStatus(Client client)
 {
     const json::object answer = co_await client->getJson(QStringLiteral("/updates/status"));
-    co_return parseUpdateStatus(answer);
+    co_return readUpdateStatus(answer);
 }
 
-QCoro::Task<UpdateProgress> readUpdateProgress(Client client)
+QCoro::Task<UpdateProgress> fetchUpdateProgress(Client client)
 {
     const json::object answer = co_await client->getJson(QStringLiteral("/updates/progress"));
-    co_return parseUpdateProgress(answer);
+    co_return readUpdateProgress(answer);
 }
 
 QCoro::Task<> checkForUpdates(Client client) { co_await client->postJson(QStringLiteral("/updates/check")); }
@@ -169,42 +169,42 @@ QCoro::Task<> cancelUpdateDownload(Client client) { co_await client->postJson(QS
 
 QCoro::Task<> applyUpdate(Client client) { co_await client->postJson(QStringLiteral("/updates/apply")); }
 
-QCoro::Task<bool> readAutoUpdateCheck(Client client)
+QCoro::Task<bool> fetchAutoUpdateCheck(Client client)
 {
     const json::object answer = co_await client->getJson(QStringLiteral("/updates/settings"));
-    co_return parseAutoCheck(answer);
+    co_return readAutoCheck(answer);
 }
 
-QCoro::Task<> saveAutoUpdateCheck(Client client, bool enabled)
+QCoro::Task<> updateAutoUpdateCheck(Client client, bool enabled)
 {
     co_await client->putJson(QStringLiteral("/updates/settings"), autoCheckBody(enabled));
 }
 
-QCoro::Task<std::vector<UpdateHistoryEntry>> readUpdateHistory(Client client)
+QCoro::Task<std::vector<UpdateHistoryEntry>> fetchUpdateHistory(Client client)
 {
     const json::object answer = co_await client->getJson(QStringLiteral("/updates/history"));
-    co_return parseUpdateHistory(answer);
+    co_return readUpdateHistory(answer);
 }
 
-QCoro::Task<EngineVersionInfo> readEngineVersion(Client client)
+QCoro::Task<EngineVersionInfo> fetchEngineVersion(Client client)
 {
     const json::object answer = co_await client->getJson(QStringLiteral("/version"));
-    co_return parseEngineVersion(answer);
+    co_return readEngineVersion(answer);
 }
 
 } // namespace api
 
 const cells::FutureProvider<UpdateStatus> updateStatusProvider{
-    "updateStatus", [](cells::Ref ref) { return api::readUpdateStatus(engine::requireEngineClient(ref)); },
+    "updateStatus", [](cells::Ref ref) { return api::fetchUpdateStatus(engine::requireEngineClient(ref)); },
     cells::AutoDispose};
 const cells::FutureProvider<bool> updateSettingsProvider{
-    "updateSettings", [](cells::Ref ref) { return api::readAutoUpdateCheck(engine::requireEngineClient(ref)); },
+    "updateSettings", [](cells::Ref ref) { return api::fetchAutoUpdateCheck(engine::requireEngineClient(ref)); },
     cells::AutoDispose};
 const cells::FutureProvider<std::vector<UpdateHistoryEntry>> updateHistoryProvider{
-    "updateHistory", [](cells::Ref ref) { return api::readUpdateHistory(engine::requireEngineClient(ref)); },
+    "updateHistory", [](cells::Ref ref) { return api::fetchUpdateHistory(engine::requireEngineClient(ref)); },
     cells::AutoDispose};
 const cells::FutureProvider<EngineVersionInfo> engineVersionProvider{
-    "engineVersion", [](cells::Ref ref) { return api::readEngineVersion(engine::requireEngineClient(ref)); }};
+    "engineVersion", [](cells::Ref ref) { return api::fetchEngineVersion(engine::requireEngineClient(ref)); }};
 const cells::Provider<std::chrono::milliseconds> updateProgressIntervalProvider{
     "updateProgressInterval", [](cells::Ref) { return std::chrono::milliseconds(800); }};
 

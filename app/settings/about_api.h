@@ -69,12 +69,12 @@ struct EngineVersionInfo {
     bool operator==(const EngineVersionInfo &) const = default;
 };
 
-UpdateStatus parseUpdateStatus(const boost::json::object &json);
-UpdateProgress parseUpdateProgress(const boost::json::object &json);
+UpdateStatus readUpdateStatus(const boost::json::object &json);
+UpdateProgress readUpdateProgress(const boost::json::object &json);
 // GET /updates/settings: `auto_check` as readBool reads it (absent: false).
-bool parseAutoCheck(const boost::json::object &json);
-std::vector<UpdateHistoryEntry> parseUpdateHistory(const boost::json::object &json);
-EngineVersionInfo parseEngineVersion(const boost::json::object &json);
+bool readAutoCheck(const boost::json::object &json);
+std::vector<UpdateHistoryEntry> readUpdateHistory(const boost::json::object &json);
+EngineVersionInfo readEngineVersion(const boost::json::object &json);
 
 // The texts of an update error code (none: the generic download failure) and of a
 // history entry.
@@ -87,16 +87,16 @@ QString versionLine(const text::AppLocalizations &l, const std::optional<EngineV
 namespace api {
 using Client = std::shared_ptr<engine::EngineClient>;
 
-QCoro::Task<UpdateStatus> readUpdateStatus(Client client);
-QCoro::Task<UpdateProgress> readUpdateProgress(Client client);
+QCoro::Task<UpdateStatus> fetchUpdateStatus(Client client);
+QCoro::Task<UpdateProgress> fetchUpdateProgress(Client client);
 QCoro::Task<> checkForUpdates(Client client);
 QCoro::Task<> downloadUpdate(Client client);
 QCoro::Task<> cancelUpdateDownload(Client client);
 QCoro::Task<> applyUpdate(Client client);
-QCoro::Task<bool> readAutoUpdateCheck(Client client);
-QCoro::Task<> saveAutoUpdateCheck(Client client, bool enabled);
-QCoro::Task<std::vector<UpdateHistoryEntry>> readUpdateHistory(Client client);
-QCoro::Task<EngineVersionInfo> readEngineVersion(Client client);
+QCoro::Task<bool> fetchAutoUpdateCheck(Client client);
+QCoro::Task<> updateAutoUpdateCheck(Client client, bool enabled);
+QCoro::Task<std::vector<UpdateHistoryEntry>> fetchUpdateHistory(Client client);
+QCoro::Task<EngineVersionInfo> fetchEngineVersion(Client client);
 } // namespace api
 
 // The Updates section's cells: dropped when the About tab goes, so each showing reads anew.

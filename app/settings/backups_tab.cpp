@@ -139,7 +139,7 @@ QWidget *BackupsTab::build(const BackupsPage &page)
         // Whatever comes of it, the switch then shows what is held: the old value after a refusal.
         runBackupAction(this, container_, autoBackup_, QStringLiteral("switch the automatic backup"), &changesSavedText,
                         [on, self](std::shared_ptr<MaintenanceService> s) -> QCoro::Task<> {
-                            co_await s->setAutoBackup(on);
+                            co_await s->updateAutoBackup(on);
                             // Held from now on, so the switch does not flip back before the new list.
                             if (self && self->page_)
                                 self->page_->autoEnabled = on;

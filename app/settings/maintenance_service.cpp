@@ -75,7 +75,7 @@ QDateTime requiredDateTime(const json::object &o, std::string_view key)
     return value;
 }
 
-BackupItem parseBackupItem(const json::object &o)
+BackupItem readBackupItem(const json::object &o)
 {
     BackupItem item;
     item.id = requiredString(o, "id");
@@ -114,7 +114,7 @@ using Client = std::shared_ptr<engine::EngineClient>;
 QCoro::Task<BackupsPage> listBackupsOn(Client client)
 {
     const json::object answer = co_await client->getJson(QStringLiteral("/backups"));
-    co_return parseBackupsPage(answer);
+    co_return readBackupsPage(answer);
 }
 
 QCoro::Task<> createBackupOn(Client client) { co_await client->postJson(QStringLiteral("/backups")); }
@@ -126,7 +126,7 @@ QCoro::Task<> restoreBackupOn(Client client, QString path, json::value body) { c
 QCoro::Task<CheckOutcome> verifyBackupOn(Client client, QString path)
 {
     const json::object answer = co_await client->postJson(path);
-    co_return parseCheckOutcome(answer);
+    co_return readCheckOutcome(answer);
 }
 
 QCoro::Task<> setAutoBackupOn(Client client, json::value body)
@@ -137,7 +137,7 @@ QCoro::Task<> setAutoBackupOn(Client client, json::value body)
 QCoro::Task<StorageUsage> storageUsageOn(Client client)
 {
     const json::object answer = co_await client->getJson(QStringLiteral("/maintenance/storage"));
-    co_return parseStorageUsage(answer);
+    co_return readStorageUsage(answer);
 }
 
 QCoro::Task<CheckOutcome> integrityOn(Client client)
@@ -145,7 +145,7 @@ QCoro::Task<CheckOutcome> integrityOn(Client client)
     // A check of the whole database may rightly take long.
     const json::object answer = co_await client->getJson(QStringLiteral("/maintenance/integrity"), {},
                                                          engine::EngineClient::Wait::lengthy);
-    co_return parseCheckOutcome(answer);
+    co_return readCheckOutcome(answer);
 }
 
 QCoro::Task<> optimizeOn(Client client) { co_await client->postJson(QStringLiteral("/maintenance/optimize")); }
@@ -158,13 +158,13 @@ QCoro::Task<QByteArray> logsOn(Client client)
 
 } // namespace
 
-BackupsPage parseBackupsPage(const json::object &object)
+BackupsPage readBackupsPage(const json::object &object)
 {
     BackupsPage page;
     const json::value &items = required(object, "items", "a list");
     if (!items.is_array())
         throw JsonTypeError("items", "a list");
-    page.items = kit::readEach<BackupItem>(kit::MapList(items.get_array()), parseBackupItem);
+    page.items = kit::readEach<BackupItem>(kit::MapList(items.get_array()), readBackupItem);
     const json::object &settings = requiredObject(object, "settings");
     const json::value &autoEnabled = required(settings, "auto_enabled", "true or false");
     if (!autoEnabled.is_bool())
@@ -176,13 +176,13 @@ BackupsPage parseBackupsPage(const json::object &object)
     return page;
 }
 
-StorageUsage parseStorageUsage(const json::object &object)
+StorageUsage readStorageUsage(const json::object &object)
 {
     return {requiredWhole(object, "database_bytes"), requiredWhole(object, "vault_bytes"),
             requiredWhole(object, "backups_bytes"), requiredString(object, "data_dir")};
 }
 
-CheckOutcome parseCheckOutcome(const json::object &object)
+CheckOutcome readCheckOutcome(const json::object &object)
 {
     CheckOutcome outcome;
     outcome.status = kit::readStringOr(object, "status");
@@ -223,7 +223,7 @@ QString backupStatusLabel(const QString &status)
     return text::tx("non vérifiée (%1)", "not verified (%1)").arg(status);
 }
 
-QCoro::Task<BackupsPage> MaintenanceService::listBackups() const { return listBackupsOn(client_); }
+QCoro::Task<BackupsPage> MaintenanceService::fetchBackups() const { return listBackupsOn(client_); }
 QCoro::Task<> MaintenanceService::createBackup() const { return createBackupOn(client_); }
 QCoro::Task<> MaintenanceService::deleteBackup(QString id) const { return deleteBackupOn(client_, backupPath(id)); }
 QCoro::Task<> MaintenanceService::restoreBackup(QString id, QString password) const
@@ -234,21 +234,21 @@ QCoro::Task<CheckOutcome> MaintenanceService::verifyBackup(QString id) const
 {
     return verifyBackupOn(client_, backupPath(id, "verify"));
 }
-QCoro::Task<> MaintenanceService::setAutoBackup(bool enabled) const { return setAutoBackupOn(client_, autoBody(enabled)); }
-QCoro::Task<StorageUsage> MaintenanceService::getStorageUsage() const { return storageUsageOn(client_); }
+QCoro::Task<> MaintenanceService::updateAutoBackup(bool enabled) const { return setAutoBackupOn(client_, autoBody(enabled)); }
+QCoro::Task<StorageUsage> MaintenanceService::fetchStorageUsage() const { return storageUsageOn(client_); }
 QCoro::Task<CheckOutcome> MaintenanceService::checkIntegrity() const { return integrityOn(client_); }
 QCoro::Task<> MaintenanceService::optimizeDatabase() const { return optimizeOn(client_); }
-QCoro::Task<QByteArray> MaintenanceService::downloadLogs() const { return logsOn(client_); }
+QCoro::Task<QByteArray> MaintenanceService::fetchLogs() const { return logsOn(client_); }
 
 const cells::Provider<std::shared_ptr<MaintenanceService>> maintenanceServiceProvider{
     "maintenanceService",
     [](cells::Ref ref) { return std::make_shared<MaintenanceService>(engine::requireEngineClient(ref)); }};
 
 const cells::FutureProvider<BackupsPage> backupsProvider{
-    "backups", [](cells::Ref ref) { return ref.watch(maintenanceServiceProvider)->listBackups(); }, cells::AutoDispose};
+    "backups", [](cells::Ref ref) { return ref.watch(maintenanceServiceProvider)->fetchBackups(); }, cells::AutoDispose};
 
 const cells::FutureProvider<StorageUsage> storageUsageProvider{
-    "storageUsage", [](cells::Ref ref) { return ref.watch(maintenanceServiceProvider)->getStorageUsage(); },
+    "storageUsage", [](cells::Ref ref) { return ref.watch(maintenanceServiceProvider)->fetchStorageUsage(); },
     cells::AutoDispose};
 
 } // namespace tsy::settings

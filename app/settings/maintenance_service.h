@@ -72,10 +72,10 @@ struct CheckOutcome {
 
 // Strict readers: a required key that is missing, or a value of the wrong type (a
 // created_at that is no date-time included), throws kit::JsonTypeError.
-BackupsPage parseBackupsPage(const boost::json::object &json);
-StorageUsage parseStorageUsage(const boost::json::object &json);
+BackupsPage readBackupsPage(const boost::json::object &json);
+StorageUsage readStorageUsage(const boost::json::object &json);
 // Lenient: a missing status is "", missing problems none.
-CheckOutcome parseCheckOutcome(const boost::json::object &json);
+CheckOutcome readCheckOutcome(const boost::json::object &json);
 
 // The problems of a check as the user reads them, one each ("foreign_keys : 3 orphan rows"),
 // or the status itself ("—" when none) when the answer names no problem.
@@ -90,18 +90,18 @@ class MaintenanceService {
 public:
     explicit MaintenanceService(std::shared_ptr<engine::EngineClient> client) : client_(std::move(client)) {}
 
-    QCoro::Task<BackupsPage> listBackups() const;
+    QCoro::Task<BackupsPage> fetchBackups() const;
     QCoro::Task<> createBackup() const;
     // Ids are encoded as one path segment; an empty id throws before anything is sent.
     QCoro::Task<> deleteBackup(QString id) const;
     QCoro::Task<> restoreBackup(QString id, QString password) const;
     QCoro::Task<CheckOutcome> verifyBackup(QString id) const;
-    QCoro::Task<> setAutoBackup(bool enabled) const;
-    QCoro::Task<StorageUsage> getStorageUsage() const;
+    QCoro::Task<> updateAutoBackup(bool enabled) const;
+    QCoro::Task<StorageUsage> fetchStorageUsage() const;
     QCoro::Task<CheckOutcome> checkIntegrity() const;
     QCoro::Task<> optimizeDatabase() const;
     // The bytes of a ZIP archive.
-    QCoro::Task<QByteArray> downloadLogs() const;
+    QCoro::Task<QByteArray> fetchLogs() const;
 
     const std::shared_ptr<engine::EngineClient> &client() const { return client_; }
 

@@ -173,7 +173,7 @@ void MaintenanceTab::exportLogs()
                              [] { return text::tx("Journaux exportés", "Logs exported"); },
                              [path = *path](std::shared_ptr<MaintenanceService> s) -> QCoro::Task<> {
                                  // Nothing is written unless the whole archive came.
-                                 const QByteArray archive = co_await s->downloadLogs();
+                                 const QByteArray archive = co_await s->fetchLogs();
                                  kit::writeFileOrThrow(path, archive);
                              });
     });

@@ -374,7 +374,7 @@ void PreferencesTab::change(QString what, QWidget *control, const cells::Provide
 void PreferencesTab::setKindEnabled(const QString &kind, bool enabled, kit::ToggleSwitch *control)
 {
     change(QStringLiteral("switch a notification kind"), control, notificationPreferencesProvider,
-           [kind, enabled](api::Client client) { return api::setNotificationKindEnabled(client, kind, enabled); });
+           [kind, enabled](api::Client client) { return api::updateNotificationKindEnabled(client, kind, enabled); });
 }
 
 void PreferencesTab::editReminderOffsets()
@@ -403,7 +403,7 @@ void PreferencesTab::editReminderOffsets()
         if (!offsets)
             co_return;
         self->change(QStringLiteral("save the reminder offsets"), self->editReminders_, notificationPreferencesProvider,
-                     [offsets = *offsets](api::Client client) { return api::saveReminderOffsets(client, offsets); });
+                     [offsets = *offsets](api::Client client) { return api::updateReminderOffsets(client, offsets); });
     });
 }
 
@@ -411,7 +411,7 @@ void PreferencesTab::chooseAutoArchive(int index)
 {
     const std::int64_t days = autoArchive_->itemData(index).toLongLong();
     change(QStringLiteral("change the archiving delay"), autoArchive_, trackingSettingsProvider,
-           [days](api::Client client) { return api::saveAutoArchiveDays(client, days); });
+           [days](api::Client client) { return api::updateAutoArchiveDays(client, days); });
 }
 
 void PreferencesTab::setStartAtLogin(bool enabled)
@@ -426,13 +426,13 @@ void PreferencesTab::setStartAtLogin(bool enabled)
 void PreferencesTab::saveWeights(ScoreWeights weights)
 {
     change(QStringLiteral("save the score weights"), weightsEditor_->saveButton(), matchingWeightsProvider,
-           [weights](api::Client client) { return api::saveScoreWeights(client, weights); });
+           [weights](api::Client client) { return api::updateScoreWeights(client, weights); });
 }
 
 void PreferencesTab::saveNetwork(NetworkSettings settings)
 {
     change(QStringLiteral("save the network settings"), networkEditor_->saveButton(), networkSettingsProvider,
-           [settings](api::Client client) { return api::saveNetworkSettings(client, settings); });
+           [settings](api::Client client) { return api::updateNetworkSettings(client, settings); });
 }
 
 } // namespace tsy::settings

@@ -74,7 +74,7 @@ QString consentPurposeLabel(const QString &purpose)
     return purpose;
 }
 
-PrivacyReport parsePrivacyReport(const json::object &object)
+PrivacyReport readPrivacyReport(const json::object &object)
 {
     PrivacyReport report;
     const json::object stored = kit::readMapOrEmpty(object, "stored");
@@ -94,13 +94,13 @@ PrivacyReport parsePrivacyReport(const json::object &object)
 
 namespace api {
 
-QCoro::Task<PrivacyReport> readPrivacyReport(Client client)
+QCoro::Task<PrivacyReport> fetchPrivacyReport(Client client)
 {
     const json::object answer = co_await client->getJson(QStringLiteral("/privacy"));
-    co_return parsePrivacyReport(answer);
+    co_return readPrivacyReport(answer);
 }
 
-QCoro::Task<> revokeConsent(Client client, QString consentId)
+QCoro::Task<> deleteConsent(Client client, QString consentId)
 {
     const QString path = QStringLiteral("/privacy/consents/") + engine::encodePathSegment(consentId)
                          + QStringLiteral("/revoke");
@@ -127,7 +127,7 @@ QCoro::Task<> eraseSelectedData(Client client, QStringList kinds)
 } // namespace api
 
 const cells::FutureProvider<PrivacyReport> privacyReportProvider{
-    "privacyReport", [](cells::Ref ref) { return api::readPrivacyReport(engine::requireEngineClient(ref)); },
+    "privacyReport", [](cells::Ref ref) { return api::fetchPrivacyReport(engine::requireEngineClient(ref)); },
     cells::AutoDispose};
 
 } // namespace tsy::settings

@@ -68,7 +68,7 @@ struct PrivacyReport {
 };
 
 // A value of the wrong type throws kit::JsonTypeError.
-PrivacyReport parsePrivacyReport(const boost::json::object &json);
+PrivacyReport readPrivacyReport(const boost::json::object &json);
 
 // "Terms of use", "Privacy", "Processing by an AI service", "Synchronisation", or the purpose itself.
 QString consentPurposeLabel(const QString &purpose);
@@ -83,10 +83,10 @@ const std::vector<ErasureKind> &erasureKinds();
 namespace api {
 using Client = std::shared_ptr<engine::EngineClient>;
 
-QCoro::Task<PrivacyReport> readPrivacyReport(Client client);
+QCoro::Task<PrivacyReport> fetchPrivacyReport(Client client);
 // POST /privacy/consents/<id>/revoke, the id encoded as one path segment; an empty id
 // throws before anything is sent.
-QCoro::Task<> revokeConsent(Client client, QString consentId);
+QCoro::Task<> deleteConsent(Client client, QString consentId);
 // The archive's bytes.
 QCoro::Task<QByteArray> exportPersonalData(Client client);
 // The number of tracked opportunities imported (0 when the answer does not say).

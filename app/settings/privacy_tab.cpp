@@ -210,7 +210,7 @@ void PrivacyTab::withdraw(const Consent &consent, QPushButton *button)
     kit::runScreenAction(button, container_,
                          {.what = QStringLiteral("withdraw a consent"), .buttons = {button}, .snackbarHost = this,
                           .invalidate = {&privacyReportProvider}},
-                         [c, id = consent.id]() { return api::revokeConsent(engine::requireEngineClientForScreen(*c), id); });
+                         [c, id = consent.id]() { return api::deleteConsent(engine::requireEngineClientForScreen(*c), id); });
 }
 
 void PrivacyTab::exportPersonalData()

@@ -83,7 +83,7 @@ void ScoreWeights::set(const QString &criterion, double weight)
     values.emplace_back(criterion, weight);
 }
 
-NotificationPreferences parseNotificationPreferences(const json::object &object)
+NotificationPreferences readNotificationPreferences(const json::object &object)
 {
     NotificationPreferences preferences;
     const kit::MapList items = kit::readItems(object);
@@ -94,12 +94,12 @@ NotificationPreferences parseNotificationPreferences(const json::object &object)
     return preferences;
 }
 
-TrackingSettings parseTrackingSettings(const json::object &object)
+TrackingSettings readTrackingSettings(const json::object &object)
 {
     return {kit::readInt(object, "auto_archive_days")};
 }
 
-ScoreWeights parseScoreWeights(const json::object &object)
+ScoreWeights readScoreWeights(const json::object &object)
 {
     ScoreWeights weights;
     for (const auto &kv : object) {
@@ -110,7 +110,7 @@ ScoreWeights parseScoreWeights(const json::object &object)
     return weights;
 }
 
-NetworkSettings parseNetworkSettings(const json::object &object)
+NetworkSettings readNetworkSettings(const json::object &object)
 {
     NetworkSettings settings;
     settings.proxyUrl = kit::readString(object, "proxy_url");
@@ -135,52 +135,52 @@ std::optional<std::vector<std::int64_t>> parseReminderOffsets(const QString &tex
 
 namespace api {
 
-QCoro::Task<NotificationPreferences> readNotificationPreferences(Client client)
+QCoro::Task<NotificationPreferences> fetchNotificationPreferences(Client client)
 {
     const json::object answer = co_await client->getJson(QStringLiteral("/notifications/preferences"));
-    co_return parseNotificationPreferences(answer);
+    co_return readNotificationPreferences(answer);
 }
 
-QCoro::Task<> setNotificationKindEnabled(Client client, QString kind, bool enabled)
+QCoro::Task<> updateNotificationKindEnabled(Client client, QString kind, bool enabled)
 {
     const QString path = QStringLiteral("/notifications/preferences/") + engine::encodePathSegment(kind);
     co_await client->putJson(path, enabledBody(enabled));
 }
 
-QCoro::Task<> saveReminderOffsets(Client client, std::vector<std::int64_t> offsets)
+QCoro::Task<> updateReminderOffsets(Client client, std::vector<std::int64_t> offsets)
 {
     co_await client->putJson(QStringLiteral("/notifications/reminder-offsets"), offsetsBody(offsets));
 }
 
-QCoro::Task<TrackingSettings> readTrackingSettings(Client client)
+QCoro::Task<TrackingSettings> fetchTrackingSettings(Client client)
 {
     const json::object answer = co_await client->getJson(QStringLiteral("/settings/tracking"));
-    co_return parseTrackingSettings(answer);
+    co_return readTrackingSettings(answer);
 }
 
-QCoro::Task<> saveAutoArchiveDays(Client client, std::int64_t days)
+QCoro::Task<> updateAutoArchiveDays(Client client, std::int64_t days)
 {
     co_await client->putJson(QStringLiteral("/settings/tracking"), autoArchiveBody(days));
 }
 
-QCoro::Task<ScoreWeights> readScoreWeights(Client client)
+QCoro::Task<ScoreWeights> fetchScoreWeights(Client client)
 {
     const json::object answer = co_await client->getJson(QStringLiteral("/matching/weights"));
-    co_return parseScoreWeights(answer);
+    co_return readScoreWeights(answer);
 }
 
-QCoro::Task<> saveScoreWeights(Client client, ScoreWeights weights)
+QCoro::Task<> updateScoreWeights(Client client, ScoreWeights weights)
 {
     co_await client->putJson(QStringLiteral("/matching/weights"), weightsBody(weights));
 }
 
-QCoro::Task<NetworkSettings> readNetworkSettings(Client client)
+QCoro::Task<NetworkSettings> fetchNetworkSettings(Client client)
 {
     const json::object answer = co_await client->getJson(QStringLiteral("/settings/network"));
-    co_return parseNetworkSettings(answer);
+    co_return readNetworkSettings(answer);
 }
 
-QCoro::Task<> saveNetworkSettings(Client client, NetworkSettings settings)
+QCoro::Task<> updateNetworkSettings(Client client, NetworkSettings settings)
 {
     co_await client->putJson(QStringLiteral("/settings/network"), networkBody(settings));
 }
@@ -189,19 +189,19 @@ QCoro::Task<> saveNetworkSettings(Client client, NetworkSettings settings)
 
 const cells::FutureProvider<NotificationPreferences> notificationPreferencesProvider{
     "notificationPreferences",
-    [](cells::Ref ref) { return api::readNotificationPreferences(engine::requireEngineClient(ref)); },
+    [](cells::Ref ref) { return api::fetchNotificationPreferences(engine::requireEngineClient(ref)); },
     cells::AutoDispose};
 
 const cells::FutureProvider<TrackingSettings> trackingSettingsProvider{
-    "trackingSettings", [](cells::Ref ref) { return api::readTrackingSettings(engine::requireEngineClient(ref)); },
+    "trackingSettings", [](cells::Ref ref) { return api::fetchTrackingSettings(engine::requireEngineClient(ref)); },
     cells::AutoDispose};
 
 const cells::FutureProvider<ScoreWeights> matchingWeightsProvider{
-    "matchingWeights", [](cells::Ref ref) { return api::readScoreWeights(engine::requireEngineClient(ref)); },
+    "matchingWeights", [](cells::Ref ref) { return api::fetchScoreWeights(engine::requireEngineClient(ref)); },
     cells::AutoDispose};
 
 const cells::FutureProvider<NetworkSettings> networkSettingsProvider{
-    "networkSettings", [](cells::Ref ref) { return api::readNetworkSettings(engine::requireEngineClient(ref)); },
+    "networkSettings", [](cells::Ref ref) { return api::fetchNetworkSettings(engine::requireEngineClient(ref)); },
     cells::AutoDispose};
 
 const cells::FutureProvider<bool> startupEntryProvider{

@@ -67,11 +67,11 @@ struct NetworkSettings {
 
 // Readers: lenient as the kit's readers are; a value of the wrong type throws
 // kit::JsonTypeError.
-NotificationPreferences parseNotificationPreferences(const boost::json::object &json);
-TrackingSettings parseTrackingSettings(const boost::json::object &json);
+NotificationPreferences readNotificationPreferences(const boost::json::object &json);
+TrackingSettings readTrackingSettings(const boost::json::object &json);
 // A value that is not a number counts as 0, as a slider would show it.
-ScoreWeights parseScoreWeights(const boost::json::object &json);
-NetworkSettings parseNetworkSettings(const boost::json::object &json);
+ScoreWeights readScoreWeights(const boost::json::object &json);
+NetworkSettings readNetworkSettings(const boost::json::object &json);
 
 // The reminder offsets of a typed text: pieces split at every run of commas and white
 // space, each read as a whole number (an optional sign, then decimal digits, a leading
@@ -83,17 +83,17 @@ std::optional<std::vector<std::int64_t>> parseReminderOffsets(const QString &tex
 namespace api {
 using Client = std::shared_ptr<engine::EngineClient>;
 
-QCoro::Task<NotificationPreferences> readNotificationPreferences(Client client);
+QCoro::Task<NotificationPreferences> fetchNotificationPreferences(Client client);
 // PUT /notifications/preferences/<kind>, the kind percent-encoded as one path segment.
-QCoro::Task<> setNotificationKindEnabled(Client client, QString kind, bool enabled);
-QCoro::Task<> saveReminderOffsets(Client client, std::vector<std::int64_t> offsets);
-QCoro::Task<TrackingSettings> readTrackingSettings(Client client);
-QCoro::Task<> saveAutoArchiveDays(Client client, std::int64_t days);
-QCoro::Task<ScoreWeights> readScoreWeights(Client client);
-QCoro::Task<> saveScoreWeights(Client client, ScoreWeights weights);
-QCoro::Task<NetworkSettings> readNetworkSettings(Client client);
+QCoro::Task<> updateNotificationKindEnabled(Client client, QString kind, bool enabled);
+QCoro::Task<> updateReminderOffsets(Client client, std::vector<std::int64_t> offsets);
+QCoro::Task<TrackingSettings> fetchTrackingSettings(Client client);
+QCoro::Task<> updateAutoArchiveDays(Client client, std::int64_t days);
+QCoro::Task<ScoreWeights> fetchScoreWeights(Client client);
+QCoro::Task<> updateScoreWeights(Client client, ScoreWeights weights);
+QCoro::Task<NetworkSettings> fetchNetworkSettings(Client client);
 // The limit is sent as a whole number, the proxy as null when it is none.
-QCoro::Task<> saveNetworkSettings(Client client, NetworkSettings settings);
+QCoro::Task<> updateNetworkSettings(Client client, NetworkSettings settings);
 } // namespace api
 
 // The Preferences tab's cells: dropped when the tab goes, so each showing reads again.

@@ -473,7 +473,7 @@ void UpdatesSection::setAutoUpdateCheck(bool enabled)
                           .snackbarHost = this,
                           .invalidate = {&updateSettingsProvider}},
                          [c, enabled]() -> QCoro::Task<> {
-                             co_await api::saveAutoUpdateCheck(engine::requireEngineClientForScreen(*c), enabled);
+                             co_await api::updateAutoUpdateCheck(engine::requireEngineClientForScreen(*c), enabled);
                          });
 }
 
@@ -509,7 +509,7 @@ void UpdatesSection::pollUpdateProgress()
         std::optional<UpdateProgress> answer;
         try {
             auto client = engine::requireEngineClientForScreen(*c);
-            answer = co_await api::readUpdateProgress(client);
+            answer = co_await api::fetchUpdateProgress(client);
         } catch (...) {
             // A failed poll is silent: the next tick asks again.
         }

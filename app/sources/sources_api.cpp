@@ -45,13 +45,15 @@ SourceRecord readSourceRecord(const json::object &o)
     return r;
 }
 
+QCoro::Task<SourceList> fetchSources(std::shared_ptr<engine::EngineClient> client)
+{
+    const json::object answer = co_await client->getJson(QStringLiteral("/sources"));
+    co_return kit::readEach<SourceRecord>(kit::readItems(answer), readSourceRecord);
+}
+
 const cells::FutureProvider<SourceList> sourcesProvider{
     "sources",
-    [](cells::Ref ref) -> QCoro::Task<SourceList> {
-        auto client = engine::requireEngineClient(ref);
-        const json::object answer = co_await client->getJson(QStringLiteral("/sources"));
-        co_return kit::readEach<SourceRecord>(kit::readItems(answer), readSourceRecord);
-    },
+    [](cells::Ref ref) { return fetchSources(engine::requireEngineClient(ref)); },
     cells::AutoDispose};
 
 QString sourceFilterLabel(const text::AppLocalizations &l, SourceFilter filter)
@@ -215,19 +217,19 @@ json::object sourceChangeBody(const SourceChange &change)
     return body;
 }
 
-QCoro::Task<> patchSourceCall(std::shared_ptr<engine::EngineClient> client, QString id, SourceChange change)
+QCoro::Task<> updateSource(std::shared_ptr<engine::EngineClient> client, QString id, SourceChange change)
 {
     const QString path = QStringLiteral("/sources/") + engine::encodePathSegment(id);
     co_await client->patchJson(path, sourceChangeBody(change));
 }
 
-QCoro::Task<> deleteSourceCall(std::shared_ptr<engine::EngineClient> client, QString id)
+QCoro::Task<> deleteSource(std::shared_ptr<engine::EngineClient> client, QString id)
 {
     const QString path = QStringLiteral("/sources/") + engine::encodePathSegment(id);
     co_await client->deleteRequest(path);
 }
 
-QCoro::Task<int> addSourceCall(std::shared_ptr<engine::EngineClient> client, QString url, QString name)
+QCoro::Task<int> createSource(std::shared_ptr<engine::EngineClient> client, QString url, QString name)
 {
     json::object body{{"url", url.toStdString()}};
     if (!name.isEmpty())

@@ -94,9 +94,10 @@ struct SourceChange {
 boost::json::object sourceChangeBody(const SourceChange &change);
 
 // The engine calls of the screen.
-QCoro::Task<> patchSourceCall(std::shared_ptr<engine::EngineClient> client, QString id, SourceChange change);
-QCoro::Task<> deleteSourceCall(std::shared_ptr<engine::EngineClient> client, QString id);
+QCoro::Task<SourceList> fetchSources(std::shared_ptr<engine::EngineClient> client);
+QCoro::Task<> updateSource(std::shared_ptr<engine::EngineClient> client, QString id, SourceChange change);
+QCoro::Task<> deleteSource(std::shared_ptr<engine::EngineClient> client, QString id);
 // POST /sources; the number of items of the answer's "preview".
-QCoro::Task<int> addSourceCall(std::shared_ptr<engine::EngineClient> client, QString url, QString name);
+QCoro::Task<int> createSource(std::shared_ptr<engine::EngineClient> client, QString url, QString name);
 
 } // namespace tsy::sources

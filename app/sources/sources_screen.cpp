@@ -226,7 +226,7 @@ void SourcesScreen::patchSource(SourceRow *row, QString id, SourceChange change)
                           .invalidate = {&sourcesProvider}},
                          [container, id, change]() -> QCoro::Task<> {
                              auto client = engine::requireEngineClientForScreen(*container);
-                             co_await patchSourceCall(client, id, change);
+                             co_await sources::updateSource(client, id, change);
                          });
 }
 
@@ -275,7 +275,7 @@ void SourcesScreen::deleteSource(SourceRow *row)
                               .invalidate = {&sourcesProvider}},
                              [container, id = source.id]() -> QCoro::Task<> {
                                  auto client = engine::requireEngineClientForScreen(*container);
-                                 co_await deleteSourceCall(client, id);
+                                 co_await sources::deleteSource(client, id);
                              });
     });
 }
@@ -300,7 +300,7 @@ void SourcesScreen::addSource()
         kit::runScreenAction(self, *container, {.what = QStringLiteral("add a source"), .buttons = {self->add_}},
                              [container, screen, url, name]() -> QCoro::Task<> {
                                  auto client = engine::requireEngineClientForScreen(*container);
-                                 const int previews = co_await addSourceCall(client, url, name);
+                                 const int previews = co_await sources::createSource(client, url, name);
                                  container->invalidate(sourcesProvider);
                                  if (screen)
                                      kit::showMessageSnackbar(screen, addedSourceText(text::current(), previews));

@@ -227,7 +227,7 @@ void ApplicationBoard::moveBoardItem(BoardItem item, QString status)
         kit::runScreenAction(self, container, std::move(action),
                              [&container, applicationId = item.applicationId, status, submittedOn]() -> QCoro::Task<> {
                                  auto service = trackingServiceFor(container);
-                                 co_await service->changeApplicationStatus(applicationId, status, submittedOn);
+                                 co_await service->updateApplicationStatus(applicationId, status, submittedOn);
                              });
     });
 }

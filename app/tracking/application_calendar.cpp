@@ -256,7 +256,7 @@ void ApplicationCalendar::exportApplicationCalendar()
                               .successText = [] { return text::tx("Export enregistré", "Export saved"); }},
                              [&container, path = *path]() -> QCoro::Task<> {
                                  auto service = trackingServiceFor(container);
-                                 auto download = service->downloadCalendarIcs();
+                                 auto download = service->fetchCalendarIcs();
                                  const QByteArray bytes = co_await std::move(download);
                                  // Written whole or not at all: a failure leaves the path as it was.
                                  kit::writeFileOrThrow(path, bytes);

@@ -142,7 +142,7 @@ void ChecklistCard::setDone(int row, bool done)
     action.onFailure = putBack;
     sheet_.run(std::move(action), [c = sheet_.container, saved = sheet_.savedId, item = *id, done]() -> QCoro::Task<> {
         auto service = trackingServiceFor(*c);
-        co_await service->setChecklistItemDone(saved, item, done);
+        co_await service->updateChecklistItemDone(saved, item, done);
     });
 }
 
@@ -168,7 +168,7 @@ void ChecklistCard::addItem()
         auto action = sheet_.action(QStringLiteral("add a checklist item"), add_, add_);
         sheet_.run(std::move(action), [c = sheet_.container, saved = sheet_.savedId, text = *label]() -> QCoro::Task<> {
             auto service = trackingServiceFor(*c);
-            co_await service->addChecklistItem(saved, text);
+            co_await service->createChecklistItem(saved, text);
         });
     });
 }

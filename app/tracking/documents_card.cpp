@@ -128,7 +128,7 @@ void DocumentsCard::attach()
             QByteArray bytes = source.readAll();
             source.close();
             auto service = trackingServiceFor(*c);
-            co_await service->attachDocument(saved, std::move(bytes), fileName, given.isEmpty() ? fileName : given);
+            co_await service->createDocument(saved, std::move(bytes), fileName, given.isEmpty() ? fileName : given);
         });
     });
 }

@@ -1,5 +1,6 @@
 #include "tracking/draft_editor.h"
 
+#include "engine_connection/engine_client.h"
 #include "kit/actions/screen_action.h"
 #include "kit/dialogs/dialogs.h"
 #include "kit/dialogs/file_dialog.h"
@@ -236,8 +237,8 @@ void GeneratedDocumentEditor::load()
         std::optional<GeneratedDocument> loaded;
         std::exception_ptr failure;
         try {
-            auto service = trackingServiceFor(container_);
-            GeneratedDocument document = co_await service->fetchGeneratedDocument(documentId_);
+            auto client = engine::requireEngineClientForScreen(container_);
+            GeneratedDocument document = co_await fetchGeneratedDocument(client, documentId_);
             loaded = std::move(document);
         } catch (...) {
             failure = std::current_exception();
@@ -351,8 +352,8 @@ void GeneratedDocumentEditor::saveVersion()
     };
     kit::runScreenAction(this, container_, std::move(action),
                          [c = &container_, texts = texts_, id = documentId_, sent, answer]() -> QCoro::Task<> {
-                             auto service = trackingServiceFor(*c);
-                             GeneratedDocument saved = co_await service->saveDraftVersion(id, sent);
+                             auto client = engine::requireEngineClientForScreen(*c);
+                             GeneratedDocument saved = co_await createDraftVersion(client, id, sent);
                              *answer = std::move(saved);
                              // Saved even when the editor has gone meanwhile: nothing to offer again.
                              texts->sent(QString::fromLatin1(kUnsentDraftKind), id, sent);
@@ -386,8 +387,8 @@ void GeneratedDocumentEditor::exportAs(const QString &format)
         action.successText = [] { return text::tx("Export enregistré", "Export saved"); };
         const bool started = kit::runScreenAction(this, container_, std::move(action),
                                                   [c = &container_, id = documentId_, format, target = *path]() -> QCoro::Task<> {
-                                                      auto service = trackingServiceFor(*c);
-                                                      const QByteArray bytes = co_await service->exportDraft(id, format);
+                                                      auto client = engine::requireEngineClientForScreen(*c);
+                                                      const QByteArray bytes = co_await fetchDraftExport(client, id, format);
                                                       kit::writeFileOrThrow(target, bytes);
                                                   });
         if (!started)

@@ -5,7 +5,6 @@
 #include "kit/format/code_labels.h"
 #include "kit/format/item_read.h"
 #include "kit/format/json_readers.h"
-#include "tracking/tracking_api.h"
 
 #include <boost/json.hpp>
 
@@ -93,48 +92,45 @@ QByteArray newDraftBody(const QString &docType, const QString &language, bool us
     return QByteArray::fromStdString(json::serialize(draftBody(docType, language, useAi)));
 }
 
-// --- the engine calls of TrackingService
+// --- the engine calls
 
-QCoro::Task<kit::ItemReads<GeneratedDraft>> TrackingService::fetchGeneratedDrafts(QString savedId)
+QCoro::Task<kit::ItemReads<GeneratedDraft>> fetchGeneratedDrafts(std::shared_ptr<engine::EngineClient> client, QString savedId)
 {
-    const json::object answer = co_await client_->getJson(draftsPath(savedId));
+    const json::object answer = co_await client->getJson(draftsPath(savedId));
     co_return readGeneratedDrafts(answer);
 }
 
-QCoro::Task<GeneratedDraft> TrackingService::createGeneratedDraft(QString savedId, QString docType, QString language, bool useAi)
+QCoro::Task<GeneratedDraft> createGeneratedDraft(std::shared_ptr<engine::EngineClient> client, QString savedId, QString docType,
+                                                 QString language, bool useAi)
 {
     const QString path = draftsPath(savedId);
-    const json::object answer = co_await client_->postJson(path, json::value(draftBody(docType, language, useAi)));
+    const json::object answer = co_await client->postJson(path, json::value(draftBody(docType, language, useAi)));
     co_return readGeneratedDraft(answer);
 }
 
-QCoro::Task<GeneratedDocument> TrackingService::fetchGeneratedDocument(QString documentId)
+QCoro::Task<GeneratedDocument> fetchGeneratedDocument(std::shared_ptr<engine::EngineClient> client, QString documentId)
 {
-    const json::object answer = co_await client_->getJson(generatedPath(documentId));
+    const json::object answer = co_await client->getJson(generatedPath(documentId));
     co_return readGeneratedDocument(answer);
 }
 
-QCoro::Task<GeneratedDocument> TrackingService::saveDraftVersion(QString documentId, QString content)
+QCoro::Task<GeneratedDocument> createDraftVersion(std::shared_ptr<engine::EngineClient> client, QString documentId, QString content)
 {
     const QString path = generatedPath(documentId) + QStringLiteral("/versions");
-    const json::object answer = co_await client_->postJson(path, versionBody(content));
+    const json::object answer = co_await client->postJson(path, versionBody(content));
     co_return readGeneratedDocument(answer);
 }
 
-QCoro::Task<QByteArray> TrackingService::exportDraft(QString documentId, QString format)
+QCoro::Task<QByteArray> fetchDraftExport(std::shared_ptr<engine::EngineClient> client, QString documentId, QString format)
 {
     const QString path = generatedPath(documentId) + QStringLiteral("/export");
-    QByteArray bytes = co_await client_->getBytes(path, formatQuery(format));
+    QByteArray bytes = co_await client->getBytes(path, formatQuery(format));
     co_return bytes;
 }
 
 const cells::FutureFamily<QString, kit::ItemReads<GeneratedDraft>> generatedDraftsProvider{
     "generatedDrafts",
-    [](cells::Ref ref, QString savedId) -> QCoro::Task<kit::ItemReads<GeneratedDraft>> {
-        auto service = ref.watch(trackingServiceProvider);
-        kit::ItemReads<GeneratedDraft> drafts = co_await service->fetchGeneratedDrafts(savedId);
-        co_return drafts;
-    },
+    [](cells::Ref ref, QString savedId) { return fetchGeneratedDrafts(engine::requireEngineClient(ref), savedId); },
     cells::AutoDispose};
 
 } // namespace tsy::tracking

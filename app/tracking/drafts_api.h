@@ -1,7 +1,6 @@
 // The drafts the engine writes for a saved opportunity (a cover letter, an application
-// e-mail, …): their records, readers, the document types and the cell of one opportunity's
-// drafts. The engine calls are TrackingService's (tracking_api.h); Boost.JSON stays in
-// drafts_api.cpp.
+// e-mail, …): their records, readers and engine calls, the document types and the cell of
+// one opportunity's drafts. Boost.JSON stays in drafts_api.cpp.
 #pragma once
 
 #include "platform/cells/cells.h"
@@ -12,11 +11,18 @@
 #include <QString>
 #include <QStringList>
 
+#include <qcoro/qcorotask.h>
+
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace boost::json {
 class object;
+}
+
+namespace tsy::engine {
+class EngineClient;
 }
 
 namespace tsy::tracking {
@@ -64,6 +70,16 @@ GeneratedDocument readGeneratedDocument(const boost::json::object &json);
 
 // The JSON text of the body of POST /saved/{id}/generated, for tests and the log.
 QByteArray newDraftBody(const QString &docType, const QString &language, bool useAi);
+
+// The engine calls. A new draft's record; a version's answer is the document after it.
+QCoro::Task<kit::ItemReads<GeneratedDraft>> fetchGeneratedDrafts(std::shared_ptr<engine::EngineClient> client, QString savedId);
+QCoro::Task<GeneratedDraft> createGeneratedDraft(std::shared_ptr<engine::EngineClient> client, QString savedId,
+                                                 QString docType, QString language, bool useAi);
+QCoro::Task<GeneratedDocument> fetchGeneratedDocument(std::shared_ptr<engine::EngineClient> client, QString documentId);
+QCoro::Task<GeneratedDocument> createDraftVersion(std::shared_ptr<engine::EngineClient> client, QString documentId,
+                                                  QString content);
+// The file of a draft; `format`: "docx", "pdf" or "md".
+QCoro::Task<QByteArray> fetchDraftExport(std::shared_ptr<engine::EngineClient> client, QString documentId, QString format);
 
 // The drafts of one saved opportunity, by its id; dropped when unwatched, fetched again
 // with a new engine client.

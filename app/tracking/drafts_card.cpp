@@ -2,6 +2,7 @@
 
 #include "ai/ai_api.h"
 #include "ai/ai_consent.h"
+#include "engine_connection/engine_client.h"
 #include "kit/actions/action_text.h"
 #include "kit/dialogs/dialogs.h"
 #include "kit/format/formatters.h"
@@ -224,8 +225,8 @@ void GeneratedDraftsCard::createGeneratedDraft(const QString &docType)
             cells::Container *c = &container_;
             const auto post = [c, saved = savedId_, docType, language = language_](bool ai) {
                 return std::function<QCoro::Task<GeneratedDraft>()>([c, saved, docType, language, ai]() -> QCoro::Task<GeneratedDraft> {
-                    auto service = trackingServiceFor(*c);
-                    GeneratedDraft made = co_await service->createGeneratedDraft(saved, docType, language, ai);
+                    auto client = engine::requireEngineClientForScreen(*c);
+                    GeneratedDraft made = co_await tracking::createGeneratedDraft(client, saved, docType, language, ai);
                     co_return made;
                 });
             };

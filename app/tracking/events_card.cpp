@@ -93,7 +93,7 @@ void EventsCard::setDone(int row, bool done)
     sheet_.run(std::move(action), [c = sheet_.container, id = sheet_.applicationId, event = events_[std::size_t(row)].id,
                                    done]() -> QCoro::Task<> {
         auto service = trackingServiceFor(*c);
-        co_await service->setEventDone(id, event, done);
+        co_await service->updateEventDone(id, event, done);
     });
 }
 
@@ -106,7 +106,7 @@ void EventsCard::addEvent()
         auto action = sheet_.action(QStringLiteral("add an event"), add_, add_);
         sheet_.run(std::move(action), [c = sheet_.container, id = sheet_.applicationId, body = *event]() -> QCoro::Task<> {
             auto service = trackingServiceFor(*c);
-            co_await service->addEvent(id, body);
+            co_await service->createEvent(id, body);
         });
     });
 }

@@ -153,7 +153,7 @@ void NotesCard::addNote()
     kit::runScreenAction(add_, *sheet_.container, std::move(action),
                          [c = sheet_.container, texts = texts_, id = sheet_.savedId, body]() -> QCoro::Task<> {
                              auto service = trackingServiceFor(*c);
-                             co_await service->addNote(id, body);
+                             co_await service->createNote(id, body);
                              // Forgotten even when the sheet has gone meanwhile: it is added.
                              texts->sent(QString::fromLatin1(kUnsentNoteKind), id, body);
                          });

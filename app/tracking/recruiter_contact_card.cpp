@@ -63,7 +63,7 @@ void RecruiterContactCard::save()
     sheet_.run(std::move(action), [c = sheet_.container, id = sheet_.applicationId, name = name_->text(),
                                    email = email_->text(), phone = phone_->text()]() -> QCoro::Task<> {
         auto service = trackingServiceFor(*c);
-        co_await service->saveRecruiterContact(id, name, email, phone);
+        co_await service->updateRecruiterContact(id, name, email, phone);
     });
 }
 

@@ -64,7 +64,7 @@ void TagsEditor::send(QStringList names)
                                 .alsoInvalidate = {&tagsProvider}},
                    [c = &container_, id = savedId_, names]() -> QCoro::Task<> {
                        auto service = trackingServiceFor(*c);
-                       co_await service->setTags(id, names);
+                       co_await service->updateTags(id, names);
                    });
 }
 

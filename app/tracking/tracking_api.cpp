@@ -217,7 +217,7 @@ QCoro::Task<kit::ItemReads<TagEntry>> TrackingService::fetchTags()
     co_return readTags(answer);
 }
 
-QCoro::Task<> TrackingService::changeApplicationStatus(QString applicationId, QString status,
+QCoro::Task<> TrackingService::updateApplicationStatus(QString applicationId, QString status,
                                                       std::optional<QDate> submittedOn)
 {
     const QString path = applicationPath(applicationId) + QStringLiteral("/status");
@@ -230,7 +230,7 @@ QCoro::Task<> TrackingService::updateSavedItem(QString savedId, SavedItemChange 
     co_await client_->patchJson(path, savedChangeJson(change).as_object());
 }
 
-QCoro::Task<> TrackingService::setTags(QString savedId, QStringList names)
+QCoro::Task<> TrackingService::updateTags(QString savedId, QStringList names)
 {
     const QString path = savedPath(savedId) + QStringLiteral("/tags");
     co_await client_->putJson(path, namesJson(names));
@@ -242,13 +242,13 @@ QCoro::Task<> TrackingService::deleteSavedItem(QString savedId)
     co_await client_->deleteRequest(path);
 }
 
-QCoro::Task<> TrackingService::addChecklistItem(QString savedId, QString label)
+QCoro::Task<> TrackingService::createChecklistItem(QString savedId, QString label)
 {
     const QString path = savedPath(savedId) + QStringLiteral("/checklist");
     co_await client_->postJson(path, labelJson(label));
 }
 
-QCoro::Task<> TrackingService::setChecklistItemDone(QString savedId, std::int64_t itemId, bool done)
+QCoro::Task<> TrackingService::updateChecklistItemDone(QString savedId, std::int64_t itemId, bool done)
 {
     const QString path = savedPath(savedId) + QStringLiteral("/checklist/") + QString::number(itemId);
     co_await client_->patchJson(path, doneJson("is_done", done).as_object());
@@ -260,7 +260,7 @@ QCoro::Task<> TrackingService::deleteChecklistItem(QString savedId, std::int64_t
     co_await client_->deleteRequest(path);
 }
 
-QCoro::Task<> TrackingService::attachDocument(QString savedId, QByteArray bytes, QString fileName, QString label)
+QCoro::Task<> TrackingService::createDocument(QString savedId, QByteArray bytes, QString fileName, QString label)
 {
     const QString path = savedPath(savedId) + QStringLiteral("/documents");
     co_await client_->uploadFile(path, std::move(bytes), std::move(fileName), labelField(label));
@@ -279,19 +279,19 @@ QCoro::Task<> TrackingService::deleteDocument(QString savedId, QString documentI
     co_await client_->deleteRequest(path);
 }
 
-QCoro::Task<> TrackingService::saveRecruiterContact(QString applicationId, QString name, QString email, QString phone)
+QCoro::Task<> TrackingService::updateRecruiterContact(QString applicationId, QString name, QString email, QString phone)
 {
     const QString path = applicationPath(applicationId) + QStringLiteral("/contact");
     co_await client_->putJson(path, contactJson(name, email, phone));
 }
 
-QCoro::Task<> TrackingService::addEvent(QString applicationId, NewEvent event)
+QCoro::Task<> TrackingService::createEvent(QString applicationId, NewEvent event)
 {
     const QString path = applicationPath(applicationId) + QStringLiteral("/events");
     co_await client_->postJson(path, eventJson(event));
 }
 
-QCoro::Task<> TrackingService::setEventDone(QString applicationId, QString eventId, bool done)
+QCoro::Task<> TrackingService::updateEventDone(QString applicationId, QString eventId, bool done)
 {
     const QString path = applicationPath(applicationId) + QStringLiteral("/events/") + encodePathSegment(eventId);
     co_await client_->patchJson(path, doneJson("done", done).as_object());
@@ -304,7 +304,7 @@ QCoro::Task<kit::ItemReads<Note>> TrackingService::fetchNotes(QString savedId)
     co_return readNotes(answer);
 }
 
-QCoro::Task<> TrackingService::addNote(QString savedId, QString body)
+QCoro::Task<> TrackingService::createNote(QString savedId, QString body)
 {
     const QString path = savedPath(savedId) + QStringLiteral("/notes");
     co_await client_->postJson(path, noteJson(body));
@@ -346,7 +346,7 @@ QCoro::Task<CalendarEntries> TrackingService::fetchApplicationCalendar(QDate sta
     co_return readCalendarEntries(answer);
 }
 
-QCoro::Task<QByteArray> TrackingService::downloadCalendarIcs()
+QCoro::Task<QByteArray> TrackingService::fetchCalendarIcs()
 {
     QByteArray bytes = co_await client_->getBytes(QStringLiteral("/applications/calendar.ics"));
     co_return bytes;

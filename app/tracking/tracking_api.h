@@ -168,23 +168,23 @@ public:
     QCoro::Task<ApplicationRecord> fetchApplication(QString applicationId);
     QCoro::Task<kit::ItemReads<TagEntry>> fetchTags();
     // `submittedOn` is sent only with the status "submitted".
-    QCoro::Task<> changeApplicationStatus(QString applicationId, QString status, std::optional<QDate> submittedOn);
+    QCoro::Task<> updateApplicationStatus(QString applicationId, QString status, std::optional<QDate> submittedOn);
     QCoro::Task<> updateSavedItem(QString savedId, SavedItemChange change);
-    QCoro::Task<> setTags(QString savedId, QStringList names);
+    QCoro::Task<> updateTags(QString savedId, QStringList names);
     QCoro::Task<> deleteSavedItem(QString savedId);
 
-    QCoro::Task<> addChecklistItem(QString savedId, QString label);
-    QCoro::Task<> setChecklistItemDone(QString savedId, std::int64_t itemId, bool done);
+    QCoro::Task<> createChecklistItem(QString savedId, QString label);
+    QCoro::Task<> updateChecklistItemDone(QString savedId, std::int64_t itemId, bool done);
     QCoro::Task<> deleteChecklistItem(QString savedId, std::int64_t itemId);
-    QCoro::Task<> attachDocument(QString savedId, QByteArray bytes, QString fileName, QString label);
+    QCoro::Task<> createDocument(QString savedId, QByteArray bytes, QString fileName, QString label);
     QCoro::Task<QByteArray> fetchDocument(QString savedId, QString documentId);
     QCoro::Task<> deleteDocument(QString savedId, QString documentId);
 
-    QCoro::Task<> saveRecruiterContact(QString applicationId, QString name, QString email, QString phone);
-    QCoro::Task<> addEvent(QString applicationId, NewEvent event);
-    QCoro::Task<> setEventDone(QString applicationId, QString eventId, bool done);
+    QCoro::Task<> updateRecruiterContact(QString applicationId, QString name, QString email, QString phone);
+    QCoro::Task<> createEvent(QString applicationId, NewEvent event);
+    QCoro::Task<> updateEventDone(QString applicationId, QString eventId, bool done);
     QCoro::Task<kit::ItemReads<Note>> fetchNotes(QString savedId);
-    QCoro::Task<> addNote(QString savedId, QString body);
+    QCoro::Task<> createNote(QString savedId, QString body);
     QCoro::Task<> deleteNote(QString savedId, QString noteId);
 
     // The saved screen: GET /saved with the filter's keys (q, status, priority and tag only
@@ -194,14 +194,7 @@ public:
     // GET /applications/calendar from `start` to `end`, both "YYYY-MM-DD".
     QCoro::Task<CalendarEntries> fetchApplicationCalendar(QDate start, QDate end);
     // The engine's iCalendar file of every entry, as bytes.
-    QCoro::Task<QByteArray> downloadCalendarIcs();
-    // The drafts (drafts_api.h). A new draft's record; a version's answer is the document after it.
-    QCoro::Task<kit::ItemReads<GeneratedDraft>> fetchGeneratedDrafts(QString savedId);
-    QCoro::Task<GeneratedDraft> createGeneratedDraft(QString savedId, QString docType, QString language, bool useAi);
-    QCoro::Task<GeneratedDocument> fetchGeneratedDocument(QString documentId);
-    QCoro::Task<GeneratedDocument> saveDraftVersion(QString documentId, QString content);
-    // `format`: "docx", "pdf" or "md".
-    QCoro::Task<QByteArray> exportDraft(QString documentId, QString format);
+    QCoro::Task<QByteArray> fetchCalendarIcs();
 
 private:
     std::shared_ptr<engine::EngineClient> client_;

@@ -243,7 +243,7 @@ void TrackingSheetView::changeApplicationStatus(const QString &code)
         };
         sheet.run(std::move(action), [c = sheet.container, id = sheet.applicationId, code, submittedOn]() -> QCoro::Task<> {
             auto service = trackingServiceFor(*c);
-            co_await service->changeApplicationStatus(id, code, submittedOn);
+            co_await service->updateApplicationStatus(id, code, submittedOn);
         });
     });
 }

@@ -60,9 +60,9 @@ class TestAuthController : public QObject {
     Q_OBJECT
 
 private slots:
-    void parseAccount_data();
-    void parseAccount();
-    void parseLocalProfileRejectsWrongTypes();
+    void readAccount_data();
+    void readAccount();
+    void readLocalProfileRejectsWrongTypes();
     void readersKeepALeadingMark_data();
     void readersKeepALeadingMark();
 
@@ -105,7 +105,7 @@ private slots:
 };
 
 // ---------------------------------------------------------------------------
-void TestAuthController::parseAccount_data()
+void TestAuthController::readAccount_data()
 {
     QTest::addColumn<QString>("json");
     QTest::addColumn<bool>("valid");
@@ -135,16 +135,16 @@ void TestAuthController::parseAccount_data()
     QTest::newRow("minutes 1e300") << "{" + base + R"(,"auto_lock_minutes":1e300})" << false << "" << "" << "" << 0 << false;
 }
 
-void TestAuthController::parseAccount()
+void TestAuthController::readAccount()
 {
     QFETCH(QString, json);
     QFETCH(bool, valid);
     const auto value = json::parse(json.toStdString());
     if (!valid) {
-        QVERIFY_THROWS_EXCEPTION(MalformedAnswer, accounts::parseAccount(value));
+        QVERIFY_THROWS_EXCEPTION(MalformedAnswer, accounts::readAccount(value));
         return;
     }
-    const Account a = accounts::parseAccount(value);
+    const Account a = accounts::readAccount(value);
     QCOMPARE(a.id, QStringLiteral("p1"));
     QFETCH(QString, mode);
     QFETCH(QString, locale);
@@ -158,12 +158,12 @@ void TestAuthController::parseAccount()
     QCOMPARE(a.onboardingCompleted, onboarded);
 }
 
-void TestAuthController::parseLocalProfileRejectsWrongTypes()
+void TestAuthController::readLocalProfileRejectsWrongTypes()
 {
-    const auto ok = parseLocalProfile(json::parse(R"({"id":"p","display_name":"P","locale":null,"last_login_at":"2024-01-01"})"));
+    const auto ok = readLocalProfile(json::parse(R"({"id":"p","display_name":"P","locale":null,"last_login_at":"2024-01-01"})"));
     QCOMPARE(ok.id, QStringLiteral("p"));
-    QVERIFY_THROWS_EXCEPTION(MalformedAnswer, parseLocalProfile(json::parse(R"({"id":"p","display_name":"P","locale":3})")));
-    QVERIFY_THROWS_EXCEPTION(MalformedAnswer, parseLocalProfile(json::parse(R"({"id":"p"})")));
+    QVERIFY_THROWS_EXCEPTION(MalformedAnswer, readLocalProfile(json::parse(R"({"id":"p","display_name":"P","locale":3})")));
+    QVERIFY_THROWS_EXCEPTION(MalformedAnswer, readLocalProfile(json::parse(R"({"id":"p"})")));
 }
 
 // A leading U+FEFF is part of the text: an e-mail made of it alone is not empty, and
@@ -189,16 +189,16 @@ void TestAuthController::readersKeepALeadingMark()
     const auto value = json::parse(json.toStdString());
     QString read;
     if (reader == QLatin1String("account"))
-        read = accounts::parseAccount(value).email;
+        read = accounts::readAccount(value).email;
     else if (reader == QLatin1String("name"))
-        read = accounts::parseAccount(value).displayName;
+        read = accounts::readAccount(value).displayName;
     else if (reader == QLatin1String("profile"))
-        read = parseLocalProfile(value).id;
+        read = readLocalProfile(value).id;
     else if (reader == QLatin1String("status")) {
-        const auto status = accounts::parseAuthStatus(value.as_object());
+        const auto status = accounts::readAuthStatus(value.as_object());
         read = status.state == QLatin1String("locked") ? status.profileId : status.state;
     } else
-        read = accounts::parseLocalProfiles(value.as_object()).at(0).id;
+        read = accounts::readLocalProfiles(value.as_object()).at(0).id;
     QCOMPARE(read, expected);
 }
 
@@ -269,7 +269,7 @@ void TestAuthController::noClientFailsEveryOperationAtOnce_data()
     QTest::addColumn<Operation>("operation");
     using C = std::shared_ptr<AuthController>;
     const QString pw = QStringLiteral("a long enough password");
-    QTest::newRow("listLocalProfiles") << Operation([](C c) -> QCoro::Task<> { co_await c->listLocalProfiles(); });
+    QTest::newRow("fetchLocalProfiles") << Operation([](C c) -> QCoro::Task<> { co_await c->fetchLocalProfiles(); });
     QTest::newRow("logIn") << Operation([pw](C c) { return c->logIn(QStringLiteral("a@b"), pw); });
     QTest::newRow("unlockProfile") << Operation([pw](C c) { return c->unlockProfile(QStringLiteral("p"), pw); });
     QTest::newRow("registerAccount") << Operation([pw](C c) {

@@ -314,7 +314,7 @@ void TestRegistration::meterLevels()
     QFETCH(double, fraction);
     QFETCH(bool, errorColour);
     QLineEdit field;
-    const PasswordStrength parsed = parsePasswordStrength(json::parse(answer.toStdString()));
+    const PasswordStrength parsed = readPasswordStrength(json::parse(answer.toStdString()));
     PasswordStrengthMeter meter(&field, [parsed](QString) -> QCoro::Task<PasswordStrength> { co_return parsed; },
                                 std::chrono::milliseconds(1));
     field.setText(QStringLiteral("x"));

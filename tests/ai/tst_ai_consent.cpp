@@ -181,7 +181,8 @@ private slots:
         Shown shown;
         answerConsent(f, how, &shown);
 
-        const bool answer = testing::run(ai::askAiConsent(&screen, f.container.get(), bj::parse(extra.toStdString()).as_object()));
+        const bool answer = testing::run(
+            ai::askAiConsent(&screen, f.container.get(), ai::readAiConsentDetails(bj::parse(extra.toStdString()).as_object())));
         QCOMPARE(answer, granted);
         QCOMPARE(shown.dialogs, dialogs);
         if (dialogs) {
@@ -408,17 +409,17 @@ private slots:
         const QString a = aiStore(f).seedProvider(bj::object{{"id", "a"}, {"kind", "groq"}, {"enabled", true}});
         aiStore(f).seedProvider(bj::object{{"id", "b c"}, {"kind", "ollama"}, {"enabled", false}, {"is_local", true}});
         auto service = f.container->read(ai::aiServiceProvider);
-        testing::run(service->setAiEnabled(false));
-        QCOMPARE(testing::run(service->getAiSettings()).enabled, false);
-        testing::run(service->setTaskRouting(QStringLiteral("cv_parsing"), QStringLiteral("b c")));
-        testing::run(service->setTaskRouting(QStringLiteral("translation"), std::nullopt));
-        const auto settings = testing::run(service->getAiSettings());
+        testing::run(service->updateAiEnabled(false));
+        QCOMPARE(testing::run(service->fetchAiSettings()).enabled, false);
+        testing::run(service->updateTaskRouting(QStringLiteral("cv_parsing"), QStringLiteral("b c")));
+        testing::run(service->updateTaskRouting(QStringLiteral("translation"), std::nullopt));
+        const auto settings = testing::run(service->fetchAiSettings());
         QCOMPARE(settings.routing.value(QStringLiteral("cv_parsing")), QStringLiteral("b c"));
         QVERIFY(!settings.routing.contains(QStringLiteral("translation")));
-        testing::run(service->reorderAiProviders({QStringLiteral("b c"), a}));
+        testing::run(service->updateAiProviderOrder({QStringLiteral("b c"), a}));
         testing::run(service->updateAiProvider(QStringLiteral("b c"), bj::object{{"model", "llama3"}}));
-        testing::run(service->addAiProvider(bj::object{{"kind", "mistral"}, {"display_name", "Mine"}}));
-        auto listed = testing::run(service->listAiProviders());
+        testing::run(service->createAiProvider(bj::object{{"kind", "mistral"}, {"display_name", "Mine"}}));
+        auto listed = testing::run(service->fetchAiProviders());
         QCOMPARE(listed.size(), std::size_t(3));
         QCOMPARE(listed[0].id, QStringLiteral("b c"));
         QCOMPARE(listed[0].model, QStringLiteral("llama3"));
@@ -426,12 +427,12 @@ private slots:
         QCOMPARE(listed[2].displayName, QStringLiteral("Mine"));
         const auto test = testing::run(service->runProviderTest(QStringLiteral("b c")));
         QVERIFY(test.contains("ok"));
-        const auto afterTest = testing::run(service->listAiProviders());
+        const auto afterTest = testing::run(service->fetchAiProviders());
         QVERIFY(afterTest[0].lastTestOk);
         testing::run(service->deleteAiProvider(QStringLiteral("b c")));
-        QCOMPARE(testing::run(service->listAiProviders()).size(), std::size_t(2));
+        QCOMPARE(testing::run(service->fetchAiProviders()).size(), std::size_t(2));
         aiStore(f).seedUsage(bj::object{{"provider_id", "a"}, {"calls", 4}});
-        const kit::MapList usage = testing::run(service->getAiUsage());
+        const kit::MapList usage = testing::run(service->fetchAiUsage());
         QCOMPARE(usage.array().size(), std::size_t(1));
 
         QCOMPARE(bj::serialize(f.bodies("PUT", QStringLiteral("/ai/routing/translation")).at(0)),
@@ -446,7 +447,7 @@ private slots:
 
         // The double's consent question, which its search routes ask.
         QVERIFY(!aiStore(f).hasConsent(QStringLiteral("profile_to_ai")));
-        testing::run(service->grantAiConsent(a, {QStringLiteral("profile_to_ai")}));
+        testing::run(service->createAiConsent(a, {QStringLiteral("profile_to_ai")}));
         QVERIFY(aiStore(f).hasConsent(QStringLiteral("profile_to_ai")));
         QVERIFY(!aiStore(f).hasConsent(QStringLiteral("cv_parsing_ai")));
     }

@@ -16,7 +16,7 @@ class TestConnectivityLogic : public QObject {
 private Q_SLOTS:
     void parsesAnswer()
     {
-        const auto status = parseConnectivityStatus(json::parse(R"({
+        const auto status = readConnectivityStatus(json::parse(R"({
             "state": "limited",
             "internet": {"up": true, "captive_portal": true, "last_success_at": "2026-03-01T08:00:00Z"},
             "services": [
@@ -51,7 +51,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, answer);
         QFETCH(int, state);
-        const auto status = parseConnectivityStatus(json::parse(answer.toStdString()));
+        const auto status = readConnectivityStatus(json::parse(answer.toStdString()));
         QCOMPARE(int(status.state), state);
         QVERIFY(!status.internetUp.has_value());
         QCOMPARE(toString(status.state), QStringList({"NetState.online", "NetState.limited", "NetState.offline"})[state]);
@@ -178,14 +178,14 @@ private Q_SLOTS:
     {
         QFETCH(QString, answer);
         QFETCH(QString, message);
-        QCOMPARE(queuedMessage(json::parse(answer.toStdString()), {Language::English}), message);
+        QCOMPARE(queuedMessage(readQueuedOperation(json::parse(answer.toStdString())), {Language::English}), message);
     }
 
     void checkMessages()
     {
-        auto down = parseConnectivityStatus(json::parse(R"({"state": "limited", "internet": {"up": false}})"));
+        auto down = readConnectivityStatus(json::parse(R"({"state": "limited", "internet": {"up": false}})"));
         QCOMPARE(checkResultMessage(down, {Language::English}), QStringLiteral("Still offline."));
-        auto limited = parseConnectivityStatus(json::parse(R"({"state": "limited", "internet": {"up": true}})"));
+        auto limited = readConnectivityStatus(json::parse(R"({"state": "limited", "internet": {"up": true}})"));
         QCOMPARE(checkResultMessage(limited, {Language::English}), QStringLiteral("Limited connectivity"));
     }
 };

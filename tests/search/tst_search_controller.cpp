@@ -285,7 +285,7 @@ private slots:
         QCOMPARE(searchErrorCode(f.searchState()), QStringLiteral("not_found"));
 
         const QString id = f.startRun();
-        const QString queryId = kit::readStringOr(kit::readMapOrEmpty(*f.searchState().run, "run"), "query_id");
+        const QString queryId = f.searchState().run->queryId;
         run(f.controller()->rerunSavedQuery(queryId));
         QVERIFY(searchRunId(f.searchState()) != std::optional<QString>(id));
         QVERIFY(!f.searchState().error);

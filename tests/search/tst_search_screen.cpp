@@ -152,7 +152,7 @@ RunComparisonDialog *shownComparison()
 SearchState withRun(const QString &input)
 {
     SearchState state;
-    state.run = json::parse(input.toStdString()).as_object();
+    state.run = readSearchRunRecord(json::parse(input.toStdString()).as_object());
     return state;
 }
 
@@ -568,7 +568,7 @@ private slots:
         QFETCH(int, results);
         QFETCH(QString, english);
         QFETCH(QString, french);
-        const RunProgress progress = readRunProgress(*withRun(input).run);
+        const SearchRunRecord progress = *withRun(input).run;
         const std::optional<int> count = results < 0 ? std::nullopt : std::optional(results);
         QCOMPARE(runEndAnnouncement(text::AppLocalizations{text::Language::English}, progress, count), english);
         QCOMPARE(runEndAnnouncement(text::AppLocalizations{text::Language::French}, progress, count), french);
@@ -795,7 +795,7 @@ private slots:
         for (int i = 0; i < 3; ++i)
             enginedouble::stepSearchRuns(*f.server, firstRun);
         QVERIFY(waitUntil([&] { return screen->progressPanel()->sourceNames().size() == 5 && f.searchState().run
-                                       && readRunProgress(*f.searchState().run).done == 2; }));
+                                       && f.searchState().run->done == 2; }));
         QTest::qWait(100);
         QVERIFY(!testing::savePicture(f.window, QStringLiteral("screen-running-") + tag).isEmpty());
 

@@ -271,7 +271,7 @@ private Q_SLOTS:
     {
         f->signIn();
         const QString kind = QStringLiteral("x y?z#w");
-        QVERIFY_THROWS_EXCEPTION(engine::ApiException, testing::run(api::setNotificationKindEnabled(f->client(), kind, true)));
+        QVERIFY_THROWS_EXCEPTION(engine::ApiException, testing::run(api::updateNotificationKindEnabled(f->client(), kind, true)));
         const auto &last = f->server->requests().back();
         QCOMPARE(last.path, QStringLiteral("/api/v1/notifications/preferences/") + kind);
         QVERIFY(last.query.isEmpty());

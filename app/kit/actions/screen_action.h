@@ -2,12 +2,12 @@
 // the outcome shown where the screen asks, and nothing thrown into the event loop.
 #pragma once
 
+#include "engine_connection/queued_operation.h"
 #include "platform/cells/cells.h"
 
 #include <QPointer>
 #include <QString>
 
-#include <boost/json.hpp>
 #include <qcoro/qcorotask.h>
 
 #include <exception>
@@ -27,7 +27,7 @@ class ErrorSlot;
 struct ConnectivityFallbacks {
     std::function<QCoro::Task<>()> retry;                      // empty: no retry
     std::function<QCoro::Task<>()> localFallback;              // optional
-    std::function<QCoro::Task<boost::json::object>()> queue;   // optional: POST /operations
+    std::function<QCoro::Task<engine::QueuedOperation>()> queue; // optional: POST /operations
 };
 
 // Explains a connectivity refusal ("connection_required", "service_unavailable") and
@@ -52,7 +52,7 @@ struct ScreenAction {
     std::function<void()> always = {};                  // in every outcome, while the screen lives
     // Offered by the connection dialog besides running the action again.
     std::function<QCoro::Task<>()> localFallback = {};
-    std::function<QCoro::Task<boost::json::object>()> queue = {};
+    std::function<QCoro::Task<engine::QueuedOperation>()> queue = {};
     // The user's name of the action, said after an engine restart when the engine's going cut
     // it off; without one, the label of its busy button or first button when it started.
     std::function<QString()> title = {};
