@@ -15,6 +15,7 @@
 #include "kit/pageparts/icons.h"
 #include "kit/pageparts/states.h"
 #include "kit/theme/spacing.h"
+#include "kit/theme/theme.h"
 #include "kit/widgets/flow_layout.h"
 #include "kit/widgets/item_list_model.h"
 #include "kit/widgets/item_list_view.h"
@@ -74,6 +75,7 @@ SearchResultsPanel::SearchResultsPanel(cells::Container &container, SearchState 
     minScore_ = new QComboBox(this);
     flag_ = new QComboBox(this);
     export_ = new QToolButton(this);
+    export_->setProperty(kit::kVariant, "menu");
     export_->setPopupMode(QToolButton::InstantPopup);
     export_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     export_->setIcon(kit::glyphIcon(kit::icons::description, 18, palette().color(QPalette::ButtonText)));
@@ -93,6 +95,7 @@ SearchResultsPanel::SearchResultsPanel(cells::Container &container, SearchState 
     flow->setContentsMargins(0, 0, 0, 0);
     // As tall as the drop-downs beside it, so that the row reads on one line.
     count_->setMinimumHeight(sort_->sizeHint().height());
+    export_->setMinimumHeight(sort_->sizeHint().height());
     count_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     flow->addWidget(count_);
     flow->addWidget(sort_);
@@ -125,6 +128,8 @@ SearchResultsPanel::SearchResultsPanel(cells::Container &container, SearchState 
     model_ = new kit::ItemListModel<opportunities::OpportunitySummary>(this);
     auto *view = new kit::ItemListView(this);
     view->setSpacing(kit::Spacing::field);
+    // The search page scrolls as a whole, the cards with it.
+    view->setScrollsWithPage(true);
     view->setModel(model_, [this](int row) -> QWidget * {
         const opportunities::OpportunitySummary *item = model_->item(row);
         const QString id = item->id.value_or(QString());

@@ -14,6 +14,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace tsy::sources {
 
 namespace {
@@ -94,6 +96,11 @@ SourceRow::SourceRow(SourceRecord source, Actions actions, QWidget *parent)
         delete_->setObjectName(QStringLiteral("sourceDelete"));
         connect(delete_, &QToolButton::clicked, this, [this] { actions_.onDelete(); });
         row->addWidget(delete_);
+    } else if (switch_) {
+        // The place a custom source's Delete takes, so that every row's switch and settings
+        // stand in one column.
+        const std::unique_ptr<QToolButton> probe(iconButton(nullptr));
+        row->addSpacing(row->spacing() + probe->sizeHint().width());
     }
 
     kit::onThemeChanged(this, [this] {

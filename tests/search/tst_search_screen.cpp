@@ -43,6 +43,8 @@
 #include <QScrollArea>
 #include <QSet>
 #include <QTabBar>
+#include <QVBoxLayout>
+#include <QScrollBar>
 #include <QtTest>
 
 using namespace tsy;
@@ -234,6 +236,45 @@ private slots:
             QVERIFY(screen->startButton()->isVisible());
             QVERIFY(!screen->suggestionsPanel()->isVisible());
         }
+    }
+
+    // At the window's smallest size in French, the results scroll with the page (one scroll
+    // bar, the wheel never caught by an inner list), and Export stands beside the drop-downs
+    // as tall as they are.
+    void resultsScrollWithThePage()
+    {
+        kit::ThemeManager::instance().apply(false);
+        SearchFixture f;
+        text::Localization::instance().setLanguage(text::Language::French);
+        f.store().setNewRunStatus(QStringLiteral("completed"));
+        const QString runId = f.startRun(json::object{{"keywords", json::array{"data"}}});
+        f.controller()->resetSearch();
+        QVERIFY(f.show(kit::locations::search(std::nullopt, runId), 960));
+        f.window->resize(960, 640);
+        auto *screen = f.page<SearchScreen>();
+        QVERIFY(screen);
+        auto *results = screen->resultsPanel();
+        QVERIFY(waitUntil([&] { return results->isVisible() && firstCard(results); }));
+        QTest::qWait(50);
+        results->sortBox()->parentWidget()->grab().save(QStringLiteral("/tmp/look-controls.png"));
+        { QWidget top; top.setProperty("tsyPage", true); auto *l = new QVBoxLayout(&top); auto *c = new QComboBox; c->addItem(QStringLiteral("Pertinence")); l->addWidget(c); top.show(); QTest::qWait(20); c->grab().toImage().scaled(c->size()*4).save(QStringLiteral("/tmp/look-fresh.png"));
+          auto *c2 = new QComboBox(screen); c2->addItem(QStringLiteral("Pertinence")); c2->resize(c2->sizeHint()); c2->show(); QTest::qWait(20); c2->grab().toImage().scaled(c2->size()*4).save(QStringLiteral("/tmp/look-fresh2.png")); delete c2; }
+        auto *page = screen->findChild<QScrollArea *>(QStringLiteral("searchPage"));
+        QVERIFY(page);
+        QVERIFY(page->verticalScrollBar()->maximum() > 0);
+        for (auto *area : page->findChildren<QAbstractScrollArea *>())
+            QVERIFY2(!area->isVisible() || area->verticalScrollBar()->maximum() == 0,
+                     qPrintable(QString::fromLatin1(area->metaObject()->className()) + QLatin1Char('#') + area->objectName()));
+        // The wheel over a card moves the page.
+        const int before = page->verticalScrollBar()->value();
+        testing::wheelDown(firstCard(results));
+        QVERIFY(page->verticalScrollBar()->value() > before);
+
+        QToolButton *exportButton = results->exportButton();
+        QComboBox *sort = results->sortBox();
+        QCOMPARE(exportButton->height(), sort->height());
+        QCOMPARE(exportButton->mapTo(results, QPoint(0, 0)).y(), sort->mapTo(results, QPoint(0, 0)).y());
+        text::Localization::instance().setLanguage(text::Language::English);
     }
 
     // The engine restarts under a search being edited: once the same account is signed in
