@@ -20,6 +20,7 @@
 #include "kit/forms/form_parts.h"
 #include "kit/navigation/locations.h"
 #include "kit/widgets/chip.h"
+#include "kit/theme/contrast.h"
 #include "kit/theme/theme.h"
 #include "kit/widgets/collapsible_section.h"
 #include "kit/widgets/item_list_view.h"
@@ -43,7 +44,6 @@
 #include <QScrollArea>
 #include <QSet>
 #include <QTabBar>
-#include <QVBoxLayout>
 #include <QScrollBar>
 #include <QtTest>
 
@@ -256,9 +256,6 @@ private slots:
         auto *results = screen->resultsPanel();
         QVERIFY(waitUntil([&] { return results->isVisible() && firstCard(results); }));
         QTest::qWait(50);
-        results->sortBox()->parentWidget()->grab().save(QStringLiteral("/tmp/look-controls.png"));
-        { QWidget top; top.setProperty("tsyPage", true); auto *l = new QVBoxLayout(&top); auto *c = new QComboBox; c->addItem(QStringLiteral("Pertinence")); l->addWidget(c); top.show(); QTest::qWait(20); c->grab().toImage().scaled(c->size()*4).save(QStringLiteral("/tmp/look-fresh.png"));
-          auto *c2 = new QComboBox(screen); c2->addItem(QStringLiteral("Pertinence")); c2->resize(c2->sizeHint()); c2->show(); QTest::qWait(20); c2->grab().toImage().scaled(c2->size()*4).save(QStringLiteral("/tmp/look-fresh2.png")); delete c2; }
         auto *page = screen->findChild<QScrollArea *>(QStringLiteral("searchPage"));
         QVERIFY(page);
         QVERIFY(page->verticalScrollBar()->maximum() > 0);
@@ -274,6 +271,21 @@ private slots:
         QComboBox *sort = results->sortBox();
         QCOMPARE(exportButton->height(), sort->height());
         QCOMPARE(exportButton->mapTo(results, QPoint(0, 0)).y(), sort->mapTo(results, QPoint(0, 0)).y());
+        // Each drop-down's arrow is a mark on the field's surface, with no bevelled edge around it.
+        const QColor surface = kit::currentTheme().scheme.surface;
+        for (QComboBox *box : {sort, results->minScoreBox(), results->flagBox()}) {
+            const QImage image = box->grab().toImage();
+            int marked = 0;
+            double arrow = 1;
+            // The field's own light outline reads under 1.5:1; an edge or bevel, much darker.
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = image.width() - 30; x < image.width(); ++x) {
+                    const double ratio = kit::contrastRatio(image.pixelColor(x, y), surface);
+                    arrow = std::max(arrow, ratio);
+                    marked += ratio > 1.5 ? 1 : 0;
+                }
+            QVERIFY2(arrow >= 3.0 && marked < 60, qPrintable(QStringLiteral("%1 marked, arrow %2:1").arg(marked).arg(arrow)));
+        }
         text::Localization::instance().setLanguage(text::Language::English);
     }
 
