@@ -241,9 +241,16 @@ private slots:
     // At the window's smallest size in French, the results scroll with the page (one scroll
     // bar, the wheel never caught by an inner list), and Export stands beside the drop-downs
     // as tall as they are.
+    void resultsScrollWithThePage_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("results-960-fr") << false;
+        QTest::newRow("results-960-fr-dark") << true;
+    }
     void resultsScrollWithThePage()
     {
-        kit::ThemeManager::instance().apply(false);
+        QFETCH(bool, dark);
+        kit::ThemeManager::instance().apply(dark);
         SearchFixture f;
         text::Localization::instance().setLanguage(text::Language::French);
         f.store().setNewRunStatus(QStringLiteral("completed"));
@@ -277,15 +284,21 @@ private slots:
             const QImage image = box->grab().toImage();
             int marked = 0;
             double arrow = 1;
-            // The field's own light outline reads under 1.5:1; an edge or bevel, much darker.
+            // Pixels that are neither the field nor its outline: the arrow, and any edge or bevel.
+            const QColor outline = kit::currentTheme().scheme.outlineVariant;
             for (int y = 0; y < image.height(); ++y)
                 for (int x = image.width() - 30; x < image.width(); ++x) {
-                    const double ratio = kit::contrastRatio(image.pixelColor(x, y), surface);
+                    const QColor pixel = image.pixelColor(x, y);
+                    const double ratio = kit::contrastRatio(pixel, surface);
                     arrow = std::max(arrow, ratio);
-                    marked += ratio > 1.5 ? 1 : 0;
+                    marked += ratio > 1.5 && kit::contrastRatio(pixel, outline) > 1.5 ? 1 : 0;
                 }
             QVERIFY2(arrow >= 3.0 && marked < 60, qPrintable(QStringLiteral("%1 marked, arrow %2:1").arg(marked).arg(arrow)));
         }
+        page->verticalScrollBar()->setValue(0);
+        QTest::qWait(50);
+        QVERIFY(!testing::savePicture(f.window, QString::fromLatin1(QTest::currentDataTag())).isEmpty());
+        kit::ThemeManager::instance().apply(false);
         text::Localization::instance().setLanguage(text::Language::English);
     }
 
