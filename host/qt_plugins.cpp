@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QScreen>
 
+#include <algorithm>
+
 namespace tsy::host {
 
 void MainWindow::closeEvent(QCloseEvent *event)
@@ -69,7 +71,8 @@ void QtWindowManager::center()
     const QRect area = screen->availableGeometry();
     // move() places the frame, so centre the frame, title bar included.
     const QSize s = window_->frameGeometry().size();
-    window_->move(area.x() + (area.width() - s.width()) / 2, area.y() + (area.height() - s.height()) / 2);
+    // A frame taller than the area keeps its title bar in it.
+    window_->move(area.x() + (area.width() - s.width()) / 2, std::max(area.y(), area.y() + (area.height() - s.height()) / 2));
 }
 QRect QtWindowManager::geometry() const { return window_ ? window_->geometry() : QRect(); }
 void QtWindowManager::setMinimumSize(QSize size)

@@ -129,6 +129,9 @@ ProfileListView::ProfileListView(QWidget *parent) : QListView(parent), model_(ne
     setAttribute(Qt::WA_TranslucentBackground);
     setCursor(Qt::PointingHandCursor);
     verticalScrollBar()->setSingleStep(ProfileCardDelegate::kRowHeight / 3);
+    // Each row carries the gap under its card; the last one's falls below the view, so that a
+    // list as tall as its cards has nothing to scroll.
+    setViewportMargins(0, 0, 0, -ProfileCardDelegate::kGap);
     connect(this, &QListView::clicked, this, &ProfileListView::activateRow);
     connect(this, &QListView::activated, this, &ProfileListView::activateRow);
     connect(model_, &QAbstractItemModel::modelReset, this, [this] {

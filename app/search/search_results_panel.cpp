@@ -16,6 +16,7 @@
 #include "kit/pageparts/icons.h"
 #include "kit/pageparts/states.h"
 #include "kit/theme/spacing.h"
+#include "kit/theme/theme.h"
 #include "kit/widgets/flow_layout.h"
 #include "kit/widgets/item_list_model.h"
 #include "kit/widgets/item_list_view.h"
@@ -74,8 +75,8 @@ SearchResultsPanel::SearchResultsPanel(cells::Container &container, SearchState 
     sort_ = new QComboBox(this);
     minScore_ = new QComboBox(this);
     flag_ = new QComboBox(this);
-    // A text button that opens its menu of formats when pressed.
-    export_ = kit::makeButton(kit::ButtonWeight::text, kit::icons::description, this);
+    // Opens its menu of formats when pressed.
+    export_ = kit::makeMenuButton(kit::icons::description, this);
     auto *exportMenu = new QMenu(export_);
     for (const QString &format : exportFormats()) {
         QAction *action = exportMenu->addAction(format.toUpper());
@@ -92,6 +93,7 @@ SearchResultsPanel::SearchResultsPanel(cells::Container &container, SearchState 
     flow->setContentsMargins(0, 0, 0, 0);
     // As tall as the drop-downs beside it, so that the row reads on one line.
     count_->setMinimumHeight(sort_->sizeHint().height());
+    export_->setMinimumHeight(sort_->sizeHint().height());
     count_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     flow->addWidget(count_);
     flow->addWidget(sort_);
@@ -124,6 +126,8 @@ SearchResultsPanel::SearchResultsPanel(cells::Container &container, SearchState 
     model_ = new kit::ItemListModel<opportunities::OpportunitySummary>(this);
     auto *view = new kit::ItemListView(this);
     view->setSpacing(kit::Spacing::field);
+    // The search page scrolls as a whole, the cards with it.
+    view->setScrollsWithPage(true);
     view->setModel(model_, [this](int row) -> QWidget * {
         const opportunities::OpportunitySummary *item = model_->item(row);
         const QString id = item->id.value_or(QString());

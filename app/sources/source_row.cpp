@@ -10,6 +10,8 @@
 
 #include <QToolButton>
 
+#include <memory>
+
 namespace tsy::sources {
 
 namespace {
@@ -63,6 +65,15 @@ SourceRow::SourceRow(SourceRecord source, Actions actions, QWidget *parent)
         delete_->setObjectName(QStringLiteral("sourceDelete"));
         connect(delete_, &QToolButton::clicked, this, [this] { actions_.onDelete(); });
         addTrailing(delete_);
+    } else if (switch_) {
+        // The place a custom source's Delete takes, kept empty, so that every row's switch and
+        // settings stand in one column.
+        auto *place = new kit::IconButton(kit::icons::remove, QString(), this);
+        QSizePolicy keep = place->sizePolicy();
+        keep.setRetainSizeWhenHidden(true);
+        place->setSizePolicy(keep);
+        place->hide();
+        addTrailing(place);
     }
 
     text::onLanguageChanged(this, [this] { applyTexts(); });

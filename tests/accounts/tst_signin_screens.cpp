@@ -29,6 +29,7 @@ private slots:
     void welcomeWithoutProfiles();
     void welcomeListsLastProfileFirst();
     void welcomeLanguagePickerSwitchesEveryText();
+    void welcomeWithOneProfileScrollsNothing();
     void welcomeWithManyProfilesMakesRowsOnlyForWhatIsInSight();
     void loginModes_data();
     void loginModes();
@@ -73,6 +74,25 @@ void TestSignInScreens::welcomeListsLastProfileFirst()
     QTest::mouseClick(w->profileList()->viewport(), Qt::LeftButton, {}, w->profileList()->rowRect(0).center());
     QVERIFY(waitUntil([&] { return f.location() == kit::locations::login(ada); }));
     QVERIFY(f.page<LoginScreen>());
+}
+
+// One profile card, at the window's smallest size: the page shows it whole with no scroll bar.
+void TestSignInScreens::welcomeWithOneProfileScrollsNothing()
+{
+    ScreenFixture f;
+    f.engine().addProfile(QStringLiteral("a@example.org"), QStringLiteral("Ada"), QStringLiteral("ada-password-1"));
+    QVERIFY(f.show(kit::locations::welcome(), 960));
+    f.window->resize(960, 640);
+    auto *w = f.page<WelcomeScreen>();
+    QVERIFY(w);
+    QVERIFY(waitUntil([&] { return w->profiles().size() == 1; }));
+    QTest::qWait(20);
+    auto *list = w->profileList();
+    QVERIFY(list->isVisible());
+    QCOMPARE(list->verticalScrollBar()->maximum(), 0);
+    for (auto *bar : w->findChildren<QScrollBar *>())
+        QVERIFY2(!bar->isVisible() || bar->maximum() == 0, qPrintable(bar->parentWidget()->objectName()));
+    QVERIFY(list->viewport()->rect().contains(list->rowRect(0)));
 }
 
 // Ten thousand profiles, one with a name of 10 MB: the page holds a list view, not a

@@ -2,6 +2,7 @@
 // what is there, one changed item rebuilt alone, an unreadable item shown as an error
 // row, and the keyboard walking the rows in order.
 #include "kit/format/item_read.h"
+#include "kit/pageparts/frames.h"
 #include "kit/theme/theme.h"
 #include "kit/widgets/item_list_model.h"
 #include "kit/widgets/item_list_view.h"
@@ -11,6 +12,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
@@ -274,6 +276,55 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), more);
         QVERIFY(more->geometry().bottom() < view->viewport()->height() + 1);
+    }
+
+    // In a page that scrolls, the list scrolls with it: no scroll bar of its own, as tall as
+    // its rows, the rows in sight of the page built, the wheel and the focus moving the page.
+    void scrollsWithThePage()
+    {
+        Model model;
+        model.reset(records(200));
+        auto *column = new QWidget;
+        auto *header = new QLabel(QStringLiteral("Criteria"));
+        header->setFixedHeight(300);
+        auto *view = new ItemListView;
+        view->setScrollsWithPage(true);
+        view->setModel(&model, [&model](int row) { return rowFor(*model.item(row)); });
+        auto *layout = new QVBoxLayout(column);
+        layout->addWidget(header);
+        layout->addWidget(view);
+        layout->addStretch(1);
+        QScrollArea *pageArea = scrollArea(column);
+        pageArea->resize(500, 400);
+        pageArea->show();
+        QVERIFY(QTest::qWaitForWindowExposed(pageArea));
+        QScrollBar *outer = pageArea->verticalScrollBar();
+        QVERIFY(testing::waitUntil([&] { return view->height() >= 200 * 100; }));
+        QCOMPARE(view->verticalScrollBar()->maximum(), 0);
+        QVERIFY(!view->verticalScrollBar()->isVisible());
+        QVERIFY(outer->maximum() >= 200 * 100);
+        // Only the rows near what the page shows are built: the first one, under the header.
+        view->layoutNow();
+        QVERIFY(view->rowWidget(0));
+        QVERIFY2(view->builtRows().size() < 12, qPrintable(QString::number(view->builtRows().size())));
+
+        // The wheel over a card scrolls the page.
+        testing::wheelDown(view->rowWidget(0)->findChild<QPushButton *>());
+        QVERIFY(outer->value() > 0);
+
+        // Far down the page, the rows there are built and shown in sight of the page.
+        outer->setValue(300 + 150 * 112);
+        QVERIFY(testing::waitUntil([&] { return view->rowWidget(150) != nullptr; }));
+        QVERIFY(!view->rowWidget(0));
+        const QRect seen = pageArea->viewport()->rect();
+        const QPoint top = view->rowWidget(150)->mapTo(pageArea->viewport(), QPoint(0, 0));
+        QVERIFY2(seen.contains(top), qPrintable(QStringLiteral("%1,%2").arg(top.x()).arg(top.y())));
+
+        // scrollToRow moves the page to the row.
+        view->scrollToRow(20);
+        QVERIFY(view->rowWidget(20));
+        QVERIFY(seen.intersects(QRect(view->rowWidget(20)->mapTo(pageArea->viewport(), QPoint(0, 0)), view->rowWidget(20)->size())));
+        delete pageArea;
     }
 };
 

@@ -3,6 +3,7 @@
 #include "kit/dialogs/pickers.h"
 #include "kit/dialogs/save_file.h"
 #include "kit/pageparts/display.h"
+#include "kit/theme/contrast.h"
 #include "kit/theme/theme.h"
 #include "platform/text/text.h"
 
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeEdit>
@@ -92,6 +94,54 @@ private slots:
         QCOMPARE(day.value_or(QDate()), expected);
         QCOMPARE(shownInitial, first.isValid() && initial < first ? first : initial);
         QCOMPARE(title, QStringLiteral("Choose a date"));
+    }
+
+    // The days before the first allowed one are drawn faded; the ones that can be chosen read
+    // at 4.5:1 at least, in both themes.
+    void daysThatCannotBeChosenLookApart_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void daysThatCannotBeChosenLookApart()
+    {
+        QFETCH(bool, dark);
+        ThemeManager::instance().apply(dark);
+        QWidget window;
+        DatePickerDialog picker({.first = QDate(2026, 12, 10), .initial = QDate(2026, 12, 15)}, &window);
+        picker.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&picker));
+        auto *view = picker.calendar()->findChild<QTableView *>();
+        QVERIFY(view);
+        const QImage image = view->viewport()->grab().toImage();
+        // The cell of a day of December (row-major: the first of its number).
+        const auto cellOf = [&](int day) {
+            QAbstractItemModel *model = view->model();
+            for (int row = 0; row < model->rowCount(); ++row)
+                for (int column = 0; column < model->columnCount(); ++column) {
+                    const QModelIndex index = model->index(row, column);
+                    if (model->data(index).toString() == QString::number(day))
+                        return view->visualRect(index);
+                }
+            return QRect();
+        };
+        const auto textContrast = [&](const QRect &cell) {
+            const QColor background = image.pixelColor(cell.topLeft() + QPoint(1, 1));
+            double best = 1;
+            for (int y = cell.top(); y <= cell.bottom(); ++y)
+                for (int x = cell.left(); x <= cell.right(); ++x)
+                    best = std::max(best, contrastRatio(image.pixelColor(x, y), background));
+            return best;
+        };
+        const QRect before = cellOf(8);
+        const QRect allowed = cellOf(22);
+        QVERIFY(before.isValid() && allowed.isValid());
+        const double faded = textContrast(before);
+        const double chosen = textContrast(allowed);
+        ThemeManager::instance().apply(false);
+        QVERIFY2(chosen >= 4.5, qPrintable(QString::number(chosen)));
+        QVERIFY2(faded * 2 < chosen, qPrintable(QStringLiteral("%1 against %2").arg(faded).arg(chosen)));
     }
 
     void pickDateShowsItsHelpText()

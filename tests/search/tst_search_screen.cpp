@@ -20,6 +20,7 @@
 #include "kit/forms/form_parts.h"
 #include "kit/navigation/locations.h"
 #include "kit/widgets/chip.h"
+#include "kit/theme/contrast.h"
 #include "kit/theme/theme.h"
 #include "kit/widgets/collapsible_section.h"
 #include "kit/widgets/item_list_view.h"
@@ -43,6 +44,7 @@
 #include <QScrollArea>
 #include <QSet>
 #include <QTabBar>
+#include <QScrollBar>
 #include <QtTest>
 
 using namespace tsy;
@@ -234,6 +236,70 @@ private slots:
             QVERIFY(screen->startButton()->isVisible());
             QVERIFY(!screen->suggestionsPanel()->isVisible());
         }
+    }
+
+    // At the window's smallest size in French, the results scroll with the page (one scroll
+    // bar, the wheel never caught by an inner list), and Export stands beside the drop-downs
+    // as tall as they are.
+    void resultsScrollWithThePage_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("results-960-fr") << false;
+        QTest::newRow("results-960-fr-dark") << true;
+    }
+    void resultsScrollWithThePage()
+    {
+        QFETCH(bool, dark);
+        kit::ThemeManager::instance().apply(dark);
+        SearchFixture f;
+        text::Localization::instance().setLanguage(text::Language::French);
+        f.store().setNewRunStatus(QStringLiteral("completed"));
+        const QString runId = f.startRun(json::object{{"keywords", json::array{"data"}}});
+        f.controller()->resetSearch();
+        QVERIFY(f.show(kit::locations::search(std::nullopt, runId), 960));
+        f.window->resize(960, 640);
+        auto *screen = f.page<SearchScreen>();
+        QVERIFY(screen);
+        auto *results = screen->resultsPanel();
+        QVERIFY(waitUntil([&] { return results->isVisible() && firstCard(results); }));
+        QTest::qWait(50);
+        auto *page = screen->findChild<QScrollArea *>(QStringLiteral("searchPage"));
+        QVERIFY(page);
+        QVERIFY(page->verticalScrollBar()->maximum() > 0);
+        for (auto *area : page->findChildren<QAbstractScrollArea *>())
+            QVERIFY2(!area->isVisible() || area->verticalScrollBar()->maximum() == 0,
+                     qPrintable(QString::fromLatin1(area->metaObject()->className()) + QLatin1Char('#') + area->objectName()));
+        // The wheel over a card moves the page.
+        const int before = page->verticalScrollBar()->value();
+        testing::wheelDown(firstCard(results));
+        QVERIFY(page->verticalScrollBar()->value() > before);
+
+        QToolButton *exportButton = results->exportButton();
+        QComboBox *sort = results->sortBox();
+        QCOMPARE(exportButton->height(), sort->height());
+        QCOMPARE(exportButton->mapTo(results, QPoint(0, 0)).y(), sort->mapTo(results, QPoint(0, 0)).y());
+        // Each drop-down's arrow is a mark on the field's surface, with no bevelled edge around it.
+        const QColor surface = kit::currentTheme().scheme.surface;
+        for (QComboBox *box : {sort, results->minScoreBox(), results->flagBox()}) {
+            const QImage image = box->grab().toImage();
+            int marked = 0;
+            double arrow = 1;
+            // Pixels that are neither the field nor its outline: the arrow, and any edge or bevel.
+            const QColor outline = kit::currentTheme().scheme.outlineVariant;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = image.width() - 30; x < image.width(); ++x) {
+                    const QColor pixel = image.pixelColor(x, y);
+                    const double ratio = kit::contrastRatio(pixel, surface);
+                    arrow = std::max(arrow, ratio);
+                    marked += ratio > 1.5 && kit::contrastRatio(pixel, outline) > 1.5 ? 1 : 0;
+                }
+            QVERIFY2(arrow >= 3.0 && marked < 60, qPrintable(QStringLiteral("%1 marked, arrow %2:1").arg(marked).arg(arrow)));
+        }
+        page->verticalScrollBar()->setValue(0);
+        QTest::qWait(50);
+        QVERIFY(!testing::savePicture(f.window, QString::fromLatin1(QTest::currentDataTag())).isEmpty());
+        kit::ThemeManager::instance().apply(false);
+        text::Localization::instance().setLanguage(text::Language::English);
     }
 
     // The engine restarts under a search being edited: once the same account is signed in

@@ -11,11 +11,14 @@
 
 #include "kit/navigation/locations.h"
 #include "kit/pageparts/states.h"
+#include "kit/theme/contrast.h"
 #include "kit/theme/theme.h"
 
 #include "settings_fixture.h"
 
 #include <QScrollArea>
+#include <QTabBar>
+#include <QToolButton>
 #include <QTest>
 
 using namespace tsy;
@@ -91,6 +94,56 @@ private Q_SLOTS:
             QVERIFY2(list->rect().contains(inList), qPrintable(row->title()));
         }
         QVERIFY(!savePicture(f.window, QString::fromLatin1(QTest::currentDataTag())).isEmpty());
+    }
+
+    // At the window's smallest size in French the tab row does not hold every tab: it scrolls
+    // with arrows on the page's background; no label is shortened, and each tab chosen stands
+    // whole in sight beside the arrows.
+    void tabRowAtTheSmallestSize_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("settings-960-fr") << false;
+        QTest::newRow("settings-960-fr-dark") << true;
+    }
+    void tabRowAtTheSmallestSize()
+    {
+        QFETCH(bool, dark);
+        kit::ThemeManager::instance().apply(dark);
+        SettingsFixture f;
+        f.signIn();
+        text::Localization::instance().setLanguage(text::Language::French);
+        QVERIFY(f.show(kit::locations::settings(0), 960));
+        f.window->resize(960, 640);
+        auto *screen = f.page<SettingsScreen>();
+        QVERIFY(screen);
+        QTabBar *tabs = screen->tabBar();
+        QVERIFY(waitUntil([&] { return tabs->isVisible() && tabs->width() > 0; }));
+        QTest::qWait(50);
+        QVERIFY(tabs->mapTo(screen, QPoint(tabs->width(), 0)).x() <= screen->width());
+        QList<QToolButton *> arrows;
+        for (auto *button : tabs->findChildren<QToolButton *>())
+            if (button->isVisible())
+                arrows << button;
+        int arrowsLeft = tabs->width();
+        for (auto *arrow : arrows) {
+            arrowsLeft = std::min(arrowsLeft, arrow->x());
+            // Drawn on the page's background, not as a bevelled button of their own.
+            const QImage image = arrow->grab().toImage();
+            const QColor drawn = image.pixelColor(image.width() / 2, 2);
+            QVERIFY2(kit::contrastRatio(drawn, kit::currentTheme().pageBackground()) < 1.05, qPrintable(drawn.name()));
+        }
+        for (int i = 0; i < tabs->count(); ++i) {
+            const QString label = tabs->tabText(i);
+            QVERIFY2(tabs->tabRect(i).width() >= tabs->fontMetrics().horizontalAdvance(label) + 2 * 16, qPrintable(label));
+        }
+        QVERIFY(!savePicture(f.window, QString::fromLatin1(QTest::currentDataTag())).isEmpty());
+        for (int i = tabs->count() - 1; i >= 0; --i) {
+            tabs->setCurrentIndex(i);
+            QTest::qWait(10);
+            const QRect tab = tabs->tabRect(i);
+            QVERIFY2(tab.left() >= 0 && tab.right() < (arrows.isEmpty() ? tabs->width() : arrowsLeft),
+                     qPrintable(QStringLiteral("%1: %2..%3 beside arrows at %4").arg(tabs->tabText(i)).arg(tab.left()).arg(tab.right()).arg(arrowsLeft)));
+        }
     }
 };
 

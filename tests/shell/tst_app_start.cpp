@@ -49,10 +49,24 @@ struct DataDir {
     QTemporaryDir tmp;
 };
 
+// A screen as the screen plug-in describes it.
+struct FakeScreen : plugins::Screen {
+    explicit FakeScreen(plugins::ScreenInfo info) : info(info) {}
+    plugins::ScreenInfo primaryScreen() const override { return info; }
+    plugins::ScreenInfo info;
+};
+
+// A usual desktop: 1920 × 1080 at 100 %, a panel 40 high at the bottom.
+std::shared_ptr<plugins::Screen> desktopScreen()
+{
+    return std::make_shared<FakeScreen>(plugins::ScreenInfo{QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1040), 1.0});
+}
+
 // An application container as the host makes it, with a Qt window that does not end the test.
 struct AppFixture {
     explicit AppFixture(std::shared_ptr<plugins::TrayIcon> tray = nullptr,
-                        std::shared_ptr<plugins::Notifications> notifications = nullptr)
+                        std::shared_ptr<plugins::Notifications> notifications = nullptr,
+                        std::shared_ptr<plugins::Screen> screen = desktopScreen())
     {
         window = std::make_shared<host::QtWindowManager>();
         window->quitOnDestroy = false;
@@ -60,7 +74,7 @@ struct AppFixture {
         p.windowManager = window;
         p.trayIcon = std::move(tray);
         p.notifications = std::move(notifications);
-        p.screen = std::make_shared<host::QtScreen>();
+        p.screen = std::move(screen);
         container.overrideWithValue(plugins::pluginsProvider, p);
         appearance = std::make_shared<desktop::FakeAppearance>();
         container.overrideWithValue(systemAppearanceProvider, std::shared_ptr<desktop::SystemAppearance>(appearance));
@@ -196,6 +210,32 @@ private Q_SLOTS:
         QVERIFY2(qAbs(offset.x()) <= 4 && qAbs(offset.y()) <= 4, qPrintable(QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y())));
         QVERIFY(w->isVisible());
         QVERIFY(app.window->isPreventClose());
+    }
+
+    // The first size is 1280 × 800 where the screen has room for it, else the room it has:
+    // in logical pixels, as the screen plug-in gives its work area.
+    void firstSizeStaysWithinTheWorkArea_data()
+    {
+        QTest::addColumn<QRect>("screen");
+        QTest::addColumn<QRect>("workArea");
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<QSize>("expected");
+        QTest::newRow("1920 × 1080 at 100 %") << QRect(0, 0, 1920, 1080) << QRect(0, 0, 1920, 1040) << 1.0 << QSize(1280, 800);
+        // 1920 × 1200 device pixels at 150 %, a panel of 40 device pixels at the top.
+        QTest::newRow("1920 × 1200 at 150 %") << QRect(0, 0, 1280, 800) << QRect(0, 27, 1280, 773) << 1.5 << QSize(1280, 773);
+        QTest::newRow("1366 × 768 at 100 %") << QRect(0, 0, 1366, 768) << QRect(0, 0, 1366, 728) << 1.0 << QSize(1280, 728);
+    }
+    void firstSizeStaysWithinTheWorkArea()
+    {
+        QFETCH(QRect, screen);
+        QFETCH(QRect, workArea);
+        QFETCH(double, scale);
+        QFETCH(QSize, expected);
+        DataDir data;
+        AppFixture app(nullptr, nullptr, std::make_shared<FakeScreen>(plugins::ScreenInfo{screen, workArea, scale}));
+        QVERIFY(app.run());
+        QCOMPARE(app.window->window()->size(), expected);
+        QCOMPARE(app.window->window()->minimumSize(), QSize(960, 640));
     }
 
     void minimizedStartWithoutTrayStillShowsTheWindow()

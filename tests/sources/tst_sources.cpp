@@ -212,6 +212,22 @@ private slots:
         QVERIFY(!screen->row(QStringLiteral("src-grants-blog"))->enabledSwitch()->isChecked());
     }
 
+    // A custom source's Delete does not push its switch and settings out of the column the
+    // built-in sources' stand in.
+    void rightHandControlsStandInOneColumn()
+    {
+        SourcesPage f;
+        auto *screen = f.open();
+        QVERIFY(screen);
+        auto *builtIn = screen->row(QStringLiteral("src-france-travail"));
+        auto *custom = screen->row(QStringLiteral("src-grants-blog"));
+        QVERIFY(builtIn && custom && custom->deleteButton() && !builtIn->deleteButton());
+        const auto right = [&](QWidget *w) { return w->mapTo(f.window, QPoint(w->width(), 0)).x(); };
+        QCOMPARE(right(custom->enabledSwitch()), right(builtIn->enabledSwitch()));
+        QCOMPARE(right(custom->settingsButton()), right(builtIn->settingsButton()));
+        QVERIFY(right(custom->deleteButton()) <= right(builtIn));
+    }
+
     void officialLinkOpensOnlyWebAddresses()
     {
         SourcesPage f;

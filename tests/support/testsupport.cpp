@@ -10,6 +10,8 @@
 #include <QElapsedTimer>
 #include <QTest>
 #include <QtGlobal>
+#include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
 
 namespace tsy::testing {
 
@@ -55,6 +57,15 @@ bool waitUntil(const std::function<bool()> &done, int timeoutMs)
         QTest::qWait(2);
     }
     return true;
+}
+
+void wheelDown(QWidget *widget)
+{
+    const QPointF at = QRectF(widget->rect()).center();
+    QWheelEvent wheel(at, widget->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    // Only a spontaneous wheel event goes up the parents that leave it.
+    QSpontaneKeyEvent::setSpontaneous(&wheel);
+    QCoreApplication::instance()->notify(widget, &wheel);
 }
 
 QString shownText(const QString &text)

@@ -39,6 +39,10 @@ QString savePicture(QWidget *widget, const QString &name);
 // failing wait lasts that long.
 bool waitUntil(const std::function<bool()> &done, int timeoutMs = 15000);
 
+// One notch of the mouse wheel, down, over `widget`, delivered as the window system does:
+// what `widget` does not take goes on to its parents (a scroll area around it).
+void wheelDown(QWidget *widget);
+
 // A composed line as it reads: without the invisible marks that isolate its engine parts for the
 // bidirectional algorithm (kit::isolate). Tests of the isolation itself read the text as is.
 QString shownText(const QString &text);

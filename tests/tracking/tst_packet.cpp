@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
+#include <QScrollBar>
 #include <QtTest>
 
 using namespace tsy;
@@ -48,6 +49,28 @@ const QString letterTitle = QStringLiteral("Points to check in the letter");
 class TestPacket : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+
+    // At the window's smallest size in French, the packet page scrolls in one place: the
+    // packet's own column, which the wheel over a card moves.
+    void packetScrollsInOnePlace()
+    {
+        DraftsFixture f;
+        text::Localization::instance().setLanguage(text::Language::French);
+        f.makeDraft(QStringLiteral("saved-1"), true);
+        auto *view = f.showPacket(QStringLiteral("saved-1"), 960);
+        QVERIFY(view);
+        f.window->resize(960, 640);
+        QTest::qWait(50);
+        QList<QAbstractScrollArea *> scrolling;
+        for (auto *area : f.window->findChildren<QAbstractScrollArea *>())
+            if (area->isVisible() && area->verticalScrollBar()->maximum() > 0 && area->objectName() != QLatin1String("sidebarScroll"))
+                scrolling << area;
+        QCOMPARE(scrolling.size(), 1);
+        QCOMPARE(scrolling.first(), static_cast<QAbstractScrollArea *>(view));
+        testing::wheelDown(view->letterText());
+        QVERIFY(view->verticalScrollBar()->value() > 0);
+        text::Localization::instance().setLanguage(text::Language::English);
+    }
 
     void answerText_data()
     {

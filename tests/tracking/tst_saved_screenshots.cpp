@@ -83,6 +83,36 @@ private Q_SLOTS:
         QTest::qWait(150);
         QVERIFY(!savePicture(f.window, QString::fromLatin1(QTest::currentDataTag())).isEmpty());
     }
+
+    // The board at the window's smallest size in French: every tab of the page whole.
+    void boardAtTheSmallestSize_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("saved-board-960-fr") << false;
+        QTest::newRow("saved-board-960-fr-dark") << true;
+    }
+    void boardAtTheSmallestSize()
+    {
+        QFETCH(bool, dark);
+        kit::ThemeManager::instance().apply(dark);
+        SavedFixture f;
+        text::Localization::instance().setLanguage(text::Language::French);
+        prepare(f);
+        QVERIFY(f.showSaved(1));
+        f.window->resize(960, 640);
+        QVERIFY(f.waitForBoard());
+        QTest::qWait(150);
+        for (auto *tabs : f.window->findChildren<QTabBar *>()) {
+            if (!tabs->isVisible())
+                continue;
+            for (int i = 0; i < tabs->count(); ++i)
+                QVERIFY2(tabs->tabRect(i).right() < tabs->width()
+                             && tabs->tabRect(i).width() >= tabs->fontMetrics().horizontalAdvance(tabs->tabText(i)),
+                         qPrintable(tabs->tabText(i)));
+        }
+        QVERIFY(!savePicture(f.window, QString::fromLatin1(QTest::currentDataTag())).isEmpty());
+        text::Localization::instance().setLanguage(text::Language::English);
+    }
 };
 
 QTEST_MAIN(TestSavedScreenshots)

@@ -3,12 +3,14 @@
 #include "kit/layout/layout.h"
 #include "kit/pageparts/styled.h"
 #include "kit/theme/spacing.h"
+#include "kit/theme/theme.h"
 #include "platform/async/async.h"
 #include "platform/text/text.h"
 
 #include <QCalendarWidget>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimeEdit>
@@ -39,6 +41,28 @@ QHBoxLayout *dialogButtons(QDialog *dialog, QPushButton *&ok, QPushButton *&canc
     return row;
 }
 
+// Days before the first or after the last allowed one are drawn faded, as a disabled
+// control's text: QCalendarWidget draws them like the days that can be chosen.
+class BoundedCalendar : public QCalendarWidget {
+public:
+    using QCalendarWidget::QCalendarWidget;
+
+protected:
+    void paintCell(QPainter *painter, const QRect &rect, QDate date) const override
+    {
+        if (date >= minimumDate() && date <= maximumDate()) {
+            QCalendarWidget::paintCell(painter, rect, date);
+            return;
+        }
+        QColor faded = currentTheme().scheme.onSurface;
+        faded.setAlphaF(0.38f);
+        painter->save();
+        painter->setPen(faded);
+        painter->drawText(rect, Qt::AlignCenter, locale().toString(date.day()));
+        painter->restore();
+    }
+};
+
 } // namespace
 
 DatePickerDialog::DatePickerDialog(const DatePickRequest &request, QWidget *parent) : QDialog(parent)
@@ -51,7 +75,7 @@ DatePickerDialog::DatePickerDialog(const DatePickRequest &request, QWidget *pare
         help_->setWordWrap(true);
         column->addWidget(help_);
     }
-    calendar_ = new QCalendarWidget(this);
+    calendar_ = new BoundedCalendar(this);
     calendar_->setGridVisible(false);
     calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     if (request.first.isValid())

@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QPainter>
 #include <QTimerEvent>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace tsy::kit {
@@ -65,6 +66,17 @@ void setButtonIcon(QPushButton *button, Icon icon)
         onThemeChanged(button, paint);
     else
         paint();
+}
+
+QToolButton *makeMenuButton(Icon icon, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setProperty(kVariant, "menu");
+    button->setPopupMode(QToolButton::InstantPopup);
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setFocusPolicy(Qt::StrongFocus);
+    onThemeChanged(button, [button, icon] { button->setIcon(buttonGlyphIcon(icon, 18, labelColour(button))); });
+    return button;
 }
 
 DialogButtons dialogButtons(QDialog *dialog, bool acceptOnConfirm)

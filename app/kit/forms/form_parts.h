@@ -16,6 +16,7 @@
 
 class QBoxLayout;
 class QDialog;
+class QToolButton;
 class QVBoxLayout;
 
 namespace tsy::kit {
@@ -34,6 +35,9 @@ QPushButton *makeButton(ButtonWeight weight, Icon icon, QWidget *parent = nullpt
 // The icon of a button made here, in its weight's colour, now and after theme changes; for a
 // button whose icon changes with its state.
 void setButtonIcon(QPushButton *button, Icon icon);
+// The button that opens a menu of choices (an export's formats), outlined and as tall as the
+// drop-downs it stands beside, its arrow in a room of its own; its icon follows the theme.
+QToolButton *makeMenuButton(Icon icon, QWidget *parent = nullptr);
 
 // The closing row of a dialog, right-aligned: a text button that dismisses it (rejects) and
 // the filled default button that confirms. The confirmation accepts, unless the dialog runs

@@ -6,6 +6,7 @@
 #include <QPalette>
 #include <QProxyStyle>
 #include <QStyleFactory>
+#include <QStyleOption>
 
 namespace tsy::kit {
 
@@ -103,7 +104,32 @@ TextStyles textStyles()
     return t;
 }
 
-// Fusion, with tooltips that wait 500 ms before they appear.
+// A chevron pointing in the arrow's direction, centred in `box`, in the option's button text.
+void drawChevron(QPainter *painter, QStyle::PrimitiveElement arrow, const QStyleOption *option)
+{
+    const QRectF box = option->rect;
+    const qreal half = std::min<qreal>(4.5, std::min(box.width(), box.height()) / 3);
+    const QPointF c = box.center();
+    QPointF a, tip, b;
+    switch (arrow) {
+    case QStyle::PE_IndicatorArrowUp: a = c + QPointF(-half, half / 2); tip = c + QPointF(0, -half / 2); b = c + QPointF(half, half / 2); break;
+    case QStyle::PE_IndicatorArrowLeft: a = c + QPointF(half / 2, -half); tip = c + QPointF(-half / 2, 0); b = c + QPointF(half / 2, half); break;
+    case QStyle::PE_IndicatorArrowRight: a = c + QPointF(-half / 2, -half); tip = c + QPointF(half / 2, 0); b = c + QPointF(-half / 2, half); break;
+    default: a = c + QPointF(-half, -half / 2); tip = c + QPointF(0, half / 2); b = c + QPointF(half, -half / 2); break;
+    }
+    const QPalette::ColorGroup group = option->state & QStyle::State_Enabled ? QPalette::Active : QPalette::Disabled;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(QPen(option->palette.color(group, QPalette::ButtonText), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawPolyline(QPolygonF({a, tip, b}));
+    painter->restore();
+}
+
+// Fusion, with tooltips that wait 500 ms before they appear, and the parts the style
+// sheet leaves to it drawn in the theme's colours: arrows as chevrons, a drop-down's arrow
+// on the field itself (Fusion gives it a bevelled button of its own), and check boxes
+// with a box that shows on every background.
 class TessarynStyle : public QProxyStyle {
 public:
     TessarynStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) { setObjectName(QStringLiteral("tessaryn")); }
@@ -112,6 +138,63 @@ public:
         if (hint == SH_ToolTip_WakeUpDelay)
             return 500;
         return QProxyStyle::styleHint(hint, option, widget, ret);
+    }
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter, const QWidget *widget) const override
+    {
+        switch (element) {
+        case PE_IndicatorArrowDown:
+        case PE_IndicatorArrowUp:
+        case PE_IndicatorArrowLeft:
+        case PE_IndicatorArrowRight: drawChevron(painter, element, option); return;
+        case PE_IndicatorCheckBox: drawCheckBox(option, painter); return;
+        default: QProxyStyle::drawPrimitive(element, option, painter, widget);
+        }
+    }
+
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
+                            const QWidget *widget) const override
+    {
+        // The style sheet draws the field and asks for the arrow alone.
+        if (control == CC_ComboBox && option->subControls == SC_ComboBoxArrow) {
+            QStyleOption arrow(*option);
+            arrow.rect = QProxyStyle::subControlRect(control, option, SC_ComboBoxArrow, widget);
+            arrow.palette.setColor(QPalette::Active, QPalette::ButtonText, currentTheme().scheme.onSurfaceVariant);
+            drawChevron(painter, PE_IndicatorArrowDown, &arrow);
+            return;
+        }
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+    }
+
+private:
+    static void drawCheckBox(const QStyleOption *option, QPainter *painter)
+    {
+        const auto &c = currentTheme().scheme;
+        const bool enabled = option->state & State_Enabled;
+        const bool on = option->state & (State_On | State_NoChange);
+        QColor edge = on ? c.primary : c.onSurfaceVariant;
+        QColor fill = on ? c.primary : c.surface;
+        if (!enabled) {
+            edge = c.onSurface;
+            edge.setAlphaF(0.38f);
+            fill = on ? edge : Qt::transparent;
+        }
+        const QRectF box = QRectF(option->rect).adjusted(1, 1, -1, -1);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(QPen(edge, 2));
+        painter->setBrush(fill);
+        painter->drawRoundedRect(box.adjusted(1, 1, -1, -1), 2, 2);
+        if (on) {
+            painter->setPen(QPen(c.onPrimary, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            const QPointF m = box.center();
+            const qreal u = box.width() / 6;
+            if (option->state & State_NoChange)
+                painter->drawLine(m - QPointF(1.5 * u, 0), m + QPointF(1.5 * u, 0));
+            else
+                painter->drawPolyline(QPolygonF({m + QPointF(-1.6 * u, 0), m + QPointF(-0.4 * u, 1.2 * u), m + QPointF(1.8 * u, -1.2 * u)}));
+        }
+        painter->restore();
     }
 };
 
@@ -224,11 +307,20 @@ QString styleSheetFor(const Theme &theme)
     s += QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget#qt_scrollarea_viewport { background: transparent; border: none; }\n");
     s += QStringLiteral("QToolTip { background: %1; color: %2; border: none; border-radius: 6px; padding: 6px 8px; }\n")
              .arg(hex(c.inverseSurface), hex(c.onInverseSurface));
-    // Text fields: outlined, filled with the surface.
+    // Text fields: outlined, filled with the surface. Their text takes the palette's colour
+    // (drop-downs have a palette of their own): a colour set here would also give the
+    // placeholder, at half its strength, too faint to read.
     s += QStringLiteral("QLineEdit, QTextEdit, QPlainTextEdit, QSpinBox, QDoubleSpinBox, QComboBox, QDateEdit, QDateTimeEdit {"
-                        " background: %1; color: %2; border: 1px solid %3; border-radius: 10px; padding: 9px 11px;"
-                        " selection-background-color: %4; selection-color: %5; }\n")
-             .arg(hex(c.surface), hex(c.onSurface), hex(c.outlineVariant), hex(c.primary), hex(c.onPrimary));
+                        " background: %1; border: 1px solid %2; border-radius: 10px; padding: 9px 11px;"
+                        " selection-background-color: %3; selection-color: %4; }\n"
+                        )
+             .arg(hex(c.surface), hex(c.outlineVariant), hex(c.primary), hex(c.onPrimary));
+    // A drop-down's arrow stands on the field itself, with no button or bevel of its own.
+    s += QStringLiteral("QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right; width: 20px;"
+                        " border: none; background: transparent; }\n"
+                        "QComboBox::down-arrow { image: url(:/assets/images/chevron_down_%1.png); width: 12px; height: 12px; }\n"
+                        "QComboBox::down-arrow:disabled { image: none; }\n")
+             .arg(c.dark ? QStringLiteral("dark") : QStringLiteral("light"));
     s += QStringLiteral("QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QSpinBox:focus, QDoubleSpinBox:focus,"
                         " QComboBox:focus, QDateEdit:focus, QDateTimeEdit:focus { border: 2px solid %1; padding: 8px 10px; }\n")
              .arg(hex(c.primary));
@@ -302,6 +394,17 @@ QString styleSheetFor(const Theme &theme)
                         " border-bottom: 3px solid transparent; font-weight: 600; }\n")
              .arg(hex(c.onSurfaceVariant));
     s += QStringLiteral("QTabBar::tab:selected { color: %1; border-bottom: 3px solid %1; }\n").arg(hex(c.primary));
+    // The focused tab wears the buttons' ring around the whole tab, clear of its icon and
+    // text, in place of the style's faint dotted frame; the padding keeps the tab's size.
+    s += QStringLiteral("QTabBar { outline: none; }\n"
+                        "QTabBar::tab:focus { border: 2px solid %1; border-radius: 10px; padding: 10px 16px 13px 16px; }\n")
+             .arg(hex(theme.focusRing()));
+    // A tab row too long for its place scrolls with arrows on the page's own background.
+    s += QStringLiteral("QTabBar QToolButton { background: %1; border: none; border-radius: 10px; min-width: 28px; min-height: 0;"
+                        " color: %2; padding: 0; }\n"
+                        "QTabBar QToolButton:hover { background: %3; }\n"
+                        "QTabBar QToolButton:disabled { color: %4; }\n")
+             .arg(hex(theme.pageBackground()), hex(c.onSurfaceVariant), hex(c.surfaceContainerHigh), rgba(c.onSurface, 0.38));
     s += QStringLiteral("QMenu { background: %1; color: %2; border: 1px solid %3; border-radius: 8px; padding: 6px 0; }\n"
                         "QMenu::item { padding: 8px 20px; }\n"
                         "QMenu::item:selected { background: %4; }\n")
@@ -311,6 +414,16 @@ QString styleSheetFor(const Theme &theme)
              .arg(hex(c.surfaceContainerHigh), hex(c.primary));
     s += QStringLiteral("QDialog { background: %1; }\n").arg(hex(c.surfaceContainerHigh));
     s += QStringLiteral("QCheckBox, QRadioButton { color: %1; spacing: 8px; }\n").arg(hex(c.onSurface));
+    s += QStringLiteral("QCheckBox::indicator { width: 20px; height: 20px; }\n");
+    // A button that opens a menu, beside drop-downs: outlined like them, as tall, its arrow
+    // in room of its own on the right.
+    s += QStringLiteral("QToolButton[tsyVariant=\"menu\"] { background: %1; color: %2; border: 1px solid %3; border-radius: 10px;"
+                        " padding: 8px 32px 8px 12px; font-weight: 600; }\n"
+                        "QToolButton[tsyVariant=\"menu\"]:hover { background: %4; }\n"
+                        "QToolButton[tsyVariant=\"menu\"]:focus { border: 2px solid %5; padding: 7px 31px 7px 11px; }\n"
+                        "QToolButton[tsyVariant=\"menu\"]::menu-indicator { subcontrol-origin: padding; subcontrol-position: center right;"
+                        " width: 14px; height: 14px; right: 10px; }\n")
+             .arg(hex(c.surface), hex(c.primary), hex(c.outlineVariant), rgba(c.primary, 0.08), hex(theme.focusRing()));
     return s;
 }
 
@@ -348,6 +461,12 @@ void ThemeManager::apply(bool dark)
             app->setProperty("tsyStyleInstalled", true);
         }
         QApplication::setPalette(paletteFor(theme_));
+        // A drop-down draws its choice in the button text colour, which is the buttons'
+        // primary colour elsewhere: its own palette gives it the fields' text colour.
+        QPalette dropDowns = paletteFor(theme_);
+        for (auto group : {QPalette::Active, QPalette::Inactive})
+            dropDowns.setColor(group, QPalette::ButtonText, theme_.scheme.onSurface);
+        QApplication::setPalette(dropDowns, "QComboBox");
         QFont font = theme_.text.bodyMedium;
         QApplication::setFont(font);
         app->setStyleSheet(styleSheetFor(theme_));

@@ -74,6 +74,55 @@ void ItemListView::setModel(ItemListModelBase *model, RowFactory factory)
     modelReset();
 }
 
+void ItemListView::setScrollsWithPage(bool on)
+{
+    withPage_ = on;
+    setVerticalScrollBarPolicy(on ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    if (!on) {
+        disconnect(pageConnection_);
+        if (page_)
+            page_->viewport()->removeEventFilter(this);
+        page_ = nullptr;
+        setMinimumHeight(0);
+    }
+    updateGeometry();
+    scheduleLayout();
+}
+
+QAbstractScrollArea *ItemListView::page()
+{
+    if (!withPage_)
+        return nullptr;
+    QAbstractScrollArea *found = nullptr;
+    for (QWidget *p = parentWidget(); p && !found; p = p->parentWidget())
+        found = qobject_cast<QAbstractScrollArea *>(p);
+    if (found != page_) {
+        disconnect(pageConnection_);
+        if (page_)
+            page_->viewport()->removeEventFilter(this);
+        page_ = found;
+        if (page_) {
+            pageConnection_ = connect(page_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { relayout(Extent::inSight); });
+            page_->viewport()->installEventFilter(this);
+        }
+    }
+    return page_;
+}
+
+void ItemListView::bringIntoPage(int top, int bottom)
+{
+    QAbstractScrollArea *area = page();
+    if (!area)
+        return;
+    const int y = viewport()->mapTo(area->viewport(), QPoint(0, 0)).y();
+    const int seenHeight = area->viewport()->height();
+    QScrollBar *bar = area->verticalScrollBar();
+    if (y + top < 0)
+        bar->setValue(bar->value() + y + top);
+    else if (y + bottom > seenHeight)
+        bar->setValue(bar->value() + std::min(y + top, y + bottom - seenHeight));
+}
+
 void ItemListView::setSpacing(int spacing)
 {
     spacing_ = spacing;
@@ -226,7 +275,14 @@ void ItemListView::relayout(Extent extent)
         for (const auto &[row, widget] : built_)
             heights_[std::size_t(row)] = measure(widget);
     }
-    const int viewHeight = viewport()->height();
+    int viewHeight = viewport()->height();
+    // In page mode the rows stand where they are (no offset of their own), and the part in
+    // sight is the part of the view inside the page's scroll area.
+    int seenTop = 0;
+    if (QAbstractScrollArea *area = page()) {
+        seenTop = std::max(0, -viewport()->mapTo(area->viewport(), QPoint(0, 0)).y());
+        viewHeight = area->viewport()->height();
+    }
     std::vector<int> tops(std::size_t(n) + 1);
     auto computeTops = [&] {
         const int estimate = estimatedHeight();
@@ -240,7 +296,7 @@ void ItemListView::relayout(Extent extent)
     computeTops();
 
     // The row at the top of the view stays where it is while heights become known.
-    int scroll = verticalScrollBar()->value();
+    int scroll = withPage_ ? seenTop : verticalScrollBar()->value();
     int anchor = -1;
     int anchorShift = 0;
     for (int r = 0; r < n; ++r)
@@ -289,7 +345,7 @@ void ItemListView::relayout(Extent extent)
         if (!measured)
             break;
         computeTops();
-        if (anchor >= 0)
+        if (anchor >= 0 && !withPage_)
             scroll = tops[std::size_t(anchor)] + anchorShift;
     }
 
@@ -303,12 +359,18 @@ void ItemListView::relayout(Extent extent)
     const int footerHeight = footerShown ? measure(footer_) : 0;
     const int rowsEnd = tops[std::size_t(n)] - (n > 0 ? spacing_ : 0);
     const int total = (footerShown ? tops[std::size_t(n)] + footerHeight : rowsEnd) + margins_.bottom();
-    const int maximum = std::max(0, total - viewHeight);
+    const int maximum = withPage_ ? 0 : std::max(0, total - viewHeight);
     scroll = std::clamp(scroll, 0, maximum);
     QScrollBar *bar = verticalScrollBar();
     bar->setRange(0, maximum);
     bar->setPageStep(std::max(1, viewHeight));
     bar->setValue(scroll);
+    if (withPage_ && total != pageTotal_) {
+        // As tall as the rows: the page's layout gives the view that height.
+        pageTotal_ = total;
+        setMinimumHeight(total);
+        updateGeometry();
+    }
 
     for (const auto &[row, widget] : built_) {
         widget->setGeometry(margins_.left(), tops[std::size_t(row)] - scroll, width, heights_[std::size_t(row)]);
@@ -359,7 +421,10 @@ void ItemListView::scrollToRow(int row)
     int y = margins_.top();
     for (int r = 0; r < row; ++r)
         y += heightOf(r) + spacing_;
-    verticalScrollBar()->setValue(y);
+    if (withPage_)
+        bringIntoPage(y, y + std::min(heightOf(row), page() ? page()->viewport()->height() : heightOf(row)));
+    else
+        verticalScrollBar()->setValue(y);
     relayout();
 }
 
@@ -379,6 +444,11 @@ void ItemListView::focusMoved(QWidget *now)
         return;
     const int top = widget->y();
     const int bottom = top + widget->height();
+    if (withPage_) {
+        bringIntoPage(top, bottom);
+        relayout();
+        return;
+    }
     QScrollBar *bar = verticalScrollBar();
     if (top < 0)
         bar->setValue(bar->value() + top);
@@ -461,6 +531,11 @@ void ItemListView::scrollContentsBy(int, int)
 
 bool ItemListView::eventFilter(QObject *watched, QEvent *event)
 {
+    if (page_ && watched == page_->viewport()) {
+        if (event->type() == QEvent::Resize)
+            scheduleLayout();
+        return QAbstractScrollArea::eventFilter(watched, event);
+    }
     if (event->type() == QEvent::LayoutRequest && !inLayout_) {
         auto *widget = static_cast<QWidget *>(watched);
         if (widget == footer_) {
@@ -476,6 +551,6 @@ bool ItemListView::eventFilter(QObject *watched, QEvent *event)
     return QAbstractScrollArea::eventFilter(watched, event);
 }
 
-QSize ItemListView::sizeHint() const { return QSize(480, 600); }
+QSize ItemListView::sizeHint() const { return QSize(480, withPage_ ? pageTotal_ : 600); }
 
 } // namespace tsy::kit

@@ -49,6 +49,12 @@ public:
     // The height of everything: rows (built ones measured, the others estimated), gaps and footer.
     int contentHeight() const;
 
+    // In a page that scrolls as a whole: the view is as tall as its rows, has no scroll bar
+    // of its own (the wheel goes to the page), and builds the rows in sight of the page's
+    // scroll area; focus and scrollToRow move the page.
+    void setScrollsWithPage(bool on);
+    bool scrollsWithPage() const { return withPage_; }
+
     // Lays the rows out now rather than on the next turn of the event loop (for tests and benches).
     void layoutNow();
 
@@ -73,6 +79,10 @@ private:
     int rowOfWidget(const QWidget *widget) const;
     void chainTabOrder();
     void focusMoved(QWidget *now);
+    // The scroll area the view scrolls with in page mode (followed from then on), or null.
+    QAbstractScrollArea *page();
+    // Scrolls the page by `dy` so that [top, bottom) of the viewport's coordinates is in sight.
+    void bringIntoPage(int top, int bottom);
 
     void rowsInserted(int first, int last);
     void rowsRemoved(int first, int last);
@@ -92,6 +102,10 @@ private:
     bool restructuring_ = false;
     std::vector<QMetaObject::Connection> modelConnections_;
     QMetaObject::Connection focusConnection_;
+    bool withPage_ = false;
+    int pageTotal_ = 0;
+    QPointer<QAbstractScrollArea> page_;
+    QMetaObject::Connection pageConnection_;
 };
 
 } // namespace tsy::kit

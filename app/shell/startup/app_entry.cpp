@@ -25,7 +25,7 @@ const log::Logger entryLog(QStringLiteral("app"));
 
 bool startMinimizedFlag(const QStringList &arguments) { return arguments.contains(QStringLiteral("--minimized")); }
 
-QCoro::Task<> prepareMainWindow(plugins::WindowManager &window, std::function<void()> onReady)
+QCoro::Task<> prepareMainWindow(plugins::WindowManager &window, std::function<void()> onReady, QRect workArea)
 {
     auto ready = window.waitUntilReadyToShow();
     co_await ready;
@@ -35,7 +35,10 @@ QCoro::Task<> prepareMainWindow(plugins::WindowManager &window, std::function<vo
         window.unmaximize();
     if (window.isMinimized())
         window.restore();
-    window.setSize(QSize(1280, 800));
+    // On a scaled screen 1280 × 800 can be more than the screen has room for (at 150 % on
+    // 1920 × 1200 it is the whole screen, under the panels too): never more than the work area.
+    const QSize first(1280, 800);
+    window.setSize(workArea.isValid() ? first.boundedTo(workArea.size()) : first);
     window.center();
     window.setMinimumSize(QSize(960, 640));
     window.setTitle(QStringLiteral("Tessaryn"));
@@ -65,6 +68,7 @@ QCoro::Task<RootApp *> runApp(cells::Container &container, QStringList arguments
     co_await init;
     if (!self)
         co_return nullptr;
+    const QRect workArea = plugins.screen ? plugins.screen->primaryScreen().workArea : QRect();
     auto prepared = prepareMainWindow(*window, [window, minimized] {
         // Close requests go to the tray controller's close policy (it quits while there is no tray).
         window->setPreventClose(true);
@@ -74,7 +78,7 @@ QCoro::Task<RootApp *> runApp(cells::Container &container, QStringList arguments
             window->show(true);
             window->focus();
         }
-    });
+    }, workArea);
     co_await prepared;
     if (!self)
         co_return nullptr;

@@ -1,0 +1,257 @@
+// The theme's look where the style sheet leaves the drawing to the style: drop-down arrows,
+// menu buttons, check boxes, the tabs' focus ring and placeholders, measured in the pixels
+// real widgets draw offscreen, in both themes.
+#include "kit/forms/form_parts.h"
+#include "kit/pageparts/icons.h"
+#include "kit/pageparts/styled.h"
+#include "kit/theme/contrast.h"
+#include "kit/theme/theme.h"
+#include "platform/text/text.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QStyleOption>
+#include <QTabBar>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace tsy;
+
+namespace {
+
+bool activate(QWidget &window)
+{
+    window.show();
+    window.activateWindow();
+    return QTest::qWaitForWindowActive(&window);
+}
+
+// A page of the theme, as the screens have: its background is the page colour, and it sits
+// in a window part with a style sheet of its own, as the frame has, so that the style sheet
+// hands the parts it does not draw through to the application's own.
+struct Page {
+    QWidget frame;
+    QWidget window;
+    QVBoxLayout *column;
+    Page()
+    {
+        frame.setStyleSheet(QStringLiteral("QScrollArea#sidebar { background: transparent; }"));
+        (new QVBoxLayout(&frame))->addWidget(&window);
+        frame.layout()->setContentsMargins(0, 0, 0, 0);
+        window.setProperty("tsyPage", true);
+        window.setAttribute(Qt::WA_StyledBackground);
+        column = new QVBoxLayout(&window);
+    }
+};
+
+QColor over(QColor top, const QColor &bottom)
+{
+    const double a = top.alphaF();
+    return QColor::fromRgbF(float(top.redF() * a + bottom.redF() * (1 - a)), float(top.greenF() * a + bottom.greenF() * (1 - a)),
+                            float(top.blueF() * a + bottom.blueF() * (1 - a)));
+}
+
+// The strongest contrast of any pixel of `area` against `against`.
+double strongest(const QImage &image, const QRect &area, const QColor &against)
+{
+    double best = 1;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            best = std::max(best, kit::contrastRatio(image.pixelColor(x, y), against));
+    return best;
+}
+
+// How many pixels of `area` are not `plain`.
+int marked(const QImage &image, const QRect &area, const QColor &plain)
+{
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            count += kit::contrastRatio(image.pixelColor(x, y), plain) > 1.05 ? 1 : 0;
+    return count;
+}
+
+QImage grabOf(QWidget &widget) { return widget.grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+void addThemeRows()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+} // namespace
+
+class TestThemeLook : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { text::Localization::instance().setLanguage(text::Language::English); }
+    void cleanup() { kit::ThemeManager::instance().apply(false); }
+
+    // What a placeholder is drawn in reads at 4.5:1 on the field, as any other text must.
+    void placeholdersAreReadable_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<bool>("combo");
+        for (bool dark : {false, true}) {
+            QTest::addRow("%s line edit", dark ? "dark" : "light") << dark << false;
+            QTest::addRow("%s drop-down", dark ? "dark" : "light") << dark << true;
+        }
+    }
+    void placeholdersAreReadable()
+    {
+        QFETCH(bool, dark);
+        QFETCH(bool, combo);
+        kit::ThemeManager::instance().apply(dark);
+        Page page;
+        QWidget *field = nullptr;
+        if (combo) {
+            auto *box = new QComboBox;
+            box->addItems({QStringLiteral("Any"), QStringLiteral("Some")});
+            box->setPlaceholderText(QStringLiteral("Minimum relevance"));
+            box->setCurrentIndex(-1);
+            field = box;
+        } else {
+            auto *edit = new QLineEdit;
+            edit->setPlaceholderText(QStringLiteral("Search"));
+            field = edit;
+        }
+        page.column->addWidget(field);
+        page.frame.show();
+        field->ensurePolished();
+        const QColor base = kit::currentTheme().scheme.surface;
+        const QColor drawn = over(field->palette().color(QPalette::Active, QPalette::PlaceholderText), base);
+        const double ratio = kit::contrastRatio(drawn, base);
+        QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1 on %2 is %3:1").arg(drawn.name(), base.name()).arg(ratio, 0, 'f', 2)));
+    }
+
+    // A drop-down's arrow is a visible mark on the field's own surface: no button of its own.
+    void dropDownArrowSitsOnTheField_data() { addThemeRows(); }
+    void dropDownArrowSitsOnTheField()
+    {
+        QFETCH(bool, dark);
+        kit::ThemeManager::instance().apply(dark);
+        Page page;
+        auto *box = new QComboBox;
+        box->addItems({QStringLiteral("Relevance"), QStringLiteral("Date")});
+        auto *other = new QLineEdit;
+        page.column->addWidget(box);
+        page.column->addWidget(other);
+        page.frame.resize(260, 120);
+        QVERIFY(activate(page.frame));
+        other->setFocus();
+        QTest::qWait(10);
+        const QImage image = grabOf(*box);
+        const QColor surface = kit::currentTheme().scheme.surface;
+        // The right-hand part inside the border, where the arrow is.
+        const QRect arrowPart(image.width() - 40, 4, 36, image.height() - 8);
+        const int area = arrowPart.width() * arrowPart.height();
+        const int notSurface = marked(image, arrowPart, surface);
+        QVERIFY2(notSurface * 6 < area, qPrintable(QStringLiteral("%1 of %2 pixels are not the field").arg(notSurface).arg(area)));
+        const double arrow = strongest(image, arrowPart, surface);
+        QVERIFY2(arrow >= 3.0, qPrintable(QStringLiteral("the arrow is %1:1").arg(arrow, 0, 'f', 2)));
+    }
+
+    // A button that opens a menu beside drop-downs is as tall as they are, and its arrow
+    // has room of its own, clear of the label.
+    void menuButtonMatchesTheDropDowns_data() { addThemeRows(); }
+    void menuButtonMatchesTheDropDowns()
+    {
+        QFETCH(bool, dark);
+        kit::ThemeManager::instance().apply(dark);
+        Page page;
+        auto *box = new QComboBox;
+        box->addItems({QStringLiteral("Relevance"), QStringLiteral("Date")});
+        auto *button = kit::makeMenuButton(kit::icons::description);
+        button->setText(QStringLiteral("Export"));
+        button->setMenu(new QMenu(button));
+        button->menu()->addAction(QStringLiteral("CSV"));
+        page.column->addWidget(box);
+        page.column->addWidget(button, 0, Qt::AlignLeft);
+        QVERIFY(activate(page.frame));
+        QVERIFY2(std::abs(button->height() - box->height()) <= 1, qPrintable(QStringLiteral("%1 beside %2").arg(button->height()).arg(box->height())));
+        const QImage image = grabOf(*button);
+        const QColor surface = kit::currentTheme().scheme.surface;
+        // The label ends before the arrow's room; the arrow shows in it.
+        const int labelEnd = 12 + 18 + 4 + button->fontMetrics().horizontalAdvance(button->text());
+        QVERIFY2(labelEnd < image.width() - 30, qPrintable(QStringLiteral("label to %1 in %2").arg(labelEnd).arg(image.width())));
+        const QRect arrowRoom(image.width() - 28, 6, 22, image.height() - 12);
+        QVERIFY(strongest(image, arrowRoom, surface) >= 3.0);
+    }
+
+    // A check box shows its box on a dialog's background, checked or not.
+    void checkBoxShowsItsBox_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<bool>("checked");
+        for (bool dark : {false, true})
+            for (bool checked : {false, true})
+                QTest::addRow("%s %s", dark ? "dark" : "light", checked ? "checked" : "unchecked") << dark << checked;
+    }
+    void checkBoxShowsItsBox()
+    {
+        QFETCH(bool, dark);
+        QFETCH(bool, checked);
+        kit::ThemeManager::instance().apply(dark);
+        QDialog dialog;
+        auto *box = new QCheckBox(QStringLiteral("Attach the logs"));
+        box->setChecked(checked);
+        (new QVBoxLayout(&dialog))->addWidget(box);
+        QVERIFY(activate(dialog));
+        QStyleOptionButton option;
+        option.initFrom(box);
+        const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+        const QImage image = grabOf(*box);
+        QVERIFY(indicator.width() >= 16);
+        const QColor background = kit::currentTheme().scheme.surfaceContainerHigh;
+        const double ratio = strongest(image, indicator, background);
+        QVERIFY2(ratio >= 3.0, qPrintable(QStringLiteral("the box is %1:1").arg(ratio, 0, 'f', 2)));
+    }
+
+    // The focused tab wears the buttons' ring, at least 3:1 against the tab without focus,
+    // around the tab and never over its icon or label.
+    void tabFocusRingStandsOutClearOfTheLabel_data() { addThemeRows(); }
+    void tabFocusRingStandsOutClearOfTheLabel()
+    {
+        QFETCH(bool, dark);
+        kit::ThemeManager::instance().apply(dark);
+        Page page;
+        auto *tabs = new QTabBar;
+        tabs->setDrawBase(false);
+        tabs->addTab(kit::glyphIcon(kit::icons::search, 18, kit::currentTheme().scheme.primary), QStringLiteral("List"));
+        tabs->addTab(QStringLiteral("Board"));
+        auto *other = new QPushButton(QStringLiteral("Other"));
+        page.column->addWidget(tabs);
+        page.column->addWidget(other);
+        page.frame.resize(320, 200);
+        QVERIFY(activate(page.frame));
+        other->setFocus();
+        QTest::qWait(10);
+        const QRect tab = tabs->tabRect(0);
+        const QImage before = grabOf(*tabs).copy(tab);
+        tabs->setFocus(Qt::TabFocusReason);
+        QTest::qWait(10);
+        const QImage after = grabOf(*tabs).copy(tab);
+        QCOMPARE(before.size(), after.size());
+        const int y = before.height() / 2;
+        for (int x : {0, 1}) {
+            const double ratio = kit::contrastRatio(before.pixelColor(x, y), after.pixelColor(x, y));
+            QVERIFY2(ratio >= 3.0, qPrintable(QStringLiteral("x=%1: %2 → %3 is %4:1")
+                                                  .arg(x)
+                                                  .arg(before.pixelColor(x, y).name(), after.pixelColor(x, y).name())
+                                                  .arg(ratio, 0, 'f', 2)));
+        }
+        // Inside the ring (clear of its rounded corners) the tab is drawn exactly as without the focus.
+        const QRect inside = QRect(QPoint(0, 0), before.size()).adjusted(10, 4, -10, -5);
+        QCOMPARE(after.copy(inside), before.copy(inside));
+    }
+};
+
+QTEST_MAIN(TestThemeLook)
+#include "tst_theme_look.moc"
