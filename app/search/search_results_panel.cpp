@@ -1,6 +1,7 @@
 #include "search/search_results_panel.h"
 
 #include "kit/forms/form_parts.h"
+#include "kit/widgets/icon_button.h"
 #include "search/search_run_controller.h"
 
 #include "engine_connection/api_exception.h"
@@ -29,7 +30,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace tsy::search {
@@ -74,8 +74,7 @@ SearchResultsPanel::SearchResultsPanel(cells::Container &container, SearchState 
     sort_ = new QComboBox(this);
     minScore_ = new QComboBox(this);
     flag_ = new QComboBox(this);
-    // A text button that opens its menu of formats when pressed.
-    export_ = kit::makeButton(kit::ButtonWeight::text, kit::icons::description, this);
+    export_ = kit::makeMenuButton(kit::icons::description, this);
     auto *exportMenu = new QMenu(export_);
     for (const QString &format : exportFormats()) {
         QAction *action = exportMenu->addAction(format.toUpper());

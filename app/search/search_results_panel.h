@@ -43,7 +43,7 @@ public:
     QComboBox *sortBox() const { return sort_; }
     QComboBox *minScoreBox() const { return minScore_; }
     QComboBox *flagBox() const { return flag_; }
-    QPushButton *exportButton() const { return export_; }
+    QToolButton *exportButton() const { return export_; }
     QPushButton *showMoreButton() const { return showMore_; }
     QWidget *storedBanner() const { return banner_; }
     QPushButton *retryButton() const { return retry_; }
@@ -64,7 +64,7 @@ private:
     QComboBox *sort_;
     QComboBox *minScore_;
     QComboBox *flag_;
-    QPushButton *export_;
+    QToolButton *export_;
     kit::ItemListView *cards_;
     kit::ItemListModel<opportunities::OpportunitySummary> *model_;
     std::vector<ResultMap> shownItems_;

@@ -68,4 +68,16 @@ IconButton *makeIconButton(const QString &objectName, Icon icon, std::function<Q
     return button;
 }
 
+QToolButton *makeMenuButton(Icon icon, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setPopupMode(QToolButton::InstantPopup);
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setCursor(Qt::PointingHandCursor);
+    onThemeChanged(button, [button, icon] {
+        button->setIcon(buttonGlyphIcon(icon, 18, currentTheme().scheme.onSurface));
+    });
+    return button;
+}
+
 } // namespace tsy::kit

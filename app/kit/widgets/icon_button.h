@@ -49,4 +49,8 @@ private:
 // An icon button named `objectName` whose accessible name follows the language.
 IconButton *makeIconButton(const QString &objectName, Icon icon, std::function<QString()> name, QWidget *parent = nullptr);
 
+// A flat tool button with a glyph beside its label whose menu opens as soon as it is pressed
+// (a choice of export formats). The glyph takes the label's colour through theme changes.
+QToolButton *makeMenuButton(Icon icon, QWidget *parent = nullptr);
+
 } // namespace tsy::kit
