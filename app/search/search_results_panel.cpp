@@ -1,6 +1,7 @@
 #include "search/search_results_panel.h"
 
 #include "kit/forms/form_parts.h"
+#include "kit/widgets/icon_button.h"
 #include "search/search_run_controller.h"
 
 #include "engine_connection/api_exception.h"
@@ -30,7 +31,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace tsy::search {

@@ -11,7 +11,6 @@
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextLayout>
-#include <QToolButton>
 
 #include <algorithm>
 

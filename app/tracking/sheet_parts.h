@@ -17,7 +17,6 @@ class QHBoxLayout;
 class QLabel;
 class QVBoxLayout;
 class QCheckBox;
-class QToolButton;
 class QWidget;
 
 namespace tsy::tracking {

@@ -75,6 +75,7 @@ QToolButton *makeMenuButton(Icon icon, QWidget *parent)
     button->setPopupMode(QToolButton::InstantPopup);
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setFocusPolicy(Qt::StrongFocus);
+    button->setCursor(Qt::PointingHandCursor);
     onThemeChanged(button, [button, icon] { button->setIcon(buttonGlyphIcon(icon, 18, labelColour(button))); });
     return button;
 }
