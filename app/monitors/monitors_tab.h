@@ -40,7 +40,9 @@ private:
     void fillCards(const MonitorList &monitors);
 
     cells::Container &container_;
-    kit::AsyncView *view_;
+    // Null while the view is being made: with the list at hand (kept from a visit a moment
+    // ago) the cards are built inside the view's constructor.
+    kit::AsyncView *view_ = nullptr;
     QPointer<QWidget> list_;
 };
 

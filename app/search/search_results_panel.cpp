@@ -5,6 +5,7 @@
 #include "search/search_run_controller.h"
 
 #include "engine_connection/api_exception.h"
+#include "kit/a11y/focus_carry.h"
 #include "kit/actions/screen_action.h"
 #include "kit/dialogs/dialogs.h"
 #include "kit/dialogs/file_dialog.h"
@@ -224,9 +225,20 @@ void SearchResultsPanel::refresh()
     minScore_->setCurrentIndex(state_.minScore ? minScore_->findData(*state_.minScore) : -1);
     flag_->setCurrentIndex(state_.badge ? flag_->findData(*state_.badge) : -1);
 
+    // The count of a list that could not be read would be a false "No results".
+    const bool unread = resultsUnread(state_);
+    count_->setVisible(!unread);
     showItems(state_.items);
-    cards_->setVisible(!state_.items.empty());
-    empty_->setVisible(state_.items.empty());
+    // What comes shows before what goes hides, so that a focus on Retry passes to the list.
+    const bool cards = !unread && !state_.items.empty();
+    const bool empty = !unread && state_.items.empty();
+    if (cards)
+        cards_->show();
+    if (empty)
+        empty_->show();
+    showFailure(unread ? state_.error : nullptr);
+    cards_->setVisible(cards);
+    empty_->setVisible(empty);
     showMore_->parentWidget()->setVisible(state_.nextCursor.has_value());
     showMore_->setVisible(state_.nextCursor.has_value());
     showMore_->setEnabled(!state_.loadingMore);
@@ -261,6 +273,36 @@ void SearchResultsPanel::showItems(const std::vector<ResultMap> &items)
             model_->appendPage(read(items, shown));
     }
     shownItems_ = items;
+}
+
+kit::ErrorState *SearchResultsPanel::failure() const { return qobject_cast<kit::ErrorState *>(failure_.data()); }
+
+void SearchResultsPanel::showFailure(std::exception_ptr error)
+{
+    if (error == failureShown_)
+        return;
+    failureShown_ = error;
+    // Retry pressed from the keyboard: the focus goes on to what takes the error's place.
+    QPointer<QWidget> old = failure_;
+    const kit::a11y::FocusCarry carry(old);
+    if (error) {
+        // Retry stays enabled while the page is read (a disabled button would drop the focus to
+        // the next control); a second press reads once more, and the later page wins.
+        auto retry = [this] {
+            auto controller = searchRunOf(container_);
+            async::spawn(QStringLiteral("read the results again"), [controller] { return controller->retryFailedOperation(); });
+        };
+        failure_ = new kit::ErrorState(error, retry, this);
+        static_cast<QVBoxLayout *>(layout())->insertWidget(layout()->indexOf(cards_), failure_, 1);
+        carry.giveTo(failure_);
+    } else {
+        failure_ = nullptr;
+        carry.giveTo(state_.items.empty() ? static_cast<QWidget *>(sort_) : cards_);
+    }
+    if (old) {
+        old->hide();
+        old->deleteLater();
+    }
 }
 
 void SearchResultsPanel::saveItem(const QString &id)

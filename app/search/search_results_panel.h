@@ -2,6 +2,7 @@
 // the export, one card per result with its open and save actions, and "Show more".
 // The stored-results view keeps the count, the cards and "Show more", drops the
 // controls that need a run and says where the results come from, with a Retry.
+// Results asked for that could not be read show the error with Retry in the cards' place.
 // The panel shows the state it is given and calls the controller; it keeps no state.
 #pragma once
 
@@ -12,6 +13,7 @@
 
 #include "platform/cells/cells.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
@@ -22,6 +24,7 @@ class QPushButton;
 class QToolButton;
 
 namespace tsy::kit {
+class ErrorState;
 class ItemListView;
 } // namespace tsy::kit
 
@@ -48,12 +51,15 @@ public:
     QWidget *storedBanner() const { return banner_; }
     QPushButton *retryButton() const { return retry_; }
     QWidget *emptyState() const { return empty_; }
+    // The error in the list's place when the results asked for could not be read; else null.
+    kit::ErrorState *failure() const;
     kit::ItemListView *cardList() const { return cards_; }
 
 private:
     void refresh();
     void applyTexts();
     void showItems(const std::vector<ResultMap> &items);
+    void showFailure(std::exception_ptr error);
     void saveItem(const QString &id);
 
     cells::Container &container_;
@@ -69,6 +75,8 @@ private:
     kit::ItemListModel<opportunities::OpportunitySummary> *model_;
     std::vector<ResultMap> shownItems_;
     QWidget *empty_;
+    QPointer<QWidget> failure_;
+    std::exception_ptr failureShown_;
     QPushButton *showMore_;
 
     friend QCoro::Task<> exportSearchResults(SearchResultsPanel *panel, QString format);

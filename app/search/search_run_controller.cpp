@@ -231,7 +231,7 @@ QCoro::Task<> SearchRunController::retryFailedOperation()
     case Failed::runRead: co_await openSearchRun(failed.argument); break;
     case Failed::rerun: co_await rerunSavedQuery(failed.argument); break;
     case Failed::firstPage:
-        setState(state().copyWith({.clearError = true}));
+        // The error stays in the list's place until the page comes: no empty list meanwhile.
         co_await loadSearchResults();
         break;
     case Failed::furtherPage:
@@ -409,12 +409,17 @@ QCoro::Task<> SearchRunController::loadSearchResults()
         if (stale())
             co_return;
         setState(state().copyWith({.items = std::move(page.items), .total = page.total, .nextCursor = page.nextCursor,
-                                   .clearNextCursor = !page.nextCursor, .loadingMore = false, .readingResults = false}));
+                                   .clearNextCursor = !page.nextCursor, .clearError = true, .loadingMore = false,
+                                   .readingResults = false}));
     } catch (...) {
         if (stale())
             co_return;
-        setState(state().copyWith({.loadingMore = false}));
-        setError(std::current_exception(), {.what = Failed::firstPage});
+        // The list read before was sorted or filtered otherwise: shown beside the new sort it
+        // would pass for the answer, so it goes in the change that brings the error (never an
+        // empty list without it), and the error takes its place.
+        failed_ = {.what = Failed::firstPage};
+        setState(state().copyWith({.items = std::vector<ResultMap>{}, .total = 0, .clearNextCursor = true,
+                                   .error = std::current_exception(), .loadingMore = false}));
         // Told after the error, so that whoever waits for the count learns why there is none.
         if (state().readingResults)
             setState(state().copyWith({.readingResults = false}));

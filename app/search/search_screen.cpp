@@ -255,7 +255,8 @@ void SearchScreen::follow(const SearchState &s)
             });
         }
     }
-    const bool errorLine = s.error && !engine::isConnectivityError(s.error);
+    // Results that could not be read show their error in the list's place, with Retry.
+    const bool errorLine = s.error && !engine::isConnectivityError(s.error) && !resultsUnread(s);
     error_->setVisible(errorLine);
     if (errorLine)
         error_->setText(kit::errorMessage(text::current(), s.error));

@@ -116,4 +116,9 @@ QString searchErrorCode(const SearchState &state)
     }
 }
 
+bool resultsUnread(const SearchState &state)
+{
+    return state.stage == SearchStage::done && state.error && state.items.empty() && !state.localResults;
+}
+
 } // namespace tsy::search

@@ -84,5 +84,8 @@ bool isSearchRunActive(const SearchState &state);
 QString searchKeywordsQuery(const SearchState &state);
 // The code of the stored error when it is an ApiException, else "" (none, or another error).
 QString searchErrorCode(const SearchState &state);
+// The results asked for (a first page, after a new sort or filter) could not be read: the
+// list shown before is not the one asked for, so the error with Retry takes its place.
+bool resultsUnread(const SearchState &state);
 
 } // namespace tsy::search

@@ -45,9 +45,10 @@ MaintenanceTab::MaintenanceTab(cells::Container &container, QWidget *parent) : Q
     setObjectName(QStringLiteral("MaintenanceTab"));
     using namespace kit::layout;
 
-    // Storage used: a failed report is shown inside this section only, without Retry.
+    // Storage used: a failed report is shown inside this section only, with Retry; the tools
+    // below stay usable.
     storage_ = new kit::AsyncView(container_, storageUsageProvider,
-                                  [this](const StorageUsage &usage) { return storageRows(usage); }, {.noRetry = true});
+                                  [this](const StorageUsage &usage) { return storageRows(usage); });
     auto *storage = settingsSection(storage_);
     storage->setObjectName(QStringLiteral("storageUsed"));
 

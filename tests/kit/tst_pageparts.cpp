@@ -64,6 +64,17 @@ void answerWith(cells::Container &container, std::shared_ptr<Answers> answers)
 
 QLabel *dataLabel(int v) { return new QLabel(QString::number(v)); }
 
+// The cell as a screen that comes back finds it: shown once with 1, left, and reading again.
+void shownOnceThenReadAgain(cells::Container &container, std::shared_ptr<Answers> answers)
+{
+    answerWith(container, answers);
+    {
+        AsyncView first(container, valueProvider, dataLabel);
+        answers->pending.back().set(1);
+    }
+    container.invalidate(valueProvider);
+}
+
 // A filter field over a long list whose rows carry the value: what a refresh must not reset.
 class FilteredList : public QWidget {
 public:
@@ -302,12 +313,7 @@ private Q_SLOTS:
     {
         cells::Container container;
         auto answers = std::make_shared<Answers>();
-        answerWith(container, answers);
-        {
-            AsyncView first(container, valueProvider, dataLabel);
-            answers->pending.back().set(1);
-        }
-        container.invalidate(valueProvider);
+        shownOnceThenReadAgain(container, answers);
         QVERIFY(container.read(valueProvider).isRefreshing());
         int built = 0;
         AsyncView view(container, valueProvider, [&built](const int &v) {
@@ -321,6 +327,35 @@ private Q_SLOTS:
         QCOMPARE(view.content(), shown);
         QCOMPARE(shown->list->item(0)->text(), QStringLiteral("row 0 of 2"));
         QCOMPARE(built, 1);
+    }
+
+    // The read behind kept data fails: the data shown came from an earlier visit, so it must not
+    // pass for fresh. The error with Retry takes its place, said like a failed first read, and
+    // Retry brings the content back.
+    void keptDataWhoseReadFailsGivesWayToTheError()
+    {
+        text::Localization::instance().setLanguage(text::Language::English);
+        cells::Container container;
+        auto answers = std::make_shared<Answers>();
+        shownOnceThenReadAgain(container, answers);
+        QWidget page;
+        auto *column = new QVBoxLayout(&page);
+        auto *view = new AsyncView(container, valueProvider, dataLabel);
+        column->addWidget(view);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QCOMPARE(view->shown(), AsyncView::Shown::Data);
+        testing::A11yEvents events;
+        answers->pending.back().set(-1);
+        QCOMPARE(view->shown(), AsyncView::Shown::Error);
+        auto *error = qobject_cast<ErrorState *>(view->content());
+        QVERIFY(error);
+        QVERIFY(error->retryButton());
+        QTRY_VERIFY(events.announcements().contains(error->message()));
+        QTest::mouseClick(error->retryButton(), Qt::LeftButton);
+        answers->pending.back().set(3);
+        QCOMPARE(view->shown(), AsyncView::Shown::Data);
+        QCOMPARE(qobject_cast<QLabel *>(view->content())->text(), QStringLiteral("3"));
     }
 
     // An update step that throws shows the error like a builder that throws.

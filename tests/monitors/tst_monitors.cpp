@@ -441,6 +441,46 @@ private slots:
         QCOMPARE(f.count("GET", QStringLiteral("/monitors")), 2);
     }
 
+    // Back on the tab while its list is still kept: the cards are built at once, as the tab is
+    // made, and the list's read again then fails. The tab shows the error with Retry in the
+    // cards' place (the kept cards came from before and may be stale), and Retry brings them.
+    void keptListWhoseReadFailsShowsTheError_data()
+    {
+        QTest::addColumn<std::optional<QByteArray>>("rawBody");
+        QTest::newRow("a 500") << std::optional<QByteArray>();
+        QTest::newRow("not JSON") << std::optional<QByteArray>("<html>Service Unavailable</html>");
+    }
+    void keptListWhoseReadFailsShowsTheError()
+    {
+        QFETCH(std::optional<QByteArray>, rawBody);
+        MonitorsFixture f;
+        QVERIFY(f.open());
+        auto *tab = monitorsTab(f);
+        QVERIFY(tab && !tab->cards().isEmpty());
+        const auto shown = tab->cards().size();
+        f.page<MonitorsScreen>()->tabBar()->setCurrentIndex(1);
+        QTest::qWait(50); // the list's cell is left unwatched for a turn: it keeps its data
+        QVERIFY(f.container->exists(monitorsProvider));
+        enginedouble::Fault fault = testing::serverError();
+        enginedouble::FaultPlay play;
+        if (rawBody) {
+            fault.status = 200;
+            play.rawBody = rawBody;
+        }
+        f.server->setFault("GET", QStringLiteral("/api/v1/monitors"), fault, play);
+        f.page<MonitorsScreen>()->tabBar()->setCurrentIndex(0);
+        auto *again = f.page<MonitorsTab>();
+        QCOMPARE(again->view()->shown(), kit::AsyncView::Shown::Data);
+        QCOMPARE(again->cards().size(), shown);
+        QVERIFY(waitUntil([&] { return again->view()->shown() == kit::AsyncView::Shown::Error; }));
+        auto *error = qobject_cast<kit::ErrorState *>(again->view()->content());
+        QVERIFY(error && error->retryButton());
+        error->retryButton()->click();
+        QVERIFY(waitUntil([&] { return again->view()->shown() == kit::AsyncView::Shown::Data; }));
+        QCOMPARE(again->cards().size(), shown);
+        QCOMPARE(f.count("GET", QStringLiteral("/monitors")), 3);
+    }
+
     void history()
     {
         MonitorsFixture f;

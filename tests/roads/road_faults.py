@@ -49,9 +49,10 @@ def settings_tab(name):
 
 
 def away(r):
-    """Leaves the screen, so that coming back reads it anew."""
+    """Leaves the screen, so that coming back reads it anew. Workspaces is a page not built yet:
+    it is headed by its name as the sidebar gives it."""
     r.keys.key("ctrl+7")
-    r.see("heading", re.compile("Workspaces"))
+    r.see("heading", "Workspaces")
 
 
 # (screen, the read that fills it, how a person gets there, what its content shows)
@@ -69,14 +70,19 @@ SCREENS = [
                 tab(re.compile("^Notifications"))(r)), ("push button", "Mark all as read")),
     ("sources", "GET", API + "/sources", lambda r: r.keys.key("ctrl+8"), ("heading", "Sources")),
     ("help", "GET", API + "/support/catalogue", lambda r: palette(r, "go to help"), ("heading", re.compile("Help"))),
-    ("settings: Account & security", "GET", API + "/auth/me", settings_tab("Account & security"),
+    # Shows the account its sign-in read and reads nothing on arrival (method None): see
+    # reads_nothing.
+    ("settings: Account & security", None, API + "/auth/me", settings_tab("Account & security"),
      ("label", "Language")),
     ("settings: Preferences", "GET", API + "/notifications/preferences", settings_tab("Preferences"), None),
     ("settings: Privacy", "GET", API + "/privacy", settings_tab("Privacy"), None),
-    ("settings: AI", "GET", API + "/ai/settings", settings_tab("AI"), None),
+    # A tab not built yet: it reads nothing either.
+    ("settings: AI", None, API + "/ai/settings", settings_tab("AI"), None),
     ("settings: Backups", "GET", API + "/backups", settings_tab("Backups"), None),
     ("settings: Maintenance", "GET", API + "/maintenance/storage", settings_tab("Maintenance"), None),
-    ("settings: About", "GET", API + "/version", settings_tab("About"), None),
+    # The engine's versions only add to the program's own on the version line: their failed read
+    # leaves the line with the program's version and shows no error (see no_error_shown).
+    ("settings: About", "GET?", API + "/version", settings_tab("About"), ("label", re.compile(r"^Version \d"))),
 ]
 
 
@@ -109,9 +115,37 @@ def error_then_retry(r, screen, method, path, arrive, content, fault_name, fault
     wait_for(lambda: not error_retries(r), 15, "the error's Retry to go", pump=r.bus.pump)
 
 
+def reads_nothing(r, screen, path, arrive, content, may_read=False):
+    """A screen that shows what the program already holds (the account of the sign-in): the
+    engine failing that read meanwhile changes nothing there; no read goes out, no error shows.
+    With may_read, the read is an extra the screen does without: it may go out, and fail quietly."""
+    control = with_control(r)
+    away(r)
+    control.post("fault", dict(FAULTS[0][1], method="GET", path=path, count=1))
+    mark = r.request_mark()
+    arrive(r)
+    if content:
+        r.see(*content)
+    time.sleep(1)
+    try:
+        if error_retries(r):
+            raise RoadFailure("%s shows an error though it read nothing" % screen)
+        if not may_read and any(q.get("path") == path for q in r.requests()[mark:]):
+            raise RoadFailure("%s read %s on arrival" % (screen, path))
+    finally:
+        # The fault goes: the unlock after an engine restart reads that path.
+        control.post("fault", dict(method="GET", path=path, count=0))
+
+
 def screen_steps(screens):
     steps = []
     for screen, method, path, arrive, content in screens:
+        if method in (None, "GET?"):
+            steps.append(("%s %s: GET %s failing shows no error there" %
+                          (screen, "reads nothing on arrival" if method is None else "does without its extra read", path),
+                          (lambda s, p, a, c, m: lambda r: reads_nothing(r, s, p, a, c, m))(
+                              screen, path, arrive, content, method == "GET?")))
+            continue
         for fault_name, fault in FAULTS:
             steps.append(("%s: %s to %s %s shows the error with Retry; Retry brings it back" %
                           (screen, fault_name, method, path),

@@ -7,6 +7,10 @@
 #include "kit/widgets/item_list_view.h"
 #include "opportunities/opportunity_card.h"
 #include "search/search_results_panel.h"
+#include "kit/pageparts/states.h"
+
+#include "a11y_probe.h"
+#include "double_control.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -192,6 +196,53 @@ private slots:
         QCOMPARE(host.card(0)->opportunity().id, std::optional<QString>(QStringLiteral("a/b")));
         QTest::mouseClick(host.card(0), Qt::LeftButton, {}, QPoint(200, 20));
         QVERIFY(waitUntil([&] { return f.location() == QLatin1String("/opportunities/a%2Fb"); }));
+    }
+
+    // A new sort whose results cannot be read: the list read before (sorted otherwise) goes, and
+    // the error with Retry takes its place, said to a reader, never "No matching opportunity" nor a
+    // count of none. Retry from the keyboard reads the page again and gives the focus to the list.
+    void unreadResultsShowTheErrorWithRetry_data()
+    {
+        QTest::addColumn<QByteArray>("fault");
+        QTest::newRow("a 500") << QByteArray(R"("status":500,"code":"internal_error")");
+        QTest::newRow("not JSON") << QByteArray(R"("status":200,"raw_body":"<html>Service Unavailable</html>")");
+    }
+    void unreadResultsShowTheErrorWithRetry()
+    {
+        QFETCH(QByteArray, fault);
+        SearchFixture f;
+        f.store().setNewRunStatus(QStringLiteral("completed"));
+        const QString id = f.startRun();
+        ResultsHost host(f);
+        QVERIFY(QTest::qWaitForWindowExposed(&host.window));
+        QVERIFY(waitUntil([&] { return host.card(0) != nullptr; }));
+        auto *panel = host.panel;
+        const QByteArray path = "/api/v1/search/runs/" + id.toUtf8() + "/results";
+        run(testing::doubleControlTask(f.server->port(), f.server->token(), QStringLiteral("fault"),
+                                       R"({"method":"GET","path":")" + path + R"(","count":1,)" + fault + "}"));
+        testing::A11yEvents events;
+        choose(panel->sortBox(), panel->sortBox()->findData(QStringLiteral("deadline")));
+        QVERIFY(waitUntil([&] { return panel->failure() != nullptr; }));
+        QVERIFY(panel->failure()->isVisible());
+        QVERIFY(!panel->cardList()->isVisible());
+        QVERIFY(!panel->emptyState()->isVisible());
+        QVERIFY(!panel->countLabel()->isVisible());
+        QCOMPARE(panel->sortBox()->currentText(), QStringLiteral("Deadline"));
+        QVERIFY(waitUntil([&] { return events.announcements().contains(panel->failure()->message()); }));
+
+        QPushButton *retry = panel->failure()->retryButton();
+        QVERIFY(retry);
+        retry->setFocus();
+        QTest::keyClick(retry, Qt::Key_Space);
+        QVERIFY(waitUntil([&] { return f.resultReads(id) == 3 && host.card(0) != nullptr; }));
+        QVERIFY(waitUntil([&] { return panel->failure() == nullptr; }));
+        QVERIFY(panel->cardList()->isVisible());
+        QVERIFY(panel->countLabel()->isVisible());
+        QCOMPARE(f.received("GET", QStringLiteral("/search/runs/") + id + QStringLiteral("/results")).last().query
+                     .queryItemValue(QStringLiteral("sort")),
+                 QStringLiteral("deadline"));
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY(focus == panel->cardList() || panel->cardList()->isAncestorOf(focus));
     }
 
     void exportWritesTheEnginesBytes()

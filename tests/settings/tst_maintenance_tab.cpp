@@ -82,22 +82,26 @@ private Q_SLOTS:
         text::Localization::instance().setLanguage(text::Language::English);
     }
 
-    // A report without data_dir fails inside its own section, without Retry; the tools
-    // still work, and a successful one reads the report again.
+    // A report without data_dir fails inside its own section, with Retry, which reads it again;
+    // the tools still work, and a successful one reads the report again.
     void failedReportStaysInItsSection()
     {
         engine().storage = {{"database_bytes", 1}, {"vault_bytes", 2}, {"backups_bytes", 3}};
         open(kit::AsyncView::Shown::Error);
-        QVERIFY(tab()->storageView()->content()->findChildren<QPushButton *>().isEmpty());
+        auto *error = qobject_cast<kit::ErrorState *>(tab()->storageView()->content());
+        QVERIFY(error && error->retryButton());
         QVERIFY(tab()->optimizeButton()->isEnabled());
         engine().storage["data_dir"] = "/data";
         const int reads = f->count("GET", "/maintenance/storage");
-        f->click(tab()->optimizeButton());
-        QVERIFY(waitUntil([&] { return f->snackbarSays(QStringLiteral("Database optimised")); }, SettingsFixture::kPatience));
-        QCOMPARE(engine().optimisations, 1);
+        f->click(error->retryButton());
         QVERIFY(waitUntil([&] { return tab()->storageView()->shown() == kit::AsyncView::Shown::Data; }, SettingsFixture::kPatience));
         QCOMPARE(f->count("GET", "/maintenance/storage"), reads + 1);
         QCOMPARE(tab()->storageValues().last(), QStringLiteral("/data"));
+        f->click(tab()->optimizeButton());
+        QVERIFY(waitUntil([&] { return f->snackbarSays(QStringLiteral("Database optimised")); }, SettingsFixture::kPatience));
+        QCOMPARE(engine().optimisations, 1);
+        QVERIFY(waitUntil([&] { return f->count("GET", "/maintenance/storage") == reads + 2; }, SettingsFixture::kPatience));
+        QVERIFY(waitUntil([&] { return tab()->storageView()->shown() == kit::AsyncView::Shown::Data; }, SettingsFixture::kPatience));
     }
 
     // The integrity check reads the engine's answer: problems are shown as problems.

@@ -10,6 +10,7 @@
 #include "shell/router/routes.h"
 #include "scripted_supervisor.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -206,6 +207,30 @@ private Q_SLOTS:
         auto *welcome = f.page<PlaceholderScreen>();
         QVERIFY(welcome);
         QCOMPARE(welcome->screenName(), QStringLiteral("WelcomeScreen"));
+    }
+
+    // A page not built yet is headed, in the language, by what a person knows it as: the
+    // sidebar's name of its destination, else that it is in preparation; never a class name.
+    void placeholderPagesAreHeadedInTheLanguage_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<QString>("french");
+        QTest::newRow("a destination") << "/workspaces" << "Workspaces" << "Espaces";
+        QTest::newRow("another") << "/automation" << "Auto applications" << "Candidatures auto";
+        QTest::newRow("a page within one") << "/workspaces/x1" << "Page in preparation" << "Page en préparation";
+    }
+    void placeholderPagesAreHeadedInTheLanguage()
+    {
+        QFETCH(QString, location);
+        RouterFixture f;
+        f.signIn(signedIn(true));
+        f.r().go(location);
+        auto *page = f.page<PlaceholderScreen>();
+        QVERIFY(page);
+        QTEST(page->heading()->text(), "english");
+        text::Localization::instance().setLanguage(text::Language::French);
+        QTEST(page->heading()->text(), "french");
     }
 
     void engineRestartSendsEveryPageToStartup()

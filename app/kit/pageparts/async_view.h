@@ -14,6 +14,9 @@
 // being what the builder returned), so its scroll position, selection, focus and typed
 // text stay; the builder runs again only after a loading, empty or error state.
 //
+// With a value at hand (a cell already read, or kept from a visit a moment ago) the builder
+// runs inside the constructor: it must not reach the view through its owner's pointer yet.
+//
 // A builder, update or isEmpty that throws (a reader meeting a field of the wrong type,
 // say) shows ErrorState with Retry like a failed load, and the error is logged once.
 #pragma once

@@ -21,6 +21,7 @@
 #include "dashboard/dashboard_routes.h"
 #include "platform/text/text.h"
 #include "shell/frame/app_frame.h"
+#include "shell/frame/sidebar_destinations.h"
 #include "kit/legal/legal.h"
 #include "engine_connection/data_folders.h"
 #include "engine_connection/engine_supervisor.h"
@@ -152,10 +153,19 @@ PlaceholderScreen::PlaceholderScreen(QString screenName, kit::ScreenArgs args, Q
     setObjectName(QStringLiteral("placeholder:") + screenName_);
     auto *layout = new QVBoxLayout(this);
     layout->addStretch();
-    auto *title = text::plainLabel(screenName_);
-    title->setFont(kit::textStylesOf().headlineSmall);
-    kit::markHeading(title);
-    layout->addWidget(title, 0, Qt::AlignHCenter);
+    heading_ = text::plainLabel(QString());
+    heading_->setFont(kit::textStylesOf().headlineSmall);
+    kit::markHeading(heading_);
+    layout->addWidget(heading_, 0, Qt::AlignHCenter);
+    const QString location = args_.match.location;
+    text::onLanguageChanged(heading_, [this, location] {
+        const text::AppLocalizations l = text::current();
+        QString title = l.pick("Page en préparation", "Page in preparation");
+        for (const SidebarDestination &d : sidebarDestinations(l))
+            if (d.route == location)
+                title = d.label;
+        heading_->setText(title);
+    });
     layout->addWidget(text::plainLabel(args_.match.location), 0, Qt::AlignHCenter);
     layout->addStretch();
 }

@@ -20,6 +20,8 @@
 #include <memory>
 #include <optional>
 
+class QLabel;
+
 namespace tsy::shell {
 
 // The new location, or none to stay. `matchedLocation` is the path without its query.
@@ -42,8 +44,12 @@ public:
     PlaceholderScreen(QString screenName, kit::ScreenArgs args, QWidget *parent = nullptr);
     const QString &screenName() const { return screenName_; }
     const kit::ScreenArgs &args() const { return args_; }
+    // The page's heading: the destination's name as the sidebar gives it, else that the page is
+    // not built yet; never the screen's name, which means nothing to a person.
+    QLabel *heading() const { return heading_; }
 
 private:
+    QLabel *heading_ = nullptr;
     QString screenName_;
     kit::ScreenArgs args_;
 };
