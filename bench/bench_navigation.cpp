@@ -144,8 +144,10 @@ struct Frame {
     QTimer wake;
 };
 
-// Another destination than `index`, so that each timed visit is a real change of page.
-int elsewhere(int index) { return index == 0 ? 1 : 0; }
+// Another destination than `index`, so that each timed visit is a real change of page: one
+// that costs little to show (My CV, else Auto applications), as the untimed part of each
+// iteration is paid too.
+int elsewhere(int index) { return index == 2 ? 4 : 2; }
 
 // Each iteration: to another destination and idle (untimed), then the timed visit.
 void timeVisits(benchmark::State &state, Frame &frame, int index)

@@ -123,7 +123,7 @@ void MonitorsTab::fillCards(const MonitorList &monitors)
 QList<MonitorCard *> MonitorsTab::cards() const
 {
     QList<MonitorCard *> out;
-    if (!list_ || view_->content() != list_.data())
+    if (!list_ || !view_ || view_->content() != list_.data())
         return out;
     // In the list's order; cards on their way out are no longer in the layout.
     for (int i = 0; i < list_->layout()->count(); ++i)

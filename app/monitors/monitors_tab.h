@@ -40,7 +40,8 @@ private:
     void fillCards(const MonitorList &monitors);
 
     cells::Container &container_;
-    kit::AsyncView *view_;
+    // Null while the view is being made: with a kept list it fills the cards from inside its constructor.
+    kit::AsyncView *view_ = nullptr;
     QPointer<QWidget> list_;
 };
 
