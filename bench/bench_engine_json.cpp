@@ -17,7 +17,8 @@ using namespace tsy::kit;
 
 namespace {
 
-// Mean real time per iteration, in the benchmarks' unit (ms).
+// CPU time per iteration, in the benchmarks' unit (ms): the median of the repetitions
+// when they are asked (the runs interleaved in this one process), else the one run.
 double readersMs = 0, qtMs = 0;
 
 // {"items": [...], "total": n}: search results as the engine sends them, about 1 MB.
@@ -54,20 +55,23 @@ const QByteArray &answer()
 void projectReaders(benchmark::State &state)
 {
     const QByteArray &bytes = answer();
+    // Texts that are only measured are read as views; the list is moved out of the parsed
+    // answer, as the screens' readers take it.
+    auto size = [](const json::object &item, std::string_view key) {
+        return readStringView(item, key).value_or(std::string_view{}).size();
+    };
     for (auto _ : state) {
-        const json::value root = json::parse(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+        json::value root = json::parse(std::string_view(bytes.constData(), std::size_t(bytes.size())));
         std::size_t sum = 0;
-        for (const json::object &item : readItems(root.as_object())) {
-            sum += std::size_t(readStringOr(item, "id").size() + readStringOr(item, "title").size()
-                               + readStringOr(item, "company").size());
+        for (const json::object &item : readItems(std::move(root.as_object()))) {
+            sum += size(item, "id") + size(item, "title") + size(item, "company");
             sum += std::size_t(readDouble(item, "score").value_or(0) * 100);
             sum += std::size_t(readInt(item, "salary_min").value_or(0));
             sum += readBool(item, "is_saved") + readBool(item, "remote");
             sum += std::size_t(readStringList(item, "tags").size());
-            const json::object location = readMapOrEmpty(item, "location");
-            sum += std::size_t(readStringOr(location, "city").size() + readStringOr(location, "country").size()
-                               + readStringOr(location, "postcode").size());
-            sum += std::size_t(readStringOr(item, "published_at").size() + readStringOr(item, "description").size());
+            const json::object &location = readMapView(item, "location");
+            sum += size(location, "city") + size(location, "country") + size(location, "postcode");
+            sum += size(item, "published_at") + size(item, "description");
         }
         benchmark::DoNotOptimize(sum);
     }
@@ -105,17 +109,24 @@ void qJsonDocument(benchmark::State &state)
     state.SetBytesProcessed(std::int64_t(state.iterations()) * bytes.size());
 }
 
-// Keeps the mean time per iteration of each benchmark for the ratio.
+// Keeps the time per iteration of each benchmark for the ratio: with repetitions, only
+// the median row counts (never the mean, the standard deviation or a single repetition).
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const auto &run : runs) {
-            const std::string name = run.benchmark_name();
-            const double ms = run.GetAdjustedRealTime();
-            if (name.rfind("projectReaders", 0) == 0)
+            if (run.error_occurred)
+                continue;
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
+            if (!median && !single)
+                continue;
+            const std::string name = run.run_name.function_name;
+            const double ms = run.GetAdjustedCPUTime();
+            if (name == "projectReaders")
                 readersMs = ms;
-            else if (name.rfind("qJsonDocument", 0) == 0)
+            else if (name == "qJsonDocument")
                 qtMs = ms;
         }
         ConsoleReporter::ReportRuns(runs);
@@ -135,7 +146,7 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     if (readersMs > 0 && qtMs > 0)
-        std::printf("Boost.JSON + readers / QJsonDocument: %.3f ms / %.3f ms = ratio %.3f\n", readersMs, qtMs,
+        std::printf("Boost.JSON + readers / QJsonDocument (CPU): %.3f ms / %.3f ms = ratio %.3f\n", readersMs, qtMs,
                     readersMs / qtMs);
     return 0;
 }

@@ -1,7 +1,9 @@
 // The saved screen with 5,000 tracked opportunities: the List tab from the parsed answer to
-// its first paint (goal: under 50 ms), a page of scrolling (under 16 ms a frame), the Board
-// tab's first paint with the same items (under 100 ms) and the highlight of a column while
-// a card is held over it (under 16 ms). Run on the offscreen platform unless another is set.
+// its first paint (goal: under 16 ms), from the answer's bytes (parse and reading included)
+// to the list painted (under 200 ms), a page of scrolling (under 8 ms a frame), the Board
+// tab's first paint with the same items (under 50 ms) and the highlight of a column while
+// a card is held over it (under 8 ms). A frame that painted none of the screen's rows or
+// columns fails its benchmark. Run on the offscreen platform unless another is set.
 #include "kit/format/countries.h"
 #include "kit/theme/theme.h"
 #include "kit/widgets/item_list_view.h"
@@ -9,6 +11,8 @@
 #include "tracking/application_board.h"
 #include "tracking/saved_list_tab.h"
 #include "tracking/saved_lists_api.h"
+
+#include "paint_counter.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -66,14 +70,29 @@ bj::object boardAnswer()
     return bj::object{{"columns", std::move(columns)}, {"transitions", std::move(transitions)}};
 }
 
-struct PaintCounter : QObject {
-    int count = 0;
-    bool eventFilter(QObject *, QEvent *event) override
+// Counts the paint events of the widgets inside `root` (not of `root` itself, which a
+// repaint paints whatever became of its content), for as long as it lives.
+struct PaintsInside : QObject {
+    explicit PaintsInside(QWidget *root) : root(root) { QCoreApplication::instance()->installEventFilter(this); }
+    ~PaintsInside() override { QCoreApplication::instance()->removeEventFilter(this); }
+    bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint)
+        if (event->type() == QEvent::Paint && watched != root && watched->isWidgetType()
+            && root->isAncestorOf(static_cast<QWidget *>(watched)))
             ++count;
         return false;
     }
+    // Nothing inside painted since the last call: the benchmark stops with an error.
+    bool none(benchmark::State &state)
+    {
+        const bool nothing = count == 0;
+        count = 0;
+        if (nothing)
+            state.SkipWithError("nothing of the screen was painted");
+        return nothing;
+    }
+    QWidget *root;
+    int count = 0;
 };
 
 struct Screen {
@@ -102,19 +121,43 @@ struct Screen {
     cells::Container container;
 };
 
+// The list of `items` shown, laid out and painted; false (and the benchmark stopped) when
+// none of its rows painted.
+bool showList(benchmark::State &state, cells::Container &container, const SavedList &items)
+{
+    SavedListView view(container, items);
+    PaintsInside paints(&view);
+    view.resize(1100, 800);
+    view.show();
+    view.view()->layoutNow();
+    Screen::paint(view);
+    return !paints.none(state);
+}
+
 void listFirstPaint(benchmark::State &state)
 {
     Screen s;
     const SavedList items = readSavedList(savedAnswer());
-    for (auto _ : state) {
-        SavedListView view(s.container, items);
-        view.resize(1100, 800);
-        view.show();
-        view.view()->layoutNow();
-        Screen::paint(view);
-    }
+    for (auto _ : state)
+        if (!showList(state, s.container, items))
+            break;
 }
 BENCHMARK(listFirstPaint)->Unit(benchmark::kMillisecond);
+
+// From the engine's answer as it comes off the socket: parsed, read into records, the list
+// built, laid out and painted.
+void listFromAnswerBytes(benchmark::State &state)
+{
+    Screen s;
+    const std::string bytes = bj::serialize(savedAnswer());
+    state.counters["answer_KiB"] = double(bytes.size()) / 1024.0;
+    for (auto _ : state) {
+        bj::value answer = bj::parse(bytes);
+        if (!showList(state, s.container, readSavedList(std::move(answer.as_object()))))
+            break;
+    }
+}
+BENCHMARK(listFromAnswerBytes)->Unit(benchmark::kMillisecond);
 
 void listScrollAPage(benchmark::State &state)
 {
@@ -125,11 +168,14 @@ void listScrollAPage(benchmark::State &state)
     view.view()->layoutNow();
     Screen::paint(view);
     QScrollBar *bar = view.view()->verticalScrollBar();
+    PaintsInside paints(&view);
     for (auto _ : state) {
         const int next = bar->value() + bar->pageStep();
         bar->setValue(next > bar->maximum() ? 0 : next);
         view.view()->layoutNow();
         Screen::paint(view);
+        if (paints.none(state))
+            break;
     }
 }
 BENCHMARK(listScrollAPage)->Unit(benchmark::kMillisecond);
@@ -140,12 +186,15 @@ void boardFirstPaint(benchmark::State &state)
     const ApplicationBoardData data = readApplicationBoard(boardAnswer());
     for (auto _ : state) {
         BoardView view(s.container, nullptr, data);
+        PaintsInside paints(&view);
         view.resize(1280, 800);
         view.show();
         for (BoardColumn *column : view.columns())
             if (column->list())
                 column->list()->layoutNow();
         Screen::paint(view);
+        if (paints.none(state))
+            break;
     }
 }
 BENCHMARK(boardFirstPaint)->Unit(benchmark::kMillisecond);

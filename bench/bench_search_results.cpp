@@ -1,6 +1,8 @@
 // The cost of a page of search results: 30 opportunity cards filled and painted, and at
 // 300 results a page appended or the list scrolled by a screenful, each counted as one
-// frame (goal: under 16 ms). Run on the offscreen platform unless another is set.
+// frame (goal: under 8 ms, a frame at 120 Hz). Each frame must have painted cards: one
+// that painted none fails the benchmark, so a change that stops painting cannot look faster.
+// Run on the offscreen platform unless another is set.
 #include "kit/format/countries.h"
 #include "kit/theme/theme.h"
 #include "kit/widgets/item_list_model.h"
@@ -8,6 +10,8 @@
 #include "opportunities/opportunities_api.h"
 #include "opportunities/opportunity_card.h"
 #include "platform/text/text.h"
+
+#include "paint_counter.h"
 
 #include <QApplication>
 #include <QImage>
@@ -23,6 +27,7 @@ namespace bj = boost::json;
 namespace {
 
 using Model = kit::ItemListModel<OpportunitySummary>;
+
 
 std::vector<Model::Entry> results(int count, int from = 0)
 {
@@ -60,7 +65,9 @@ struct Results {
             });
         });
         view.setModel(&model, [this](int row) {
-            return new OpportunityCard(container, *model.item(row), CardOptions{.onOpen = [] {}, .onSave = [] {}});
+            auto *card = new OpportunityCard(container, *model.item(row), CardOptions{.onOpen = [] {}, .onSave = [] {}});
+            card->installEventFilter(&paints);
+            return card;
         });
         view.resize(1000, 800);
         view.show();
@@ -73,6 +80,15 @@ struct Results {
         view.update();
         settle();
     }
+    // The frame since the last call painted no card: the benchmark stops with an error.
+    bool paintedNothing(benchmark::State &state)
+    {
+        const bool none = paints.count == 0;
+        paints.count = 0;
+        if (none)
+            state.SkipWithError("no card was painted");
+        return none;
+    }
     static void settle()
     {
         QCoreApplication::sendPostedEvents();
@@ -80,6 +96,7 @@ struct Results {
     }
 
     cells::Container container;
+    PaintCounter paints;
     Model model;
     kit::ItemListView view;
 };
@@ -91,6 +108,8 @@ void fillAndPaintThirtyResults(benchmark::State &state)
         r.model.reset(results(30));
         r.view.layoutNow();
         r.paint();
+        if (r.paintedNothing(state))
+            break;
     }
 }
 BENCHMARK(fillAndPaintThirtyResults)->Unit(benchmark::kMillisecond);
@@ -104,11 +123,16 @@ void buildAndPaintThirtyCardsInAColumn(benchmark::State &state)
     for (auto _ : state) {
         QWidget column;
         auto *layout = new QVBoxLayout(&column);
-        for (const auto &entry : entries)
-            layout->addWidget(new OpportunityCard(r.container, std::get<OpportunitySummary>(entry)));
+        for (const auto &entry : entries) {
+            auto *card = new OpportunityCard(r.container, std::get<OpportunitySummary>(entry));
+            card->installEventFilter(&r.paints);
+            layout->addWidget(card);
+        }
         column.resize(1000, column.heightForWidth(1000) > 0 ? column.heightForWidth(1000) : 30 * 170);
         column.render(&frame);
         Results::settle();
+        if (r.paintedNothing(state))
+            break;
     }
 }
 BENCHMARK(buildAndPaintThirtyCardsInAColumn)->Unit(benchmark::kMillisecond);
@@ -123,10 +147,13 @@ void appendAPageAtThreeHundred(benchmark::State &state)
         r.view.layoutNow();
         r.view.verticalScrollBar()->setValue(r.view.verticalScrollBar()->maximum());
         r.paint();
+        r.paints.count = 0;
         state.ResumeTiming();
         r.model.appendPage(results(30, 270));
         r.view.layoutNow();
         r.paint();
+        if (r.paintedNothing(state))
+            break;
     }
 }
 BENCHMARK(appendAPageAtThreeHundred)->Unit(benchmark::kMillisecond);
@@ -144,6 +171,8 @@ void scrollAtThreeHundred(benchmark::State &state)
         const int next = bar->value() + step;
         bar->setValue(next > bar->maximum() ? 0 : next);
         r.paint();
+        if (r.paintedNothing(state))
+            break;
     }
 }
 BENCHMARK(scrollAtThreeHundred)->Arg(0)->Arg(48)->Unit(benchmark::kMillisecond);

@@ -1,7 +1,9 @@
-// Start-up cost as the user meets it: from the start of the process until the
-// start-up screen is first painted (ms), and the resident memory at that moment.
-// Each iteration runs this program again as a fresh child process ("--child"),
-// which starts the application on the offscreen platform and reports both numbers.
+// Start-up cost as the user meets it, on a real X server (run under xvfb-run): from the
+// start of `main` until the window is first exposed, and until the start-up screen is
+// first painted (ms, a monotonic clock), and the resident memory at the first paint.
+// Each iteration runs this program again as a fresh child process ("--child"), which starts
+// the application and reports the three numbers; bareWindow does the same for a plain
+// QWidget ("--bare-child"), the floor any Qt program pays.
 #include "connection/startup_screens.h"
 #include "platform/plugins/plugins_provider.h"
 #include "qt_plugins.h"
@@ -12,28 +14,23 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QWidget>
+#include <QWindow>
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
-#include <ctime>
-#include <unistd.h>
+#include <string>
 
 namespace {
 
-// Milliseconds since the kernel started this process.
-double msSinceProcessStart()
-{
-    QFile stat(QStringLiteral("/proc/self/stat"));
-    stat.open(QIODevice::ReadOnly);
-    const QString text = QString::fromLatin1(stat.readAll());
-    const QStringList fields = text.mid(text.lastIndexOf(QLatin1Char(')')) + 2).split(QLatin1Char(' '));
-    const double startTicks = fields.value(19).toDouble(); // field 22 of the file
-    timespec boot{};
-    clock_gettime(CLOCK_BOOTTIME, &boot);
-    const double nowMs = boot.tv_sec * 1000.0 + boot.tv_nsec / 1e6;
-    return nowMs - startTicks * 1000.0 / double(sysconf(_SC_CLK_TCK));
-}
+using Clock = std::chrono::steady_clock;
+
+// Set first thing in main.
+Clock::time_point mainStarted;
+
+double msSinceMain() { return std::chrono::duration<double, std::milli>(Clock::now() - mainStarted).count(); }
 
 double residentMiB()
 {
@@ -45,9 +42,50 @@ double residentMiB()
     return 0;
 }
 
+// Notes the moment a window of the program is first exposed by the window system.
+struct FirstExpose : QObject {
+    double ms = -1;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (ms < 0 && event->type() == QEvent::Expose) {
+            auto *window = qobject_cast<QWindow *>(watched);
+            if (window && window->isExposed())
+                ms = msSinceMain();
+        }
+        return false;
+    }
+};
+
+int runBareChild(int argc, char **argv)
+{
+    QApplication application(argc, argv);
+    FirstExpose expose;
+    application.installEventFilter(&expose);
+    QWidget window;
+    window.resize(1280, 800);
+    window.show();
+    struct Painted : QObject {
+        FirstExpose *expose;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint && expose->ms >= 0) {
+                std::printf("%.3f %.3f %.3f\n", expose->ms, msSinceMain(), residentMiB());
+                std::fflush(stdout);
+                std::_Exit(0);
+            }
+            return false;
+        }
+    } painted;
+    painted.expose = &expose;
+    window.installEventFilter(&painted);
+    return application.exec();
+}
+
 int runChild(int argc, char **argv)
 {
     QApplication application(argc, argv);
+    FirstExpose expose;
+    application.installEventFilter(&expose);
     QTemporaryDir data;
     qputenv("TSY_DATA_DIR", data.path().toUtf8());
     // An engine that never answers: the start-up screen stays up.
@@ -62,43 +100,65 @@ int runChild(int argc, char **argv)
     auto *view = qobject_cast<tsy::connection::EngineStartupView *>(app->router->currentPage());
     if (!view)
         return 2;
-    QObject::connect(view, &tsy::connection::EngineStartupView::firstPainted, [] {
-        std::printf("%.3f %.3f\n", msSinceProcessStart(), residentMiB());
+    QObject::connect(view, &tsy::connection::EngineStartupView::firstPainted, [&expose] {
+        std::printf("%.3f %.3f %.3f\n", expose.ms, msSinceMain(), residentMiB());
         std::fflush(stdout);
         std::_Exit(0);
     });
     return application.exec();
 }
 
-void startupToFirstPaint(benchmark::State &state)
+// Runs the child `mode` once; its three numbers, or nothing.
+QStringList runOnce(const QString &mode)
 {
-    double rss = 0;
+    QProcess child;
+    child.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+    child.start(QCoreApplication::applicationFilePath(), {mode});
+    child.waitForFinished(30000);
+    const QStringList out = QString::fromLatin1(child.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
+    if (out.size() != 3 || out[0].toDouble() < 0)
+        return {};
+    return out;
+}
+
+void measure(benchmark::State &state, const QString &mode)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        state.SkipWithError("no X server: run under xvfb-run");
+        return;
+    }
+    double painted = 0, rss = 0;
     for (auto _ : state) {
-        QProcess child;
-        auto env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child")});
-        child.waitForFinished(30000);
-        const QStringList out = QString::fromLatin1(child.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
-        if (out.size() != 2) {
+        const QStringList out = runOnce(mode);
+        if (out.isEmpty()) {
             state.SkipWithError("the child reported nothing");
             return;
         }
         state.SetIterationTime(out[0].toDouble() / 1000.0);
-        rss = out[1].toDouble();
+        painted = out[1].toDouble();
+        rss = out[2].toDouble();
     }
+    state.counters["first_paint_ms"] = painted;
     state.counters["rss_MiB"] = rss;
 }
-BENCHMARK(startupToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The time is from main to the first expose; the counters are those of the last run.
+void startupToFirstExpose(benchmark::State &state) { measure(state, QStringLiteral("--child")); }
+void bareWindowToFirstExpose(benchmark::State &state) { measure(state, QStringLiteral("--bare-child")); }
+BENCHMARK(startupToFirstExpose)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(bareWindowToFirstExpose)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    for (int i = 1; i < argc; ++i)
+    mainStarted = Clock::now();
+    for (int i = 1; i < argc; ++i) {
         if (std::string(argv[i]) == "--child")
             return runChild(argc, argv);
+        if (std::string(argv[i]) == "--bare-child")
+            return runBareChild(argc, argv);
+    }
     QCoreApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -37,7 +37,10 @@ DashboardScreen::DashboardScreen(cells::Container &container, QWidget *parent) :
             kit::a11y::focusArrivedPage(this);
             return new DashboardPage(container_, summary);
         },
-        kit::AsyncView::Options<DashboardSummary>{.update = kit::AsyncView::updateWith(&DashboardPage::setSummary)});
+        kit::AsyncView::Options<DashboardSummary>{.update = kit::AsyncView::updateWith(&DashboardPage::setSummary)},
+        // Made inside the screen: with data kept from a visit before, the page is built at once,
+        // and a view added afterwards would have its whole page styled a second time.
+        this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view_);

@@ -28,6 +28,7 @@
 #include "platform/async/async.h"
 #include "platform/text/text.h"
 
+#include <QBoxLayout>
 #include <QEasingCurve>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
@@ -72,15 +73,10 @@ SearchScreen::SearchScreen(cells::Container &container, std::optional<QString> q
     suggestions_ = new SearchSuggestionsPanel(container);
     aiBadge_ = new opportunities::BadgeChip(QStringLiteral("ai_generated"));
     aiBadgeRow_ = new QWidget;
-    criteria_ = new SearchCriteriaPanel(container, initial.filters.value_or(SearchFilters{}), [&container](SearchFilters f) {
-        searchRunOf(container)->setSearchFilters(std::move(f));
-    });
     // Its icon takes the filled button's on-colour in either theme.
     start_ = kit::makeButton(kit::ButtonWeight::primary, kit::icons::search);
     start_->setObjectName(QStringLiteral("startSearch"));
     startRow_ = new QWidget;
-    progress_ = new SearchRunProgressPanel(container, initial);
-    results_ = new SearchResultsPanel(container, initial);
     disclaimer_ = kit::styledLabel({}, &kit::TextStyles::bodySmall, &kit::ColorScheme::onSurfaceVariant);
     disclaimer_->setObjectName(QStringLiteral("searchDisclaimer"));
     disclaimer_->setWordWrap(true);
@@ -89,13 +85,14 @@ SearchScreen::SearchScreen(cells::Container &container, std::optional<QString> q
     using namespace kit::layout;
     Row{aiBadge_, Stretch{}}.attachTo(aiBadgeRow_);
     Row{Stretch{}, start_}.attachTo(startRow_);
-    auto *column = new QWidget;
-    column->setProperty("tsyPage", true);
-    Column{restoredNotice_, query_, error_, suggestions_, aiBadgeRow_, criteria_, startRow_, progress_, results_, disclaimer_, Stretch{}}
+    // The criteria go after the AI badge's row, the progress and the results after Start's.
+    column_ = new QWidget;
+    column_->setProperty("tsyPage", true);
+    Column{restoredNotice_, query_, error_, suggestions_, aiBadgeRow_, startRow_, disclaimer_, Stretch{}}
         .spacing(Gap::section)
         .padding(kit::Padding::page)
-        .attachTo(column);
-    searchPage_ = kit::scrollArea(column);
+        .attachTo(column_);
+    searchPage_ = kit::scrollArea(column_);
     searchPage_->setObjectName(QStringLiteral("searchPage"));
     // History is built each time it is shown, so that its list is read anew.
     tabs_ = new kit::TabbedPage({.name = QStringLiteral("search"),
@@ -188,6 +185,74 @@ void SearchScreen::backToSearch()
     fade->start();
 }
 
+namespace {
+// The widgets that take Tab inside `w` (itself included), in the order of its window's focus
+// chain (where a part placed late no longer follows its parent).
+QWidgetList tabStopsIn(QWidget *w)
+{
+    QWidgetList stops;
+    QWidget *start = w->window();
+    QWidget *i = start;
+    do {
+        if ((i == w || w->isAncestorOf(i)) && (i->focusPolicy() & Qt::TabFocus))
+            stops << i;
+        i = i->nextInFocusChain();
+    } while (i && i != start);
+    return stops;
+}
+} // namespace
+
+void SearchScreen::place(QWidget *panel, QWidget *after)
+{
+    panel->hide();
+    auto *column = static_cast<QBoxLayout *>(column_->layout());
+    const int at = column->indexOf(after) + 1;
+    column->insertWidget(at, panel);
+    // A widget that joins a shown window goes to the end of its focus chain: its stops go
+    // after the last stop of what comes before it in the column.
+    QWidget *previous = nullptr;
+    for (int i = at - 1; i >= 0 && !previous; --i)
+        if (QWidget *before = column->itemAt(i)->widget())
+            if (const QWidgetList stops = tabStopsIn(before); !stops.isEmpty())
+                previous = stops.last();
+    if (!previous)
+        return;
+    for (QWidget *stop : tabStopsIn(panel)) {
+        QWidget::setTabOrder(previous, stop);
+        previous = stop;
+    }
+}
+
+SearchCriteriaPanel *SearchScreen::criteria()
+{
+    if (!criteria_) {
+        cells::Container *container = &container_;
+        criteria_ = new SearchCriteriaPanel(container_, container_.read(searchRunProvider).filters.value_or(SearchFilters{}),
+                                            [container](SearchFilters f) { searchRunOf(*container)->setSearchFilters(std::move(f)); },
+                                            column_);
+        place(criteria_, aiBadgeRow_);
+    }
+    return criteria_;
+}
+
+SearchRunProgressPanel *SearchScreen::progress()
+{
+    if (!progress_) {
+        progress_ = new SearchRunProgressPanel(container_, container_.read(searchRunProvider), column_);
+        place(progress_, startRow_);
+    }
+    return progress_;
+}
+
+SearchResultsPanel *SearchScreen::results()
+{
+    if (!results_) {
+        results_ = new SearchResultsPanel(container_, container_.read(searchRunProvider), column_);
+        place(results_, progress_ ? static_cast<QWidget *>(progress_) : startRow_);
+    }
+    return results_;
+}
+
 void SearchScreen::analyse()
 {
     const QString text = queryEdit_->text();
@@ -264,6 +329,15 @@ void SearchScreen::follow(const SearchState &s)
     query_->setBusy(s.stage == SearchStage::interpreting || isSearchRunActive(s));
     suggestions_->setVisible(s.stage == SearchStage::idle);
     const bool editing = s.filters && (s.stage == SearchStage::editing || s.stage == SearchStage::interpreting);
+    const bool done = s.stage == SearchStage::done;
+    const bool running = s.run.has_value() || s.stage == SearchStage::running;
+    // A panel not built yet has nothing to hide and holds no focus.
+    if (editing)
+        criteria();
+    if (done)
+        results();
+    if (running)
+        progress();
     if (s.filters && editing)
         criteria_->setFilters(*s.filters);
 
@@ -272,11 +346,11 @@ void SearchScreen::follow(const SearchState &s)
     // status line to the results when they come.
     const kit::a11y::FocusCarry fromStart(startRow_);
     const kit::a11y::FocusCarry fromCriteria(criteria_);
-    const kit::a11y::FocusCarry fromCancel(progress_->cancelButton());
-    const kit::a11y::FocusCarry fromStatus(progress_->statusLabel());
-    const bool done = s.stage == SearchStage::done;
+    const kit::a11y::FocusCarry fromCancel(progress_ ? progress_->cancelButton() : nullptr);
+    const kit::a11y::FocusCarry fromStatus(progress_ ? progress_->statusLabel() : nullptr);
     const bool resultsCome = done && results_->isHidden();
-    results_->setVisible(done);
+    if (results_)
+        results_->setVisible(done);
     if (done)
         results_->setState(s);
     if (resultsCome) {
@@ -284,14 +358,15 @@ void SearchScreen::follow(const SearchState &s)
         fromStatus.giveTo(results_);
     }
     disclaimer_->setVisible(done);
-    const bool running = s.run.has_value() || s.stage == SearchStage::running;
-    progress_->setVisible(running);
+    if (progress_)
+        progress_->setVisible(running);
     if (running) {
         progress_->setState(s);
         fromStart.giveTo(progress_);
         fromCriteria.giveTo(progress_);
     }
-    criteria_->setVisible(editing);
+    if (criteria_)
+        criteria_->setVisible(editing);
     startRow_->setVisible(editing);
     aiBadgeRow_->setVisible(editing && s.interpretedByAi);
 

@@ -65,10 +65,12 @@ public:
     QLabel *errorLine() const { return error_; }
     SearchSuggestionsPanel *suggestionsPanel() const { return suggestions_; }
     opportunities::BadgeChip *aiBadge() const { return aiBadge_; }
-    SearchCriteriaPanel *criteriaPanel() const { return criteria_; }
+    // The criteria, the run's progress and the results are built when first shown (asking
+    // for one here builds it, hidden, when it was not yet).
+    SearchCriteriaPanel *criteriaPanel() const { return const_cast<SearchScreen *>(this)->criteria(); }
     QPushButton *startButton() const { return start_; }
-    SearchRunProgressPanel *progressPanel() const { return progress_; }
-    SearchResultsPanel *resultsPanel() const { return results_; }
+    SearchRunProgressPanel *progressPanel() const { return const_cast<SearchScreen *>(this)->progress(); }
+    SearchResultsPanel *resultsPanel() const { return const_cast<SearchScreen *>(this)->results(); }
     QLabel *disclaimer() const { return disclaimer_; }
     // Shown when the search was put back after the user was signed in again.
     kit::RestoredTextNotice *restoredNotice() const { return restoredNotice_; }
@@ -81,6 +83,12 @@ private:
     void sayRunEnd(const SearchState &state);
     QWidget *buildHistory();
     void analyse();
+    SearchCriteriaPanel *criteria();
+    SearchRunProgressPanel *progress();
+    SearchResultsPanel *results();
+    // Puts a panel built late into the column after `after`, hidden, and into the Tab order
+    // where the column places it.
+    void place(QWidget *panel, QWidget *after);
     QCoro::Task<> askConsentThenInterpret(ai::AiConsentDetails request);
     // Switches to the Search tab (eased in) for a run opened from History.
     void backToSearch();
@@ -95,11 +103,12 @@ private:
     SearchSuggestionsPanel *suggestions_;
     opportunities::BadgeChip *aiBadge_;
     QWidget *aiBadgeRow_;
-    SearchCriteriaPanel *criteria_;
+    SearchCriteriaPanel *criteria_ = nullptr;
     QWidget *startRow_;
     QPushButton *start_;
-    SearchRunProgressPanel *progress_;
-    SearchResultsPanel *results_;
+    SearchRunProgressPanel *progress_ = nullptr;
+    SearchResultsPanel *results_ = nullptr;
+    QWidget *column_;
     QLabel *disclaimer_;
     std::exception_ptr lastError_; // the error the flows last reacted to
     bool consentScheduled_ = false;

@@ -38,8 +38,8 @@ SavedListItem readSavedListItem(const json::object &o)
 {
     SavedListItem item;
     item.id = kit::readStringOr(o, "id");
-    item.opportunity = opportunities::readOpportunitySummary(kit::readMapOrEmpty(o, "opportunity"));
-    item.status = kit::readStringOr(kit::readMapOrEmpty(o, "application"), "status");
+    item.opportunity = opportunities::readOpportunitySummary(kit::readMapView(o, "opportunity"));
+    item.status = kit::readStringOr(kit::readMapView(o, "application"), "status");
     if (const auto *progress = o.if_contains("checklist_progress"); progress && progress->is_object()) {
         item.done = countAt(progress->get_object(), "done");
         item.total = countAt(progress->get_object(), "total");
@@ -57,7 +57,7 @@ BoardItem readBoardItem(const json::object &o)
     BoardItem item;
     item.id = kit::readStringOr(o, "id");
     item.applicationId = kit::readStringOr(o, "application_id");
-    const json::object opportunity = kit::readMapOrEmpty(o, "opportunity");
+    const json::object &opportunity = kit::readMapView(o, "opportunity");
     item.title = kit::readStringOr(opportunity, "title");
     item.deadlineOn = kit::readDate(opportunity, "deadline_on");
     if (const auto application = kit::readMap(o, "application"))
@@ -101,9 +101,9 @@ std::size_t qHash(const SavedListFilter &f, std::size_t seed)
     return qHashMulti(seed, part(f.query), part(f.status), part(f.priority), part(f.tag), f.archived, f.sort);
 }
 
-SavedList readSavedList(const json::object &answer)
+SavedList readSavedList(json::object answer)
 {
-    return kit::readEach<SavedListItem>(kit::readItems(answer), readSavedListItem);
+    return kit::readEach<SavedListItem>(kit::readItems(std::move(answer)), readSavedListItem);
 }
 
 std::optional<QString> checklistProgressText(const SavedListItem &item)

@@ -63,7 +63,8 @@ struct SavedListItem {
     std::optional<std::int64_t> total;
 };
 using SavedList = std::vector<kit::ItemRead<SavedListItem>>;
-SavedList readSavedList(const boost::json::object &answer);
+// The answer is moved from when it is not needed afterwards (5,000 items are not copied).
+SavedList readSavedList(boost::json::object answer);
 // "2/5"; nothing when either number is missing.
 std::optional<QString> checklistProgressText(const SavedListItem &item);
 

@@ -140,11 +140,11 @@ TrackedOpportunity readTrackedOpportunity(const json::object &o)
 {
     TrackedOpportunity out;
     out.id = kit::readStringOr(o, "id");
-    const json::object opportunity = kit::readMapOrEmpty(o, "opportunity");
+    const json::object &opportunity = kit::readMapView(o, "opportunity");
     out.opportunityId = kit::readStringOr(opportunity, "id");
     out.title = kit::readStringOr(opportunity, "title");
     out.organizationName = kit::readString(opportunity, "organization_name");
-    out.applicationId = kit::readStringOr(kit::readMapOrEmpty(o, "application"), "id");
+    out.applicationId = kit::readStringOr(kit::readMapView(o, "application"), "id");
     out.archived = kit::readBool(o, "archived");
     out.priority = kit::readString(o, "priority");
     out.interest = kit::readString(o, "interest");
@@ -329,8 +329,8 @@ QCoro::Task<SavedList> TrackingService::fetchSavedList(SavedListFilter filter)
     put("tag", filter.tag);
     query["archived"] = kit::jsonString(filter.archived ? QStringLiteral("true") : QStringLiteral("false"));
     query["sort"] = kit::jsonString(filter.sort);
-    const json::object answer = co_await client_->getJson(QStringLiteral("/saved"), std::move(query));
-    co_return readSavedList(answer);
+    json::object answer = co_await client_->getJson(QStringLiteral("/saved"), std::move(query));
+    co_return readSavedList(std::move(answer));
 }
 
 QCoro::Task<ApplicationBoardData> TrackingService::fetchApplicationBoard()

@@ -110,6 +110,30 @@ private Q_SLOTS:
         QVERIFY(readMapList(o, "missing").empty());
     }
 
+    // The readers that give views read what the copying ones read, and fail alike.
+    void viewsReadInPlace()
+    {
+        const auto o = obj(R"({"n": 3, "s": "d\u00e9j\u00e0", "m": {"a": 1}, "z": null, "items": [{"id": 1}, 7]})");
+        QCOMPARE(readStringView(o, "s"), std::optional<std::string_view>("d\xc3\xa9j\xc3\xa0"));
+        QVERIFY(readStringView(o, "s")->data() == o.at("s").get_string().data());
+        QCOMPARE(readStringView(o, "z"), std::nullopt);
+        QCOMPARE(readStringView(o, "missing"), std::nullopt);
+        QVERIFY_THROWS_EXCEPTION(JsonTypeError, readStringView(o, "n"));
+        QCOMPARE(&readMapView(o, "m"), &o.at("m").get_object());
+        QVERIFY(readMapView(o, "z").empty());
+        QVERIFY(readMapView(o, "missing").empty());
+        QVERIFY_THROWS_EXCEPTION(JsonTypeError, readMapView(o, "s"));
+
+        auto answer = o;
+        const MapList moved = readItems(std::move(answer));
+        QCOMPARE(moved.size(), std::size_t(2));
+        QCOMPARE(moved[0].at("id").as_int64(), 1);
+        QVERIFY_THROWS_EXCEPTION(JsonTypeError, moved[1]);
+        auto wrong = obj(R"({"items": {"id": 1}})");
+        QVERIFY_THROWS_EXCEPTION(JsonTypeError, readItems(std::move(wrong)));
+        QVERIFY(readMapList(obj(R"({"l": null})"), "l").empty());
+    }
+
     void leadingByteOrderMarkIsKept()
     {
         const auto o = bj::parse("{\"a\": \"\\uFEFFabc\", \"b\": \"\\uFEFF\"}").as_object();

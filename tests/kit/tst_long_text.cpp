@@ -2,6 +2,7 @@
 // with "Show more", the whole text in a bounded view, and our own words and dates beside an
 // engine text drawn in their own order whatever that text holds.
 #include "kit/format/isolate.h"
+#include "kit/pageparts/styled.h"
 #include "kit/theme/theme.h"
 #include "kit/widgets/clamped_text.h"
 #include "kit/widgets/expandable_text.h"
@@ -13,6 +14,8 @@
 #include <QTest>
 #include <QTextLayout>
 #include <QVBoxLayout>
+
+#include <memory>
 
 using namespace tsy;
 using namespace tsy::kit;
@@ -175,6 +178,86 @@ private slots:
         QVERIFY(!text->fullView()->isVisible());
         QVERIFY(text->clamped()->isVisible());
         QCOMPARE(text->toggle()->text(), QStringLiteral("Show more"));
+    }
+
+    // A wrapped label keeps the heights it measured; after each change it must measure
+    // what a plain QLabel measures, never a height of before the change.
+    void wrappedLabelHeightFollowsItsText_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("longer text") << "text";
+        QTest::newRow("larger font") << "font";
+        QTest::newRow("margins") << "margins";
+        QTest::newRow("indent") << "indent";
+        QTest::newRow("no longer wrapped") << "nowrap";
+        QTest::newRow("rich text") << "format";
+    }
+    void wrappedLabelHeightFollowsItsText()
+    {
+        QFETCH(QString, change);
+        auto *styled = styledLabel(longText(12), &TextStyles::bodyMedium);
+        std::unique_ptr<QLabel> label(styled);
+        QLabel plain;
+        plain.setTextFormat(label->textFormat());
+        plain.setText(label->text());
+        plain.setFont(label->font());
+        plain.setWordWrap(true);
+        plain.setStyleSheet(label->styleSheet());
+        for (const int width : {120, 300, 120, 500, 90, 300})
+            QCOMPARE(label->heightForWidth(width), plain.heightForWidth(width));
+        const auto apply = [&change](QLabel &l) {
+            if (change == "text")
+                l.setText(longText(40));
+            else if (change == "font") {
+                QFont f = l.font();
+                f.setPointSizeF(f.pointSizeF() * 2);
+                l.setFont(f);
+            } else if (change == "margins")
+                l.setContentsMargins(30, 4, 30, 4);
+            else if (change == "indent")
+                l.setIndent(60);
+            else if (change == "nowrap")
+                l.setWordWrap(false);
+            else if (change == "format") {
+                l.setTextFormat(Qt::RichText);
+                l.setText(QStringLiteral("<h1>") + longText(12) + QStringLiteral("</h1>"));
+            }
+        };
+        apply(*label);
+        apply(plain);
+        for (const int width : {120, 300, 500})
+            QCOMPARE(label->heightForWidth(width), plain.heightForWidth(width));
+    }
+
+    // The lines kept for the widths asked before never outlive a new text or font: at every
+    // width the clamped text shows what one made afresh shows.
+    void clampedTextKeepsNoStaleLines_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("text") << "text";
+        QTest::newRow("font") << "font";
+    }
+    void clampedTextKeepsNoStaleLines()
+    {
+        QFETCH(QString, change);
+        ClampedText clamped(longText(30), 2, QFont(), {});
+        const QList<int> widths{90, 200, 400, 90, 650, 200, 120, 400};
+        for (const int width : widths)
+            QCOMPARE(clamped.shownLines(width), ClampedText(longText(30), 2, QFont(), {}).shownLines(width));
+        QFont larger;
+        larger.setPointSizeF(larger.pointSizeF() * 1.8);
+        const QString text = change == "text" ? QStringLiteral("Short") : longText(30);
+        const QFont font = change == "font" ? larger : QFont();
+        if (change == "text")
+            clamped.setText(text);
+        else
+            clamped.setFont(font);
+        ClampedText fresh(text, 2, font, {});
+        for (const int width : widths) {
+            QCOMPARE(clamped.shownLines(width), fresh.shownLines(width));
+            QCOMPARE(clamped.heightForWidth(width), fresh.heightForWidth(width));
+        }
+        QCOMPARE(clamped.sizeHint(), fresh.sizeHint());
     }
 
     void aFewLinesExpandToTheirOwnHeight()

@@ -108,6 +108,21 @@ private slots:
         QTest::newRow("UTC-5") << QByteArray("XXX+5");
         QTest::newRow("UTC+5:30") << QByteArray("XXX-5:30");
     }
+    // Back on the page within the kept-data delay, the tab is built with the kept list at once
+    // (the list is filled while the tab is still being made) and shows its cards.
+    void keptListShowsAtOnceOnReturn()
+    {
+        MonitorsFixture f;
+        QVERIFY(f.open());
+        QTRY_VERIFY(monitorsTab(f) && !monitorsTab(f)->cards().isEmpty());
+        const qsizetype shown = monitorsTab(f)->cards().size();
+        QVERIFY(f.show(kit::locations::dashboard()));
+        QVERIFY(f.show(kit::locations::monitors()));
+        auto *tab = monitorsTab(f);
+        QVERIFY(tab);
+        QCOMPARE(tab->cards().size(), shown);
+    }
+
     void scheduleAndNextRunAgree()
     {
         QFETCH(QByteArray, zone);

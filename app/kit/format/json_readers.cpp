@@ -51,6 +51,16 @@ std::optional<QString> readString(const json::object &object, std::string_view k
     return toQString(v->get_string());
 }
 
+std::optional<std::string_view> readStringView(const json::object &object, std::string_view key)
+{
+    const auto *v = present(object, key);
+    if (!v)
+        return std::nullopt;
+    if (!v->is_string())
+        throw JsonTypeError(key, "a text");
+    return std::string_view(v->get_string());
+}
+
 QString readStringOr(const json::object &object, std::string_view key, const QString &fallback)
 {
     return readString(object, key).value_or(fallback);
@@ -119,6 +129,17 @@ json::object readMapOrEmpty(const json::object &object, std::string_view key)
     return readMap(object, key).value_or(json::object{});
 }
 
+const json::object &readMapView(const json::object &object, std::string_view key)
+{
+    static const json::object empty;
+    const auto *v = present(object, key);
+    if (!v)
+        return empty;
+    if (!v->is_object())
+        throw JsonTypeError(key, "an object");
+    return v->get_object();
+}
+
 QString jsonTextForm(const json::value &value)
 {
     switch (value.kind()) {
@@ -163,7 +184,18 @@ MapList readMapList(const json::object &object, std::string_view key)
     return MapList(v->get_array());
 }
 
+MapList readMapList(json::object &&object, std::string_view key)
+{
+    auto *v = object.if_contains(key);
+    if (!v || v->is_null())
+        return {};
+    if (!v->is_array())
+        throw JsonTypeError(key, "a list");
+    return MapList(std::move(v->get_array()));
+}
+
 MapList readItems(const json::object &object) { return readMapList(object, "items"); }
+MapList readItems(json::object &&object) { return readMapList(std::move(object), "items"); }
 
 QString noValueText() { return QStringLiteral("\u2014"); }
 

@@ -63,6 +63,9 @@ json::string jsonString(const QString &text);
 
 std::optional<QString> readString(const json::object &object, std::string_view key);
 QString readStringOr(const json::object &object, std::string_view key, const QString &fallback = {});
+// The UTF-8 bytes of a text as they lie in the object, for a caller that only compares or
+// measures them (no QString made); valid while the object lives.
+std::optional<std::string_view> readStringView(const json::object &object, std::string_view key);
 // The number cut toward zero; a number outside the 64-bit range is a type failure.
 std::optional<std::int64_t> readInt(const json::object &object, std::string_view key);
 std::optional<double> readDouble(const json::object &object, std::string_view key);
@@ -70,11 +73,17 @@ std::optional<double> readDouble(const json::object &object, std::string_view ke
 bool readBool(const json::object &object, std::string_view key);
 std::optional<json::object> readMap(const json::object &object, std::string_view key);
 json::object readMapOrEmpty(const json::object &object, std::string_view key);
+// The object under the key as it lies in `object` (an empty one when missing or null),
+// without the copy readMapOrEmpty makes; valid while `object` lives.
+const json::object &readMapView(const json::object &object, std::string_view key);
 // The text form of each element: a number 3 gives "3", null gives "null".
 QStringList readStringList(const json::object &object, std::string_view key);
 MapList readMapList(const json::object &object, std::string_view key);
+// From an answer that is not needed afterwards: the list is moved out of it, not copied.
+MapList readMapList(json::object &&object, std::string_view key);
 // readMapList of "items", the usual shape of the engine's list answers.
 MapList readItems(const json::object &object);
+MapList readItems(json::object &&object);
 
 // The text form of a JSON value as readStringList gives it.
 QString jsonTextForm(const json::value &value);

@@ -6,9 +6,28 @@
 
 namespace tsy::kit {
 
+int WrappedLabel::heightForWidth(int width) const
+{
+    if (!wordWrap() || width <= 0)
+        return QLabel::heightForWidth(width);
+    const Layout now{text(), font(), contentsMargins(), margin(), indent(), textFormat()};
+    if (!(now == laidOut_)) {
+        laidOut_ = now;
+        heights_.fill({0, 0});
+    }
+    for (const auto &[w, h] : heights_)
+        if (w == width)
+            return h;
+    const int height = QLabel::heightForWidth(width);
+    heights_[next_] = {width, height};
+    next_ = (next_ + 1) % heights_.size();
+    return height;
+}
+
 QLabel *styledLabel(const QString &content, TextStyle style, SchemeRole role, QWidget *parent)
 {
-    auto *label = text::plainLabel(content, parent);
+    auto *label = new WrappedLabel(parent);
+    text::setPlainText(label, content);
     label->setWordWrap(true);
     onThemeChanged(label, [label, style, role] {
         label->setFont(textStylesOf().*style);

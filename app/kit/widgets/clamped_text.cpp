@@ -24,7 +24,7 @@ ClampedText::ClampedText(const QString &text, int maxLines, QFont font, std::fun
 void ClampedText::setText(const QString &text)
 {
     text_ = text;
-    cachedWidth_ = -1;
+    forgetLines();
     setAccessibleName(text);
     updateGeometry();
     update();
@@ -35,8 +35,13 @@ bool ClampedText::isElided() const
 {
     if (width() <= 0)
         return false;
-    shownLines(width());
-    return cachedElided_;
+    return linesAt(width()).elided;
+}
+
+void ClampedText::forgetLines()
+{
+    cached_.fill(Lines{});
+    naturalWidth_ = -1;
 }
 
 void ClampedText::resizeEvent(QResizeEvent *) { noteElided(); }
@@ -53,19 +58,23 @@ void ClampedText::noteElided()
 void ClampedText::setFont(const QFont &font)
 {
     font_ = font;
-    cachedWidth_ = -1;
+    forgetLines();
     updateGeometry();
     update();
     noteElided();
 }
 
-QStringList ClampedText::shownLines(int width) const
+QStringList ClampedText::shownLines(int width) const { return linesAt(width).lines; }
+
+const ClampedText::Lines &ClampedText::linesAt(int width) const
 {
-    if (width == cachedWidth_)
-        return cachedLines_;
-    QStringList lines;
+    static const Lines none;
     if (text_.isEmpty() || width <= 0)
-        return lines;
+        return none;
+    for (const Lines &c : cached_)
+        if (c.width == width)
+            return c;
+    QStringList lines;
     // No character is narrower than a pixel, so the lines shown come from at most this much of
     // the text: a text of a hundred thousand characters is never shaped whole for a few lines.
     const qsizetype enough = qsizetype(maxLines_) * (width + 1) + 1;
@@ -97,25 +106,25 @@ QStringList ClampedText::shownLines(int width) const
         lines << flat.mid(line.textStart(), line.textLength()).trimmed();
     }
     layout.endLayout();
-    cachedWidth_ = width;
-    cachedLines_ = lines;
-    cachedElided_ = elided;
-    return lines;
+    Lines &slot = cached_[nextCached_];
+    nextCached_ = (nextCached_ + 1) % cached_.size();
+    slot = Lines{width, std::move(lines), elided};
+    return slot;
 }
 
 int ClampedText::heightForWidth(int width) const
 {
-    const int lines = int(std::max<qsizetype>(1, shownLines(width).size()));
+    const int lines = int(std::max<qsizetype>(1, linesAt(width).lines.size()));
     return lines * QFontMetrics(font_).lineSpacing();
 }
 
 QSize ClampedText::sizeHint() const
 {
-    const QFontMetrics metrics(font_);
     constexpr int widest = 480;
     // Characters are a pixel wide at least: a text longer than this is wider than the widest.
-    const int natural = metrics.horizontalAdvance(text_.left(widest + 1));
-    const int width = std::min(natural, widest);
+    if (naturalWidth_ < 0)
+        naturalWidth_ = QFontMetrics(font_).horizontalAdvance(text_.left(widest + 1));
+    const int width = std::min(naturalWidth_, widest);
     return QSize(width, heightForWidth(std::max(1, width)));
 }
 
@@ -129,7 +138,7 @@ void ClampedText::paintEvent(QPaintEvent *)
     const QFontMetrics metrics(font_);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     int y = 0;
-    for (const QString &line : shownLines(width())) {
+    for (const QString &line : linesAt(width()).lines) {
         painter.drawText(QRect(0, y, width(), metrics.lineSpacing()),
                          Qt::AlignVCenter | Qt::TextSingleLine | (rtl ? Qt::AlignRight : Qt::AlignLeft), line);
         y += metrics.lineSpacing();

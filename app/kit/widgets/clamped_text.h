@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 
 namespace tsy::kit {
@@ -44,10 +45,18 @@ private:
 
     QString text_;
     int maxLines_;
-    // The lines of the last width asked: layouts ask the height several times for one width.
-    mutable int cachedWidth_ = -1;
-    mutable QStringList cachedLines_;
-    mutable bool cachedElided_ = false;
+    // The lines of the last few widths asked: layouts ask the height several times for one
+    // width, the size hint asks at the natural width and painting at the widget's own.
+    struct Lines {
+        int width = -1;
+        QStringList lines;
+        bool elided = false;
+    };
+    const Lines &linesAt(int width) const;
+    void forgetLines();
+    mutable std::array<Lines, 4> cached_{};
+    mutable std::size_t nextCached_ = 0;
+    mutable int naturalWidth_ = -1; // of the text on one line, up to the widest hint
     bool elided_ = false;
     QFont font_;
     std::function<QColor()> colorOf_;
