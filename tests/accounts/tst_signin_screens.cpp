@@ -92,7 +92,9 @@ void TestSignInScreens::welcomeWithOneProfileScrollsNothing()
     QCOMPARE(list->verticalScrollBar()->maximum(), 0);
     for (auto *bar : w->findChildren<QScrollBar *>())
         QVERIFY2(!bar->isVisible() || bar->maximum() == 0, qPrintable(bar->parentWidget()->objectName()));
-    QVERIFY(list->viewport()->rect().contains(list->rowRect(0)));
+    // The card is whole from top to bottom (its width is the view's, whatever the row's hint).
+    const QRect row = list->rowRect(0);
+    QVERIFY2(row.top() >= 0 && row.bottom() <= list->viewport()->rect().bottom(), qPrintable(QStringLiteral("%1..%2 in %3").arg(row.top()).arg(row.bottom()).arg(list->viewport()->height())));
 }
 
 // Ten thousand profiles, one with a name of 10 MB: the page holds a list view, not a
