@@ -2,6 +2,8 @@
 
 #include "kit/a11y/accessibility.h"
 #include "kit/format/formatters.h"
+#include "kit/format/isolate.h"
+#include "kit/format/json_readers.h"
 #include "kit/pageparts/icons.h"
 #include "kit/pageparts/styled.h"
 #include "kit/theme/spacing.h"
@@ -70,9 +72,19 @@ NotificationRow::NotificationRow(NotificationItem item, QWidget *parent) : QFram
     });
     text::onLanguageChanged(this, [this] {
         const auto l = text::current();
-        text::setPlainText(subtitle_, kit::formatDateTime(l, item_.createdAt));
+        const QString when = kit::formatDateTime(l, item_.createdAt);
+        const bool dated = when != kit::noValueText();
+        text::setPlainText(subtitle_, when);
+        subtitle_->setVisible(dated);
         setAccessibleName(item_.title);
-        setAccessibleDescription(notificationSubtitle(l, item_));
+        // Bold is all the screen shows of the unread state: readers get it in words. A missing
+        // date is left out rather than read as a dash.
+        QStringList said{item_.unread ? l.pick("Non lue", "Unread") : l.pick("Lue", "Read")};
+        if (item_.body && !item_.body->isEmpty())
+            said << *item_.body;
+        if (dated)
+            said << when;
+        setAccessibleDescription(kit::joinLine(said));
     });
 }
 

@@ -73,6 +73,10 @@ ChecklistCard::ChecklistCard(SheetContext sheet, kit::ItemReads<ChecklistItem> e
             tick->setChecked(item.done);
             auto *remove = cardIconButton(glyphs::remove, QStringLiteral("checklistDelete:") + key,
                                           [] { return text::tx("Supprimer", "Delete"); }, 18);
+            // Every row has its Delete: the name says which item it removes.
+            text::onLanguageChanged(remove, [remove, label = item.label] {
+                remove->setAccessibleName(text::tx("Supprimer « %1 »", "Delete '%1'").arg(text::oneLine(label)));
+            });
             // Without a whole-number id the engine could not be told which item: nothing to send.
             tick->setEnabled(item.id.has_value());
             remove->setEnabled(item.id.has_value());

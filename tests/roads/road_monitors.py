@@ -44,7 +44,7 @@ def run_now(r):
     mark = r.request_mark()
     # The "Run now" of the new monitor's card (the profile has others).
     card = r.see("frame", NAME)
-    r.keys.click(*r.bus.centre(r.bus.find("push button", "Run now", card)))
+    r.keys.click(*r.bus.centre(r.bus.find("push button", re.compile("^Run '.*' now$"), card)))
     r.received("POST", re.compile("^/api/v1/monitors/[^/]+/run$"), since=mark)
     r.see(None, "Monitor started")
 

@@ -23,6 +23,7 @@
 #include "kit/widgets/item_list_view.h"
 #include "help/help_screen.h"
 #include "kit/settings/language_picker.h"
+#include "settings/account_security_tab.h"
 #include "settings/updates_section.h"
 #include "kit/settings/settings.h"
 #include "kit/widgets/toggle_switch.h"
@@ -32,6 +33,8 @@
 #include "monitors/notification_row.h"
 #include "monitors/notifications_tab.h"
 #include "opportunities/opportunity_detail_screen.h"
+#include "search/keyword_chips_editor.h"
+#include "search/search_criteria_panel.h"
 #include "search/search_history_tab.h"
 #include "search/search_results_panel.h"
 #include "search/search_run_controller.h"
@@ -52,6 +55,7 @@
 #include "platform/text/text.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -155,6 +159,38 @@ void pressEnter(QWidget *w)
 {
     w->setFocus(Qt::TabFocusReason);
     QTest::keyClick(w, Qt::Key_Return);
+}
+
+// The names that two or more shown, focusable controls under `root` share (the sidebar
+// `outside` left out: a page's tab may well be called as its destination): a reader cannot
+// tell such buttons apart without looking at the screen.
+QStringList sharedNames(QWidget *root, QWidget *outside = nullptr)
+{
+    QHash<QString, int> seen;
+    for (auto *w : root->findChildren<QWidget *>()) {
+        if (!w->isVisible() || !w->isEnabled() || w->focusPolicy() == Qt::NoFocus || qobject_cast<QScrollArea *>(w))
+            continue;
+        if (outside && outside->isAncestorOf(w))
+            continue;
+        const QString name = a11yNode(w).name;
+        if (!name.isEmpty())
+            ++seen[name];
+    }
+    QStringList shared;
+    for (auto it = seen.cbegin(); it != seen.cend(); ++it)
+        if (it.value() > 1)
+            shared << QStringLiteral("%1 (%2)").arg(it.key()).arg(it.value());
+    shared.sort();
+    return shared;
+}
+
+// The index of the criteria row that holds `w` (-1 above the rows).
+int criteriaRowOf(QWidget *w)
+{
+    for (QWidget *p = w; p; p = p->parentWidget())
+        if (auto *row = qobject_cast<kit::LabelledRow *>(p))
+            return row->parentWidget()->layout()->indexOf(row);
+    return -1;
 }
 
 } // namespace
@@ -845,6 +881,139 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT(f.page<dashboard::DashboardPage>(), 10000);
             pressEnter(f.page<dashboard::DashboardPage>()->newSearchButton());
             QTRY_COMPARE(f.location(), kit::locations::search());
+        }
+    }
+
+    // Every screen where a row repeats its buttons: each button's name says its object, so no
+    // two controls a reader reaches are called the same.
+    void sameButtonsSayTheirObject_data()
+    {
+        QTest::addColumn<Stop>("stop");
+        QTest::addColumn<bool>("french");
+        QTest::newRow("tracking sheet") << Stop::trackingSheet << false;
+        QTest::newRow("tracking sheet, French") << Stop::trackingSheet << true;
+        QTest::newRow("monitors") << Stop::monitors << false;
+        QTest::newRow("monitors, French") << Stop::monitors << true;
+        QTest::newRow("search criteria") << Stop::searchCriteria << false;
+        QTest::newRow("search history") << Stop::searchHistory << false;
+        QTest::newRow("search history, French") << Stop::searchHistory << true;
+    }
+    void sameButtonsSayTheirObject()
+    {
+        QFETCH(Stop, stop);
+        QFETCH(bool, french);
+        FrameFixture f;
+        QWidget *root = reach(stop, f);
+        QVERIFY(root);
+        if (french)
+            text::Localization::instance().setLanguage(text::Language::French);
+        const QStringList shared = sharedNames(root, f.frame()->sidebar());
+        text::Localization::instance().setLanguage(text::Language::English);
+        QVERIFY2(shared.isEmpty(), qPrintable(shared.join(QStringLiteral(", "))));
+    }
+
+    void accountSecurityButtonsAndSections()
+    {
+        FrameFixture f;
+        f.signInAndShow(kit::locations::settings(0));
+        QVERIFY(activate(f.window));
+        QTRY_VERIFY_WITH_TIMEOUT(f.page<settings::AccountSecurityTab>(), 10000);
+        auto *tab = f.page<settings::AccountSecurityTab>();
+        const QStringList shared = sharedNames(tab);
+        QVERIFY2(shared.isEmpty(), qPrintable(shared.join(QStringLiteral(", "))));
+        const QStringList titles = headings(tab);
+        for (const char *title : {"Profile", "Language & appearance", "Security", "Danger zone"})
+            QVERIFY2(titles.contains(QLatin1String(title)), qPrintable(titles.join(QStringLiteral(" | "))));
+    }
+
+    // Removing a criterion leaves the focus among the criteria, and Tab goes through them
+    // row by row as they are shown, each chip's Remove with its row.
+    void criteriaKeepFocusAndReadingOrder()
+    {
+        FrameFixture f;
+        QVERIFY(reach(Stop::searchCriteria, f));
+        auto *panel = f.page<search::SearchCriteriaPanel>();
+        QVERIFY(panel);
+        const auto removeButtons = [&] {
+            QList<QToolButton *> out;
+            for (auto *chip : panel->findChildren<kit::Chip *>())
+                if (chip->isVisible() && chip->removeButton())
+                    out << chip->removeButton();
+            return out;
+        };
+        // Tab from the first row's first stop to where Tab leaves the panel: reading order, every
+        // Remove and Add reached.
+        QList<QWidget *> stops;
+        for (auto *w : panel->findChildren<QWidget *>())
+            if (takesTab(w))
+                stops << w;
+        QVERIFY(!stops.isEmpty());
+        QList<QWidget *> visited;
+        QWidget *at = nullptr;
+        for (auto *w : stops)
+            if (criteriaRowOf(w) == 0 && (!at || w->mapTo(panel, QPoint()).x() < at->mapTo(panel, QPoint()).x()))
+                at = w;
+        QVERIFY(at);
+        at->setFocus(Qt::TabFocusReason);
+        while (at && panel->isAncestorOf(at) && !visited.contains(at)) {
+            visited << at;
+            QTest::keyClick(at, Qt::Key_Tab);
+            at = QApplication::focusWidget();
+        }
+        for (int i = 1; i < visited.size(); ++i) {
+            QWidget *a = visited[i - 1];
+            QWidget *b = visited[i];
+            const QRect ra(a->mapTo(panel, QPoint()), a->size());
+            const QRect rb(b->mapTo(panel, QPoint()), b->size());
+            const int rowA = criteriaRowOf(a), rowB = criteriaRowOf(b);
+            const bool inOrder = rowB > rowA
+                                 || (rowB == rowA && (rb.center().y() > ra.bottom() || (rb.center().y() >= ra.top() && rb.left() > ra.left())));
+            QVERIFY2(inOrder, qPrintable(QStringLiteral("Tab goes from %1 (row %2) to %3 (row %4)")
+                                             .arg(a11yNode(a).name).arg(rowA).arg(a11yNode(b).name).arg(rowB)));
+        }
+        for (auto *remove : removeButtons())
+            QVERIFY2(visited.contains(remove), qPrintable(a11yNode(remove).name));
+        for (auto *field : panel->findChildren<search::ChipListField *>())
+            if (field->addButton() && takesTab(field->addButton()))
+                QVERIFY2(visited.contains(field->addButton()), qPrintable(a11yNode(field->addButton()).name));
+
+        // Removing a chip: the chip that takes its place takes the focus, else what follows in
+        // its row (Add, or the field for a new word).
+        const auto chipsOf = [](QWidget *field) {
+            QList<kit::Chip *> out;
+            for (auto *chip : field->findChildren<kit::Chip *>(Qt::FindDirectChildrenOnly))
+                if (chip->isVisible())
+                    out << chip;
+            std::sort(out.begin(), out.end(), [](kit::Chip *a, kit::Chip *b) {
+                return std::pair(a->y(), a->x()) < std::pair(b->y(), b->x());
+            });
+            return out;
+        };
+        // Words typed in make a row of several chips.
+        auto *keywords = panel->keywordsEditor();
+        for (const char *word : {"alpha", "beta", "gamma"}) {
+            keywords->field()->setFocus(Qt::TabFocusReason);
+            QTest::keyClicks(keywords->field(), QLatin1String(word));
+            QTest::keyClick(keywords->field(), Qt::Key_Return);
+            QTRY_VERIFY(keywords->values().contains(QLatin1String(word)));
+        }
+        QWidget *field = keywords;
+        QTRY_VERIFY(chipsOf(field).size() >= 3);
+        while (!chipsOf(field).isEmpty()) {
+            const QList<kit::Chip *> before = chipsOf(field);
+            QPointer<kit::Chip> removed = before.first();
+            removed->removeButton()->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(removed->removeButton(), Qt::Key_Space);
+            QTRY_VERIFY(!removed || !removed->isVisible());
+            QTRY_COMPARE(chipsOf(field).size(), before.size() - 1);
+            QWidget *expected = nullptr;
+            if (!chipsOf(field).isEmpty())
+                expected = chipsOf(field).first()->removeButton();
+            else if (auto *list = qobject_cast<search::ChipListField *>(field))
+                expected = list->addButton();
+            else
+                expected = static_cast<search::KeywordChipsEditor *>(field)->field();
+            QTRY_COMPARE(QApplication::focusWidget(), expected);
         }
     }
 

@@ -70,5 +70,9 @@ void skipOnArrival(QWidget *control);
 
 // Chains the Tab order of the widgets as listed.
 void orderTabs(std::initializer_list<QWidget *> widgets);
+// Chains the Tab order of the controls inside `root` as its layouts place them (a row's items
+// before the next row's), children outside any layout after their parent's laid-out ones. For
+// a part that makes some of its controls again: new widgets join the end of the window's chain.
+void orderTabsAsLaidOut(QWidget *root);
 
 } // namespace tsy::kit::a11y
