@@ -34,7 +34,9 @@
 #include "monitors/notifications_tab.h"
 #include "opportunities/opportunity_detail_screen.h"
 #include "search/keyword_chips_editor.h"
+#include "search/search_criteria.h"
 #include "search/search_criteria_panel.h"
+#include "kit/format/countries.h"
 #include "search/search_history_tab.h"
 #include "search/search_results_panel.h"
 #include "search/search_run_controller.h"
@@ -934,6 +936,10 @@ private Q_SLOTS:
         QVERIFY(reach(Stop::searchCriteria, f));
         auto *panel = f.page<search::SearchCriteriaPanel>();
         QVERIFY(panel);
+        // The names of categories and countries come after the panel and make its chips again.
+        QTRY_VERIFY_WITH_TIMEOUT(f.container->read(search::categoriesReferenceProvider).hasData()
+                                     && f.container->read(kit::countriesProvider).hasData(),
+                                 10000);
         const auto removeButtons = [&] {
             QList<QToolButton *> out;
             for (auto *chip : panel->findChildren<kit::Chip *>())
