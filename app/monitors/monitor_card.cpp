@@ -47,6 +47,7 @@ MonitorCard::MonitorCard(MonitorRecord monitor, Actions actions, QWidget *parent
     });
     name_ = kit::styledLabel(monitor_.name, &kit::TextStyles::titleMedium, &kit::ColorScheme::onSurface, this);
     name_->setObjectName(QStringLiteral("monitorName"));
+    kit::markHeading(name_); // each card is a section of the list, found by its name
     schedule_ = kit::styledLabel({}, &kit::TextStyles::bodySmall, &kit::ColorScheme::onSurfaceVariant, this);
     nextRun_ = kit::styledLabel({}, &kit::TextStyles::bodySmall, &kit::ColorScheme::onSurfaceVariant, this);
     auto *texts = new QVBoxLayout;

@@ -1023,6 +1023,29 @@ private Q_SLOTS:
         }
     }
 
+    // Each visible section title is a heading, so that a reader moving by headings finds every
+    // part of the page: the board's columns, each monitor, the search's run state and results.
+    void sectionTitlesAreHeadings_data()
+    {
+        QTest::addColumn<Stop>("stop");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("saved board") << Stop::savedBoard << QStringList{"Saved", "Discovered", "Preparing", "Interview"};
+        QTest::newRow("monitors") << Stop::monitors << QStringList{"Monitors", "Stages à Douala", "Bourses de master"};
+        QTest::newRow("search criteria") << Stop::searchCriteria << QStringList{"Search", "Search criteria"};
+        QTest::newRow("search results") << Stop::searchResults << QStringList{"Search", "Search complete", "12 results"};
+    }
+    void sectionTitlesAreHeadings()
+    {
+        QFETCH(Stop, stop);
+        QFETCH(QStringList, expected);
+        FrameFixture f;
+        QWidget *root = reach(stop, f);
+        QVERIFY(root);
+        const QStringList found = headings(root);
+        for (const QString &title : expected)
+            QVERIFY2(found.contains(title), qPrintable(title + QStringLiteral(" not in: ") + found.join(QStringLiteral(" | "))));
+    }
+
     // A French AZERTY keyboard: Ctrl with the "&" key (where "1" takes Shift) is Ctrl+1,
     // and "/" (Shift+":" there) with Ctrl opens the shortcuts.
     void frenchLayoutShortcuts()
