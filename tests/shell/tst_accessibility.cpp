@@ -63,6 +63,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QSet>
 #include <QTabBar>
@@ -1044,6 +1045,28 @@ private Q_SLOTS:
         const QStringList found = headings(root);
         for (const QString &title : expected)
             QVERIFY2(found.contains(title), qPrintable(title + QStringLiteral(" not in: ") + found.join(QStringLiteral(" | "))));
+    }
+
+    // A chip no key reaches is no press target: the saved list's status chip lets a press
+    // through to its row, which opens the sheet as Enter on the row does; neither it nor the
+    // sheet's current status shows the pointer of an action.
+    void chipsNoKeyReachesAreNoPressTargets()
+    {
+        FrameFixture f;
+        QVERIFY(reach(Stop::savedScreen, f));
+        kit::Chip *status = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((status = f.window->findChild<kit::Chip *>(QStringLiteral("savedRowStatus"))) != nullptr, 10000);
+        QCOMPARE(status->focusPolicy(), Qt::NoFocus);
+        QVERIFY(!status->pressable());
+        const QString before = f.location();
+        QTest::mouseMove(status, status->rect().center());
+        QCOMPARE(status->cursor().shape(), Qt::ArrowCursor);
+        QTest::mouseClick(status, Qt::LeftButton, {}, status->rect().center());
+        QTRY_VERIFY_WITH_TIMEOUT(f.location() != before && f.location().startsWith(QLatin1String("/saved/")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.page<tracking::TrackingSheetView>(), 10000);
+        auto *current = f.page<tracking::TrackingSheetView>()->findChild<kit::Chip *>(QStringLiteral("currentStatus"));
+        QVERIFY(current);
+        QVERIFY(!current->pressable());
     }
 
     // A French AZERTY keyboard: Ctrl with the "&" key (where "1" takes Shift) is Ctrl+1,
