@@ -33,6 +33,7 @@
 #include "monitors/notification_row.h"
 #include "monitors/notifications_tab.h"
 #include "opportunities/opportunity_detail_screen.h"
+#include "opportunities/opportunity_detail_view.h"
 #include "search/keyword_chips_editor.h"
 #include "search/search_criteria.h"
 #include "search/search_criteria_panel.h"
@@ -69,6 +70,8 @@
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
+
+#include <functional>
 
 using namespace tsy;
 using namespace tsy::testing;
@@ -194,6 +197,20 @@ int criteriaRowOf(QWidget *w)
         if (auto *row = qobject_cast<kit::LabelledRow *>(p))
             return row->parentWidget()->layout()->indexOf(row);
     return -1;
+}
+
+// Presses Tab on what has the focus until `reached` holds for it; false when `limit` presses
+// did not get there.
+bool tabUntil(const std::function<bool(QWidget *)> &reached, int limit = 250)
+{
+    for (int i = 0; i <= limit; ++i) {
+        QWidget *w = QApplication::focusWidget();
+        if (w && reached(w))
+            return true;
+        if (i < limit)
+            QTest::keyClick(w ? w : QApplication::activeWindow(), Qt::Key_Tab);
+    }
+    return false;
 }
 
 } // namespace
@@ -1067,6 +1084,64 @@ private Q_SLOTS:
         auto *current = f.page<tracking::TrackingSheetView>()->findChild<kit::Chip *>(QStringLiteral("currentStatus"));
         QVERIFY(current);
         QVERIFY(!current->pressable());
+    }
+
+    // The road of a keyboard alone: a search, a result opened, saved, and its card moved on the
+    // board, with Tab, Return, the frame's Ctrl+digit, the arrows and Ctrl+Right only.
+    void keyboardOnlySearchSaveAndMove()
+    {
+        FrameFixture f;
+        f.server->data<enginedouble::SearchDouble>().setNewRunStatus(QStringLiteral("completed"));
+        f.signInAndShow(kit::locations::search(QStringLiteral("stage en informatique à Douala")));
+        QVERIFY(activate(f.window));
+        auto *screen = f.page<search::SearchScreen>();
+        QVERIFY(screen);
+        QTRY_VERIFY_WITH_TIMEOUT(screen->startButton()->isVisible(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(focusName(), QStringLiteral("Search"), 10000);
+        QVERIFY(tabUntil([&](QWidget *w) { return w == screen->startButton(); }));
+        QTest::keyClick(screen->startButton(), Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(screen->resultsPanel()->isVisible() && screen->resultsPanel()->cardList()->rowWidget(0), 10000);
+
+        // The first result that is not saved yet, opened with Return.
+        auto *cards = screen->resultsPanel()->cardList();
+        QVERIFY(tabUntil([&](QWidget *w) { return w == cards->rowWidget(0); }));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        opportunities::OpportunityDetailView *detail = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((detail = f.page<opportunities::OpportunityDetailView>()) != nullptr, 10000);
+        QVERIFY2(detail->saveButton(), "the first result is saved already");
+        QPointer<QPushButton> save = detail->saveButton();
+        QVERIFY(tabUntil([&](QWidget *w) { return w == save; }));
+        QTest::keyClick(save, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(f.page<opportunities::OpportunityDetailView>()
+                                     && f.page<opportunities::OpportunityDetailView>()->detail().savedId,
+                                 10000);
+        const QString savedId = *f.page<opportunities::OpportunityDetailView>()->detail().savedId;
+
+        // Ctrl+4: Saved; Right on the tab row: its Board.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_4, Qt::ControlModifier);
+        QTRY_COMPARE_WITH_TIMEOUT(f.location(), kit::locations::saved(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(focusName(), QStringLiteral("List"), 10000);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        tracking::ApplicationBoard *board = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((board = f.page<tracking::ApplicationBoard>()) && board->boardView()
+                                     && board->boardView()->cardOf(savedId),
+                                 10000);
+        tracking::BoardCard *card = board->boardView()->cardOf(savedId);
+        const QString from = card->item().status.value_or(QString());
+        QVERIFY(tabUntil([&](QWidget *w) { return w == board->boardView()->cardOf(savedId); }));
+
+        // Ctrl+Right: the nearest column that takes it; the card is there, and still has the focus.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right, Qt::ControlModifier);
+        QTRY_VERIFY_WITH_TIMEOUT([&] {
+            auto *b = f.page<tracking::ApplicationBoard>();
+            auto *moved = b && b->boardView() ? b->boardView()->cardOf(savedId) : nullptr;
+            return moved && moved->item().status.value_or(QString()) != from;
+        }(), 10000);
+        const QString to = f.page<tracking::ApplicationBoard>()->boardView()->cardOf(savedId)->item().status.value_or(QString());
+        QVERIFY(f.page<tracking::ApplicationBoard>()->boardView()->column(to));
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<tracking::BoardCard *>(QApplication::focusWidget())
+                                     && qobject_cast<tracking::BoardCard *>(QApplication::focusWidget())->item().id == savedId,
+                                 10000);
     }
 
     // A French AZERTY keyboard: Ctrl with the "&" key (where "1" takes Shift) is Ctrl+1,
