@@ -1144,6 +1144,39 @@ private Q_SLOTS:
                                  10000);
     }
 
+    // A page change puts the focus on the new page directly: it never passes through the
+    // sidebar (whose Dashboard a reader would say on every move) or a control without a name.
+    void pageChangeFocusesThePageDirectly_data()
+    {
+        QTest::addColumn<int>("digit");
+        QTest::addColumn<QString>("location");
+        QTest::newRow("search") << 2 << kit::locations::search();
+        QTest::newRow("saved") << 4 << kit::locations::saved();
+        QTest::newRow("monitors") << 6 << kit::locations::monitors();
+        QTest::newRow("sources") << 8 << kit::locations::sources();
+    }
+    void pageChangeFocusesThePageDirectly()
+    {
+        QFETCH(int, digit);
+        QFETCH(QString, location);
+        FrameFixture f;
+        f.signInAndShow(kit::locations::settings());
+        QVERIFY(activate(f.window));
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget() && !f.frame()->sidebar()->isAncestorOf(QApplication::focusWidget()), 10000);
+        QStringList passed;
+        QWidget *sidebar = f.frame()->sidebar();
+        const auto watch = connect(qApp, &QApplication::focusChanged, this, [&](QWidget *, QWidget *now) {
+            if (now && (sidebar->isAncestorOf(now) || a11yNode(now).name.isEmpty()))
+                passed << QStringLiteral("%1 '%2'").arg(QString::fromLatin1(now->metaObject()->className()), a11yNode(now).name);
+        });
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(Qt::Key_0 + digit), Qt::ControlModifier);
+        QTRY_COMPARE_WITH_TIMEOUT(f.location(), location, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget() && f.frame()->isAncestorOf(QApplication::focusWidget()) && !sidebar->isAncestorOf(QApplication::focusWidget()), 10000);
+        QTest::qWait(200);
+        disconnect(watch);
+        QVERIFY2(passed.isEmpty(), qPrintable(passed.join(QStringLiteral(", "))));
+    }
+
     // A French AZERTY keyboard: Ctrl with the "&" key (where "1" takes Shift) is Ctrl+1,
     // and "/" (Shift+":" there) with Ctrl opens the shortcuts.
     void frenchLayoutShortcuts()
