@@ -506,6 +506,10 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(focusName(), firstFocus, 10000);
         const QStringList unnamed = unnamedFocusables(root);
         QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral(", "))));
+        // What a reader says after a name is plain text: a tooltip's markup never reaches it.
+        static const QRegularExpression markup(QStringLiteral("<[a-zA-Z/][^>]*>"));
+        for (const A11yNode &node : a11yTree(root))
+            QVERIFY2(!markup.match(node.description).hasMatch(), qPrintable(node.name + QStringLiteral(": ") + node.description));
         if (!heading.isEmpty())
             QVERIFY2(headings(root).contains(heading), qPrintable(headings(root).join(QStringLiteral(" | "))));
         // Where the road has one, the name of the popup itself.
@@ -972,17 +976,24 @@ private Q_SLOTS:
             if (takesTab(w))
                 stops << w;
         QVERIFY(!stops.isEmpty());
-        QList<QWidget *> visited;
-        QWidget *at = nullptr;
-        for (auto *w : stops)
-            if (criteriaRowOf(w) == 0 && (!at || w->mapTo(panel, QPoint()).x() < at->mapTo(panel, QPoint()).x()))
-                at = w;
-        QVERIFY(at);
-        at->setFocus(Qt::TabFocusReason);
-        while (at && panel->isAncestorOf(at) && !visited.contains(at)) {
-            visited << at;
-            QTest::keyClick(at, Qt::Key_Tab);
-            at = QApplication::focusWidget();
+        QList<QPointer<QWidget>> visited;
+        // A late answer (a country's name) may make the chips again during a walk: walk again.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            visited.clear();
+            QWidget *at = nullptr;
+            for (auto *w : panel->findChildren<QWidget *>())
+                if (takesTab(w) && criteriaRowOf(w) == 0 && (!at || w->mapTo(panel, QPoint()).x() < at->mapTo(panel, QPoint()).x()))
+                    at = w;
+            QVERIFY(at);
+            at->setFocus(Qt::TabFocusReason);
+            while (at && panel->isAncestorOf(at) && !visited.contains(at)) {
+                visited << at;
+                QTest::keyClick(at, Qt::Key_Tab);
+                at = QApplication::focusWidget();
+            }
+            const bool whole = std::all_of(visited.cbegin(), visited.cend(), [](const QPointer<QWidget> &w) { return !w.isNull(); });
+            if (whole)
+                break;
         }
         for (int i = 1; i < visited.size(); ++i) {
             QWidget *a = visited[i - 1];
@@ -1175,6 +1186,41 @@ private Q_SLOTS:
         QTest::qWait(200);
         disconnect(watch);
         QVERIFY2(passed.isEmpty(), qPrintable(passed.join(QStringLiteral(", "))));
+    }
+
+    // The icons inside line edits are no press targets a key cannot reach: each is a named
+    // Tab stop (the password's eye) or lets a press through to its field.
+    void lineEditIconsAreReachableOrInert_data()
+    {
+        QTest::addColumn<Stop>("stop");
+        QTest::newRow("sources") << Stop::sources;
+        QTest::newRow("saved list") << Stop::savedScreen;
+        QTest::newRow("search") << Stop::searchCriteria;
+        QTest::newRow("palette") << Stop::palette;
+    }
+    void lineEditIconsAreReachableOrInert()
+    {
+        QFETCH(Stop, stop);
+        FrameFixture f;
+        QWidget *root = reach(stop, f);
+        QVERIFY(root);
+        int icons = 0;
+        for (auto *edit : root->findChildren<QLineEdit *>()) {
+            if (!edit->isVisible())
+                continue;
+            for (auto *button : edit->findChildren<QToolButton *>()) {
+                // Qt's own clear button does what Ctrl+A then Delete does from the keyboard.
+                const bool clear = button->defaultAction()
+                                   && button->defaultAction()->objectName() == QLatin1String("_q_qlineeditclearaction");
+                if (!button->isVisible() || clear)
+                    continue;
+                ++icons;
+                const bool reachable = button->focusPolicy() != Qt::NoFocus && !a11yNode(button).name.isEmpty();
+                QVERIFY2(reachable || button->testAttribute(Qt::WA_TransparentForMouseEvents),
+                         qPrintable(edit->objectName() + QStringLiteral(": ") + a11yNode(button).name));
+            }
+        }
+        QVERIFY(icons > 0);
     }
 
     // A French AZERTY keyboard: Ctrl with the "&" key (where "1" takes Shift) is Ctrl+1,

@@ -8,12 +8,14 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QSet>
 #include <QTimer>
+#include <QToolButton>
 #include <QWidget>
 
 #include <optional>
@@ -402,6 +404,17 @@ void focusArrivedPage(QWidget *page)
 }
 
 void skipOnArrival(QWidget *control) { control->setProperty(kSkipOnArrivalProperty, true); }
+
+void showOnlyIcon(QLineEdit *edit, QAction *action)
+{
+    // Qt draws each action of a line edit as a small tool button of its own.
+    for (auto *button : edit->findChildren<QToolButton *>())
+        if (button->defaultAction() == action) {
+            button->setAttribute(Qt::WA_TransparentForMouseEvents);
+            button->setFocusPolicy(Qt::NoFocus);
+            setKind(button, Kind::decoration);
+        }
+}
 
 void orderTabs(std::initializer_list<QWidget *> widgets)
 {

@@ -11,6 +11,8 @@
 #include <functional>
 #include <initializer_list>
 
+class QAction;
+class QLineEdit;
 class QWidget;
 
 namespace tsy::kit::a11y {
@@ -67,6 +69,11 @@ QWidget *arrivalFocusTarget(QWidget *page);
 // A control the arrival passes over, though it comes first: a page's Back button. The page's
 // own first control is where the user means to start; Back is one Shift+Tab away.
 void skipOnArrival(QWidget *control);
+
+// An icon a line edit shows for `action` (a search glass) that does nothing on a press: no
+// press target (a press goes to the field) and hidden from readers, as a picture that adds
+// nothing. Call it after adding the action.
+void showOnlyIcon(QLineEdit *edit, QAction *action);
 
 // Chains the Tab order of the widgets as listed.
 void orderTabs(std::initializer_list<QWidget *> widgets);
