@@ -61,7 +61,7 @@ def click_native(r):
     r.desktop.click_notification()
     # Its page: the results of the monitor's run.
     r.arrived("Search", seconds=20)
-    r.see("label", re.compile(r"^\d+ results?$"))
+    r.see("heading", re.compile(r"^\d+ results?$"))
     # Clicked, it left the screen for the server's history, where its sender and text are kept.
     note = wait_for(lambda: (lambda items: items[0] if len(items) > before else None)(r.desktop.notifications()),
                     10, "the clicked notification in the server's history")

@@ -101,7 +101,7 @@ def run_cancel_resume(r):
     r.received("POST", re.compile("^/api/v1/search/runs/[^/]+/resume$"), since=mark)
     r.see("heading", re.compile("^Search (complete|partly complete)$"), 40)
     r.announced(re.compile("^Search (complete|partly complete)|results"), events)
-    r.see("label", re.compile(r"^\d+ results$"))
+    r.see("heading", re.compile(r"^\d+ results$"))
 
 
 def sort_filter_page(r):
@@ -117,7 +117,7 @@ def sort_filter_page(r):
     mark = r.request_mark()
     choose_in_combo(r, r.see("combo box", "Minimum relevance"), "≥ 60")
     r.received("GET", re.compile("^/api/v1/search/runs/[^/]+/results$"), since=mark)
-    r.see("label", re.compile(r"^\d+ results?$"))
+    r.see("heading", re.compile(r"^\d+ results?$"))
 
 
 def export(r, fmt):
