@@ -35,6 +35,7 @@ MonitorCard::MonitorCard(MonitorRecord monitor, Actions actions, QWidget *parent
     });
     name_ = kit::styledLabel(monitor_.name, &kit::TextStyles::titleMedium, &kit::ColorScheme::onSurface, this);
     name_->setObjectName(QStringLiteral("monitorName"));
+    kit::markHeading(name_); // each card is a section of the list, found by its name
     schedule_ = kit::styledLabel({}, &kit::TextStyles::bodySmall, &kit::ColorScheme::onSurfaceVariant, this);
     nextRun_ = kit::styledLabel({}, &kit::TextStyles::bodySmall, &kit::ColorScheme::onSurfaceVariant, this);
     auto *texts = new QVBoxLayout;
@@ -80,13 +81,18 @@ void MonitorCard::applyTexts()
     text::setPlainText(nextRun_, monitorNextRunLine(l, monitor_));
     if (lastRun_)
         text::setPlainText(lastRun_, monitorLastRunLine(l, monitor_));
-    const auto name = [](kit::IconButton *button, const QString &label) {
-        if (button)
-            button->setName(label);
+    // The tooltip is the bare action; the name says which monitor, as every card has the same three.
+    const auto name = [](QToolButton *button, const QString &label, const QString &named) {
+        if (!button)
+            return;
+        button->setToolTip(text::plainToolTip(label));
+        button->setAccessibleName(named);
     };
-    name(view_, l.pick("Voir les résultats", "View results"));
-    name(run_, l.pick("Exécuter maintenant", "Run now"));
-    name(delete_, l.pick("Supprimer", "Delete"));
+    const QString &title = monitor_.name;
+    name(view_, l.pick("Voir les résultats", "View results"),
+         l.pick("Voir les résultats de « %1 »", "View the results of '%1'").arg(title));
+    name(run_, l.pick("Exécuter maintenant", "Run now"), l.pick("Exécuter « %1 » maintenant", "Run '%1' now").arg(title));
+    name(delete_, l.pick("Supprimer", "Delete"), l.pick("Supprimer « %1 »", "Delete '%1'").arg(title));
     switch_->setAccessibleName(kit::labelled(l, {"Activer ou désactiver", "Turn on or off"}, monitor_.name));
     setAccessibleName(monitor_.name);
 }

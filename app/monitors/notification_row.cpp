@@ -1,6 +1,8 @@
 #include "monitors/notification_row.h"
 
 #include "kit/format/formatters.h"
+#include "kit/format/isolate.h"
+#include "kit/format/json_readers.h"
 #include "kit/pageparts/icons.h"
 #include "kit/theme/theme.h"
 #include "kit/widgets/expandable_text.h"
@@ -61,10 +63,20 @@ NotificationRow::NotificationRow(NotificationItem item, kit::ExpandableText *bod
     });
     text::onLanguageChanged(this, [this] {
         const auto l = text::current();
-        setSubtitle(kit::formatDateTime(l, item_.createdAt));
-        // Named by its title alone: the source and the date are its description.
+        const QString when = kit::formatDateTime(l, item_.createdAt);
+        const bool dated = when != kit::noValueText();
+        // An empty subtitle leaves no line under the title.
+        setSubtitle(dated ? when : QString());
+        // Named by its title alone: the state, the source and the date are its description.
         setAccessibleName(item_.title);
-        setAccessibleDescription(notificationSubtitle(l, item_));
+        // Bold is all the screen shows of the unread state: readers get it in words. A missing
+        // date is left out rather than read as a dash.
+        QStringList said{item_.unread ? l.pick("Non lue", "Unread") : l.pick("Lue", "Read")};
+        if (item_.body && !item_.body->isEmpty())
+            said << *item_.body;
+        if (dated)
+            said << when;
+        setAccessibleDescription(kit::joinLine(said));
     });
 }
 

@@ -7,9 +7,33 @@
 #include "kit/theme/spacing.h"
 #include "platform/text/text.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QToolButton>
 
 namespace tsy::search {
+
+int chipWithFocus(const QList<kit::Chip *> &chips)
+{
+    QWidget *focus = QApplication::focusWidget();
+    for (qsizetype i = 0; focus && i < chips.size(); ++i)
+        if (chips[i] == focus || chips[i]->isAncestorOf(focus))
+            return int(i);
+    return -1;
+}
+
+void giveChipFocus(const QList<kit::Chip *> &chips, int held, QWidget *fallback)
+{
+    if (held < 0)
+        return;
+    QWidget *target = chips.isEmpty() ? fallback : chips[std::min<qsizetype>(held, chips.size() - 1)]->removeButton();
+    if (!target || !target->isEnabled())
+        return;
+    // Just made: shown by its layout on a later turn, too late for the focus.
+    for (QWidget *w = target; w && w->isHidden() && w->parentWidget() && w->parentWidget()->isVisible(); w = w->parentWidget())
+        w->show();
+    target->setFocus(Qt::OtherFocusReason);
+}
 
 KeywordChipsEditor::KeywordChipsEditor(QStringList values, std::function<void(QStringList)> onChanged,
                                        std::optional<std::pair<const char *, const char *>> hint, QWidget *parent)
@@ -49,6 +73,7 @@ void KeywordChipsEditor::rebuildChips()
 {
     // The field is kept (with its text and focus); only the chips before it are made again.
     // A chip may be the one whose remove button is being handled: it goes later.
+    const int held = chipWithFocus(chips());
     while (QLayoutItem *item = flow_->takeAt(0)) {
         if (QWidget *w = item->widget(); w && w != field_) {
             w->hide();
@@ -62,6 +87,7 @@ void KeywordChipsEditor::rebuildChips()
         flow_->addWidget(chip);
     }
     flow_->addWidget(field_);
+    giveChipFocus(chips(), held, field_);
 }
 
 void KeywordChipsEditor::submit()

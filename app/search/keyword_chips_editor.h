@@ -17,6 +17,13 @@ class FlowLayout;
 
 namespace tsy::search {
 
+// The position of the chip that holds the keyboard focus (on its Remove), or -1.
+int chipWithFocus(const QList<kit::Chip *> &chips);
+// After the chips were made again: the focus held by the chip at `held` goes to the Remove of
+// the chip now in its place (the last one when it was last), else to `fallback` when there is
+// one; with neither, it moves on to the next control.
+void giveChipFocus(const QList<kit::Chip *> &chips, int held, QWidget *fallback);
+
 class KeywordChipsEditor : public QWidget {
     Q_OBJECT
 public:

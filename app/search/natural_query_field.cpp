@@ -1,5 +1,6 @@
 #include "search/natural_query_field.h"
 
+#include "kit/a11y/accessibility.h"
 #include "kit/forms/form_parts.h"
 #include "kit/layout/layout.h"
 #include "kit/pageparts/icons.h"
@@ -19,8 +20,8 @@ NaturalQueryField::NaturalQueryField(QLineEdit *field, std::function<void()> onA
     field_->setParent(this);
     field_->setObjectName(QStringLiteral("queryField"));
     field_->setClearButtonEnabled(true);
-    field_->addAction(kit::glyphIcon(kit::icons::search, 20, palette().color(QPalette::PlaceholderText)),
-                      QLineEdit::LeadingPosition);
+    kit::a11y::showOnlyIcon(field_, field_->addAction(kit::glyphIcon(kit::icons::search, 20, palette().color(QPalette::PlaceholderText)),
+                                                      QLineEdit::LeadingPosition));
     label_ = kit::styledLabel({}, &kit::TextStyles::labelLarge, &kit::ColorScheme::onSurfaceVariant);
     label_->setBuddy(field_);
     analyse_ = new kit::BusyButton;

@@ -5,6 +5,7 @@
 #include "search/keyword_chips_editor.h"
 #include "search/search_criteria.h"
 
+#include "kit/a11y/accessibility.h"
 #include "kit/actions/action_text.h"
 #include "kit/dialogs/pickers.h"
 #include "kit/format/countries.h"
@@ -82,6 +83,7 @@ QList<kit::Chip *> ChipListField::chips() const
 void ChipListField::show(const Entries &chips, const Entries &options)
 {
     // A chip may be the one whose remove button is being handled: it goes later.
+    const int held = chipWithFocus(this->chips());
     while (QLayoutItem *item = flow_->takeAt(0)) {
         if (QWidget *w = item->widget(); w && w != add_) {
             w->hide();
@@ -106,6 +108,7 @@ void ChipListField::show(const Entries &chips, const Entries &options)
             anyLeft = anyLeft || !chosen.contains(option.first);
         add_->setEnabled(anyLeft);
     }
+    giveChipFocus(this->chips(), held, add_);
 }
 
 // --- the panel
@@ -126,7 +129,9 @@ SearchCriteriaPanel::SearchCriteriaPanel(cells::Container &container, SearchFilt
     : QFrame(parent), container_(container), filters_(std::move(filters)), onChanged_(std::move(onChanged))
 {
     // List criteria: removing takes out the first occurrence, adding appends.
-    auto listField = [this](std::string_view key, bool withAdd) {
+    // The four Add buttons read the same: each one's name says what it adds.
+    auto listField = [this](std::string_view key, const char *addFr, const char *addEn) {
+        const bool withAdd = addFr != nullptr;
         const std::string k(key);
         auto remove = [this, k](const QString &code) {
             setSearchFilter(this, k, jsonTexts(withoutFirst(filterTexts(filters_, k), code)));
@@ -136,12 +141,15 @@ SearchCriteriaPanel::SearchCriteriaPanel(cells::Container &container, SearchFilt
             add = [this, k](const QString &code) {
                 setSearchFilter(this, k, jsonTexts(filterTexts(filters_, k) << code));
             };
-        return new ChipListField(remove, add, this);
+        auto *field = new ChipListField(remove, add, this);
+        if (auto *button = field->addButton())
+            text::onLanguageChanged(button, [button, addFr, addEn] { button->setAccessibleName(text::tx(addFr, addEn)); });
+        return field;
     };
-    categories_ = listField("categories", true);
-    countries_ = listField("countries", true);
-    contracts_ = listField("contract_types", true);
-    languages_ = listField("languages", true);
+    categories_ = listField("categories", "Ajouter une catégorie", "Add a category");
+    countries_ = listField("countries", "Ajouter un pays", "Add a country");
+    contracts_ = listField("contract_types", "Ajouter un type de contrat", "Add a contract type");
+    languages_ = listField("languages", "Ajouter une langue", "Add a language");
     keywords_ = new KeywordChipsEditor(filterTexts(filters_, "keywords"),
                                        [this](QStringList v) { setSearchFilter(this, "keywords", jsonTexts(v)); });
     exclude_ = new KeywordChipsEditor(
@@ -314,6 +322,8 @@ void SearchCriteriaPanel::refresh()
 
     const QSignalBlocker block(includeExpired_);
     includeExpired_->setChecked(kit::readBool(filters_, "include_expired"));
+    // Chips are made again on every change and would join the end of the Tab chain.
+    kit::a11y::orderTabsAsLaidOut(card_);
 }
 
 void SearchCriteriaPanel::pickDeadline()

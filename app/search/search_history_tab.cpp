@@ -98,15 +98,23 @@ SearchHistoryRow::SearchHistoryRow(SearchHistoryEntry entry, QWidget *parent) : 
     text::onLanguageChanged(this, [this] {
         const auto l = text::current();
         text::setPlainText(subtitle_, text::oneLine(historyEntrySubtitle(l, entry_)));
-        auto name = [](kit::IconButton *b, const QString &t) {
-            if (b)
-                b->setName(t);
+        // Every entry has the same buttons: the tooltip is the bare action, the name also says
+        // which search.
+        const QString what = text::oneLine(historyEntryTitle(entry_));
+        auto name = [&what](QToolButton *b, const QString &t, const char *frNamed, const char *enNamed) {
+            if (b) {
+                b->setToolTip(text::plainToolTip(t));
+                b->setAccessibleName(text::tx(frNamed, enNamed).arg(what));
+            }
         };
-        name(view_, l.pick("Voir les résultats", "View results"));
-        name(compare_, l.pick("Comparer avec l'exécution précédente", "Compare with the previous run"));
-        name(again_, l.pick("Relancer", "Run again"));
-        name(save_, entry_.isSaved ? l.pick("Ne plus enregistrer", "Stop saving")
-                                   : l.pick("Enregistrer la recherche", "Save search"));
+        name(view_, l.pick("Voir les résultats", "View results"), "Voir les résultats de « %1 »", "View the results of '%1'");
+        name(compare_, l.pick("Comparer avec l'exécution précédente", "Compare with the previous run"),
+             "Comparer « %1 » avec l'exécution précédente", "Compare '%1' with the previous run");
+        name(again_, l.pick("Relancer", "Run again"), "Relancer « %1 »", "Run '%1' again");
+        if (entry_.isSaved)
+            name(save_, l.pick("Ne plus enregistrer", "Stop saving"), "Ne plus enregistrer « %1 »", "Stop saving '%1'");
+        else
+            name(save_, l.pick("Enregistrer la recherche", "Save search"), "Enregistrer la recherche « %1 »", "Save the search '%1'");
     });
 }
 

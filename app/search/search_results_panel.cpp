@@ -14,6 +14,7 @@
 #include "kit/format/json_readers.h"
 #include "kit/navigation/locations.h"
 #include "kit/navigation/navigation.h"
+#include "kit/pageparts/styled.h"
 #include "kit/pageparts/display.h"
 #include "kit/pageparts/icons.h"
 #include "kit/pageparts/states.h"
@@ -73,6 +74,7 @@ SearchResultsPanel::SearchResultsPanel(cells::Container &container, SearchState 
 
     // 2. The count and the controls of run results.
     count_ = text::plainLabel(QString(), this);
+    kit::markHeading(count_); // the title of the results' section
     sort_ = new QComboBox(this);
     minScore_ = new QComboBox(this);
     flag_ = new QComboBox(this);

@@ -54,6 +54,7 @@ AccountSecurityTab::AccountSecurityTab(cells::Container &container, QWidget *par
     profileRow_ = new SettingRow({.trailing = editName_});
     modeRow_ = new SettingRow({.icon = kit::icons::computer, .iconRole = &kit::ColorScheme::primary});
     auto *profileTitle = kit::styledLabel({}, &kit::TextStyles::titleMedium);
+    kit::markHeading(profileTitle);
     auto *profile = new QWidget;
     Column{profileTitle, profileRow_, modeRow_}.spacing(Gap::section).attachTo(profile);
 
@@ -68,6 +69,7 @@ AccountSecurityTab::AccountSecurityTab(cells::Container &container, QWidget *par
                         {QStringLiteral("light"), {}, kit::icons::lightMode},
                         {QStringLiteral("dark"), {}, kit::icons::darkMode}});
     auto *appearanceTitle = kit::styledLabel({}, &kit::TextStyles::titleMedium);
+    kit::markHeading(appearanceTitle);
     auto *languageLabel = kit::styledLabel({}, &kit::TextStyles::labelLarge);
     auto *themeLabel = kit::styledLabel({}, &kit::TextStyles::labelLarge);
     auto *appearance = new QWidget;
@@ -87,6 +89,7 @@ AccountSecurityTab::AccountSecurityTab(cells::Container &container, QWidget *par
     auto *lockRow = new SettingRow({.trailing = lock_});
     lockRow->setText(QStringLiteral("Ctrl+L"));
     auto *securityTitle = kit::styledLabel({}, &kit::TextStyles::titleMedium);
+    kit::markHeading(securityTitle);
     auto *security = new QWidget;
     Column{securityTitle, autoLockRow, passwordRow, lockRow}.spacing(Gap::section).attachTo(security);
 
@@ -98,6 +101,7 @@ AccountSecurityTab::AccountSecurityTab(cells::Container &container, QWidget *par
     });
     auto *deleteRow = new SettingRow({.icon = kit::icons::deleteForever, .iconRole = &kit::ColorScheme::error, .trailing = delete_});
     auto *dangerTitle = kit::styledLabel({}, &kit::TextStyles::titleMedium);
+    kit::markHeading(dangerTitle);
     auto *danger = new QWidget;
     Column{dangerTitle, deleteRow}.spacing(Gap::section).attachTo(danger);
 
@@ -107,6 +111,8 @@ AccountSecurityTab::AccountSecurityTab(cells::Container &container, QWidget *par
     text::onLanguageChanged(this, [=, this] {
         profileTitle->setText(text::tx("Profil", "Profile"));
         editName_->setText(text::tx("Modifier", "Edit"));
+        // Two buttons read "Edit" here: their names say what each one changes.
+        editName_->setAccessibleName(text::tx("Modifier le nom affiché", "Edit the display name"));
         appearanceTitle->setText(text::tx("Langue et apparence", "Language & appearance"));
         languageLabel->setText(text::tx("Langue", "Language"));
         themeLabel->setText(text::tx("Thème", "Theme"));
@@ -124,6 +130,7 @@ AccountSecurityTab::AccountSecurityTab(cells::Container &container, QWidget *par
         passwordRow->setText(text::tx("Vos données restent chiffrées ; seule l'enveloppe de la clé est renouvelée.",
                                       "Your data stays encrypted; only the key wrapping is renewed."));
         changePassword_->setText(text::tx("Modifier", "Edit"));
+        changePassword_->setAccessibleName(text::tx("Modifier le mot de passe", "Edit the password"));
         lockRow->setTitle(text::tx("Verrouiller", "Lock"));
         lock_->setText(text::tx("Verrouiller", "Lock"));
         dangerTitle->setText(text::tx("Zone sensible", "Danger zone"));

@@ -1,6 +1,7 @@
 #include "sources/sources_screen.h"
 
 #include "engine_connection/engine_client.h"
+#include "kit/a11y/accessibility.h"
 #include "kit/actions/external_url.h"
 #include "kit/actions/screen_action.h"
 #include "kit/dialogs/dialogs.h"
@@ -66,6 +67,7 @@ QWidget *SourcesScreen::buildCatalogue(const SourceList &sources)
     auto *glass = new QAction(search_);
     glass->setIcon(kit::glyphIcon(kit::icons::search, 18, kit::currentTheme().scheme.onSurfaceVariant));
     search_->addAction(glass, QLineEdit::LeadingPosition);
+    kit::a11y::showOnlyIcon(search_, glass);
     connect(search_, &QLineEdit::textChanged, this, [this](const QString &typed) {
         filterText_ = typed;
         showRows();

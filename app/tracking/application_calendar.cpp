@@ -31,6 +31,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <optional>
+
 namespace tsy::tracking {
 
 namespace {
@@ -92,6 +95,7 @@ ApplicationCalendar::ApplicationCalendar(cells::Container &container, QWidget *p
     next_->setScale(kit::IconButton::Scale::regular);
     title_ = kit::styledLabel({}, &kit::TextStyles::titleLarge);
     title_->setObjectName(QStringLiteral("calendarMonth"));
+    kit::markHeading(title_);
     export_ = new QPushButton;
     export_->setObjectName(QStringLiteral("calendarExport"));
 
@@ -203,8 +207,41 @@ void ApplicationCalendar::fetch()
     });
 }
 
-void ApplicationCalendar::showEntries(const CalendarEntries &entries)
+namespace {
+// When an entry happens, for the month's order: a day-only date at the start of its day, a time
+// in local time; an entry with no readable date has none and goes last.
+std::optional<QDateTime> calendarEntryWhen(const CalendarEntry &entry)
 {
+    if (!entry.date)
+        return std::nullopt;
+    const QString &text = *entry.date;
+    if (text.size() <= 10) {
+        const QDate day = QDate::fromString(text, Qt::ISODate);
+        return day.isValid() ? std::optional<QDateTime>(day.startOfDay()) : std::nullopt;
+    }
+    const QDateTime at = QDateTime::fromString(text, Qt::ISODate);
+    return at.isValid() ? std::optional<QDateTime>(at.toLocalTime()) : std::nullopt;
+}
+} // namespace
+
+CalendarEntries inDateOrder(CalendarEntries entries)
+{
+    // Stable: entries of the same moment keep the engine's order; unreadable ones go last.
+    std::stable_sort(entries.begin(), entries.end(), [](const auto &a, const auto &b) {
+        const CalendarEntry *ra = kit::recordOf(a);
+        const CalendarEntry *rb = kit::recordOf(b);
+        const auto wa = ra ? calendarEntryWhen(*ra) : std::nullopt;
+        const auto wb = rb ? calendarEntryWhen(*rb) : std::nullopt;
+        if (!wa || !wb)
+            return wa.has_value() && !wb.has_value();
+        return *wa < *wb;
+    });
+    return entries;
+}
+
+void ApplicationCalendar::showEntries(const CalendarEntries &unordered)
+{
+    const CalendarEntries entries = inDateOrder(unordered);
     if (entries.empty()) {
         present(new kit::EmptyState(kit::icons::event, text::tx("Aucune échéance ce mois-ci.", "No deadlines this month.")));
         return;

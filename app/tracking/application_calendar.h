@@ -35,6 +35,9 @@ QString calendarEntryDateText(const text::AppLocalizations &l, const CalendarEnt
 QString calendarEntryLabel(const text::AppLocalizations &l, const QString &type);
 // The type's own icon; every other type shares the general event icon.
 kit::Icon calendarEntryIcon(const QString &type);
+// The entries in the order they happen (the engine's order is not the month's); those without
+// a readable date last.
+CalendarEntries inDateOrder(CalendarEntries entries);
 
 class ApplicationCalendar : public QWidget {
     Q_OBJECT

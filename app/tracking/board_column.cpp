@@ -47,6 +47,7 @@ BoardColumn::BoardColumn(cells::Container &container, BoardColumnData column, Ca
         icon->setPixmap(icon->pixmap().transformed(QTransform().scale(-1, 1)));
     label_ = kit::styledLabel({}, &kit::TextStyles::titleSmall);
     label_->setObjectName(QStringLiteral("boardColumnLabel"));
+    kit::markHeading(label_);
     count_ = kit::styledLabel(QString::number(column.items.size()), &kit::TextStyles::labelMedium,
                               &kit::ColorScheme::onSurfaceVariant);
     count_->setObjectName(QStringLiteral("boardColumnCount"));

@@ -74,6 +74,10 @@ ChecklistCard::ChecklistCard(SheetContext sheet, kit::ItemReads<ChecklistItem> e
             tick->setChecked(item.done);
             auto *remove = kit::makeIconButton(QStringLiteral("checklistDelete:") + key, kit::icons::remove,
                                                [] { return text::tx("Supprimer", "Delete"); });
+            // Every row has its Delete: the name says which item it removes.
+            text::onLanguageChanged(remove, [remove, label = item.label] {
+                remove->setAccessibleName(text::tx("Supprimer « %1 »", "Delete '%1'").arg(text::oneLine(label)));
+            });
             // Without a whole-number id the engine could not be told which item: nothing to send.
             tick->setEnabled(item.id.has_value());
             remove->setEnabled(item.id.has_value());

@@ -64,6 +64,11 @@ DocumentsCard::DocumentsCard(SheetContext sheet, kit::ItemReads<AttachedDocument
                                          [] { return text::tx("Enregistrer une copie", "Save a copy"); });
         auto *remove = kit::makeIconButton(QStringLiteral("documentDelete:%1").arg(row), kit::icons::remove,
                                            [] { return text::tx("Supprimer", "Delete"); });
+        // Each file has its own pair of buttons: their names say which file.
+        text::onLanguageChanged(remove, [save, remove, label = text::oneLine(doc.label)] {
+            save->setAccessibleName(text::tx("Enregistrer une copie de « %1 »", "Save a copy of '%1'").arg(label));
+            remove->setAccessibleName(text::tx("Supprimer « %1 »", "Delete '%1'").arg(label));
+        });
         connect(save, &QToolButton::clicked, this, [this, row] { saveCopy(row); });
         connect(remove, &QToolButton::clicked, this, [this, row] { removeItem(row); });
         auto *line = new kit::ListRow(

@@ -26,6 +26,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QApplication>
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
@@ -245,23 +246,31 @@ void GeneratedDraftsCard::createGeneratedDraft(const QString &docType)
             co_return;
         create_->setEnabled(true);
         if (opened)
-            openDraft(*opened);
+            openDraft(*opened, create_);
     });
 }
 
-void GeneratedDraftsCard::openDraft(QString documentId)
+void GeneratedDraftsCard::openDraft(QString documentId, QWidget *opener)
 {
     if (editor_)
         return;
+    if (!opener)
+        if (QWidget *focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
+            opener = focused;
     auto *editor = new GeneratedDocumentEditor(container_, std::move(documentId), this);
     editor_ = editor;
     async::spawn(QStringLiteral("edit a draft"), [this, self = QPointer<GeneratedDraftsCard>(this),
-                                                  editor = QPointer<GeneratedDocumentEditor>(editor)]() -> QCoro::Task<> {
+                                                  editor = QPointer<GeneratedDocumentEditor>(editor),
+                                                  back = QPointer<QWidget>(opener)]() -> QCoro::Task<> {
         co_await async::openAndWait(editor);
         delete editor.data();
         if (!self)
             co_return;
         editor_ = nullptr;
+        // Qt gives the focus back to what had it when the editor opened, which after a creation
+        // is wherever the disabled Create button sent it: the opener takes it instead.
+        if (back && back->isVisible() && back->isEnabled())
+            back->setFocus(Qt::OtherFocusReason);
         container_.invalidate(generatedDraftsProvider(savedId_));
     });
 }

@@ -72,7 +72,9 @@ Q_SIGNALS:
 private:
     void render(const cells::AsyncValue<kit::ItemReads<GeneratedDraft>> &value);
     void clearBody();
-    void openDraft(QString documentId);
+    // `opener` has the focus back when the editor closes (by default what has it now, when
+    // inside the card).
+    void openDraft(QString documentId, QWidget *opener = nullptr);
     QCoro::Task<bool> awaitAiUsable();
     void applyTexts();
 

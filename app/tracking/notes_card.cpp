@@ -114,6 +114,11 @@ void NotesCard::showNotes(kit::ItemReads<Note> notes)
                                       &kit::ColorScheme::onSurfaceVariant);
         auto *remove = kit::makeIconButton(QStringLiteral("noteDelete:") + note.id, kit::icons::remove,
                                            [] { return text::tx("Supprimer", "Delete"); });
+        // Every note has its Delete: the name says which one by its date.
+        text::onLanguageChanged(remove, [remove, createdAt = note.createdAt] {
+            const text::AppLocalizations l = text::current();
+            remove->setAccessibleName(l.pick("Supprimer la note du %1", "Delete the note of %1").arg(kit::formatDateTime(l, createdAt)));
+        });
         connect(remove, &QToolButton::clicked, this, [this, id = note.id, remove] { deleteNote(id, remove); });
         auto *texts = new QVBoxLayout;
         texts->setSpacing(kit::Spacing::hairline);

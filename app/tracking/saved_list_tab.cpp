@@ -140,6 +140,7 @@ SavedListTab::SavedListTab(cells::Container &container, QWidget *parent) : QWidg
     query_->setFixedWidth(kQueryWidth);
     query_->setClearButtonEnabled(true);
     auto *searchIcon = query_->addAction(QIcon(), QLineEdit::LeadingPosition);
+    kit::a11y::showOnlyIcon(query_, searchIcon);
     kit::onThemeChanged(query_, [searchIcon] {
         searchIcon->setIcon(kit::glyphIcon(kit::icons::search, 18, kit::currentTheme().scheme.onSurfaceVariant));
     });

@@ -83,8 +83,22 @@ QPushButton *StatusCard::moveButton(const QString &code) const
 
 void StatusCard::setMovesEnabled(bool enabled)
 {
+    // A disabled button hands its focus to the window's next control, out of the card: the
+    // card keeps it while the move runs, so that the card built for the new status (or the
+    // button again, after a refused move) gets it back.
+    if (!enabled) {
+        for (auto *button : buttons_)
+            if (button->hasFocus()) {
+                parkedFrom_ = button;
+                setFocus(Qt::OtherFocusReason);
+            }
+    }
     for (auto *button : buttons_)
         button->setEnabled(enabled);
+    if (enabled && parkedFrom_ && hasFocus())
+        parkedFrom_->setFocus(Qt::OtherFocusReason);
+    if (enabled)
+        parkedFrom_.clear();
 }
 
 } // namespace tsy::tracking

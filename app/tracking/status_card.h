@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QFrame>
+#include <QPointer>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -36,6 +37,7 @@ private:
     QStringList moves_;
     kit::Chip *chip_;
     QList<QPushButton *> buttons_;
+    QPointer<QPushButton> parkedFrom_; // the move button that had the focus while moves are off
 };
 
 } // namespace tsy::tracking

@@ -1,5 +1,7 @@
 #include "tracking/tracking_sheet_view.h"
 
+#include "kit/a11y/focus_carry.h"
+
 #include "kit/format/labelled.h"
 #include "kit/theme/spacing.h"
 #include "kit/dialogs/dialogs.h"
@@ -35,21 +37,20 @@ namespace tsy::tracking {
 
 namespace {
 
-// Puts `fresh` where `old` stands; the focus goes to the control of the same name, so that
-// a ticked box or a pressed button keeps it across the rebuild.
+// Puts `fresh` where `old` stands; the focus goes to the same control in the new card (a
+// ticked box, the chosen priority, the tag in a removed one's place), so that a change read
+// back from the engine leaves it where the user was. The new card takes it before the old one
+// hides, which would hand it to the next control of the window.
 template <class Card>
 void replaceCard(Card *&old, Card *fresh)
 {
-    QWidget *focused = QApplication::focusWidget();
-    const QString focusName = focused && old->isAncestorOf(focused) ? focused->objectName() : QString();
+    const kit::a11y::FocusCarry carry(old);
     if (QLayout *layout = old->parentWidget() ? old->parentWidget()->layout() : nullptr)
         delete layout->replaceWidget(old, fresh);
+    carry.giveTo(fresh);
     old->hide();
     old->deleteLater();
     old = fresh;
-    if (!focusName.isEmpty())
-        if (auto *again = fresh->template findChild<QWidget *>(focusName))
-            again->setFocus();
 }
 
 void pushLocation(cells::Container &container, std::optional<QString> location)

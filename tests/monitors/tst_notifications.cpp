@@ -113,15 +113,21 @@ private slots:
         QCOMPARE(unread->subtitleLabel()->text(), when);
         QVERIFY(unread->body());
         QCOMPARE(unread->body()->text(), QStringLiteral("Bourse Eiffel"));
-        QCOMPARE(testing::shownText(unread->accessibleDescription()), QStringLiteral("Bourse Eiffel · ") + when);
+        // What bold shows, the reader says: the state comes first in the description.
+        QCOMPARE(testing::shownText(unread->accessibleDescription()), QStringLiteral("Unread · Bourse Eiffel · ") + when);
         QCOMPARE(unread->titleLabel()->font().weight(), QFont::DemiBold);
         QCOMPARE(unread->icon()->color(), kit::currentTheme().scheme.primary);
         auto *read = rowOf(tab, QStringLiteral("n2"));
         QCOMPARE(read->titleLabel()->font().weight(), QFont::Normal);
         QVERIFY(read->icon()->color() != kit::currentTheme().scheme.primary);
+        QVERIFY2(testing::shownText(read->accessibleDescription()).startsWith(QStringLiteral("Read · ")),
+                 qPrintable(read->accessibleDescription()));
         // No body: the date alone; neither body nor date: "—".
         QCOMPARE(rowOf(tab, QStringLiteral("7"))->subtitleLabel()->text(), kit::formatDateTime(l, QStringLiteral("2026-12-15T18:00:00Z")));
-        QCOMPARE(rowOf(tab, QStringLiteral("n7"))->subtitleLabel()->text(), QStringLiteral("—"));
+        // A dash is no date to read out: the line is not shown and the description leaves it out.
+        QVERIFY(!rowOf(tab, QStringLiteral("n7"))->subtitleLabel()->isVisible());
+        QVERIFY2(!rowOf(tab, QStringLiteral("n7"))->accessibleDescription().contains(QStringLiteral("—")),
+                 qPrintable(rowOf(tab, QStringLiteral("n7"))->accessibleDescription()));
         // The two failure kinds share an icon; an unknown kind has another.
         QVERIFY(rowOf(tab, QStringLiteral("n4"))->icon()->icon() == rowOf(tab, QStringLiteral("n5"))->icon()->icon());
         QVERIFY(!(rowOf(tab, QStringLiteral("n6"))->icon()->icon() == rowOf(tab, QStringLiteral("n5"))->icon()->icon()));

@@ -180,7 +180,7 @@ def detail_and_results(r):
         choose_in_combo(r, r.see("combo box", re.compile("^(Relevance|Deadline)$")), choose)
         r.see("push button", "Retry", SILENCE + 10 if fault.get("never") else 20)
         r.click("push button", "Retry")
-        r.see("label", re.compile(r"^\d+ results?$"))
+        r.see("heading", re.compile(r"^\d+ results?$"))
 
 
 def sheet(r):

@@ -44,7 +44,7 @@ def run_now(r):
     mark = r.request_mark()
     # The "Run now" of the new monitor's card (the profile has others).
     card = r.see("frame", NAME)
-    r.keys.click(*r.bus.centre(r.bus.find("push button", "Run now", card)))
+    r.keys.click(*r.bus.centre(r.bus.find("push button", re.compile("^Run '.*' now$"), card)))
     r.received("POST", re.compile("^/api/v1/monitors/[^/]+/run$"), since=mark)
     r.see(None, "Monitor started")
 
@@ -61,7 +61,7 @@ def click_native(r):
     r.desktop.click_notification()
     # Its page: the results of the monitor's run.
     r.arrived("Search", seconds=20)
-    r.see("label", re.compile(r"^\d+ results?$"))
+    r.see("heading", re.compile(r"^\d+ results?$"))
     # Clicked, it left the screen for the server's history, where its sender and text are kept.
     note = wait_for(lambda: (lambda items: items[0] if len(items) > before else None)(r.desktop.notifications()),
                     10, "the clicked notification in the server's history")

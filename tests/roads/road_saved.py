@@ -43,12 +43,12 @@ def filter_list(r):
 
 
 def columns(r):
-    """The board's columns: frames titled by a status above the count of their applications."""
+    """The board's columns: frames titled by a status (a heading) above the count of their applications."""
     out = {}
     for count in r.bus.find_all("label", re.compile(r"^Applications: \d+$")):
         frame = count.parent
         titles = [c for c in (frame.getChildAtIndex(i) for i in range(frame.childCount))
-                  if c is not None and c.getRoleName() == "label" and not (c.name or "").startswith("Applications:")]
+                  if c is not None and c.getRoleName() in ("heading", "label") and not (c.name or "").startswith("Applications:")]
         if titles:
             out[titles[0].name] = frame
     return out

@@ -101,7 +101,7 @@ def run_cancel_resume(r):
     r.received("POST", re.compile("^/api/v1/search/runs/[^/]+/resume$"), since=mark)
     r.see("heading", re.compile("^Search (complete|partly complete)$"), 40)
     r.announced(re.compile("^Search (complete|partly complete)|results"), events)
-    r.see("label", re.compile(r"^\d+ results$"))
+    r.see("heading", re.compile(r"^\d+ results$"))
 
 
 def sort_filter_page(r):
@@ -117,7 +117,7 @@ def sort_filter_page(r):
     mark = r.request_mark()
     choose_in_combo(r, r.see("combo box", "Minimum relevance"), "≥ 60")
     r.received("GET", re.compile("^/api/v1/search/runs/[^/]+/results$"), since=mark)
-    r.see("label", re.compile(r"^\d+ results?$"))
+    r.see("heading", re.compile(r"^\d+ results?$"))
 
 
 def export(r, fmt):
@@ -150,15 +150,15 @@ def export_json(r):
 
 def history(r):
     r.click("page tab", "History")
-    r.see("push button", "Run again")
+    r.see("push button", re.compile("^Run '.*' again$"))
     mark = r.request_mark()
-    r.tab_to("push button", "Run again")
+    r.tab_to("push button", re.compile("^Run '.*' again$"))
     r.keys.key("Return")
     r.received("POST", re.compile("^/api/v1/search/"), since=mark)
     r.see("heading", re.compile("^Search (complete|partly complete)$"), 40)
     r.click("page tab", "History")
     mark = r.request_mark()
-    r.tab_to("push button", "Compare with the previous run")
+    r.tab_to("push button", re.compile("^Compare '.*' with the previous run$"))
     r.keys.key("Return")
     r.see("heading", "Compare with the previous run")
     r.received("GET", "/api/v1/search/runs/compare", since=mark)
@@ -169,7 +169,7 @@ def history(r):
     r.keys.key("Return")
     r.bus.wait_gone("heading", "Compare with the previous run")
 
-    r.tab_to("push button", "Save search")
+    r.tab_to("push button", re.compile("^Save the search '"))
     r.keys.key("Return")
     r.see("heading", "Save search")
     mark = r.request_mark()
@@ -177,7 +177,7 @@ def history(r):
     r.keys.type("Public health 2027")
     r.keys.key("Return")
     r.received("PUT", re.compile("^/api/v1/search/queries/[^/]+/save$"), since=mark)
-    r.see("push button", "Stop saving")
+    r.see("push button", re.compile("^Stop saving '"))
 
     r.tab_to("push button", "Clear history")
     r.keys.key("Return")
@@ -187,7 +187,7 @@ def history(r):
     r.keys.key("Return")
     r.received("DELETE", "/api/v1/search/history", since=mark)
     # What was cleared are the searches not saved: the named one stays.
-    r.see("push button", "Stop saving")
+    r.see("push button", re.compile("^Stop saving '"))
 
 
 STEPS = [

@@ -127,7 +127,7 @@ def attach_and_copy(r):
     r.received("POST", re.compile("documents$"), since=mark)
     r.see(None, re.compile("relevé de notes", re.I))
     copy = os.path.join(r.artefacts, "copie du relevé.txt")
-    r.tab_to("push button", "Save a copy")
+    r.tab_to("push button", re.compile("^Save a copy of '"))
     r.keys.key("Return")
     save_through_dialog(r, copy)
     file_written(copy)

@@ -131,7 +131,7 @@ private slots:
         QStringList shown;
         for (auto *b : {row.viewResultsButton(), row.compareButton(), row.runAgainButton(), row.saveButton()})
             if (b)
-                shown << b->accessibleName();
+                shown << b->toolTip();
         QCOMPARE(shown, actions);
     }
 

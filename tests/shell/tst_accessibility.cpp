@@ -30,6 +30,7 @@
 #include "kit/widgets/item_list_view.h"
 #include "help/help_screen.h"
 #include "kit/settings/language_picker.h"
+#include "settings/account_security_tab.h"
 #include "settings/updates_section.h"
 #include "kit/settings/settings.h"
 #include "kit/widgets/toggle_switch.h"
@@ -39,6 +40,11 @@
 #include "monitors/notification_row.h"
 #include "monitors/notifications_tab.h"
 #include "opportunities/opportunity_detail_screen.h"
+#include "opportunities/opportunity_detail_view.h"
+#include "search/keyword_chips_editor.h"
+#include "search/search_criteria.h"
+#include "search/search_criteria_panel.h"
+#include "kit/format/countries.h"
 #include "search/search_history_tab.h"
 #include "search/search_results_panel.h"
 #include "search/search_run_controller.h"
@@ -59,17 +65,21 @@
 #include "platform/text/text.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QSet>
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
+
+#include <functional>
 
 using namespace tsy;
 using namespace tsy::testing;
@@ -186,6 +196,52 @@ void pressEnter(QWidget *w)
 {
     w->setFocus(Qt::TabFocusReason);
     QTest::keyClick(w, Qt::Key_Return);
+}
+
+// The names that two or more shown, focusable controls under `root` share (the sidebar
+// `outside` left out: a page's tab may well be called as its destination): a reader cannot
+// tell such buttons apart without looking at the screen.
+QStringList sharedNames(QWidget *root, QWidget *outside = nullptr)
+{
+    QHash<QString, int> seen;
+    for (auto *w : root->findChildren<QWidget *>()) {
+        if (!w->isVisible() || !w->isEnabled() || w->focusPolicy() == Qt::NoFocus || qobject_cast<QScrollArea *>(w))
+            continue;
+        if (outside && outside->isAncestorOf(w))
+            continue;
+        const QString name = a11yNode(w).name;
+        if (!name.isEmpty())
+            ++seen[name];
+    }
+    QStringList shared;
+    for (auto it = seen.cbegin(); it != seen.cend(); ++it)
+        if (it.value() > 1)
+            shared << QStringLiteral("%1 (%2)").arg(it.key()).arg(it.value());
+    shared.sort();
+    return shared;
+}
+
+// The index of the criteria row that holds `w` (-1 above the rows).
+int criteriaRowOf(QWidget *w)
+{
+    for (QWidget *p = w; p; p = p->parentWidget())
+        if (auto *row = qobject_cast<kit::LabelledRow *>(p))
+            return row->parentWidget()->layout()->indexOf(row);
+    return -1;
+}
+
+// Presses Tab on what has the focus until `reached` holds for it; false when `limit` presses
+// did not get there.
+bool tabUntil(const std::function<bool(QWidget *)> &reached, int limit = 250)
+{
+    for (int i = 0; i <= limit; ++i) {
+        QWidget *w = QApplication::focusWidget();
+        if (w && reached(w))
+            return true;
+        if (i < limit)
+            QTest::keyClick(w ? w : QApplication::activeWindow(), Qt::Key_Tab);
+    }
+    return false;
 }
 
 } // namespace
@@ -481,6 +537,10 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(focusName(), firstFocus, 10000);
         const QStringList unnamed = unnamedFocusables(root);
         QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral(", "))));
+        // What a reader says after a name is plain text: a tooltip's markup never reaches it.
+        static const QRegularExpression markup(QStringLiteral("<[a-zA-Z/][^>]*>"));
+        for (const A11yNode &node : a11yTree(root))
+            QVERIFY2(!markup.match(node.description).hasMatch(), qPrintable(node.name + QStringLiteral(": ") + node.description));
         if (!heading.isEmpty())
             QVERIFY2(headings(root).contains(heading), qPrintable(headings(root).join(QStringLiteral(" | "))));
         // Where the road has one, the name of the popup itself.
@@ -948,6 +1008,321 @@ private Q_SLOTS:
             QTest::keyClick(focused, Qt::Key_Return);
             QCOMPARE(runs, 1);
         }
+    }
+
+    // Every screen where a row repeats its buttons: each button's name says its object, so no
+    // two controls a reader reaches are called the same.
+    void sameButtonsSayTheirObject_data()
+    {
+        QTest::addColumn<Stop>("stop");
+        QTest::addColumn<bool>("french");
+        QTest::newRow("tracking sheet") << Stop::trackingSheet << false;
+        QTest::newRow("tracking sheet, French") << Stop::trackingSheet << true;
+        QTest::newRow("monitors") << Stop::monitors << false;
+        QTest::newRow("monitors, French") << Stop::monitors << true;
+        QTest::newRow("search criteria") << Stop::searchCriteria << false;
+        QTest::newRow("search history") << Stop::searchHistory << false;
+        QTest::newRow("search history, French") << Stop::searchHistory << true;
+    }
+    void sameButtonsSayTheirObject()
+    {
+        QFETCH(Stop, stop);
+        QFETCH(bool, french);
+        FrameFixture f;
+        QWidget *root = reach(stop, f);
+        QVERIFY(root);
+        if (french)
+            text::Localization::instance().setLanguage(text::Language::French);
+        const QStringList shared = sharedNames(root, f.frame()->sidebar());
+        text::Localization::instance().setLanguage(text::Language::English);
+        QVERIFY2(shared.isEmpty(), qPrintable(shared.join(QStringLiteral(", "))));
+    }
+
+    void accountSecurityButtonsAndSections()
+    {
+        FrameFixture f;
+        f.signInAndShow(kit::locations::settings(0));
+        QVERIFY(activate(f.window));
+        QTRY_VERIFY_WITH_TIMEOUT(f.page<settings::AccountSecurityTab>(), 10000);
+        auto *tab = f.page<settings::AccountSecurityTab>();
+        const QStringList shared = sharedNames(tab);
+        QVERIFY2(shared.isEmpty(), qPrintable(shared.join(QStringLiteral(", "))));
+        const QStringList titles = headings(tab);
+        for (const char *title : {"Profile", "Language & appearance", "Security", "Danger zone"})
+            QVERIFY2(titles.contains(QLatin1String(title)), qPrintable(titles.join(QStringLiteral(" | "))));
+    }
+
+    // Removing a criterion leaves the focus among the criteria, and Tab goes through them
+    // row by row as they are shown, each chip's Remove with its row.
+    void criteriaKeepFocusAndReadingOrder()
+    {
+        FrameFixture f;
+        QVERIFY(reach(Stop::searchCriteria, f));
+        auto *panel = f.page<search::SearchCriteriaPanel>();
+        QVERIFY(panel);
+        // The names of categories and countries come after the panel and make its chips again.
+        QTRY_VERIFY_WITH_TIMEOUT(f.container->read(search::categoriesReferenceProvider).hasData()
+                                     && f.container->read(kit::countriesProvider).hasData(),
+                                 10000);
+        const auto removeButtons = [&] {
+            QList<QToolButton *> out;
+            for (auto *chip : panel->findChildren<kit::Chip *>())
+                if (chip->isVisible() && chip->removeButton())
+                    out << chip->removeButton();
+            return out;
+        };
+        // Tab from the first row's first stop to where Tab leaves the panel: reading order, every
+        // Remove and Add reached.
+        QList<QWidget *> stops;
+        for (auto *w : panel->findChildren<QWidget *>())
+            if (takesTab(w))
+                stops << w;
+        QVERIFY(!stops.isEmpty());
+        QList<QPointer<QWidget>> visited;
+        // A late answer (a country's name) may make the chips again during a walk: walk again.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            visited.clear();
+            QWidget *at = nullptr;
+            for (auto *w : panel->findChildren<QWidget *>())
+                if (takesTab(w) && criteriaRowOf(w) == 0 && (!at || w->mapTo(panel, QPoint()).x() < at->mapTo(panel, QPoint()).x()))
+                    at = w;
+            QVERIFY(at);
+            at->setFocus(Qt::TabFocusReason);
+            while (at && panel->isAncestorOf(at) && !visited.contains(at)) {
+                visited << at;
+                QTest::keyClick(at, Qt::Key_Tab);
+                at = QApplication::focusWidget();
+            }
+            const bool whole = std::all_of(visited.cbegin(), visited.cend(), [](const QPointer<QWidget> &w) { return !w.isNull(); });
+            if (whole)
+                break;
+        }
+        for (int i = 1; i < visited.size(); ++i) {
+            QWidget *a = visited[i - 1];
+            QWidget *b = visited[i];
+            const QRect ra(a->mapTo(panel, QPoint()), a->size());
+            const QRect rb(b->mapTo(panel, QPoint()), b->size());
+            const int rowA = criteriaRowOf(a), rowB = criteriaRowOf(b);
+            const bool inOrder = rowB > rowA
+                                 || (rowB == rowA && (rb.center().y() > ra.bottom() || (rb.center().y() >= ra.top() && rb.left() > ra.left())));
+            QVERIFY2(inOrder, qPrintable(QStringLiteral("Tab goes from %1 (row %2) to %3 (row %4)")
+                                             .arg(a11yNode(a).name).arg(rowA).arg(a11yNode(b).name).arg(rowB)));
+        }
+        for (auto *remove : removeButtons())
+            QVERIFY2(visited.contains(remove), qPrintable(a11yNode(remove).name));
+        for (auto *field : panel->findChildren<search::ChipListField *>())
+            if (field->addButton() && takesTab(field->addButton()))
+                QVERIFY2(visited.contains(field->addButton()), qPrintable(a11yNode(field->addButton()).name));
+
+        // Removing a chip: the chip that takes its place takes the focus, else what follows in
+        // its row (Add, or the field for a new word).
+        const auto chipsOf = [](QWidget *field) {
+            QList<kit::Chip *> out;
+            for (auto *chip : field->findChildren<kit::Chip *>(Qt::FindDirectChildrenOnly))
+                if (chip->isVisible())
+                    out << chip;
+            std::sort(out.begin(), out.end(), [](kit::Chip *a, kit::Chip *b) {
+                return std::pair(a->y(), a->x()) < std::pair(b->y(), b->x());
+            });
+            return out;
+        };
+        // Words typed in make a row of several chips.
+        auto *keywords = panel->keywordsEditor();
+        for (const char *word : {"alpha", "beta", "gamma"}) {
+            keywords->field()->setFocus(Qt::TabFocusReason);
+            QTest::keyClicks(keywords->field(), QLatin1String(word));
+            QTest::keyClick(keywords->field(), Qt::Key_Return);
+            QTRY_VERIFY(keywords->values().contains(QLatin1String(word)));
+        }
+        QWidget *field = keywords;
+        QTRY_VERIFY(chipsOf(field).size() >= 3);
+        while (!chipsOf(field).isEmpty()) {
+            const QList<kit::Chip *> before = chipsOf(field);
+            QPointer<kit::Chip> removed = before.first();
+            removed->removeButton()->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(removed->removeButton(), Qt::Key_Space);
+            QTRY_VERIFY(!removed || !removed->isVisible());
+            QTRY_COMPARE(chipsOf(field).size(), before.size() - 1);
+            QWidget *expected = nullptr;
+            if (!chipsOf(field).isEmpty())
+                expected = chipsOf(field).first()->removeButton();
+            else if (auto *list = qobject_cast<search::ChipListField *>(field))
+                expected = list->addButton();
+            else
+                expected = static_cast<search::KeywordChipsEditor *>(field)->field();
+            QTRY_COMPARE(QApplication::focusWidget(), expected);
+        }
+    }
+
+    // Each visible section title is a heading, so that a reader moving by headings finds every
+    // part of the page: the board's columns, each monitor, the search's run state and results.
+    void sectionTitlesAreHeadings_data()
+    {
+        QTest::addColumn<Stop>("stop");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("saved board") << Stop::savedBoard << QStringList{"Saved", "Discovered", "Preparing", "Interview"};
+        QTest::newRow("monitors") << Stop::monitors << QStringList{"Monitors", "Stages à Douala", "Bourses de master"};
+        QTest::newRow("search criteria") << Stop::searchCriteria << QStringList{"Search", "Search criteria"};
+        QTest::newRow("search results") << Stop::searchResults << QStringList{"Search", "Search complete", "12 results"};
+    }
+    void sectionTitlesAreHeadings()
+    {
+        QFETCH(Stop, stop);
+        QFETCH(QStringList, expected);
+        FrameFixture f;
+        QWidget *root = reach(stop, f);
+        QVERIFY(root);
+        const QStringList found = headings(root);
+        for (const QString &title : expected)
+            QVERIFY2(found.contains(title), qPrintable(title + QStringLiteral(" not in: ") + found.join(QStringLiteral(" | "))));
+    }
+
+    // A chip no key reaches is no press target: the saved list's status chip lets a press
+    // through to its row, which opens the sheet as Enter on the row does; neither it nor the
+    // sheet's current status shows the pointer of an action.
+    void chipsNoKeyReachesAreNoPressTargets()
+    {
+        FrameFixture f;
+        QVERIFY(reach(Stop::savedScreen, f));
+        kit::Chip *status = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((status = f.window->findChild<kit::Chip *>(QStringLiteral("savedRowStatus"))) != nullptr, 10000);
+        QCOMPARE(status->focusPolicy(), Qt::NoFocus);
+        QVERIFY(!status->pressable());
+        const QString before = f.location();
+        QTest::mouseMove(status, status->rect().center());
+        QCOMPARE(status->cursor().shape(), Qt::ArrowCursor);
+        QTest::mouseClick(status, Qt::LeftButton, {}, status->rect().center());
+        QTRY_VERIFY_WITH_TIMEOUT(f.location() != before && f.location().startsWith(QLatin1String("/saved/")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.page<tracking::TrackingSheetView>(), 10000);
+        auto *current = f.page<tracking::TrackingSheetView>()->findChild<kit::Chip *>(QStringLiteral("currentStatus"));
+        QVERIFY(current);
+        QVERIFY(!current->pressable());
+    }
+
+    // The road of a keyboard alone: a search, a result opened, saved, and its card moved on the
+    // board, with Tab, Return, the frame's Ctrl+digit, the arrows and Ctrl+Right only.
+    void keyboardOnlySearchSaveAndMove()
+    {
+        FrameFixture f;
+        f.server->data<enginedouble::SearchDouble>().setNewRunStatus(QStringLiteral("completed"));
+        f.signInAndShow(kit::locations::search(QStringLiteral("stage en informatique à Douala")));
+        QVERIFY(activate(f.window));
+        auto *screen = f.page<search::SearchScreen>();
+        QVERIFY(screen);
+        QTRY_VERIFY_WITH_TIMEOUT(screen->startButton()->isVisible(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(focusName(), QStringLiteral("Search"), 10000);
+        QVERIFY(tabUntil([&](QWidget *w) { return w == screen->startButton(); }));
+        QTest::keyClick(screen->startButton(), Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(screen->resultsPanel()->isVisible() && screen->resultsPanel()->cardList()->rowWidget(0), 10000);
+
+        // The first result that is not saved yet, opened with Return.
+        auto *cards = screen->resultsPanel()->cardList();
+        QVERIFY(tabUntil([&](QWidget *w) { return w == cards->rowWidget(0); }));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        opportunities::OpportunityDetailView *detail = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((detail = f.page<opportunities::OpportunityDetailView>()) != nullptr, 10000);
+        QVERIFY2(detail->saveButton(), "the first result is saved already");
+        QPointer<QPushButton> save = detail->saveButton();
+        QVERIFY(tabUntil([&](QWidget *w) { return w == save; }));
+        QTest::keyClick(save, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(f.page<opportunities::OpportunityDetailView>()
+                                     && f.page<opportunities::OpportunityDetailView>()->detail().savedId,
+                                 10000);
+        const QString savedId = *f.page<opportunities::OpportunityDetailView>()->detail().savedId;
+
+        // Ctrl+4: Saved; Right on the tab row: its Board.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_4, Qt::ControlModifier);
+        QTRY_COMPARE_WITH_TIMEOUT(f.location(), kit::locations::saved(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(focusName(), QStringLiteral("List"), 10000);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        tracking::ApplicationBoard *board = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((board = f.page<tracking::ApplicationBoard>()) && board->boardView()
+                                     && board->boardView()->cardOf(savedId),
+                                 10000);
+        tracking::BoardCard *card = board->boardView()->cardOf(savedId);
+        const QString from = card->item().status.value_or(QString());
+        QVERIFY(tabUntil([&](QWidget *w) { return w == board->boardView()->cardOf(savedId); }));
+
+        // Ctrl+Right: the nearest column that takes it; the card is there, and still has the focus.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right, Qt::ControlModifier);
+        QTRY_VERIFY_WITH_TIMEOUT([&] {
+            auto *b = f.page<tracking::ApplicationBoard>();
+            auto *moved = b && b->boardView() ? b->boardView()->cardOf(savedId) : nullptr;
+            return moved && moved->item().status.value_or(QString()) != from;
+        }(), 10000);
+        const QString to = f.page<tracking::ApplicationBoard>()->boardView()->cardOf(savedId)->item().status.value_or(QString());
+        QVERIFY(f.page<tracking::ApplicationBoard>()->boardView()->column(to));
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<tracking::BoardCard *>(QApplication::focusWidget())
+                                     && qobject_cast<tracking::BoardCard *>(QApplication::focusWidget())->item().id == savedId,
+                                 10000);
+    }
+
+    // A page change puts the focus on the new page directly: it never passes through the
+    // sidebar (whose Dashboard a reader would say on every move) or a control without a name.
+    void pageChangeFocusesThePageDirectly_data()
+    {
+        QTest::addColumn<int>("digit");
+        QTest::addColumn<QString>("location");
+        QTest::newRow("search") << 2 << kit::locations::search();
+        QTest::newRow("saved") << 4 << kit::locations::saved();
+        QTest::newRow("monitors") << 6 << kit::locations::monitors();
+        QTest::newRow("sources") << 8 << kit::locations::sources();
+    }
+    void pageChangeFocusesThePageDirectly()
+    {
+        QFETCH(int, digit);
+        QFETCH(QString, location);
+        FrameFixture f;
+        f.signInAndShow(kit::locations::settings());
+        QVERIFY(activate(f.window));
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget() && !f.frame()->sidebar()->isAncestorOf(QApplication::focusWidget()), 10000);
+        QStringList passed;
+        QWidget *sidebar = f.frame()->sidebar();
+        const auto watch = connect(qApp, &QApplication::focusChanged, this, [&](QWidget *, QWidget *now) {
+            if (now && (sidebar->isAncestorOf(now) || a11yNode(now).name.isEmpty()))
+                passed << QStringLiteral("%1 '%2'").arg(QString::fromLatin1(now->metaObject()->className()), a11yNode(now).name);
+        });
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(Qt::Key_0 + digit), Qt::ControlModifier);
+        QTRY_COMPARE_WITH_TIMEOUT(f.location(), location, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget() && f.frame()->isAncestorOf(QApplication::focusWidget()) && !sidebar->isAncestorOf(QApplication::focusWidget()), 10000);
+        QTest::qWait(200);
+        disconnect(watch);
+        QVERIFY2(passed.isEmpty(), qPrintable(passed.join(QStringLiteral(", "))));
+    }
+
+    // The icons inside line edits are no press targets a key cannot reach: each is a named
+    // Tab stop (the password's eye) or lets a press through to its field.
+    void lineEditIconsAreReachableOrInert_data()
+    {
+        QTest::addColumn<Stop>("stop");
+        QTest::newRow("sources") << Stop::sources;
+        QTest::newRow("saved list") << Stop::savedScreen;
+        QTest::newRow("search") << Stop::searchCriteria;
+        QTest::newRow("palette") << Stop::palette;
+    }
+    void lineEditIconsAreReachableOrInert()
+    {
+        QFETCH(Stop, stop);
+        FrameFixture f;
+        QWidget *root = reach(stop, f);
+        QVERIFY(root);
+        int icons = 0;
+        for (auto *edit : root->findChildren<QLineEdit *>()) {
+            if (!edit->isVisible())
+                continue;
+            for (auto *button : edit->findChildren<QToolButton *>()) {
+                // Qt's own clear button does what Ctrl+A then Delete does from the keyboard.
+                const bool clear = button->defaultAction()
+                                   && button->defaultAction()->objectName() == QLatin1String("_q_qlineeditclearaction");
+                if (!button->isVisible() || clear)
+                    continue;
+                ++icons;
+                const bool reachable = button->focusPolicy() != Qt::NoFocus && !a11yNode(button).name.isEmpty();
+                QVERIFY2(reachable || button->testAttribute(Qt::WA_TransparentForMouseEvents),
+                         qPrintable(edit->objectName() + QStringLiteral(": ") + a11yNode(button).name));
+            }
+        }
+        QVERIFY(icons > 0);
     }
 
     // A French AZERTY keyboard: Ctrl with the "&" key (where "1" takes Shift) is Ctrl+1,

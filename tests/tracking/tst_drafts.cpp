@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QToolButton>
+#include <QApplication>
 #include <QtTest>
 
 using namespace tsy;
@@ -156,6 +157,45 @@ private Q_SLOTS:
         f.editor()->closeButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(!f.editor(), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(f.count("GET", kGenerated), 3, 10000);
+    }
+
+    // Escape closes the editor and gives the focus back to what opened it, across the list's
+    // reading again: the draft's row, or "Create a draft" after a creation.
+    void escapeGivesTheFocusBack_data()
+    {
+        QTest::addColumn<bool>("fromRow");
+        QTest::newRow("a draft's row") << true;
+        QTest::newRow("create a draft") << false;
+    }
+    void escapeGivesTheFocusBack()
+    {
+        QFETCH(bool, fromRow);
+        DraftsFixture f;
+        if (fromRow)
+            f.makeDraft(QStringLiteral("saved-1"));
+        QVERIFY(f.showSheet(QStringLiteral("saved-1")));
+        f.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.window));
+        auto *card = f.draftsCard();
+        const int reads = fromRow ? 1 : 2; // a creation reads the list once more
+        if (fromRow) {
+            QTRY_COMPARE_WITH_TIMEOUT(int(card->rows().size()), 1, 10000);
+            card->rows().front()->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(card->rows().front(), Qt::Key_Return);
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(f.count("GET", kGenerated), 1, 10000);
+            card->createButton()->setFocus(Qt::TabFocusReason);
+            chooseType(card, QStringLiteral("cover_letter"));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(f.editor() && f.editor()->shown() == GeneratedDocumentEditor::Shown::document, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.count("GET", kGenerated), reads, 10000);
+        QTRY_VERIFY(f.editor()->isActiveWindow());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.editor(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.count("GET", kGenerated), reads + 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(int(f.draftsCard()->rows().size()), 1, 10000);
+        QWidget *opener = fromRow ? static_cast<QWidget *>(f.draftsCard()->rows().front()) : f.draftsCard()->createButton();
+        QTRY_COMPARE(QApplication::focusWidget(), opener);
     }
 
     void listRows()

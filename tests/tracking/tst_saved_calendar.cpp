@@ -1,6 +1,7 @@
 // The Calendar tab against the double: the range of each month, its title, the rows of
 // each entry type, a failed fetch and a late answer, and the .ics export read back with
 // libical. The time zone is fixed, so a UTC time has one local form.
+#include "a11y_probe.h"
 #include "saved_fixture.h"
 
 #include "kit/pageparts/states.h"
@@ -130,20 +131,61 @@ private Q_SLOTS:
         QVERIFY(f.showSaved(2));
         auto *calendar = f.calendar();
         QTRY_COMPARE_WITH_TIMEOUT(calendar->entryRows().size(), 4, 10000);
-        QCOMPARE(row(calendar, 0)->title(), QStringLiteral("Grant"));
-        QCOMPARE(row(calendar, 0)->subtitle(), QStringLiteral("31/05/2026 · Official deadline"));
-        QCOMPARE(row(calendar, 1)->subtitle(), QStringLiteral("04/05/2026 15:30 · Interview"));
-        QCOMPARE(row(calendar, 2)->subtitle(), QStringLiteral("06/05/2026 10:00 · meeting"));
-        QCOMPARE(row(calendar, 3)->subtitle(), QStringLiteral("20/05/2026 · Personal deadline"));
-        auto *meetingIcon = qobject_cast<kit::IconGlyph *>(row(calendar, 2)->leading());
+        // In the order they happen, not the engine's.
+        QCOMPARE(row(calendar, 3)->title(), QStringLiteral("Grant"));
+        QCOMPARE(row(calendar, 3)->subtitle(), QStringLiteral("31/05/2026 · Official deadline"));
+        QCOMPARE(row(calendar, 0)->subtitle(), QStringLiteral("04/05/2026 15:30 · Interview"));
+        QCOMPARE(row(calendar, 1)->subtitle(), QStringLiteral("06/05/2026 10:00 · meeting"));
+        QCOMPARE(row(calendar, 2)->subtitle(), QStringLiteral("20/05/2026 · Personal deadline"));
+        auto *meetingIcon = qobject_cast<kit::IconGlyph *>(row(calendar, 1)->leading());
         QVERIFY(meetingIcon);
         QCOMPARE(meetingIcon->icon(), calendarEntryIcon(QStringLiteral("some other type")));
         QVERIFY(!(calendarEntryIcon(QStringLiteral("interview")) == meetingIcon->icon()));
         text::Localization::instance().setLanguage(text::Language::French);
-        QCOMPARE(row(calendar, 0)->subtitle(), QStringLiteral("31/05/2026 · Date limite officielle"));
+        QCOMPARE(row(calendar, 3)->subtitle(), QStringLiteral("31/05/2026 · Date limite officielle"));
         text::Localization::instance().setLanguage(text::Language::English);
-        row(calendar, 0)->click();
+        row(calendar, 3)->click();
         QTRY_COMPARE_WITH_TIMEOUT(f.location(), QStringLiteral("/saved/saved-1"), 10000);
+    }
+
+    // A month reads in date order whatever order the engine sent: 05/12 before 31/12, a day-only
+    // deadline before a later time of the same day's events, an entry with no date last.
+    void entriesInDateOrder_data()
+    {
+        QTest::addColumn<QStringList>("dates"); // as sent
+        QTest::addColumn<QStringList>("titles"); // as shown
+        QTest::newRow("days sent as text sorts them") << QStringList{"2026-12-31", "2026-12-05", "2026-12-15"}
+                                                      << QStringList{"2026-12-05", "2026-12-15", "2026-12-31"};
+        QTest::newRow("days and times") << QStringList{"2026-12-05T16:00:00Z", "2026-12-05", "2026-12-04T09:00:00Z"}
+                                        << QStringList{"2026-12-04T09:00:00Z", "2026-12-05", "2026-12-05T16:00:00Z"};
+        QTest::newRow("no date, a bad one: last, in their order") << QStringList{"", "soon", "2026-12-09"}
+                                                                  << QStringList{"2026-12-09", "", "soon"};
+    }
+    void entriesInDateOrder()
+    {
+        QFETCH(QStringList, dates);
+        QFETCH(QStringList, titles);
+        SavedFixture f;
+        json::array items;
+        for (const QString &date : dates) {
+            json::object item{{"type", "interview"}, {"title", date.isEmpty() ? "(none)" : date.toStdString()}, {"saved_id", "saved-1"}};
+            if (!date.isEmpty())
+                item["date"] = date.toStdString();
+            items.push_back(item);
+        }
+        answerCalendar(f, items);
+        QVERIFY(f.showSaved(2));
+        auto *calendar = f.calendar();
+        QTRY_COMPARE_WITH_TIMEOUT(calendar->entryRows().size(), int(dates.size()), 10000);
+        QStringList shown;
+        for (int i = 0; i < dates.size(); ++i)
+            shown << row(calendar, i)->title();
+        for (QString &t : titles)
+            if (t.isEmpty())
+                t = QStringLiteral("(none)");
+        QCOMPARE(shown, titles);
+        // The month is the heading of what follows.
+        QCOMPARE(testing::a11yNode(calendar->monthLabel()).role, QAccessible::Heading);
     }
 
     void emptyAndFailedMonths()

@@ -16,6 +16,8 @@
 #include "tracking/tracking_card.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QPointer>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -349,6 +351,72 @@ private Q_SLOTS:
         QCOMPARE(f.lastBody("PUT", kSaved + QStringLiteral("/tags")), sent);
         QVERIFY(f.waitForRefetch(kSaved, 1));
         QVERIFY(f.waitForRefetch(QStringLiteral("/tags"), 1));
+    }
+
+    // A change the sheet reads back from the engine builds its card again: the focus stays on
+    // the control the keyboard used, or on the one in its place, never the window's next one.
+    void aChangeReadBackKeepsTheFocus_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("priority") << "priority";
+        QTest::newRow("personal deadline") << "deadline";
+        QTest::newRow("tag added") << "addTag";
+        QTest::newRow("first tag removed") << "removeTag";
+        QTest::newRow("status") << "status";
+    }
+    void aChangeReadBackKeepsTheFocus()
+    {
+        QFETCH(QString, action);
+        TrackingFixture f;
+        f.tracking().setSavedKeys(kSheet, json::object{{"tags", json::array{"alpha", "beta"}}});
+        auto *view = f.showSheet(kSheet);
+        QVERIFY(view);
+        f.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.window));
+        // The page's arrival has put the focus on its first control before the keyboard moves it
+        // (the sheet's own turn of it comes a little after the router's).
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), view->packetButton(), 10000);
+        QTest::qWait(100);
+        QPointer<TrackingCard> card = view->trackingCard();
+        QPointer<StatusCard> status = view->statusCard();
+        QWidget *control = nullptr;
+        if (action == QLatin1String("priority")) {
+            control = card->priorityChoice()->segment(2);
+        } else if (action == QLatin1String("deadline")) {
+            f.answerNextDate(QDate::currentDate().addDays(10));
+            control = card->editDeadlineButton();
+        } else if (action == QLatin1String("addTag")) {
+            f.answerNextPrompt(QStringLiteral("gamma"));
+            control = card->tagsEditor()->addChip();
+        } else if (action == QLatin1String("removeTag")) {
+            control = card->tagsEditor()->tagChips().at(0)->removeButton();
+        } else {
+            control = status->moveButton(QStringLiteral("ready"));
+        }
+        QVERIFY(control);
+        control->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(control, Qt::Key_Space);
+        if (action == QLatin1String("status"))
+            QTRY_VERIFY_WITH_TIMEOUT(!status, 10000);
+        else
+            QTRY_VERIFY_WITH_TIMEOUT(!card, 10000);
+        TrackingCard *now = f.sheetView()->trackingCard();
+        QWidget *expected = nullptr;
+        if (action == QLatin1String("priority"))
+            expected = now->priorityChoice()->segment(2);
+        else if (action == QLatin1String("deadline"))
+            expected = now->editDeadlineButton();
+        else if (action == QLatin1String("addTag"))
+            expected = now->tagsEditor()->addChip();
+        else if (action == QLatin1String("removeTag"))
+            expected = now->tagsEditor()->tagChips().at(0)->removeButton();
+        if (expected) {
+            QTRY_COMPARE(QApplication::focusWidget(), expected);
+        } else {
+            QTRY_VERIFY(QApplication::focusWidget());
+            QVERIFY2(f.sheetView()->statusCard()->isAncestorOf(QApplication::focusWidget()),
+                     qPrintable(QApplication::focusWidget()->objectName()));
+        }
     }
 
     void failedTagChangeIsReported()

@@ -7,11 +7,15 @@
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QSet>
 #include <QTimer>
+#include <QToolButton>
 #include <QWidget>
 
 #include <optional>
@@ -413,6 +417,17 @@ void focusArrivedPage(QWidget *page)
 
 void skipOnArrival(QWidget *control) { control->setProperty(kSkipOnArrivalProperty, true); }
 
+void showOnlyIcon(QLineEdit *edit, QAction *action)
+{
+    // Qt draws each action of a line edit as a small tool button of its own.
+    for (auto *button : edit->findChildren<QToolButton *>())
+        if (button->defaultAction() == action) {
+            button->setAttribute(Qt::WA_TransparentForMouseEvents);
+            button->setFocusPolicy(Qt::NoFocus);
+            setKind(button, Kind::decoration);
+        }
+}
+
 void orderTabs(std::initializer_list<QWidget *> widgets)
 {
     QWidget *previous = nullptr;
@@ -423,6 +438,51 @@ void orderTabs(std::initializer_list<QWidget *> widgets)
             QWidget::setTabOrder(previous, w);
         previous = w;
     }
+}
+
+namespace {
+void collectLaidOut(QWidget *w, QList<QWidget *> &out, QSet<QWidget *> &seen);
+
+void collectLayout(QLayout *layout, QList<QWidget *> &out, QSet<QWidget *> &seen)
+{
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem *item = layout->itemAt(i);
+        if (QWidget *child = item->widget())
+            collectLaidOut(child, out, seen);
+        else if (QLayout *inner = item->layout())
+            collectLayout(inner, out, seen);
+    }
+}
+
+void collectLaidOut(QWidget *w, QList<QWidget *> &out, QSet<QWidget *> &seen)
+{
+    if (w->isWindow() || seen.contains(w))
+        return;
+    seen.insert(w);
+    if (w->focusPolicy() & Qt::TabFocus)
+        out << w;
+    if (QLayout *layout = w->layout())
+        collectLayout(layout, out, seen);
+    for (QObject *o : w->children())
+        if (auto *child = qobject_cast<QWidget *>(o))
+            collectLaidOut(child, out, seen);
+}
+} // namespace
+
+void orderTabsAsLaidOut(QWidget *root)
+{
+    if (!root)
+        return;
+    QList<QWidget *> controls;
+    QSet<QWidget *> seen;
+    seen.insert(root);
+    if (QLayout *layout = root->layout())
+        collectLayout(layout, controls, seen);
+    for (QObject *o : root->children())
+        if (auto *child = qobject_cast<QWidget *>(o))
+            collectLaidOut(child, controls, seen);
+    for (qsizetype i = 1; i < controls.size(); ++i)
+        QWidget::setTabOrder(controls[i - 1], controls[i]);
 }
 
 } // namespace tsy::kit::a11y

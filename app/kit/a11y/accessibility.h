@@ -11,6 +11,8 @@
 #include <functional>
 #include <initializer_list>
 
+class QAction;
+class QLineEdit;
 class QWidget;
 
 namespace tsy::kit::a11y {
@@ -68,7 +70,16 @@ QWidget *arrivalFocusTarget(QWidget *page);
 // own first control is where the user means to start; Back is one Shift+Tab away.
 void skipOnArrival(QWidget *control);
 
+// An icon a line edit shows for `action` (a search glass) that does nothing on a press: no
+// press target (a press goes to the field) and hidden from readers, as a picture that adds
+// nothing. Call it after adding the action.
+void showOnlyIcon(QLineEdit *edit, QAction *action);
+
 // Chains the Tab order of the widgets as listed.
 void orderTabs(std::initializer_list<QWidget *> widgets);
+// Chains the Tab order of the controls inside `root` as its layouts place them (a row's items
+// before the next row's), children outside any layout after their parent's laid-out ones. For
+// a part that makes some of its controls again: new widgets join the end of the window's chain.
+void orderTabsAsLaidOut(QWidget *root);
 
 } // namespace tsy::kit::a11y

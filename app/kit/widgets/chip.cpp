@@ -28,7 +28,7 @@ PillLook chipLook(const Chip &chip)
         look.border = c.outlineVariant;
         look.foreground = c.onSurfaceVariant;
     }
-    const bool pressable = chip.kind() != Chip::Kind::removable;
+    const bool pressable = chip.pressable();
     if (pressable && chip.underMouse() && chip.isEnabled())
         look.background = QColor::fromRgbF(
             look.background.redF() * 0.92 + c.primary.redF() * 0.08, look.background.greenF() * 0.92 + c.primary.greenF() * 0.08,
@@ -150,6 +150,17 @@ void Chip::placeRemoveButton()
     remove_->move(x, y);
 }
 
-bool Chip::hitButton(const QPoint &pos) const { return kind_ != Kind::removable && rect().contains(pos); }
+bool Chip::pressable() const { return kind_ != Kind::removable && focusPolicy() != Qt::NoFocus; }
+
+// A chip no key reaches shows something and is no press target either: a press goes to what
+// holds it (the card that opens), and the pointer does not promise an action.
+bool Chip::hitButton(const QPoint &pos) const { return pressable() && rect().contains(pos); }
+
+void Chip::enterEvent(QEnterEvent *event)
+{
+    if (kind_ != Kind::removable)
+        setCursor(pressable() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    QAbstractButton::enterEvent(event);
+}
 
 } // namespace tsy::kit

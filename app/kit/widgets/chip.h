@@ -30,6 +30,9 @@ public:
     void setLeadingIcon(std::optional<Icon> icon);
     // The remove button of a removable chip; null for the other kinds.
     QToolButton *removeButton() const { return remove_; }
+    // Whether a press on the chip's body does something: an action or filter chip that takes
+    // the focus. One given Qt::NoFocus only shows its label.
+    bool pressable() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -41,6 +44,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool hitButton(const QPoint &pos) const override;
+    void enterEvent(QEnterEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:

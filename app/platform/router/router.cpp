@@ -3,6 +3,7 @@
 #include "platform/logging/logging.h"
 #include "platform/text/text.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QStackedWidget>
@@ -11,6 +12,30 @@
 
 namespace tsy::router {
 namespace {
+
+// Makes `page` the stack's current one. When the focus is in the page that goes, the new page
+// takes it first (its first Tab stop, else the page): hidden with the focus inside, the old
+// page would hand it to the next control of the window, the sidebar's first destination, and
+// a reader would say that on every page change.
+void switchTo(QStackedWidget *stack, QWidget *page)
+{
+    QWidget *current = stack->currentWidget();
+    QWidget *focused = QApplication::focusWidget();
+    if (current && current != page && focused && (focused == current || current->isAncestorOf(focused))) {
+        page->show();
+        QWidget *target = page;
+        for (QWidget *w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain()) {
+            if (page->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(page)
+                && !w->focusProxy()) {
+                target = w;
+                break;
+            }
+        }
+        target->setFocus(Qt::OtherFocusReason);
+    }
+    stack->setCurrentWidget(page);
+}
+
 
 const log::Logger routerLog(QStringLiteral("router"));
 
@@ -138,7 +163,7 @@ void ShellFrame::showPage(QWidget *page, const QString &matchedLocation)
 {
     if (pageArea_->indexOf(page) < 0)
         pageArea_->addWidget(page);
-    pageArea_->setCurrentWidget(page);
+    switchTo(pageArea_, page);
     locationChanged(matchedLocation);
 }
 
@@ -267,9 +292,9 @@ void Router::showTop()
     Entry &top = entries_.back();
     if (top.inShell && shell_) {
         shell_->showPage(top.page, top.match->path);
-        view_->setCurrentWidget(shell_);
+        switchTo(view_, shell_);
     } else if (top.page) {
-        view_->setCurrentWidget(top.page);
+        switchTo(view_, top.page);
     }
     Q_EMIT locationChanged(top.location);
 }

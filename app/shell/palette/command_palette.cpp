@@ -103,6 +103,7 @@ CommandPalette::CommandPalette(std::vector<PaletteCommand> commands, QWidget *wi
     field_->installEventFilter(this);
     auto *searchAction = new QAction(field_);
     field_->addAction(searchAction, QLineEdit::LeadingPosition);
+    kit::a11y::showOnlyIcon(field_, searchAction);
     // The search glyph only decorates the field, which has a name of its own.
     for (auto *button : field_->findChildren<QToolButton *>()) {
         if (button->defaultAction() == searchAction)
