@@ -60,7 +60,7 @@ SCREENS = [
     ("dashboard", "GET", API + "/dashboard", lambda r: r.keys.key("ctrl+1"), ("heading", "Upcoming deadlines")),
     ("saved", "GET", API + "/saved", lambda r: r.keys.key("ctrl+4"), ("page tab", "List")),
     ("board", "GET", API + "/applications/board",
-     lambda r: (r.keys.key("ctrl+4"), r.see("page tab", "Board"), tab("Board")(r)), ("label", "Preparing")),
+     lambda r: (r.keys.key("ctrl+4"), r.see("page tab", "Board"), tab("Board")(r)), ("heading", "Preparing")),
     ("calendar", "GET", API + "/applications/calendar",
      lambda r: (r.keys.key("ctrl+4"), r.see("page tab", "Calendar"), tab("Calendar")(r)),
      ("push button", "Next month")),

@@ -123,7 +123,9 @@ def sort_filter_page(r):
 def export(r, fmt):
     path = os.path.join(r.artefacts, "exported results." + fmt)
     mark = r.request_mark()
-    r.click("push button", "Export")
+    # Back up from the results by the keyboard: the page scrolls the button into sight.
+    r.tab_to("push button", "Export", backwards=True)
+    r.keys.key("space")
     choose_menu_item(r, fmt.upper())
     save_through_dialog(r, path)
     r.received("POST", "/api/v1/exports", since=mark)

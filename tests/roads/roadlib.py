@@ -698,9 +698,9 @@ class Road:
                         seconds, "the focus on %s %s (it is on %s)" % (role, describe(name), label(self.bus.focused())),
                         pump=self.bus.pump)
 
-    def tab_to(self, role, name, limit=150):
-        """Tab until the focus is on role/name, as a keyboard user would; fails once Tab has gone
-        round the window's whole chain without reaching it."""
+    def tab_to(self, role, name, limit=150, backwards=False):
+        """Tab (Shift+Tab when `backwards`) until the focus is on role/name, as a keyboard user
+        would; fails once Tab has gone round the window's whole chain without reaching it."""
         seen, places = [], []
         for _ in range(limit):
             f = self.bus.focused()
@@ -712,7 +712,7 @@ class Road:
                 places.append((label(f), self.place_of(f)))
             if len(places) > 6 and places[-3:] == places[:3]:
                 break
-            self.keys.key("Tab")
+            self.keys.key("shift+Tab" if backwards else "Tab")
             time.sleep(0.1)
         raise RoadFailure("Tab never reached %s %s (it went by: %s)" % (role, describe(name), ", ".join(seen[:40])))
 
