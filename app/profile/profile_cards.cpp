@@ -74,7 +74,8 @@ void ProfileCard::change(ProfileChange change)
     async::spawn(QStringLiteral("change the profile"), [self, change = std::move(change)]() -> QCoro::Task<> {
         if (!self)
             co_return;
-        co_await saveProfileChange(self->window(), self->container_, self->profile_, change);
+        // The card, not its window: once the page is gone, a failure says nothing.
+        co_await saveProfileChange(self, self->container_, self->profile_, change);
     });
 }
 

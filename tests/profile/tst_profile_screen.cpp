@@ -186,6 +186,25 @@ private Q_SLOTS:
             QCOMPARE(f.count("DELETE", path), 0);
         }
     }
+
+    // A change that fails once the page is left says nothing there and reads nothing again.
+    void aFailureAfterLeavingSaysNothing()
+    {
+        ProfileScreenFixture f;
+        f.replace(kFilled);
+        ProfilePage *page = f.open();
+        QVERIFY(page);
+        f.server->data<enginedouble::ProfileDouble>().failNextChange(500, QStringLiteral("internal_error"));
+        f.server->setDelay("DELETE", QStringLiteral("/api/v1/profile/organization"), std::chrono::milliseconds(300));
+        f.answerNextDialog([](QDialog *d) { d->accept(); });
+        page->organisation()->deleteButton()->click();
+        QTRY_COMPARE(f.count("DELETE", QStringLiteral("/profile/organization")), 1);
+        const int gets = f.count("GET", QStringLiteral("/profile"));
+        QVERIFY(f.show(kit::locations::dashboard()));
+        QTest::qWait(500);
+        QVERIFY(!kit::Snackbar::shownIn(f.window));
+        QCOMPARE(f.count("GET", QStringLiteral("/profile")), gets);
+    }
 };
 
 QTEST_MAIN(TestProfileScreen)
