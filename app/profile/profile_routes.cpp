@@ -3,6 +3,7 @@
 #include "kit/navigation/locations.h"
 #include "kit/navigation/navigation.h"
 #include "profile/onboarding_wizard.h"
+#include "profile/profile_screen.h"
 
 namespace tsy::profile {
 
@@ -10,6 +11,9 @@ void registerProfileRoutes()
 {
     kit::registerScreen(kit::locations::patterns::onboarding, [](const kit::ScreenArgs &a) -> QWidget * {
         return new OnboardingWizard(*a.container);
+    });
+    kit::registerScreen(kit::locations::patterns::profile, [](const kit::ScreenArgs &a) -> QWidget * {
+        return new ProfileScreen(*a.container);
     });
 }
 

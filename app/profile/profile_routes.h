@@ -3,7 +3,7 @@
 
 namespace tsy::profile {
 
-// Gives "/onboarding" its screen.
+// Gives "/onboarding" and "/profile" their screens.
 void registerProfileRoutes();
 
 } // namespace tsy::profile

@@ -1,6 +1,7 @@
 #include "tracking/board_view.h"
 
 #include "kit/theme/spacing.h"
+#include "tracking/application_board.h"
 #include "tracking/board_card.h"
 #include "tracking/board_column.h"
 

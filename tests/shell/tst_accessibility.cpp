@@ -3,6 +3,7 @@
 // snackbars announced, the palette modal with a reported selection, Enter on buttons,
 // and the frame's shortcuts on a French keyboard.
 #include "dashboard/dashboard_page.h"
+#include "profile/profile_screen.h"
 #include "a11y_probe.h"
 #include "auth_fixture.h"
 #include "frame_fixture.h"
@@ -89,7 +90,7 @@ namespace {
 enum class Stop { welcome, chooseProfile, registration, recoveryPhrase, login, dashboard, accountMenu, palette,
                   shortcutsDialog, connectionDialog, unlock, help, about, trackingSheet, opportunityDetail,
                   monitors, notifications, sources, savedScreen, savedBoard, packet,
-                  searchCriteria, searchResults, searchHistory, pushedDetail, pushedSheet, pushedPacket };
+                  searchCriteria, searchResults, searchHistory, pushedDetail, pushedSheet, pushedPacket, profile };
 
 bool activate(QWidget *window)
 {
@@ -316,6 +317,17 @@ class TestAccessibility : public QObject {
         case Stop::notifications:
         case Stop::sources:
             return reachFeature(stop, static_cast<FrameFixture &>(f));
+        case Stop::profile: {
+            auto &frame = static_cast<FrameFixture &>(f);
+            frame.signInAndShow(kit::locations::profile());
+            if (!activate(frame.window))
+                return nullptr;
+            const bool shown = waitUntil([&] {
+                auto *s = frame.page<profile::ProfileScreen>();
+                return s && s->page();
+            }, 10000);
+            return shown ? frame.window : nullptr;
+        }
         case Stop::dashboard:
         case Stop::accountMenu:
         case Stop::palette:
@@ -510,6 +522,7 @@ private Q_SLOTS:
         QTest::newRow("sources") << Stop::sources << "Sources" << "Add a source";
         QTest::newRow("saved screen") << Stop::savedScreen << "Saved" << "List";
         QTest::newRow("saved board") << Stop::savedBoard << "Saved" << "Board";
+        QTest::newRow("my profile") << Stop::profile << "My profile" << "Import a CV";
         QTest::newRow("application packet") << Stop::packet << "Assisted Application Packet" << "Assisted Application Packet";
         QTest::newRow("search criteria") << Stop::searchCriteria << "Search" << "Search";
         QTest::newRow("search results") << Stop::searchResults << "Search" << "Search";

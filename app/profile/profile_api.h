@@ -1,0 +1,161 @@
+// The profile as the screens read it, its readers and every engine call of the profile.
+// The engine keeps the profile; the application holds one cell of it, reads it whole and
+// changes it one section at a time, then reads it whole again.
+// Boost.JSON stays inside profile_api.cpp: records travel as RecordValues, an ordered list
+// of keys and values (an invalid QVariant is JSON null).
+#pragma once
+
+#include "platform/cells/cells.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <qcoro/qcorotask.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+class QWidget;
+
+namespace tsy::engine {
+class EngineClient;
+}
+
+namespace boost::json {
+class object;
+}
+
+namespace tsy::profile {
+
+// One record (the general information, an item, the organisation) in the engine's key
+// order. Numbers keep their kind: qint64 for integers, double for the others.
+struct RecordValues {
+    QList<std::pair<QString, QVariant>> entries;
+
+    bool contains(const QString &key) const;
+    // The value under `key`; an invalid QVariant when missing or null.
+    QVariant value(const QString &key) const;
+    // The value as text: empty when missing, null or not a text or number.
+    QString text(const QString &key) const;
+    void set(const QString &key, QVariant value);
+    bool operator==(const RecordValues &) const = default;
+};
+
+// true, or the number 1, as the engine writes its flags.
+bool isTrue(const QVariant &value);
+
+struct Skill {
+    QString name;
+    std::optional<double> level;
+    bool isPrimary = false;
+    bool operator==(const Skill &) const = default;
+};
+
+struct SpokenLanguage {
+    QString languageCode;
+    QString cefrLevel; // empty when missing
+    bool operator==(const SpokenLanguage &) const = default;
+};
+
+struct ProfileLink {
+    QString kind;
+    QString url;
+    bool operator==(const ProfileLink &) const = default;
+};
+
+struct PreferredLocation {
+    std::optional<QString> countryCode;
+    std::optional<QString> regionLabel;
+    bool operator==(const PreferredLocation &) const = default;
+};
+
+struct Profile {
+    RecordValues general;
+    std::vector<Skill> skills;
+    std::vector<SpokenLanguage> languages;
+    std::vector<ProfileLink> links;
+    std::vector<PreferredLocation> preferredLocations;
+    std::optional<RecordValues> organisation;
+    std::vector<RecordValues> projects;
+    std::vector<RecordValues> certifications;
+    std::vector<RecordValues> experiences;
+    std::vector<RecordValues> education;
+    std::vector<std::int64_t> objectiveIds;
+    QStringList customObjectives;
+    double completenessPercent = 0;
+    QStringList completenessMissing;
+    bool onboardingCompleted = false;
+
+    // The list of "projects", "certifications", "experiences" or "education"; empty for another key.
+    const std::vector<RecordValues> &items(const QString &sectionKey) const;
+    QString summaryText() const { return general.text(QStringLiteral("summary_text")); }
+    bool summaryApproved() const { return isTrue(general.value(QStringLiteral("summary_approved"))); }
+};
+
+// The reader of GET /profile: missing keys read empty, false or nothing; a value of the
+// wrong type throws kit::JsonTypeError.
+Profile readProfile(const boost::json::object &answer);
+
+// Every profile call goes through it; it holds the engine client.
+struct ProfileRepository {
+    std::shared_ptr<engine::EngineClient> client;
+};
+
+// Built from requireEngineClient: fails with "engine_unreachable" while the engine is not ready.
+extern const cells::Provider<ProfileRepository> profileRepositoryProvider;
+// GET /profile; dropped when no screen watches it.
+extern const cells::FutureProvider<Profile> profileProvider;
+
+struct RefLanguage {
+    QString code;
+    QString nameEn;
+    QString nameFr;
+};
+// GET /ref/languages, kept for the application's life.
+extern const cells::FutureProvider<std::vector<RefLanguage>> refLanguagesProvider;
+
+// The section keys of the four item lists, which are also their path segments.
+bool isItemSection(const QString &sectionKey);
+
+QCoro::Task<Profile> fetchProfile(ProfileRepository repo);
+QCoro::Task<> updateGeneralInfo(ProfileRepository repo, RecordValues values);
+// An id goes into the path through encodePathSegment: an empty one fails before anything is sent.
+QCoro::Task<> createProfileItem(ProfileRepository repo, QString sectionKey, RecordValues values);
+QCoro::Task<> updateProfileItem(ProfileRepository repo, QString sectionKey, QString id, RecordValues values);
+QCoro::Task<> deleteProfileItem(ProfileRepository repo, QString sectionKey, QString id);
+QCoro::Task<> updateOrganisation(ProfileRepository repo, RecordValues values);
+QCoro::Task<> deleteOrganisation(ProfileRepository repo);
+QCoro::Task<> updateSkills(ProfileRepository repo, std::vector<Skill> skills);
+QCoro::Task<> updateLanguages(ProfileRepository repo, std::vector<SpokenLanguage> languages);
+QCoro::Task<> updateLinks(ProfileRepository repo, std::vector<ProfileLink> links);
+QCoro::Task<> updateLocations(ProfileRepository repo, std::vector<PreferredLocation> locations);
+QCoro::Task<std::vector<RefLanguage>> fetchRefLanguages(std::shared_ptr<engine::EngineClient> client);
+
+// Fewer than 2 characters once trimmed: no suggestions and no request; else GET /ref/skills
+// with q (the trimmed text) and limit 12, the items' names in the engine's order.
+QCoro::Task<QStringList> suggestSkills(ProfileRepository repo, QString typed);
+
+// The skills as they are sent back: the level truncated to a whole number, a flag as true or false.
+// (Skill keeps a level as the engine sent it; the body writes it as an integer.)
+std::vector<Skill> normaliseSkills(std::vector<Skill> skills);
+
+// One change of the profile: given the repository and the profile as last read (after any
+// change before it and its reload), it makes its engine call.
+using ProfileChange = std::function<QCoro::Task<>(ProfileRepository repo, Profile current)>;
+
+// Runs one profile change on the kit's action runner for `screen`. Changes run one at a time
+// across the application: a change waits for the one in flight and its reload, and gets the
+// profile read after them, so a list change built from it never undoes the one before.
+// On success profileProvider is read again (and the returned task ends once that read is
+// done); on failure the error snackbar shows while the screen lives, and nothing is read
+// again. It never fails to its caller. `shown` is the profile the screen showed, used while
+// the cell holds none.
+QCoro::Task<> saveProfileChange(QWidget *screen, cells::Container &container, Profile shown, ProfileChange change);
+
+} // namespace tsy::profile

@@ -1,0 +1,101 @@
+// The cards of the profile page edited record by record: the general information, the four
+// item lists and the organisation. Each is given the whole profile and shows its part;
+// setProfile shows a profile read again in place.
+#pragma once
+
+#include "kit/pageparts/frames.h"
+#include "platform/cells/cells.h"
+#include "profile/profile_api.h"
+#include "profile/profile_catalogue.h"
+
+#include <QPointer>
+
+class QPushButton;
+class QVBoxLayout;
+
+namespace tsy::kit {
+class IconButton;
+}
+
+namespace tsy::profile {
+
+// What the cards share: the container, the profile shown, a body filled again on each profile.
+class ProfileCard : public kit::SectionCard {
+    Q_OBJECT
+public:
+    ProfileCard(cells::Container &container, Profile profile, QString objectName, QWidget *parent = nullptr);
+    void setProfile(const Profile &profile);
+    const Profile &profile() const { return profile_; }
+
+protected:
+    virtual void fill(QVBoxLayout *body) = 0;
+    // Fills the body again (after a change of profile or of language).
+    void refill();
+    // Runs a change through saveProfileChange, built from the profile shown.
+    void change(ProfileChange change);
+    // A button of the card's header, after those added before.
+    void addHeaderControl(QWidget *control);
+
+    cells::Container &container_;
+    Profile profile_;
+
+private:
+    ProfileCard(cells::Container &container, Profile profile, QString objectName, QWidget *trailing, QWidget *body,
+                QWidget *parent);
+    QWidget *trailing_;
+
+protected:
+    QWidget *body_;
+};
+
+class GeneralInfoCard : public ProfileCard {
+    Q_OBJECT
+public:
+    GeneralInfoCard(cells::Container &container, Profile profile, QWidget *parent = nullptr);
+    QPushButton *editButton() const { return edit_; }
+
+protected:
+    void fill(QVBoxLayout *body) override;
+
+private:
+    QCoro::Task<> editGeneral();
+    QPushButton *edit_;
+};
+
+class ProfileListCard : public ProfileCard {
+    Q_OBJECT
+public:
+    ProfileListCard(cells::Container &container, Profile profile, std::function<ProfileListSection()> section,
+                    QWidget *parent = nullptr);
+    kit::IconButton *addButton() const { return add_; }
+    const QString &sectionKey() const { return key_; }
+
+protected:
+    void fill(QVBoxLayout *body) override;
+
+private:
+    QCoro::Task<> editItem(std::optional<RecordValues> item);
+    QCoro::Task<> deleteItem(RecordValues item);
+    std::function<ProfileListSection()> section_;
+    QString key_;
+    kit::IconButton *add_;
+};
+
+class OrganisationCard : public ProfileCard {
+    Q_OBJECT
+public:
+    OrganisationCard(cells::Container &container, Profile profile, QWidget *parent = nullptr);
+    QPushButton *editButton() const { return edit_; }
+    kit::IconButton *deleteButton() const { return delete_; }
+
+protected:
+    void fill(QVBoxLayout *body) override;
+
+private:
+    QCoro::Task<> editOrganisation();
+    QCoro::Task<> removeOrganisation();
+    QPushButton *edit_;
+    kit::IconButton *delete_;
+};
+
+} // namespace tsy::profile
