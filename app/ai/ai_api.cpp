@@ -1,8 +1,10 @@
 #include "ai/ai_api.h"
 
+#include "engine_connection/api_exception.h"
 #include "engine_connection/engine_client.h"
 #include "engine_connection/path_encoding.h"
 #include "kit/format/code_labels.h"
+#include "kit/format/formatters.h"
 
 #include <QTimer>
 
@@ -78,6 +80,141 @@ bool isLocalProviderKind(const QString &kind)
     return kind == QLatin1String("ollama") || kind == QLatin1String("lmstudio");
 }
 
+namespace {
+constexpr kit::CodeLabel kTasks[] = {
+    {"query_interpretation", "Interprétation des recherches", "Search interpretation"},
+    {"extraction", "Analyse des annonces", "Announcement analysis"},
+    {"translation", "Traduction", "Translation"},
+    {"cv_parsing", "Analyse de CV", "CV parsing"},
+    {"document_drafting", "Rédaction de documents", "Document drafting"},
+};
+} // namespace
+
+QStringList aiTasks() { return kit::codeLabelCodes(kTasks); }
+
+QString aiTaskLabel(const text::AppLocalizations &l, const QString &task) { return kit::codeLabelOr(l, kTasks, task); }
+
+QString aiProviderSubtitle(const text::AppLocalizations &l, const AiProviderRecord &p)
+{
+    QStringList pieces{providerKindLabel(l, p.kind), p.model,
+                       p.isLocal ? l.pick("sur cet ordinateur", "on this computer") : l.pick("service en ligne", "online service")};
+    if (p.keyRequired && !p.hasKey)
+        pieces << l.pick("clé manquante", "key missing");
+    if (p.lastTestAt)
+        pieces << (p.lastTestOk ? l.pick("testé le ", "tested on ") + kit::formatDateTime(l, p.lastTestAt)
+                                : l.pick("échec du test", "test failed"));
+    if (!p.isLocal && !p.consents.isEmpty())
+        pieces << l.pick("consentement donné", "consent given");
+    return pieces.join(QStringLiteral(" · "));
+}
+
+QStringList movedProviderOrder(const std::vector<AiProviderRecord> &providers, int index, int step)
+{
+    QStringList ids;
+    for (const auto &p : providers)
+        ids << p.id;
+    const int to = index + step;
+    if (index < 0 || index >= ids.size() || to < 0 || to >= ids.size())
+        return ids;
+    ids.move(index, to);
+    return ids;
+}
+
+std::optional<AiProviderFields> aiProviderFields(const text::AppLocalizations &l, std::optional<QString> kind,
+                                                 const QString &displayName, const QString &model,
+                                                 const QString &baseUrl, const QString &apiKey)
+{
+    AiProviderFields f;
+    f.model = model.trimmed();
+    if (f.model.isEmpty())
+        return std::nullopt;
+    f.kind = kind;
+    f.displayName = displayName.trimmed();
+    if (f.displayName.isEmpty())
+        f.displayName = providerKindLabel(l, kind.value_or(QString()));
+    if (const QString address = baseUrl.trimmed(); !address.isEmpty())
+        f.baseUrl = address;
+    if (const QString key = apiKey.trimmed(); !key.isEmpty())
+        f.apiKey = key;
+    return f;
+}
+
+json::object aiProviderFieldsBody(const AiProviderFields &f)
+{
+    json::object body;
+    if (f.kind)
+        body["kind"] = f.kind->toStdString();
+    body["display_name"] = f.displayName.toStdString();
+    body["model"] = f.model.toStdString();
+    if (f.baseUrl)
+        body["base_url"] = f.baseUrl->toStdString();
+    if (f.apiKey)
+        body["api_key"] = f.apiKey->toStdString();
+    return body;
+}
+
+ProviderTestResult readProviderTestResult(const json::object &object)
+{
+    ProviderTestResult r;
+    r.ok = kit::readBool(object, "ok");
+    r.modelListed = kit::readBool(object, "model_listed");
+    if (const auto *models = object.if_contains("models"); models && models->is_array())
+        for (const auto &m : models->get_array())
+            r.models << kit::jsonTextForm(m);
+    r.error = kit::readString(object, "error");
+    return r;
+}
+
+QString providerTestErrorText(const text::AppLocalizations &l, const std::optional<QString> &error)
+{
+    if (!error)
+        return {};
+    if (*error == QLatin1String("auth"))
+        return l.pick("Clé d'API refusée par le fournisseur.", "The provider rejected the API key.");
+    if (*error == QLatin1String("timeout"))
+        return l.pick("Le fournisseur n'a pas répondu à temps.", "The provider did not answer in time.");
+    if (*error == QLatin1String("rate_limited"))
+        return l.pick("Quota atteint chez le fournisseur. Réessayez plus tard.",
+                      "The provider's quota is reached. Try again later.");
+    if (*error == QLatin1String("network"))
+        return l.pick("Service injoignable. Vérifiez la connexion et l'adresse.",
+                      "Service unreachable. Check the connection and address.");
+    return l.pick(QStringLiteral("Erreur du fournisseur (%1).").arg(*error), QStringLiteral("Provider error (%1).").arg(*error));
+}
+
+QString providerModelCountText(const text::AppLocalizations &l, qsizetype count)
+{
+    if (count == 0)
+        return l.pick("Aucun modèle listé", "No model listed");
+    if (count == 1)
+        return l.pick("1 modèle disponible", "1 model available");
+    return l.pick(QStringLiteral("%1 modèles disponibles").arg(count), QStringLiteral("%1 models available").arg(count));
+}
+
+AiUsageRow readAiUsageRow(const json::object &object)
+{
+    AiUsageRow r;
+    r.day = kit::readStringOr(object, "day");
+    r.providerId = kit::readString(object, "provider_id");
+    r.calls = kit::readInt(object, "calls").value_or(0);
+    r.errors = kit::readInt(object, "errors").value_or(0);
+    r.cacheHits = kit::readInt(object, "cache_hits").value_or(0);
+    r.tokens = kit::readInt(object, "prompt_tokens").value_or(0) + kit::readInt(object, "completion_tokens").value_or(0);
+    return r;
+}
+
+QString aiUsageProviderText(const text::AppLocalizations &l, const AiUsageRow &row, const std::vector<AiProviderRecord> &providers)
+{
+    if (!row.providerId)
+        return l.pick("Repli sans IA", "Fallback without AI");
+    // A later provider with the same id names it, as the list would.
+    std::optional<QString> name;
+    for (const auto &p : providers)
+        if (p.id == *row.providerId)
+            name = p.displayName;
+    return name.value_or(QStringLiteral("—"));
+}
+
 // ---------------------------------------------------------------------------
 namespace {
 json::array jsonTexts(const QStringList &texts)
@@ -87,8 +224,11 @@ json::array jsonTexts(const QStringList &texts)
         a.emplace_back(t.toStdString());
     return a;
 }
+// An empty id names no provider: nothing is sent for it.
 QString providerPath(const QString &id, const char *tail = "")
 {
+    if (id.isEmpty())
+        throw engine::ApiException(QStringLiteral("not_found"), std::nullopt, QStringLiteral("no provider id"));
     return QStringLiteral("/ai/providers/") + engine::encodePathSegment(id) + QLatin1String(tail);
 }
 } // namespace
@@ -147,6 +287,12 @@ QCoro::Task<json::object> AiService::runProviderTest(QString id)
     co_return answer;
 }
 
+QCoro::Task<ProviderTestResult> AiService::runProviderTestResult(QString id)
+{
+    const json::object answer = co_await runProviderTest(std::move(id));
+    co_return readProviderTestResult(answer);
+}
+
 QCoro::Task<> AiService::updateAiProviderOrder(QStringList ids)
 {
     auto client = client_;
@@ -200,6 +346,19 @@ const cells::FutureProvider<std::vector<AiProviderRecord>> aiProvidersProvider{
         auto service = ref.watch(aiServiceProvider);
         auto providers = co_await service->fetchAiProviders();
         co_return providers;
+    },
+    cells::AutoDispose};
+
+const cells::FutureProvider<std::vector<AiUsageRow>> aiUsageProvider{
+    "aiUsage",
+    [](cells::Ref ref) -> QCoro::Task<std::vector<AiUsageRow>> {
+        auto service = ref.watch(aiServiceProvider);
+        const kit::MapList items = co_await service->fetchAiUsage();
+        std::vector<AiUsageRow> rows;
+        for (const auto &item : items.array())
+            if (item.is_object())
+                rows.push_back(readAiUsageRow(item.get_object()));
+        co_return rows;
     },
     cells::AutoDispose};
 

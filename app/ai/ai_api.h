@@ -65,6 +65,59 @@ QString providerKindLabel(const text::AppLocalizations &l, const QString &kind);
 // The kinds that run on this computer (no key, no consent).
 bool isLocalProviderKind(const QString &kind);
 
+// The tasks a provider can be chosen for, in the order the settings list them.
+QStringList aiTasks();
+QString aiTaskLabel(const text::AppLocalizations &l, const QString &task);
+
+// The subtitle of a provider's card: kind, model, where it runs, then the key, the last test
+// and the consent when they apply, joined with " · ".
+QString aiProviderSubtitle(const text::AppLocalizations &l, const AiProviderRecord &provider);
+
+// The fallback order after moving the provider at `index` by `step` (-1 up, +1 down); the
+// whole order, as the engine takes it. Unchanged when the move would leave the list.
+QStringList movedProviderOrder(const std::vector<AiProviderRecord> &providers, int index, int step);
+
+// What the provider editor collected. Sent as the body of the add or the edit; the key
+// travels only there and is never kept once sent.
+struct AiProviderFields {
+    std::optional<QString> kind; // adding only: an edit never changes the kind
+    QString displayName;
+    QString model;
+    std::optional<QString> baseUrl;
+    std::optional<QString> apiKey;
+};
+// The editor's fields as typed: trimmed, the kind's label for an empty name, the address and
+// the key only when not blank. Nothing when the model is blank.
+std::optional<AiProviderFields> aiProviderFields(const text::AppLocalizations &l, std::optional<QString> kind,
+                                                 const QString &displayName, const QString &model,
+                                                 const QString &baseUrl, const QString &apiKey);
+boost::json::object aiProviderFieldsBody(const AiProviderFields &fields);
+
+struct ProviderTestResult {
+    bool ok = false;
+    bool modelListed = false;
+    QStringList models;
+    std::optional<QString> error;
+};
+ProviderTestResult readProviderTestResult(const boost::json::object &object);
+// The text of a failed test's error code; empty without one.
+QString providerTestErrorText(const text::AppLocalizations &l, const std::optional<QString> &error);
+// "No model listed", "1 model available", "n models available".
+QString providerModelCountText(const text::AppLocalizations &l, qsizetype count);
+
+struct AiUsageRow {
+    QString day;
+    std::optional<QString> providerId; // nothing: answered by the rules without AI
+    std::int64_t calls = 0;
+    std::int64_t errors = 0;
+    std::int64_t cacheHits = 0;
+    std::int64_t tokens = 0; // prompt and completion together
+};
+AiUsageRow readAiUsageRow(const boost::json::object &object);
+// The provider column: the fallback without AI, the provider's name, or "—" for one no longer listed.
+QString aiUsageProviderText(const text::AppLocalizations &l, const AiUsageRow &row,
+                            const std::vector<AiProviderRecord> &providers);
+
 // One operation per AI call of the engine. Holds the client it was made with; the cell
 // that holds it is made again with every new client, so never keep one.
 class AiService {
@@ -79,6 +132,7 @@ public:
     QCoro::Task<> deleteAiProvider(QString id);
     // The engine's answer as it came; the provider editor reads it.
     QCoro::Task<boost::json::object> runProviderTest(QString id);
+    QCoro::Task<ProviderTestResult> runProviderTestResult(QString id);
     QCoro::Task<> updateAiProviderOrder(QStringList ids);
     // No provider id: the task follows the fallback order again.
     QCoro::Task<> updateTaskRouting(QString task, std::optional<QString> providerId);
@@ -98,5 +152,7 @@ extern const cells::FutureProvider<std::vector<AiProviderRecord>> aiProvidersPro
 // Whether AI actions are offered: the master switch on and at least one provider enabled.
 // The provider list is not fetched while the switch is off.
 extern const cells::FutureProvider<bool> aiUsableProvider;
+// The usage rows of the last 30 days; refetched only when asked.
+extern const cells::FutureProvider<std::vector<AiUsageRow>> aiUsageProvider;
 
 } // namespace tsy::ai

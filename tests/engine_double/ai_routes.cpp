@@ -77,9 +77,10 @@ const RouteSet aiRoutes{"ai", [](EngineDouble &d) {
         return Response::noContent();
     });
     d.route("POST", base + "/providers/{id}/test", [&store](const Request &r) {
-        if (!store.updateProvider(r.param(QStringLiteral("id")), json::object{{"last_test_ok", true}}))
+        const auto answer = store.runTest(r.param(QStringLiteral("id")));
+        if (!answer)
             return notFound();
-        return Response::json(json::object{{"ok", true}, {"latency_ms", 120}});
+        return Response::json(*answer);
     });
     d.route("POST", base + "/providers/{id}/consents", [&store](const Request &r) {
         const QStringList purposes = texts(bodyObject(r), "purposes");
@@ -90,6 +91,94 @@ const RouteSet aiRoutes{"ai", [](EngineDouble &d) {
         return Response::noContent();
     });
     d.route("GET", base + "/usage", [&store](const Request &) { return Response::json(store.usage()); });
+
+    d.route("GET", base + "/builtin", [&store](const Request &) { return Response::json(store.builtin()); });
+    d.route("PUT", base + "/builtin", [&store](const Request &r) {
+        const auto body = bodyObject(r);
+        const auto *enabled = body.if_contains("enabled");
+        if (!enabled || !enabled->is_bool())
+            return problem(422, "validation_error", QStringLiteral("a boolean \"enabled\" is required"));
+        store.setBuiltinEnabled(enabled->get_bool());
+        return Response::json(store.builtin());
+    });
+    d.route("POST", base + "/builtin/consents", [&store](const Request &r) {
+        const QStringList purposes = texts(bodyObject(r), "purposes");
+        if (purposes.isEmpty())
+            return problem(422, "validation_error", QStringLiteral("a list \"purposes\" is required"));
+        store.setBuiltinConsents(purposes);
+        return Response::noContent();
+    });
+    d.route("DELETE", base + "/builtin/consents", [&store](const Request &) {
+        store.setBuiltinConsents({});
+        return Response::noContent();
+    });
+
+    d.route("GET", base + "/local/status", [&store](const Request &) { return Response::json(store.localStatus()); });
+    d.route("PUT", base + "/local/selected", [&store](const Request &r) {
+        const auto body = bodyObject(r);
+        const auto *model = body.if_contains("model");
+        if (!model || !(model->is_string() || model->is_null()))
+            return problem(422, "validation_error", QStringLiteral("\"model\" is required"));
+        if (!store.selectLocalModel(model->is_string() ? std::optional(QString::fromStdString(std::string(model->get_string())))
+                                                       : std::nullopt))
+            return problem(404, "not_found", QStringLiteral("no such installed model"));
+        return Response::noContent();
+    });
+    d.route("DELETE", base + "/local/models/{name}", [&store](const Request &r) {
+        if (!store.deleteLocalModel(r.param(QStringLiteral("name"))))
+            return problem(404, "not_found", QStringLiteral("no such installed model"));
+        return Response::noContent();
+    });
+    d.route("POST", base + "/local/pull", [&store](const Request &r) {
+        const auto body = bodyObject(r);
+        const auto job = store.pullModel(QString::fromStdString(std::string(
+            body.if_contains("model") && body.at("model").is_string() ? std::string_view(body.at("model").get_string()) : "")));
+        if (!job)
+            return problem(404, "not_found", QStringLiteral("no such catalogue model"));
+        return Response::json(*job, 201);
+    });
+    d.route("GET", base + "/local/jobs/{id}", [&store](const Request &r) {
+        const auto job = store.job(r.param(QStringLiteral("id")));
+        if (!job)
+            return problem(404, "not_found", QStringLiteral("no such job"));
+        return Response::json(*job);
+    });
+    d.route("DELETE", base + "/local/jobs/{id}", [&store](const Request &r) {
+        if (!store.cancelJob(r.param(QStringLiteral("id"))))
+            return problem(404, "not_found", QStringLiteral("no such job"));
+        return Response::noContent();
+    });
+
+    // {"id": provider id, "answer": {…}}: what that provider's next tests answer.
+    d.control(QStringLiteral("ai/test-answer"), [&store](const Request &r) {
+        const auto body = bodyObject(r);
+        const auto *answer = body.if_contains("answer");
+        if (!answer || !answer->is_object())
+            return problem(422, "validation_error", QStringLiteral("an object \"answer\" is required"));
+        store.setTestAnswer(QString::fromStdString(std::string(body.contains("id") && body.at("id").is_string()
+                                                                   ? std::string_view(body.at("id").get_string())
+                                                                   : "")),
+                            answer->get_object());
+        return Response::noContent();
+    });
+    // Keys copied over the built-in state.
+    d.control(QStringLiteral("ai/builtin"), [&store](const Request &r) {
+        store.patchBuiltin(bodyObject(r));
+        return Response::noContent();
+    });
+    // Keys copied over the local status ("runtime", "install_url", "catalog", …; null removes one),
+    // and "job_mode" / "job_ms" for the downloads started next.
+    d.control(QStringLiteral("ai/local"), [&store](const Request &r) {
+        auto body = bodyObject(r);
+        if (const auto *mode = body.if_contains("job_mode"); mode && mode->is_string())
+            store.setJobMode(QString::fromStdString(std::string(mode->get_string())));
+        if (const auto *ms = body.if_contains("job_ms"); ms && ms->is_int64())
+            store.setJobDuration(ms->get_int64());
+        body.erase("job_mode");
+        body.erase("job_ms");
+        store.patchLocal(body);
+        return Response::noContent();
+    });
 
     // {"provider": {…}}: adds it as it is; {"enabled": value}: the switch as the engine sends it.
     d.control(QStringLiteral("ai/seed"), [&store](const Request &r) {

@@ -1,6 +1,10 @@
 #include "ai_store.h"
 #include "answer_json.h"
 
+#include <QDateTime>
+
+#include <algorithm>
+
 namespace tsy::enginedouble {
 
 namespace json = boost::json;
@@ -132,6 +136,238 @@ bool AiStore::hasConsent(const QString &purpose, std::optional<QString> provider
     const json::value code(purpose.toStdString());
     const auto &list = consents->get_array();
     return std::find(list.begin(), list.end(), code) != list.end();
+}
+
+} // namespace tsy::enginedouble
+
+namespace tsy::enginedouble {
+
+namespace {
+json::array textArray(const QStringList &texts)
+{
+    json::array a;
+    for (const auto &t : texts)
+        a.emplace_back(t.toStdString());
+    return a;
+}
+} // namespace
+
+std::optional<json::object> AiStore::runTest(const QString &id)
+{
+    auto *p = find(id);
+    if (!p)
+        return std::nullopt;
+    json::object answer;
+    if (const auto it = testAnswers_.find(id); it != testAnswers_.end())
+        answer = it->second;
+    else
+        answer = json::object{{"ok", true}, {"model_listed", true}, {"models", json::array{(*p)["model"]}}};
+    const auto *ok = answer.if_contains("ok");
+    (*p)["last_test_at"] = QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toStdString();
+    (*p)["last_test_ok"] = ok && ok->is_bool() && ok->get_bool();
+    return answer;
+}
+
+void AiStore::seedDemoUsage()
+{
+    usage_.push_back(json::object{{"day", "2026-12-14"}, {"provider_id", nullptr}, {"calls", 12}, {"errors", 0},
+                                  {"cache_hits", 3}, {"prompt_tokens", 0}});
+    usage_.push_back(json::object{{"day", "2026-12-15"}, {"provider_id", "prov-gone"}, {"calls", 4}, {"errors", 1},
+                                  {"cache_hits", 0}, {"prompt_tokens", 900}, {"completion_tokens", 300}});
+    usage_.push_back(json::object{{"day", "2026-12-16"}, {"provider_id", nullptr}, {"calls", 2.7}, {"errors", 0},
+                                  {"prompt_tokens", 1200}});
+}
+
+json::object AiStore::initialBuiltin()
+{
+    return {{"available", true},
+            {"enabled", false},
+            {"consents", json::array{}},
+            {"providers", json::array{json::object{{"id", "gemini"}, {"label", "Google Gemini"}},
+                                      json::object{{"id", "groq"}, {"label", "Groq"}}, json::object{{"id", "ollama_cloud"}}}},
+            {"quota", json::object{{"limit", 200}, {"used", 38}, {"resets_at", "2026-12-21T00:00:00Z"},
+                                   {"exhausted", false}, {"warning", false}}}};
+}
+
+json::object AiStore::builtin() const
+{
+    json::object answer = builtin_;
+    answer["ai_enabled"] = enabledValue_ ? *enabledValue_ : json::value(enabled_);
+    if (const auto *q = answer.if_contains("quota"); q && q->is_null())
+        answer.erase("quota");
+    return answer;
+}
+
+void AiStore::setBuiltinConsents(const QStringList &purposes) { builtin_["consents"] = textArray(purposes); }
+
+void AiStore::patchBuiltin(const json::object &fields)
+{
+    for (const auto &[key, value] : fields)
+        builtin_[key] = value;
+}
+
+json::object AiStore::initialLocal()
+{
+    const auto entry = [](const char *name, const char *family, bool recommended, int ram, bool fitsRam, bool fitsDisk,
+                          bool installed, double size, const char *en, const char *fr, const char *licence) {
+        return json::object{{"name", name},         {"family", family},       {"recommended", recommended},
+                            {"ram_gb", ram},        {"fits_ram", fitsRam},    {"fits_disk", fitsDisk},
+                            {"installed", installed}, {"size_gb", size},      {"strengths", json::object{{"en", en}, {"fr", fr}}},
+                            {"licence", licence}};
+    };
+    return {{"runtime", "running"},
+            {"version", "0.5.7"},
+            {"install_url", "https://ollama.example/download"},
+            {"hardware", json::object{{"ram_gb", 16}, {"free_disk_gb", 40.5}}},
+            {"installed", json::array{json::object{{"name", "qwen2.5:7b"}}}},
+            {"selected_model", "qwen2.5:7b"},
+            {"catalog",
+             json::array{entry("qwen2.5:7b", "Qwen", true, 8, true, true, true, 4.4, "Good at French and English.",
+                               "Bon en français et en anglais.", "Apache-2.0"),
+                         entry("llama3.2:3b", "Llama", true, 4, true, true, false, 4.7, "Small and fast.",
+                               "Petit et rapide.", "MIT"),
+                         entry("llama3.1:70b", "Llama", false, 48, false, true, false, 40, "Best quality.",
+                               "Meilleure qualité.", "Llama Community"),
+                         entry("mixtral:8x22b", "Mistral", false, 12, true, false, false, 80, "Many languages.",
+                               "Nombreuses langues.", "Apache-2.0")}},
+            {"jobs", json::array{}}};
+}
+
+void AiStore::patchLocal(const json::object &fields)
+{
+    for (const auto &[key, value] : fields)
+        if (value.is_null())
+            local_.erase(key);
+        else
+            local_[key] = value;
+}
+
+void AiStore::markInstalled(const QString &name, bool installed)
+{
+    auto &list = local_["installed"];
+    if (!list.is_array())
+        list = json::array{};
+    auto &items = list.get_array();
+    for (auto it = items.begin(); it != items.end();)
+        if (it->is_object() && textAt(it->get_object(), "name") == name)
+            it = items.erase(it);
+        else
+            ++it;
+    if (installed)
+        items.push_back(json::object{{"name", name.toStdString()}});
+    if (auto *catalog = local_.if_contains("catalog"); catalog && catalog->is_array())
+        for (auto &e : catalog->get_array())
+            if (e.is_object() && textAt(e.get_object(), "name") == name)
+                e.get_object()["installed"] = installed;
+}
+
+json::object AiStore::localStatus()
+{
+    json::array jobs;
+    for (auto &j : jobs_) {
+        advance(j);
+        jobs.push_back(jobObject(j));
+    }
+    json::object answer = local_;
+    answer["jobs"] = std::move(jobs);
+    return answer;
+}
+
+bool AiStore::selectLocalModel(std::optional<QString> name)
+{
+    if (name) {
+        bool known = false;
+        if (const auto *list = local_.if_contains("installed"); list && list->is_array())
+            for (const auto &e : list->get_array())
+                known = known || (e.is_object() && textAt(e.get_object(), "name") == *name);
+        if (!known)
+            return false;
+        local_["selected_model"] = name->toStdString();
+    } else
+        local_.erase("selected_model");
+    return true;
+}
+
+bool AiStore::deleteLocalModel(const QString &name)
+{
+    bool known = false;
+    if (const auto *list = local_.if_contains("installed"); list && list->is_array())
+        for (const auto &e : list->get_array())
+            known = known || (e.is_object() && textAt(e.get_object(), "name") == name);
+    if (!known)
+        return false;
+    markInstalled(name, false);
+    if (textAt(local_, "selected_model") == name)
+        local_.erase("selected_model");
+    return true;
+}
+
+std::optional<json::object> AiStore::pullModel(const QString &name)
+{
+    bool known = false;
+    if (const auto *catalog = local_.if_contains("catalog"); catalog && catalog->is_array())
+        for (const auto &e : catalog->get_array())
+            known = known || (e.is_object() && textAt(e.get_object(), "name") == name);
+    if (!known)
+        return std::nullopt;
+    Job job;
+    job.id = QStringLiteral("job-%1").arg(nextJob_++);
+    job.model = name;
+    job.mode = jobMode_;
+    job.started.start();
+    jobs_.push_back(job);
+    return jobObject(jobs_.back());
+}
+
+void AiStore::advance(Job &job)
+{
+    if (job.state != QLatin1String("running"))
+        return;
+    const qint64 elapsed = job.started.elapsed();
+    if (job.mode == QLatin1String("fail") && elapsed * 2 >= jobDurationMs_)
+        job.state = QStringLiteral("failed");
+    else if (elapsed >= jobDurationMs_) {
+        job.state = QStringLiteral("completed");
+        markInstalled(job.model, true);
+    }
+}
+
+json::object AiStore::jobObject(const Job &job) const
+{
+    json::object o{{"id", job.id.toStdString()}, {"state", job.state.toStdString()}};
+    if (job.mode != QLatin1String("no-model"))
+        o["model"] = job.model.toStdString();
+    if (job.state == QLatin1String("failed"))
+        o["error"] = "connection reset by the model registry";
+    else if (job.mode == QLatin1String("status"))
+        o["status"] = "verifying sha256 digest";
+    else {
+        const qint64 elapsed = job.state == QLatin1String("running") ? job.started.elapsed() : jobDurationMs_;
+        o["percent"] = jobDurationMs_ > 0 ? std::min<qint64>(100, elapsed * 100 / jobDurationMs_) : 100;
+    }
+    return o;
+}
+
+std::optional<json::object> AiStore::job(const QString &id)
+{
+    for (auto &j : jobs_)
+        if (j.id == id) {
+            advance(j);
+            return jobObject(j);
+        }
+    return std::nullopt;
+}
+
+bool AiStore::cancelJob(const QString &id)
+{
+    for (auto &j : jobs_)
+        if (j.id == id) {
+            advance(j);
+            if (j.state == QLatin1String("running"))
+                j.state = QStringLiteral("cancelled");
+            return true;
+        }
+    return false;
 }
 
 } // namespace tsy::enginedouble

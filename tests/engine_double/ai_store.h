@@ -7,6 +7,9 @@
 
 #include <boost/json.hpp>
 
+#include <QElapsedTimer>
+
+#include <map>
 #include <optional>
 
 namespace tsy::enginedouble {
@@ -45,7 +48,49 @@ public:
     boost::json::object usage() const { return {{"items", usage_}}; }
     void seedUsage(boost::json::value row) { usage_.push_back(std::move(row)); }
 
+    // The answer of the next connection tests of a provider; without one a test succeeds
+    // and lists the provider's own model.
+    void setTestAnswer(const QString &id, boost::json::object answer) { testAnswers_[id] = std::move(answer); }
+    // Runs the test: records "last_test_at" and "last_test_ok"; nothing when the id is unknown.
+    std::optional<boost::json::object> runTest(const QString &id);
+    // The rows a fresh double starts with: the fallback without AI, a provider deleted since,
+    // and a fractional count.
+    void seedDemoUsage();
+
+    // The built-in cloud AI: {"available", "enabled", "ai_enabled", "consents", "providers", "quota"}.
+    boost::json::object builtin() const;
+    void setBuiltinEnabled(bool enabled) { builtin_["enabled"] = enabled; }
+    void setBuiltinConsents(const QStringList &purposes);
+    // Copies the keys over the built-in state ("quota": null removes the quota).
+    void patchBuiltin(const boost::json::object &fields);
+
+    // The local runtime: GET /ai/local/status, with the jobs as they stand now.
+    boost::json::object localStatus();
+    void patchLocal(const boost::json::object &fields);
+    bool selectLocalModel(std::optional<QString> name);
+    bool deleteLocalModel(const QString &name);
+    // A new running job for a catalogue model; nothing when the model is not in the catalogue.
+    std::optional<boost::json::object> pullModel(const QString &name);
+    std::optional<boost::json::object> job(const QString &id);
+    bool cancelJob(const QString &id);
+    // How jobs run: "fail" (they fail at half way), "status" (a status text, no percent),
+    // "no-model" (answers without "model"), anything else the normal way.
+    void setJobMode(const QString &mode) { jobMode_ = mode; }
+    // How long a download takes from start to end.
+    void setJobDuration(qint64 ms) { jobDurationMs_ = ms; }
+
 private:
+    struct Job {
+        QString id;
+        QString model;
+        QString state = QStringLiteral("running");
+        QElapsedTimer started;
+        QString mode;
+    };
+    void advance(Job &job);
+    boost::json::object jobObject(const Job &job) const;
+    void markInstalled(const QString &name, bool installed);
+
     boost::json::object *find(const QString &id);
     const boost::json::object *find(const QString &id) const;
 
@@ -55,6 +100,15 @@ private:
     boost::json::array providers_;
     boost::json::array usage_;
     int nextId_ = 1;
+    std::map<QString, boost::json::object> testAnswers_;
+    boost::json::object builtin_ = initialBuiltin();
+    boost::json::object local_ = initialLocal();
+    std::vector<Job> jobs_;
+    QString jobMode_;
+    qint64 jobDurationMs_ = 3000;
+    int nextJob_ = 1;
+    static boost::json::object initialBuiltin();
+    static boost::json::object initialLocal();
 };
 
 } // namespace tsy::enginedouble

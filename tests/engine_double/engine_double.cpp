@@ -121,6 +121,7 @@ private:
         request.method = requestLine.at(0);
         const QUrl url = QUrl::fromEncoded(requestLine.at(1));
         request.path = url.path(QUrl::FullyDecoded);
+        request.rawPath = url.path(QUrl::FullyEncoded);
         request.query = QUrlQuery(url);
         for (qsizetype i = 1; i < lines.size(); ++i) {
             const QByteArray line = lines.at(i).trimmed();
@@ -289,7 +290,7 @@ void EngineDouble::setSpoil(const QByteArray &method, const QString &pattern, Sp
 std::optional<Spoil> EngineDouble::takeSpoil(const Request &request)
 {
     const auto it = std::find_if(spoils_.begin(), spoils_.end(), [&](const PendingSpoil &p) {
-        return p.method == request.method && match(p.segments, request.path);
+        return p.method == request.method && match(p.segments, request);
     });
     if (it == spoils_.end())
         return std::nullopt;
@@ -335,7 +336,7 @@ std::chrono::milliseconds EngineDouble::delayFor(const Request &request) const
 {
     std::chrono::milliseconds delay{0};
     for (const Delay &d : delays_)
-        if (d.method == request.method && match(d.segments, request.path))
+        if (d.method == request.method && match(d.segments, request))
             delay = d.delay;
     return delay;
 }
@@ -348,14 +349,14 @@ void EngineDouble::guard(const QByteArray &method, const QString &pattern, Guard
 bool EngineDouble::faultPending(const Request &request) const
 {
     return std::any_of(faults_.begin(), faults_.end(), [&](const PendingFault &f) {
-        return f.method == request.method && match(f.segments, request.path);
+        return f.method == request.method && match(f.segments, request);
     });
 }
 
 std::optional<EngineDouble::PendingFault> EngineDouble::takeFault(const Request &request)
 {
     const auto it = std::find_if(faults_.begin(), faults_.end(), [&](const PendingFault &f) {
-        return f.method == request.method && match(f.segments, request.path);
+        return f.method == request.method && match(f.segments, request);
     });
     if (it == faults_.end())
         return std::nullopt;
@@ -402,9 +403,13 @@ bool EngineDouble::playFault(const PendingFault &fault, const Request &request, 
 
 void EngineDouble::setRequestLog(const QString &file) { requestLog_ = file; }
 
-std::optional<QHash<QString, QString>> EngineDouble::match(const QStringList &segments, const QString &path)
+std::optional<QHash<QString, QString>> EngineDouble::match(const QStringList &segments, const Request &request)
 {
-    const QStringList parts = segmentsOf(path);
+    const bool raw = !request.rawPath.isEmpty();
+    QStringList parts = segmentsOf(raw ? request.rawPath : request.path);
+    if (raw)
+        for (auto &part : parts)
+            part = QUrl::fromPercentEncoding(part.toUtf8());
     if (parts.size() != segments.size())
         return std::nullopt;
     QHash<QString, QString> params;
@@ -494,7 +499,7 @@ void EngineDouble::dispatch(Request request, Responder responder)
     const Route *best = nullptr;
     std::optional<QHash<QString, QString>> bestParams;
     for (const Route &route : routes_) {
-        auto params = match(route.segments, request.path);
+        auto params = match(route.segments, request);
         if (!params)
             continue;
         pathKnown = true;
@@ -513,7 +518,7 @@ void EngineDouble::dispatch(Request request, Responder responder)
         LaterHandler handler = route.handler;
         // The first guard added checks first: each one wraps those added after it.
         for (auto g = guards_.rbegin(); g != guards_.rend(); ++g)
-            if (g->method == request.method && match(g->segments, request.path))
+            if (g->method == request.method && match(g->segments, request))
                 handler = [check = g->check, next = std::move(handler)](const Request &r, Responder later) {
                     if (auto refusal = check(r))
                         later.send(*refusal);
@@ -541,7 +546,7 @@ bool EngineDouble::canUpgrade(const Request &request) const
     if (request.method != "GET" || !tokenValid(request) || faultPending(request))
         return false; // dispatch answers it (401, 404, 405 or the fault)
     for (const SocketRoute &route : socketRoutes_)
-        if (match(route.segments, request.path))
+        if (match(route.segments, request))
             return true;
     return false;
 }
@@ -565,7 +570,7 @@ void EngineDouble::acceptWebSockets()
             request.headers.insert(name.toLower(), handshake.rawHeader(name));
         bool taken = false;
         for (const SocketRoute &route : socketRoutes_) {
-            if (auto params = match(route.segments, request.path)) {
+            if (auto params = match(route.segments, request)) {
                 request.params = std::move(*params);
                 route.handler(ws, request);
                 taken = true;

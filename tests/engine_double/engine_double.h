@@ -43,6 +43,7 @@ inline constexpr const char *kControlPrefix = "/__control/";
 struct Request {
     QByteArray method;                     // "GET", "POST", …
     QString path;                          // decoded, without the query
+    QString rawPath;                       // as sent: routes match on it, so an encoded "/" stays inside its segment
     QUrlQuery query;
     QHash<QByteArray, QByteArray> headers; // names in lower case
     QByteArray body;
@@ -244,7 +245,8 @@ private:
     bool playFault(const PendingFault &fault, const Request &request, const Responder &responder);
     static Response faultAnswer(const PendingFault &fault);
     std::optional<Spoil> takeSpoil(const Request &request);
-    static std::optional<QHash<QString, QString>> match(const QStringList &segments, const QString &path);
+    // The {name} parts decoded; matched on the path as sent, so "a%2Fb" is one segment.
+    static std::optional<QHash<QString, QString>> match(const QStringList &segments, const Request &request);
     void logRequest(const Request &request);
     void acceptWebSockets();
     bool tokenValid(const Request &request) const;

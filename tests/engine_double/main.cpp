@@ -1,6 +1,7 @@
 // The engine double as a program: speaks the engine's start protocol and
 // serves the API through EngineDouble. Its options play every fault the
 // supervisor must survive; see README.md.
+#include "ai_store.h"
 #include "auth_store.h"
 #include "connectivity_store.h"
 #include "engine_double.h"
@@ -219,6 +220,7 @@ int main(int argc, char *argv[])
             engine->data<ConnectivityDouble>().answer = ConnectivityDouble::offlineAnswer();
         if (parser.isSet(aiConsent))
             engine->data<SearchDouble>().setAiConsentRequired(true);
+        engine->data<AiStore>().seedDemoUsage();
         AuthDouble &auth = engine->data<AuthDouble>();
         // Seeded profiles a kept folder already holds are not made twice.
         const auto known = [&auth](const QString &email) {
