@@ -390,6 +390,18 @@ json::value newDocumentBody(const NewCvDocument &document)
 
 } // namespace
 
+json::object cvSaveBody(const QString &title, const QString &templateId, const QString &language, const CvData &working)
+{
+    json::object body;
+    const QString trimmed = title.trimmed();
+    if (!trimmed.isEmpty())
+        body["title"] = kit::jsonString(trimmed);
+    body["template"] = kit::jsonString(templateId);
+    body["language"] = kit::jsonString(language);
+    body["data"] = buildCvData(working);
+    return body;
+}
+
 namespace api {
 
 QCoro::Task<CvDocuments> fetchCvDocuments(Client client)
@@ -411,6 +423,11 @@ QCoro::Task<QString> createCvDocument(Client client, NewCvDocument document)
 
 QCoro::Task<> deleteCvDocument(Client client, QString id) { co_await client->deleteRequest(documentPath(id)); }
 
+QCoro::Task<> updateCvDocument(Client client, QString id, json::object body)
+{
+    co_await client->putJson(documentPath(id), json::value(std::move(body)));
+}
+
 QCoro::Task<QByteArray> fetchCvExport(Client client, QString id, QString format)
 {
     co_return co_await client->getBytes(documentPath(id) + QStringLiteral("/export.") + format);
@@ -426,6 +443,10 @@ QCoro::Task<CvData> createCvImport(Client client, QByteArray bytes, QString file
 
 const cells::FutureProvider<CvDocuments> cvDocumentsProvider{
     "cvDocuments", [](cells::Ref ref) { return api::fetchCvDocuments(engine::requireEngineClient(ref)); },
+    cells::AutoDispose};
+
+const cells::FutureFamily<QString, CvDocument> cvDocumentProvider{
+    "cvDocument", [](cells::Ref ref, QString id) { return api::fetchCvDocument(engine::requireEngineClient(ref), id); },
     cells::AutoDispose};
 
 } // namespace tsy::cv

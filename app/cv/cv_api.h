@@ -97,6 +97,12 @@ struct NewCvDocument {
     std::optional<CvData> data;
 };
 
+// PUT /cv/documents/{id}: the title (left out when it is blank after trimming), the
+// template, the language and buildCvData of the working copy. Built whole when the save
+// starts, from values only, so a save needs no widget.
+boost::json::object cvSaveBody(const QString &title, const QString &templateId, const QString &language,
+                               const CvData &working);
+
 namespace api {
 using Client = std::shared_ptr<engine::EngineClient>;
 
@@ -105,6 +111,7 @@ QCoro::Task<CvDocument> fetchCvDocument(Client client, QString id);
 // The new document's id.
 QCoro::Task<QString> createCvDocument(Client client, NewCvDocument document);
 QCoro::Task<> deleteCvDocument(Client client, QString id);
+QCoro::Task<> updateCvDocument(Client client, QString id, boost::json::object body);
 // The file's bytes, format "pdf" or "docx".
 QCoro::Task<QByteArray> fetchCvExport(Client client, QString id, QString format);
 // POST /cv/import-file: the proposal read from the file, {} when the answer has none.
@@ -112,5 +119,7 @@ QCoro::Task<CvData> createCvImport(Client client, QByteArray bytes, QString file
 } // namespace api
 
 extern const cells::FutureProvider<CvDocuments> cvDocumentsProvider;
+// GET /cv/documents/{id}, one cell per document id.
+extern const cells::FutureFamily<QString, CvDocument> cvDocumentProvider;
 
 } // namespace tsy::cv

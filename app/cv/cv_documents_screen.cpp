@@ -2,6 +2,7 @@
 
 #include "cv/cv_api.h"
 #include "cv/cv_document_card.h"
+#include "cv/cv_editor.h"
 #include "cv/new_cv_dialog.h"
 #include "engine_connection/engine_client.h"
 #include "kit/actions/screen_action.h"
@@ -21,6 +22,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QStackedLayout>
 
 namespace tsy::cv {
 
@@ -62,7 +64,10 @@ CvDocumentsScreen::CvDocumentsScreen(cells::Container &container, QWidget *paren
              }});
 
     auto *page = new kit::PageScaffold({.body = body, .actions = {import_, new_}, .scrollable = false});
-    kit::layout::Column{page}.attachTo(this);
+    list_ = page;
+    stack_ = new QStackedLayout(this);
+    stack_->setContentsMargins(0, 0, 0, 0);
+    stack_->addWidget(page);
     text::onLanguageChanged(this, [this, page] {
         page->setTitle(text::tx("Mon CV & Documents", "My CV & Documents"));
         page->setSubtitle(text::tx("Créez des CV optimisés ATS, adaptez-les à vos opportunités et exportez en PDF ou DOCX.",
@@ -91,8 +96,24 @@ QWidget *CvDocumentsScreen::buildList(const std::vector<CvDocument> &documents)
 
 void CvDocumentsScreen::open(const QString &id)
 {
+    // Another CV gets an editor of its own; the one it replaces sends its last edits as it goes.
+    if (editor_)
+        delete editor_.data();
     openId_ = id;
+    editor_ = new CvEditor(
+        container_, id, [this] { closeEditor(); }, [this](QString other) { open(other); });
+    stack_->addWidget(editor_);
+    stack_->setCurrentWidget(editor_);
     Q_EMIT documentOpened(id);
+}
+
+void CvDocumentsScreen::closeEditor()
+{
+    openId_.reset();
+    container_.invalidate(cvDocumentsProvider);
+    stack_->setCurrentWidget(list_);
+    if (editor_)
+        editor_->deleteLater();
 }
 
 void CvDocumentsScreen::createCvDocument()

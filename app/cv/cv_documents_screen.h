@@ -2,6 +2,7 @@
 // profile, or from a PDF, DOCX or TXT file), exporting, deleting and opening one.
 #pragma once
 
+#include "cv/cv_editor.h"
 #include "platform/cells/cells.h"
 
 #include <QPointer>
@@ -11,6 +12,7 @@
 #include <optional>
 
 class QPushButton;
+class QStackedLayout;
 
 namespace tsy::cv {
 
@@ -25,6 +27,8 @@ public:
     const std::optional<QString> &openDocumentId() const { return openId_; }
     QPushButton *newButton() const { return new_; }
     QPushButton *importButton() const { return import_; }
+    // The editor of the open CV, shown in place of the list; null while the list is shown.
+    CvEditor *editor() const { return editor_; }
 
     void createCvDocument();
     void importCvFile();
@@ -36,12 +40,16 @@ Q_SIGNALS:
 
 private:
     void open(const QString &id);
+    void closeEditor();
     QWidget *buildList(const std::vector<CvDocument> &documents);
 
     cells::Container &container_;
     QPushButton *new_;
     QPushButton *import_;
     std::optional<QString> openId_;
+    QStackedLayout *stack_;
+    QWidget *list_;
+    QPointer<CvEditor> editor_;
 };
 
 } // namespace tsy::cv
