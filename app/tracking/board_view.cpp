@@ -1,5 +1,6 @@
 #include "tracking/board_view.h"
 
+#include "tracking/application_board.h"
 #include "kit/theme/spacing.h"
 #include "tracking/application_board.h"
 #include "tracking/board_card.h"

@@ -10,7 +10,7 @@ namespace tsy::enginedouble {
 namespace json = boost::json;
 
 namespace {
-std::string nowIso() { return utf8(QDateTime::currentDateTimeUtc().toString(Qt::ISODate)); }
+std::string monitorsNowIso() { return utf8(QDateTime::currentDateTimeUtc().toString(Qt::ISODate)); }
 // A weekly schedule's day codes, Monday first.
 const QStringList &scheduleDays()
 {
@@ -146,7 +146,7 @@ void MonitorsDouble::runStarted(const QString &id, const QString &runId)
         return;
     history_.insert(history_.begin(), json::object{{"status", "running"},
                                                    {"name", utf8(textAt(*m, "name"))},
-                                                   {"started_at", nowIso()},
+                                                   {"started_at", monitorsNowIso()},
                                                    {"monitor_id", utf8(id)},
                                                    {"search_run_id", utf8(runId)}});
 }
@@ -174,7 +174,7 @@ std::optional<json::object> MonitorsDouble::runEnded(const QString &runId, const
                                                                {"kind", "new_opportunities"},
                                                                {"title", title},
                                                                {"body", body},
-                                                               {"created_at", nowIso()},
+                                                               {"created_at", monitorsNowIso()},
                                                                {"read_at", nullptr},
                                                                {"payload", payload}});
     return json::object{{"id", id}, {"kind", "new_opportunities"}, {"native", true},
@@ -186,7 +186,7 @@ bool MonitorsDouble::markRead(const json::object &body)
     if (body.empty()) {
         for (auto &n : notifications_)
             if (!n.contains("read_at") || n.at("read_at").is_null())
-                n["read_at"] = nowIso();
+                n["read_at"] = monitorsNowIso();
         return true;
     }
     const auto *ids = body.if_contains("ids");
@@ -195,7 +195,7 @@ bool MonitorsDouble::markRead(const json::object &body)
     for (const auto &id : ids->as_array())
         for (auto &n : notifications_)
             if (n.contains("id") && n.at("id") == id)
-                n["read_at"] = nowIso();
+                n["read_at"] = monitorsNowIso();
     return true;
 }
 

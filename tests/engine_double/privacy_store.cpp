@@ -13,7 +13,7 @@ namespace {
 
 AuthAnswer privacyInvalid(const char *detail) { return authError(422, "validation_failed", QString::fromUtf8(detail)); }
 
-std::string nowIso() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toStdString(); }
+std::string privacyNowIso() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toStdString(); }
 
 // The count keys each erasure kind empties in the report.
 std::vector<std::pair<const char *, bool>> countsOf(const QString &kind)
@@ -83,7 +83,7 @@ AuthAnswer PrivacyDouble::revokeConsent(const QString &id)
             auto &c = consent.get_object();
             if (const auto *cid = c.if_contains("id"); cid && cid->is_string() && cid->get_string() == id.toStdString()) {
                 c["granted"] = false;
-                c["revoked_at"] = nowIso();
+                c["revoked_at"] = privacyNowIso();
                 return {200, c, {}, 0};
             }
         }

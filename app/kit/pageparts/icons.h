@@ -36,6 +36,8 @@ inline constexpr Icon info{0xe88e};
 inline constexpr Icon lock{0xe897};
 inline constexpr Icon inbox{0xe156};
 inline constexpr Icon arrowBack{0xe5c4};
+inline constexpr Icon arrowDownward{0xe5db}; // arrow_downward
+inline constexpr Icon arrowUpward{0xe5d8}; // arrow_upward
 inline constexpr Icon description{0xe873};
 inline constexpr Icon shield{0xe9e0};
 inline constexpr Icon barChart{0xe26b};

@@ -9,6 +9,7 @@
 #include "kit/actions/quit_routine.h"
 #include "kit/actions/screen_action.h"
 #include "help/help_routes.h"
+#include "cv/cv_routes.h"
 #include "shell/root/quit.h"
 #include "kit/navigation/locations.h"
 #include "opportunities/opportunities_routes.h"
@@ -264,6 +265,7 @@ void installRoutes()
     profile::registerProfileRoutes();
     settings::registerSettingsRoutes();
     help::registerHelpRoutes();
+    cv::registerCvRoutes();
     tracking::registerTrackingRoutes();
     sources::registerSourcesRoutes();
     monitors::registerMonitorsRoutes();

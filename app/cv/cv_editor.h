@@ -1,0 +1,92 @@
+// One CV open for editing: the working copy of its body lives here, not in the fields, so
+// a rebuilt form or an engine restart keeps what was typed. Every change marks it dirty and
+// restarts the autosave; one PUT is in flight at a time, and "Saved" is shown only when
+// nothing changed since that PUT's body was built.
+#pragma once
+
+#include "platform/cells/cells.h"
+
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QPushButton;
+class QScrollArea;
+
+namespace tsy::cv {
+
+struct CvDocument;
+struct CvEditorCopy;
+
+enum class CvSaveState { saved, dirty, saving };
+QString cvSaveStateLabel(CvSaveState state);
+
+class CvEditor : public QWidget {
+    Q_OBJECT
+public:
+    CvEditor(cells::Container &container, QString documentId, std::function<void()> onClose,
+             std::function<void(QString)> onOpen, QWidget *parent = nullptr);
+    ~CvEditor() override;
+
+    // The pause after the last change before the autosave; tests shorten it.
+    static void setAutosaveDelay(std::chrono::milliseconds delay);
+
+    const QString &documentId() const { return documentId_; }
+    CvSaveState saveState() const { return state_; }
+    int revision() const { return revision_; }
+    QLabel *saveStateLabel() const { return stateLabel_; }
+    QPushButton *backButton() const { return back_; }
+    QPushButton *saveButton() const { return save_; }
+    QPushButton *pdfButton() const { return pdf_; }
+    QPushButton *docxButton() const { return docx_; }
+    QString pageTitle() const;
+    // The Edit tab's content as now built; rebuilt by every structural change.
+    QWidget *editContent() const { return content_; }
+
+    void scheduleCvAutosave(bool structural = false);
+    QCoro::Task<bool> saveCvDocument();
+    void reloadCvDocument();
+    void exportCvDocument(QString format);
+    void back();
+
+Q_SIGNALS:
+    void saveFinished();
+
+private:
+    void load(const CvDocument &document);
+    void setState(CvSaveState state);
+    void rebuildEdit();
+    QWidget *buildEdit();
+    void refreshTitle();
+
+    cells::Container &container_;
+    QString documentId_;
+    std::function<void()> onClose_;
+    std::function<void(QString)> onOpen_;
+    std::unique_ptr<CvEditorCopy> copy_;
+    int revision_ = 0;
+    CvSaveState state_ = CvSaveState::saved;
+    quint64 changes_ = 0;    // every change counts; a save is complete when none came since its body
+    bool inFlight_ = false;  // a PUT on its way
+    int generation_ = 0;     // raised by a reload: an older save's answer changes nothing
+    QTimer autosave_;
+    QLabel *stateLabel_;
+    QPushButton *back_;
+    QPushButton *pdf_;
+    QPushButton *docx_;
+    QPushButton *save_;
+    QWidget *page_;
+    QScrollArea *editScroll_ = nullptr;
+    QPointer<QWidget> content_;
+};
+
+} // namespace tsy::cv

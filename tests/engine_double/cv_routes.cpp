@@ -1,0 +1,40 @@
+// The CV paths, served from a CvDouble kept per double (EngineDouble::data<CvDouble>()).
+// Delays and failures come from the double's own delay and fault controls.
+#include "cv_store.h"
+#include "engine_double.h"
+
+namespace tsy::enginedouble {
+namespace {
+
+Response cvResponse(const CvAnswer &answer)
+{
+    if (answer.bytes)
+        return Response{answer.status, *answer.bytes, answer.contentType, {}};
+    if (answer.status == 204)
+        return Response::noContent();
+    return Response::json(answer.json, answer.status);
+}
+
+const RouteSet cvRoutes{"cv", [](EngineDouble &d) {
+    using Handling = CvAnswer (*)(CvDouble &, const Request &);
+    const auto serve = [&d](const char *method, const char *path, Handling handling) {
+        d.route(method, QString::fromLatin1(kApiPrefix) + QLatin1String(path),
+                [&d, handling](const Request &r) { return cvResponse(handling(d.data<CvDouble>(), r)); });
+    };
+    serve("GET", "/cv/documents", [](CvDouble &s, const Request &) { return s.list(); });
+    serve("POST", "/cv/documents", [](CvDouble &s, const Request &r) { return s.create(r.json()); });
+    serve("GET", "/cv/documents/{id}", [](CvDouble &s, const Request &r) { return s.get(r.param(QStringLiteral("id"))); });
+    serve("PUT", "/cv/documents/{id}",
+          [](CvDouble &s, const Request &r) { return s.update(r.param(QStringLiteral("id")), r.json()); });
+    serve("DELETE", "/cv/documents/{id}", [](CvDouble &s, const Request &r) { return s.remove(r.param(QStringLiteral("id"))); });
+    serve("GET", "/cv/documents/{id}/export.pdf",
+          [](CvDouble &s, const Request &r) { return s.exportAs(r.param(QStringLiteral("id")), QStringLiteral("pdf")); });
+    serve("GET", "/cv/documents/{id}/export.docx",
+          [](CvDouble &s, const Request &r) { return s.exportAs(r.param(QStringLiteral("id")), QStringLiteral("docx")); });
+    serve("POST", "/cv/import-file", [](CvDouble &s, const Request &r) {
+        return s.importFile(parseMultipart(r.header("content-type"), r.body));
+    });
+}};
+
+} // namespace
+} // namespace tsy::enginedouble

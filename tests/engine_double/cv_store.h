@@ -1,0 +1,66 @@
+// The CV paths of the double: documents kept in memory with their versions, created blank,
+// from the double's own profile or with a body; small real PDF and DOCX exports; the
+// reading of an uploaded file into a proposal. Independent of HTTP: a method per path.
+#pragma once
+
+#include "multipart.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <boost/json.hpp>
+
+#include <optional>
+#include <vector>
+
+namespace tsy::enginedouble {
+
+struct CvAnswer {
+    int status = 200;
+    boost::json::value json = boost::json::object{};
+    std::optional<QByteArray> bytes; // a file's bytes instead of JSON
+    QByteArray contentType;
+};
+
+class CvDouble {
+public:
+    CvDouble();
+
+    struct Version {
+        int number = 1;
+        QString origin; // "created", "manual", "restored_from_<n>", …
+        QString createdAt;
+        boost::json::object data;
+    };
+    struct Document {
+        QString id;
+        QString title;
+        QString templateId;
+        QString language;
+        QString updatedAt;
+        boost::json::object data;
+        std::vector<Version> versions;
+    };
+
+    // What "source": "profile" copies; tests change it in place.
+    boost::json::object profile;
+    // The proposal POST /cv/import-file answers with; none: read from the file's text.
+    std::optional<boost::json::value> proposalOverride;
+
+    const std::vector<Document> &documents() const { return documents_; }
+    Document *find(const QString &id);
+
+    CvAnswer list() const;
+    CvAnswer create(const boost::json::value &body);
+    CvAnswer get(const QString &id) const;
+    CvAnswer update(const QString &id, const boost::json::value &body);
+    CvAnswer remove(const QString &id);
+    CvAnswer exportAs(const QString &id, const QString &format) const;
+    CvAnswer importFile(const std::vector<FormPart> &parts) const;
+
+private:
+    std::vector<Document> documents_;
+    int nextId_ = 1;
+};
+
+} // namespace tsy::enginedouble
