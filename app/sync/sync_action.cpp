@@ -1,6 +1,7 @@
 #include "sync/sync_action.h"
 
 #include "accounts/auth_controller.h"
+#include "kit/dialogs/dialogs.h"
 #include "sync/sync_api.h"
 
 #include <QPointer>
@@ -9,14 +10,18 @@ namespace tsy::sync {
 
 namespace {
 
+constexpr const char *kSyncScreen = "tsySyncScreen";
+
 SyncRefreshHook &organisationsHook()
 {
     static SyncRefreshHook hook;
     return hook;
 }
 
-// Everything that follows a successful action, whether or not its screen is still shown.
-QCoro::Task<> refreshAfterSync(QPointer<cells::Container> container)
+} // namespace
+
+QCoro::Task<> refreshSyncState(QPointer<cells::Container> container, QPointer<QWidget> screen,
+                               std::function<QString()> message)
 {
     if (!container)
         co_return;
@@ -31,9 +36,19 @@ QCoro::Task<> refreshAfterSync(QPointer<cells::Container> container)
         hook(*container);
     auto auth = container->notifier(accounts::authStateProvider);
     co_await auth->refreshAuthStatus();
+    if (message && screen)
+        kit::showMessageSnackbar(screen, message());
 }
 
-} // namespace
+void markSyncScreen(QWidget *screen) { screen->setProperty(kSyncScreen, true); }
+
+QWidget *syncScreenOf(QWidget *widget)
+{
+    for (QWidget *w = widget; w; w = w->parentWidget())
+        if (w->property(kSyncScreen).toBool())
+            return w;
+    return widget;
+}
 
 std::vector<const cells::ProviderBase *> syncActionRefreshes()
 {
@@ -45,11 +60,12 @@ void setOrganisationsRefreshHook(SyncRefreshHook hook) { organisationsHook() = s
 bool runSyncAction(QWidget *screen, cells::Container &container, SyncAction action, kit::ScreenTask task)
 {
     QPointer<cells::Container> guard(&container);
+    QPointer<QWidget> host(syncScreenOf(screen));
     return kit::runScreenAction(screen, container,
-                                {.what = action.what, .buttons = std::move(action.buttons), .successText = action.message},
-                                [task = std::move(task), guard]() -> QCoro::Task<> {
+                                {.what = action.what, .buttons = std::move(action.buttons), .snackbarHost = host},
+                                [task = std::move(task), guard, host, message = action.message]() -> QCoro::Task<> {
                                     co_await task();
-                                    co_await refreshAfterSync(guard);
+                                    co_await refreshSyncState(guard, host, message);
                                 });
 }
 

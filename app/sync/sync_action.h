@@ -7,6 +7,7 @@
 #include "kit/actions/screen_action.h"
 #include "platform/cells/cells.h"
 
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -23,6 +24,18 @@ std::vector<const cells::ProviderBase *> syncActionRefreshes();
 // Called after the refreshes above; the organisations fill it in to refresh their cells.
 using SyncRefreshHook = std::function<void(cells::Container &)>;
 void setOrganisationsRefreshHook(SyncRefreshHook hook);
+
+// The refresh that follows a successful action: the cells above invalidated (the status
+// read again even when no screen shows it), the hook, then the sign-in state read again;
+// then, when a message is given and `screen` is still shown, the message.
+QCoro::Task<> refreshSyncState(QPointer<cells::Container> container, QPointer<QWidget> screen = {},
+                               std::function<QString()> message = {});
+
+// The screen whose messages a sync action waits for: the cards and the panel are built
+// anew when the status changes, the tab that holds them stays. `widget` itself when no
+// ancestor was marked.
+void markSyncScreen(QWidget *screen);
+QWidget *syncScreenOf(QWidget *widget);
 
 struct SyncAction {
     QString what;                                 // for the log

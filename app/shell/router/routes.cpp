@@ -15,6 +15,7 @@
 #include "profile/profile_routes.h"
 #include "search/search_routes.h"
 #include "settings/settings_routes.h"
+#include "sync/sync_routes.h"
 #include "tracking/tracking_routes.h"
 #include "sources/sources_routes.h"
 #include "monitors/monitors_routes.h"
@@ -263,6 +264,7 @@ void installRoutes()
     connection::registerConnectionRoutes();
     profile::registerProfileRoutes();
     settings::registerSettingsRoutes();
+    sync::registerSyncRoutes();
     help::registerHelpRoutes();
     tracking::registerTrackingRoutes();
     sources::registerSourcesRoutes();
