@@ -6,6 +6,7 @@
 #include "sync/online_account_panel.h"
 #include "sync/sync_action.h"
 #include "sync/sync_api.h"
+#include "sync/sync_paired_cards.h"
 #include "sync/sync_status_cards.h"
 
 namespace tsy::sync {
@@ -23,8 +24,14 @@ QWidget *SyncTab::build(const SyncStatus &status)
     if (!status.linked)
         return settings::settingsTabLayout({new OnlineAccountPanel(container_)});
     QList<QWidget *> cards{new SyncStatusCard(container_, status)};
-    if (!status.paired)
+    if (!status.paired) {
         cards << new PairingCard(container_, status);
+        return settings::settingsTabLayout(cards);
+    }
+    cards << new SyncDevicesCard(container_);
+    if (status.conflicts > 0)
+        cards << new SyncConflictsCard(container_);
+    cards << new AccountSecurityCard(container_);
     return settings::settingsTabLayout(cards);
 }
 
