@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <QValidator>
 
 namespace tsy::sync {
 
@@ -27,19 +28,28 @@ QString pairingCodeText(const QString &text)
     return kept;
 }
 
-void keepPairingCodeCharacters(QLineEdit *edit)
-{
-    // A validator would refuse a whole paste for one letter in it; this keeps the rest.
-    QObject::connect(edit, &QLineEdit::textChanged, edit, [edit](const QString &text) {
-        const QString kept = pairingCodeText(text);
-        if (kept == text)
-            return;
-        // The cursor stays after the same kept character.
-        const int cursor = int(pairingCodeText(text.left(edit->cursorPosition())).size());
-        edit->setText(kept);
-        edit->setCursorPosition(cursor);
-    });
-}
+namespace {
+
+// Drops what is not a digit or a space and accepts the rest: a validator that refused
+// would throw away a whole paste for one letter in it.
+class PairingCodeValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &pos) const override
+    {
+        const QString kept = pairingCodeText(input);
+        if (kept != input) {
+            // The cursor stays after the same kept character.
+            pos = int(pairingCodeText(input.left(pos)).size());
+            input = kept;
+        }
+        return Acceptable;
+    }
+};
+
+} // namespace
+
+void keepPairingCodeCharacters(QLineEdit *edit) { edit->setValidator(new PairingCodeValidator(edit)); }
 
 SyncCodeDialog::SyncCodeDialog(Options options, QWidget *parent) : QDialog(parent)
 {

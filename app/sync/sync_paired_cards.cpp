@@ -128,15 +128,16 @@ void SyncDevicesCard::approve(SyncDevice device)
     QPointer<SyncDevicesCard> self(this);
     cells::Container *container = &container_;
     async::spawn(QStringLiteral("approve a device"), [self, container, device]() -> QCoro::Task<> {
-        const auto code = co_await askSyncCode(
-            self, {.title = text::tx("Approuver « ", "Approve “") + device.name + text::tx(" »", "”"),
+        // Built before the co_await: g++ 12 mishandles temporaries inside it.
+        SyncCodeDialog::Options options{.title = text::tx("Approuver « ", "Approve “") + device.name + text::tx(" »", "”"),
                    .text = text::tx("Saisissez le code affiché sur le nouvel appareil. S'il ne correspond pas, n'approuvez pas.",
                                     "Type the code shown on the new device. If it does not match, do not approve."),
                    .field = SyncCodeDialog::Field::pairingCode,
                    .fieldLabel = text::tx("Code de couplage", "Pairing code"),
                    .placeholder = QStringLiteral("0000 0000 0000"),
                    .confirmLabel = text::tx("Approuver", "Approve"),
-                   .maxWidth = 460});
+                   .maxWidth = 460};
+        const auto code = co_await askSyncCode(self, std::move(options));
         if (!code || !self)
             co_return;
         auto service = container->read(syncServiceProvider);
@@ -152,7 +153,9 @@ void SyncDevicesCard::revoke(SyncDevice device)
     QPointer<SyncDevicesCard> self(this);
     cells::Container *container = &container_;
     async::spawn(QStringLiteral("revoke a device"), [self, container, device]() -> QCoro::Task<> {
-        const bool confirmed = co_await kit::confirmAction(self, revokeText(), device.name, revokeText(), {.destructive = true});
+        const QString title = revokeText(), name = device.name;
+        const kit::ConfirmOptions destructive{.destructive = true};
+        const bool confirmed = co_await kit::confirmAction(self, title, name, title, destructive);
         if (!confirmed || !self)
             co_return;
         auto service = container->read(syncServiceProvider);
@@ -318,15 +321,15 @@ void AccountSecurityCard::turnOn()
         }
         if (!self)
             co_return;
-        const auto code = co_await askSyncCode(
-            self, {.title = totpTitle(),
+        SyncCodeDialog::Options options{.title = totpTitle(),
                    .text = text::tx("Ajoutez ce secret dans votre application d'authentification, puis saisissez le code qu'elle affiche.",
                                     "Add this secret to your authenticator app, then type the code it shows."),
                    .field = SyncCodeDialog::Field::totpCode,
                    .fieldLabel = text::tx("Code à 6 chiffres", "6-digit code"),
                    .confirmLabel = text::tx("Activer", "Turn on"),
                    .maxWidth = 480,
-                   .totp = &*setup});
+                   .totp = &*setup};
+        const auto code = co_await askSyncCode(self, std::move(options));
         if (!code || !self)
             co_return;
         const QString trimmed = code->trimmed();
@@ -353,7 +356,8 @@ void AccountSecurityCard::turnOff()
     QPointer<AccountSecurityCard> self(this);
     cells::Container *container = &container_;
     async::spawn(QStringLiteral("turn two-factor codes off"), [self, container]() -> QCoro::Task<> {
-        const auto code = co_await askCodeOrPassword(self, totpTitle(), text::tx("Code à 6 chiffres", "6-digit code"), true);
+        const QString title = totpTitle(), label = text::tx("Code à 6 chiffres", "6-digit code");
+        const auto code = co_await askCodeOrPassword(self, title, label, true);
         if (!code || !self)
             co_return;
         auto service = container->read(syncServiceProvider);
@@ -378,10 +382,10 @@ void AccountSecurityCard::deleteAccount()
     QPointer<AccountSecurityCard> self(this);
     cells::Container *container = &container_;
     async::spawn(QStringLiteral("delete the online account"), [self, container]() -> QCoro::Task<> {
-        const auto password = co_await askCodeOrPassword(
-            self, deleteText(),
-            text::tx("Toutes vos données sont effacées du serveur. Les données de cet ordinateur sont conservées.",
-                     "All your data is erased from the server. The data on this computer is kept."));
+        const QString title = deleteText(),
+                      message = text::tx("Toutes vos données sont effacées du serveur. Les données de cet ordinateur sont conservées.",
+                                         "All your data is erased from the server. The data on this computer is kept.");
+        const auto password = co_await askCodeOrPassword(self, title, message);
         if (!password || !self)
             co_return;
         auto service = container->read(syncServiceProvider);

@@ -76,11 +76,11 @@ void SyncStatusCard::unlinkDevice()
     QPointer<SyncStatusCard> self(this);
     cells::Container *container = &container_;
     async::spawn(QStringLiteral("unlink this device"), [self, container]() -> QCoro::Task<> {
-        const bool confirmed = co_await kit::confirmAction(
-            self, unlinkText(),
-            text::tx("La synchronisation s'arrête sur cet appareil. Ses données restent disponibles en local.",
-                     "Sync stops on this device. Its data stays available locally."),
-            unlinkText());
+        // Built before the co_await: g++ 12 mishandles temporaries inside it.
+        const QString title = unlinkText(),
+                      message = text::tx("La synchronisation s'arrête sur cet appareil. Ses données restent disponibles en local.",
+                                         "Sync stops on this device. Its data stays available locally.");
+        const bool confirmed = co_await kit::confirmAction(self, title, message, title);
         if (!confirmed || !self)
             co_return;
         auto service = container->read(syncServiceProvider);

@@ -12,6 +12,9 @@
 
 namespace tsy::testing {
 
+// A request body as the double received it, as compact JSON text.
+inline QString bodyText(const boost::json::value &body) { return QString::fromStdString(boost::json::serialize(body)); }
+
 struct SyncFixture : SettingsFixture {
     enginedouble::SyncDouble &sync() { return server->data<enginedouble::SyncDouble>(); }
     sync::SyncTab *tab() { return page<sync::SyncTab>(); }

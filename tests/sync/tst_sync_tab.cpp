@@ -20,14 +20,9 @@
 using namespace tsy;
 using namespace tsy::sync;
 using tsy::testing::SyncFixture;
+using tsy::testing::bodyText;
 using tsy::testing::waitUntil;
 namespace bj = boost::json;
-
-namespace {
-
-QString bodyText(const bj::value &body) { return QString::fromStdString(bj::serialize(body)); }
-
-} // namespace
 
 class TestSyncTab : public QObject {
     Q_OBJECT
