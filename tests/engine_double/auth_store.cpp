@@ -616,6 +616,13 @@ QByteArray AuthDouble::exportBackup(const QString &profileId) const
     return {};
 }
 
+void AuthDouble::setOpenAccountMode(const QString &mode)
+{
+    for (auto &p : profiles_)
+        if (openProfile_ && p.id == *openProfile_)
+            p.accountMode = mode;
+}
+
 const AuthDouble::Profile *AuthDouble::openProfile() const
 {
     if (!openProfile_)

@@ -129,6 +129,9 @@ public:
     std::optional<QString> openProfileId() const { return openProfile_; }
     // The open profile (signed in or locked); none when no profile is open.
     const Profile *openProfile() const;
+    // The open profile's account mode ("local" or "synced"), as a link to or an unlink from
+    // an online account leaves it; nothing happens when no profile is open.
+    void setOpenAccountMode(const QString &mode);
     bool isLocked() const { return locked_; }
     QString sessionToken() const { return session_; }
     // The 401 an engine path that needs the open session sends for this Authorization

@@ -5,6 +5,7 @@
 #include "settings/preferences_tab.h"
 #include "settings/setting_row.h"
 #include "settings/settings_screen.h"
+#include "sync/sync_tab.h"
 
 #include "accounts/change_password_dialog.h"
 #include "kit/dialogs/dialogs.h"
@@ -121,7 +122,7 @@ private Q_SLOTS:
         QTest::newRow("missing") << "" << 0;
         QTest::newRow("preferences") << "?tab=1" << 1;
         QTest::newRow("AI, a page naming it") << "?tab=3" << 3;
-        QTest::newRow("sync, a page naming it") << "?tab=4" << 4;
+        QTest::newRow("sync") << "?tab=4" << 4;
     }
     void queryChoosesTheTab()
     {
@@ -132,6 +133,10 @@ private Q_SLOTS:
         QCOMPARE(screen()->tabBar()->currentIndex(), tab);
         if (tab == 7) {
             QVERIFY(qobject_cast<AboutTab *>(screen()->currentPage()));
+            return;
+        }
+        if (tab == 4) {
+            QVERIFY(qobject_cast<sync::SyncTab *>(screen()->currentPage()));
             return;
         }
         if (tab >= 2) { // a page naming the tab, until the tab is built

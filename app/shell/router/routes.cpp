@@ -16,6 +16,7 @@
 #include "profile/profile_routes.h"
 #include "search/search_routes.h"
 #include "settings/settings_routes.h"
+#include "sync/sync_routes.h"
 #include "tracking/tracking_routes.h"
 #include "sources/sources_routes.h"
 #include "monitors/monitors_routes.h"
@@ -264,6 +265,7 @@ void installRoutes()
     connection::registerConnectionRoutes();
     profile::registerProfileRoutes();
     settings::registerSettingsRoutes();
+    sync::registerSyncRoutes();
     help::registerHelpRoutes();
     cv::registerCvRoutes();
     tracking::registerTrackingRoutes();
