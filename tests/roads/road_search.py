@@ -123,6 +123,14 @@ def sort_filter_page(r):
 def export(r, fmt):
     path = os.path.join(r.artefacts, "exported results." + fmt)
     mark = r.request_mark()
+    # The page may stand scrolled down the list, past the row of controls: the person turns the
+    # wheel up until Export shows.
+    button = r.see("push button", "Export")
+    for _ in range(20):
+        if r.bus.visible_part(button):
+            break
+        r.keys.wheel(760, 500, 4, turns=3)
+        time.sleep(0.2)
     r.click("push button", "Export")
     choose_menu_item(r, fmt.upper())
     save_through_dialog(r, path)
