@@ -460,9 +460,14 @@ QCoro::Task<> SearchRunController::loadMoreResults()
     }
 }
 
+// The sort or filter already in force reads nothing more: a drop-down's list can tell one
+// choice twice (under X the Enter that chose reaches the list again while it closes), and a
+// second read of the same page would put its answer over the first one's error.
 QCoro::Task<> SearchRunController::setResultSort(QString sort)
 {
     auto self = shared_from_this();
+    if (sort == state().sort)
+        co_return;
     setState(state().copyWith({.sort = std::move(sort)}));
     co_await loadSearchResults();
 }
@@ -470,6 +475,8 @@ QCoro::Task<> SearchRunController::setResultSort(QString sort)
 QCoro::Task<> SearchRunController::setMinimumRelevance(std::optional<int> minScore)
 {
     auto self = shared_from_this();
+    if (minScore == state().minScore)
+        co_return;
     setState(state().copyWith({.minScore = minScore, .clearMinScore = !minScore}));
     co_await loadSearchResults();
 }
@@ -477,6 +484,8 @@ QCoro::Task<> SearchRunController::setMinimumRelevance(std::optional<int> minSco
 QCoro::Task<> SearchRunController::setResultFlag(std::optional<QString> badge)
 {
     auto self = shared_from_this();
+    if (badge == state().badge)
+        co_return;
     setState(state().copyWith({.badge = badge, .clearBadge = !badge}));
     co_await loadSearchResults();
 }

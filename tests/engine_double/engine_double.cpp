@@ -454,6 +454,7 @@ void EngineDouble::logRequest(const Request &request)
     boost::json::object line{{"time", QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString()},
                              {"method", request.method.toStdString()},
                              {"path", request.path.toStdString()},
+                             {"query", request.query.toString(QUrl::FullyDecoded).toStdString()},
                              {"headers", std::move(headers)},
                              // Outside "headers", which lists only what was sent.
                              {"authorization", request.headers.contains("authorization") ? "present" : "absent"},

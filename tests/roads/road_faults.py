@@ -184,6 +184,11 @@ def detail_and_results(r):
 
 
 def sheet(r):
+    # The results' step ends on the list: the result opened before, then its Save, first on its page.
+    r.tab_to("frame", r.title)
+    r.keys.key("Return")
+    r.see("heading", "Overview")
+    r.focus_is("push button", "Save")
     road_tracking.save_and_track(r)
     control = with_control(r)
     sheet_path = next(q["path"] for q in reversed(r.requests()) if re.match(API + "/saved/[^/]+$", q["path"]))
@@ -207,9 +212,30 @@ def note_through_engine_death(r):
     r.type_into("text", "Write a note…", note)
     r.tab_to("push button", "Add a note")
     r.keys.key("Return")
-    # The program starts its engine again and asks for the profile's password.
-    r.see("password text", "Password", 60)
+    # The program starts its engine again, says so above its profiles and asks for the chosen
+    # profile's password.
+    r.see("heading", "Choose your profile", 60)
+    r.see("label", "The engine restarted: unlock your profile again to continue.")
+    r.see("list item", "Ada Lovelace")
+    # Tab reaches the list of profiles; its current row is the one Enter opens.
+    for _ in range(12):
+        f = r.bus.focused()
+        if f is not None and (r.bus.matches(f, "list", "Profiles") or r.bus.matches(f, "list item", "Ada Lovelace")):
+            break
+        r.keys.key("Tab")
+        time.sleep(0.15)
+    else:
+        raise RoadFailure("Tab never reached the list of profiles")
+    r.keys.key("Return")
+    r.see("password text", "Password", 20)
     r.type_into("password text", "Password", PASSWORD, secret=True)
+    r.keys.key("Return")
+    # Signed in again on the first page, which says the note may not have been added; back to
+    # the sheet through Saved, where the note waits in its field.
+    r.see("label", re.compile("^.Add a note. could not be completed because the engine stopped"), 40)
+    r.keys.key("ctrl+4")
+    r.see("heading", "Saved")
+    r.tab_to("frame", r.title)
     r.keys.key("Return")
     r.see("heading", "Notes", 40)
     wait_for(lambda: any(note in t for t in r.bus.texts()), 20, "the unsent note offered again", pump=r.bus.pump)

@@ -19,6 +19,7 @@
 #include "kit/dialogs/dialogs.h"
 #include "kit/forms/form_parts.h"
 #include "kit/navigation/locations.h"
+#include "kit/pageparts/states.h"
 #include "kit/widgets/chip.h"
 #include "kit/theme/contrast.h"
 #include "kit/theme/theme.h"
@@ -808,6 +809,55 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QVERIFY(waitUntil([&] { return f.count("POST", QStringLiteral("/search/queries/") + queryId + QStringLiteral("/rerun")) == 1
                                        && screen->currentTab() == SearchScreen::searchTab; }));
+    }
+
+    // A drop-down's list flashes the chosen row before it closes, and under X the Enter that
+    // chose it reaches the list once more meanwhile: one choice is still one read, so that a
+    // failed read shows its error with Retry rather than a second answer over it.
+    void oneChoiceReadsOnce_data()
+    {
+        QTest::addColumn<int>("box");
+        QTest::addColumn<int>("entry");
+        QTest::addColumn<QString>("query");
+        QTest::newRow("sort") << 0 << 1 << QStringLiteral("sort=deadline");
+        QTest::newRow("relevance") << 1 << 2 << QStringLiteral("min_score=60");
+        QTest::newRow("flag") << 2 << 2 << QStringLiteral("badge=verified");
+    }
+    void oneChoiceReadsOnce()
+    {
+        QFETCH(int, box);
+        QFETCH(int, entry);
+        QFETCH(QString, query);
+        SearchFixture f;
+        f.store().setNewRunStatus(QStringLiteral("completed"));
+        const QString runId = f.startRun(json::object{{"keywords", json::array{"data"}}});
+        f.controller()->resetSearch();
+        QVERIFY(f.show(kit::locations::search(std::nullopt, runId), 1280));
+        auto *screen = f.page<SearchScreen>();
+        QVERIFY(screen);
+        auto *results = screen->resultsPanel();
+        QVERIFY(waitUntil([&] { return results->isVisible() && firstCard(results); }));
+        const int before = f.resultReads(runId);
+        const QString resultsPath = QStringLiteral("/api/v1/search/runs/") + runId + QStringLiteral("/results");
+        testing::failNext(*f.server, QStringLiteral("GET"), resultsPath, 500, QStringLiteral("internal_error"));
+
+        QComboBox *combo = QList<QComboBox *>{results->sortBox(), results->minScoreBox(), results->flagBox()}[box];
+        QTest::mouseClick(combo, Qt::LeftButton);
+        QAbstractItemView *list = combo->view();
+        QVERIFY(waitUntil([list] { return list->isVisible(); }));
+        for (int row = list->currentIndex().row(); row < entry; ++row)
+            QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Return);
+        QTest::keyClick(list, Qt::Key_Return);
+        QVERIFY(waitUntil([list] { return !list->isVisible(); }));
+
+        QVERIFY(waitUntil([&] { return results->failure() && results->failure()->isVisible(); }));
+        QTest::qWait(100);
+        QCOMPARE(f.resultReads(runId), before + 1);
+        QVERIFY(f.received("GET", QStringLiteral("/search/runs/") + runId + QStringLiteral("/results"))
+                    .last().query.toString().contains(query));
+        QVERIFY(results->failure() && results->failure()->isVisible());
+        QVERIFY(!firstCard(results) || !results->cardList()->isVisible());
     }
 
     // The main road as a person takes it in the signed-in frame, with the pictures of the
