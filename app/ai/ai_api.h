@@ -1,6 +1,6 @@
 // The user's AI configuration as the engine holds it: the master switch, the providers in
 // fallback order, the provider chosen per task and the consents given to online providers.
-// AiService is the one way the screens reach it; widgets get records, never wire JSON.
+// The calls here are the one way the screens reach it; widgets get records, never wire JSON.
 #pragma once
 
 #include "kit/format/json_readers.h"

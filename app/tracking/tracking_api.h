@@ -1,5 +1,5 @@
-// The records of application tracking, their readers, TrackingService (one operation per
-// engine call of the saved opportunities and their applications) and the cells that hold
+// The records of application tracking, their readers, one free function per
+// engine call of the saved opportunities and their applications, and the cells that hold
 // what the tracking screens show. Boost.JSON stays inside tracking_api.cpp.
 #pragma once
 
