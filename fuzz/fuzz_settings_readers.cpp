@@ -3,7 +3,7 @@
 // kit::JsonTypeError; nothing else escapes. A list read is whole: as many backups as items.
 #include "fuzz_input.h"
 #include "kit/format/json_readers.h"
-#include "settings/maintenance_service.h"
+#include "settings/maintenance_api.h"
 #include "settings/privacy_api.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)

@@ -233,25 +233,22 @@ QString providerPath(const QString &id, const char *tail = "")
 }
 } // namespace
 
-QCoro::Task<AiSettingsRecord> AiService::fetchAiSettings()
+QCoro::Task<AiSettingsRecord> fetchAiSettings(std::shared_ptr<engine::EngineClient> client)
 {
-    auto client = client_;
     const json::object answer = co_await client->getJson(QStringLiteral("/ai/settings"));
     co_return readAiSettings(answer);
 }
 
-QCoro::Task<> AiService::updateAiEnabled(bool enabled)
+QCoro::Task<> updateAiEnabled(std::shared_ptr<engine::EngineClient> client, bool enabled)
 {
-    auto client = client_;
     // Bodies and paths are built before the co_await: g++ 12 mishandles literals inside it.
     json::value body(json::object{{"enabled", enabled}});
     const QString path = QStringLiteral("/ai/settings");
     co_await client->putJson(path, std::move(body));
 }
 
-QCoro::Task<std::vector<AiProviderRecord>> AiService::fetchAiProviders()
+QCoro::Task<std::vector<AiProviderRecord>> fetchAiProviders(std::shared_ptr<engine::EngineClient> client)
 {
-    auto client = client_;
     const json::object answer = co_await client->getJson(QStringLiteral("/ai/providers"));
     std::vector<AiProviderRecord> providers;
     const kit::MapList items = kit::readItems(answer);
@@ -261,65 +258,57 @@ QCoro::Task<std::vector<AiProviderRecord>> AiService::fetchAiProviders()
     co_return providers;
 }
 
-QCoro::Task<> AiService::createAiProvider(json::object fields)
+QCoro::Task<> createAiProvider(std::shared_ptr<engine::EngineClient> client, json::object fields)
 {
-    auto client = client_;
     co_await client->postJson(QStringLiteral("/ai/providers"), json::value(std::move(fields)));
 }
 
-QCoro::Task<> AiService::updateAiProvider(QString id, json::object fields)
+QCoro::Task<> updateAiProvider(std::shared_ptr<engine::EngineClient> client, QString id, json::object fields)
 {
-    auto client = client_;
     co_await client->patchJson(providerPath(id), std::move(fields));
 }
 
-QCoro::Task<> AiService::deleteAiProvider(QString id)
+QCoro::Task<> deleteAiProvider(std::shared_ptr<engine::EngineClient> client, QString id)
 {
-    auto client = client_;
     co_await client->deleteRequest(providerPath(id));
 }
 
-QCoro::Task<json::object> AiService::runProviderTest(QString id)
+QCoro::Task<json::object> runProviderTest(std::shared_ptr<engine::EngineClient> client, QString id)
 {
-    auto client = client_;
     const QString path = providerPath(id, "/test");
     json::object answer = co_await client->postJson(path);
     co_return answer;
 }
 
-QCoro::Task<ProviderTestResult> AiService::runProviderTestResult(QString id)
+QCoro::Task<ProviderTestResult> runProviderTestResult(std::shared_ptr<engine::EngineClient> client, QString id)
 {
-    const json::object answer = co_await runProviderTest(std::move(id));
+    const json::object answer = co_await runProviderTest(std::move(client), std::move(id));
     co_return readProviderTestResult(answer);
 }
 
-QCoro::Task<> AiService::updateAiProviderOrder(QStringList ids)
+QCoro::Task<> updateAiProviderOrder(std::shared_ptr<engine::EngineClient> client, QStringList ids)
 {
-    auto client = client_;
     json::value body(json::object{{"ids", jsonTexts(ids)}});
     const QString path = QStringLiteral("/ai/providers/order");
     co_await client->putJson(path, std::move(body));
 }
 
-QCoro::Task<> AiService::updateTaskRouting(QString task, std::optional<QString> providerId)
+QCoro::Task<> updateTaskRouting(std::shared_ptr<engine::EngineClient> client, QString task, std::optional<QString> providerId)
 {
-    auto client = client_;
     json::object body{{"provider_id", providerId ? json::value(providerId->toStdString()) : json::value(nullptr)}};
     const QString path = QStringLiteral("/ai/routing/") + engine::encodePathSegment(task);
     co_await client->putJson(path, json::value(std::move(body)));
 }
 
-QCoro::Task<> AiService::createAiConsent(QString providerId, QStringList purposes)
+QCoro::Task<> createAiConsent(std::shared_ptr<engine::EngineClient> client, QString providerId, QStringList purposes)
 {
-    auto client = client_;
     json::value body(json::object{{"purposes", jsonTexts(purposes)}});
     const QString path = providerPath(providerId, "/consents");
     co_await client->postJson(path, std::move(body));
 }
 
-QCoro::Task<kit::MapList> AiService::fetchAiUsage()
+QCoro::Task<kit::MapList> fetchAiUsage(std::shared_ptr<engine::EngineClient> client)
 {
-    auto client = client_;
     engine::Query query{{"days", 30}};
     const QString path = QStringLiteral("/ai/usage");
     const json::object answer = co_await client->getJson(path, std::move(query));
@@ -327,15 +316,11 @@ QCoro::Task<kit::MapList> AiService::fetchAiUsage()
 }
 
 // ---------------------------------------------------------------------------
-const cells::Provider<std::shared_ptr<AiService>> aiServiceProvider{"aiService", [](cells::Ref ref) {
-    return std::make_shared<AiService>(engine::requireEngineClient(ref));
-}};
-
 const cells::FutureProvider<AiSettingsRecord> aiSettingsProvider{
     "aiSettings",
     [](cells::Ref ref) -> QCoro::Task<AiSettingsRecord> {
-        auto service = ref.watch(aiServiceProvider);
-        auto settings = co_await service->fetchAiSettings();
+        auto client = engine::requireEngineClient(ref);
+        auto settings = co_await fetchAiSettings(client);
         co_return settings;
     },
     cells::AutoDispose};
@@ -343,8 +328,8 @@ const cells::FutureProvider<AiSettingsRecord> aiSettingsProvider{
 const cells::FutureProvider<std::vector<AiProviderRecord>> aiProvidersProvider{
     "aiProviders",
     [](cells::Ref ref) -> QCoro::Task<std::vector<AiProviderRecord>> {
-        auto service = ref.watch(aiServiceProvider);
-        auto providers = co_await service->fetchAiProviders();
+        auto client = engine::requireEngineClient(ref);
+        auto providers = co_await fetchAiProviders(client);
         co_return providers;
     },
     cells::AutoDispose};

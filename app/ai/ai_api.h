@@ -1,6 +1,6 @@
 // The user's AI configuration as the engine holds it: the master switch, the providers in
 // fallback order, the provider chosen per task and the consents given to online providers.
-// AiService is the one way the screens reach it; widgets get records, never wire JSON.
+// The calls here are the one way the screens reach it; widgets get records, never wire JSON.
 #pragma once
 
 #include "kit/format/json_readers.h"
@@ -118,35 +118,24 @@ AiUsageRow readAiUsageRow(const boost::json::object &object);
 QString aiUsageProviderText(const text::AppLocalizations &l, const AiUsageRow &row,
                             const std::vector<AiProviderRecord> &providers);
 
-// One operation per AI call of the engine. Holds the client it was made with; the cell
-// that holds it is made again with every new client, so never keep one.
-class AiService {
-public:
-    explicit AiService(std::shared_ptr<engine::EngineClient> client) : client_(std::move(client)) {}
+// The AI calls of the engine; each takes the client by value.
+QCoro::Task<AiSettingsRecord> fetchAiSettings(std::shared_ptr<engine::EngineClient> client);
+QCoro::Task<> updateAiEnabled(std::shared_ptr<engine::EngineClient> client, bool enabled);
+QCoro::Task<std::vector<AiProviderRecord>> fetchAiProviders(std::shared_ptr<engine::EngineClient> client);
+QCoro::Task<> createAiProvider(std::shared_ptr<engine::EngineClient> client, boost::json::object fields);
+QCoro::Task<> updateAiProvider(std::shared_ptr<engine::EngineClient> client, QString id, boost::json::object fields);
+QCoro::Task<> deleteAiProvider(std::shared_ptr<engine::EngineClient> client, QString id);
+// The engine's answer as it came; the provider editor reads it.
+QCoro::Task<boost::json::object> runProviderTest(std::shared_ptr<engine::EngineClient> client, QString id);
+QCoro::Task<ProviderTestResult> runProviderTestResult(std::shared_ptr<engine::EngineClient> client, QString id);
+QCoro::Task<> updateAiProviderOrder(std::shared_ptr<engine::EngineClient> client, QStringList ids);
+// No provider id: the task follows the fallback order again.
+QCoro::Task<> updateTaskRouting(std::shared_ptr<engine::EngineClient> client, QString task, std::optional<QString> providerId);
+QCoro::Task<> createAiConsent(std::shared_ptr<engine::EngineClient> client, QString providerId, QStringList purposes);
+// The usage rows of the last 30 days, as the usage card reads them.
+QCoro::Task<kit::MapList> fetchAiUsage(std::shared_ptr<engine::EngineClient> client);
 
-    QCoro::Task<AiSettingsRecord> fetchAiSettings();
-    QCoro::Task<> updateAiEnabled(bool enabled);
-    QCoro::Task<std::vector<AiProviderRecord>> fetchAiProviders();
-    QCoro::Task<> createAiProvider(boost::json::object fields);
-    QCoro::Task<> updateAiProvider(QString id, boost::json::object fields);
-    QCoro::Task<> deleteAiProvider(QString id);
-    // The engine's answer as it came; the provider editor reads it.
-    QCoro::Task<boost::json::object> runProviderTest(QString id);
-    QCoro::Task<ProviderTestResult> runProviderTestResult(QString id);
-    QCoro::Task<> updateAiProviderOrder(QStringList ids);
-    // No provider id: the task follows the fallback order again.
-    QCoro::Task<> updateTaskRouting(QString task, std::optional<QString> providerId);
-    QCoro::Task<> createAiConsent(QString providerId, QStringList purposes);
-    // The usage rows of the last 30 days, as the usage card reads them.
-    QCoro::Task<kit::MapList> fetchAiUsage();
-
-private:
-    std::shared_ptr<engine::EngineClient> client_;
-};
-
-// The service of the current engine client; building it fails with "engine_unreachable"
-// while no engine is ready.
-extern const cells::Provider<std::shared_ptr<AiService>> aiServiceProvider;
+// Built again with every new engine client; fail with "engine_unreachable" while none is ready.
 extern const cells::FutureProvider<AiSettingsRecord> aiSettingsProvider;
 extern const cells::FutureProvider<std::vector<AiProviderRecord>> aiProvidersProvider;
 // Whether AI actions are offered: the master switch on and at least one provider enabled.

@@ -1,5 +1,6 @@
 #include "ai/ai_consent.h"
 
+#include "engine_connection/engine_client.h"
 #include "kit/format/labelled.h"
 #include "kit/forms/form_parts.h"
 #include "kit/layout/layout.h"
@@ -119,8 +120,8 @@ QCoro::Task<bool> askAiConsent(QWidget *context, cells::Container *container, Ai
         co_return false;
     // The user allowed: record it even if the screen has gone meanwhile, the container
     // (and the engine) outlive it and the answer is the user's.
-    auto service = container->read(aiServiceProvider);
-    co_await service->createAiConsent(providerId, purposes);
+    auto client = engine::requireEngineClientForScreen(*container);
+    co_await createAiConsent(client, providerId, purposes);
     container->invalidate(aiProvidersProvider);
     co_return true;
 }

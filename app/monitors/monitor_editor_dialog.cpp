@@ -165,17 +165,17 @@ void MonitorEditorDialog::saveMonitorForm()
     kit::runScreenAction(
         this, container_, {.what = QStringLiteral("create a monitor"), .buttons = {save_}},
         [container, self, name, query, kind, expression, minScore]() -> QCoro::Task<> {
-            auto repository = container->read(search::searchRepositoryProvider);
+            auto client = engine::requireEngineClientForScreen(*container);
             // Without the consent, the user is asked; declined, the sentence is read without AI.
             using search::Interpretation;
-            std::function<QCoro::Task<Interpretation>()> withAi = [repository, query] { return repository->interpretText(query, true); };
-            std::function<QCoro::Task<Interpretation>()> withoutAi = [repository, query] { return repository->interpretText(query, false); };
+            std::function<QCoro::Task<Interpretation>()> withAi = [client, query] { return search::interpretText(client, query, true); };
+            std::function<QCoro::Task<Interpretation>()> withoutAi = [client, query] { return search::interpretText(client, query, false); };
             auto interpreting = ai::runWithAiConsent<Interpretation>(self, container, withAi, withoutAi);
             std::optional<Interpretation> interpretation = co_await std::move(interpreting);
             if (!self || !interpretation)
                 co_return;
             json::object request = newMonitorRequest(name, std::move(interpretation->whole), query, kind, expression, minScore);
-            auto client = engine::requireEngineClientForScreen(*container);
+            client = engine::requireEngineClientForScreen(*container);
             co_await createMonitor(client, request);
             if (!self)
                 co_return;

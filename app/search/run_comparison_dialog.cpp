@@ -1,5 +1,6 @@
 #include "search/run_comparison_dialog.h"
 
+#include "engine_connection/engine_client.h"
 #include "kit/forms/form_parts.h"
 #include "kit/layout/layout.h"
 #include "kit/pageparts/frames.h"
@@ -74,8 +75,8 @@ QCoro::Task<> RunComparisonDialog::load()
 {
     QPointer<RunComparisonDialog> self(this);
     try {
-        auto repo = container_.read(searchRepositoryProvider);
-        const RunComparison comparison = co_await repo->fetchRunComparison(previousRunId_, lastRunId_);
+        auto client = engine::requireEngineClientForScreen(container_);
+        const RunComparison comparison = co_await search::fetchRunComparison(client, previousRunId_, lastRunId_);
         if (!self)
             co_return;
         if (comparison.empty()) {

@@ -113,9 +113,8 @@ RunComparison readRunComparison(const json::object &answer)
     return RunComparison{group("new"), group("modified"), group("disappeared")};
 }
 
-QCoro::Task<Interpretation> SearchRepository::interpretText(QString text, bool useAi)
+QCoro::Task<Interpretation> interpretText(std::shared_ptr<engine::EngineClient> client, QString text, bool useAi)
 {
-    auto client = client_;
     // Bodies are built before the co_await: g++ 12 mishandles an initializer list inside one,
     // and a temporary awaiter in "co_return co_await".
     json::object body{{"text", text.toStdString()}, {"use_ai", useAi}};
@@ -123,9 +122,9 @@ QCoro::Task<Interpretation> SearchRepository::interpretText(QString text, bool u
     co_return readInterpretation(answer);
 }
 
-QCoro::Task<QString> SearchRepository::createRun(QString text, SearchFilters filters, std::optional<QString> workspaceId)
+QCoro::Task<QString> createRun(std::shared_ptr<engine::EngineClient> client, QString text, SearchFilters filters,
+                               std::optional<QString> workspaceId)
 {
-    auto client = client_;
     json::object body{{"text", text.toStdString()}, {"filters", std::move(filters)}};
     if (workspaceId)
         body["workspace_id"] = workspaceId->toStdString();
@@ -133,18 +132,16 @@ QCoro::Task<QString> SearchRepository::createRun(QString text, SearchFilters fil
     co_return readRunId(answer);
 }
 
-QCoro::Task<SearchRunRecord> SearchRepository::fetchRun(QString id)
+QCoro::Task<SearchRunRecord> fetchRun(std::shared_ptr<engine::EngineClient> client, QString id)
 {
-    auto client = client_;
     const json::object answer = co_await client->getJson(runPath(id));
     co_return readSearchRunRecord(answer);
 }
 
-QCoro::Task<SearchResultsPage> SearchRepository::fetchRunResults(QString id, QString sort, std::optional<int> minScore,
-                                                                 std::optional<QString> badge,
-                                                                 std::optional<QString> cursor)
+QCoro::Task<SearchResultsPage> fetchRunResults(std::shared_ptr<engine::EngineClient> client, QString id, QString sort,
+                                               std::optional<int> minScore, std::optional<QString> badge,
+                                               std::optional<QString> cursor)
 {
-    auto client = client_;
     engine::Query query{{"sort", sort.toStdString()},
                         {"cursor", textOrNull(cursor)},
                         {"limit", kResultsPageSize},
@@ -154,44 +151,40 @@ QCoro::Task<SearchResultsPage> SearchRepository::fetchRunResults(QString id, QSt
     co_return readSearchResultsPage(answer);
 }
 
-QCoro::Task<SearchResultsPage> SearchRepository::fetchStoredResults(QString q, std::optional<QString> cursor)
+QCoro::Task<SearchResultsPage> fetchStoredResults(std::shared_ptr<engine::EngineClient> client, QString q,
+                                                  std::optional<QString> cursor)
 {
-    auto client = client_;
     engine::Query query{{"q", q.toStdString()}, {"cursor", textOrNull(cursor)}};
     const json::object answer = co_await client->getJson(QStringLiteral("/search/local"), std::move(query));
     co_return readSearchResultsPage(answer);
 }
 
-QCoro::Task<> SearchRepository::cancelRun(QString id)
+QCoro::Task<> cancelRun(std::shared_ptr<engine::EngineClient> client, QString id)
 {
-    auto client = client_;
     co_await client->postJson(runPath(id, "/cancel"));
 }
 
-QCoro::Task<> SearchRepository::resumeRun(QString id)
+QCoro::Task<> resumeRun(std::shared_ptr<engine::EngineClient> client, QString id)
 {
-    auto client = client_;
     co_await client->postJson(runPath(id, "/resume"));
 }
 
-QCoro::Task<QString> SearchRepository::rerunQuery(QString queryId)
+QCoro::Task<QString> rerunQuery(std::shared_ptr<engine::EngineClient> client, QString queryId)
 {
-    auto client = client_;
     const QString path = QStringLiteral("/search/queries/") + engine::encodePathSegment(queryId) + QStringLiteral("/rerun");
     const json::object answer = co_await client->postJson(path);
     co_return readRunId(answer);
 }
 
-QCoro::Task<> SearchRepository::createSavedItem(QString opportunityId)
+QCoro::Task<> createSavedItem(std::shared_ptr<engine::EngineClient> client, QString opportunityId)
 {
-    auto client = client_;
     json::object body{{"opportunity_id", opportunityId.toStdString()}};
     co_await client->postJson(QStringLiteral("/saved"), std::move(body));
 }
 
-QCoro::Task<engine::QueuedOperation> SearchRepository::queueSourceRefresh(QString text, std::optional<SearchFilters> filters)
+QCoro::Task<engine::QueuedOperation> queueSourceRefresh(std::shared_ptr<engine::EngineClient> client, QString text,
+                                                        std::optional<SearchFilters> filters)
 {
-    auto client = client_;
     json::object search{{"text", text.toStdString()}};
     if (filters)
         search["filters"] = std::move(*filters);
@@ -200,59 +193,51 @@ QCoro::Task<engine::QueuedOperation> SearchRepository::queueSourceRefresh(QStrin
     co_return engine::readQueuedOperation(answer);
 }
 
-QCoro::Task<QByteArray> SearchRepository::exportResults(QString format, QString runId)
+QCoro::Task<QByteArray> exportResults(std::shared_ptr<engine::EngineClient> client, QString format, QString runId)
 {
-    auto client = client_;
     json::object body{{"format", format.toStdString()}, {"scope", "filtered_results"}, {"run_id", runId.toStdString()}};
     auto bytes = co_await client->postForBytes(QStringLiteral("/exports"), std::move(body));
     co_return bytes;
 }
 
-QCoro::Task<SearchHistory> SearchRepository::fetchHistory()
+QCoro::Task<SearchHistory> fetchHistory(std::shared_ptr<engine::EngineClient> client)
 {
-    auto client = client_;
     engine::Query query{{"saved", false}};
     const json::object answer = co_await client->getJson(QStringLiteral("/search/history"), std::move(query));
     co_return kit::readEach<SearchHistoryEntry>(kit::readItems(answer), readSearchHistoryEntry);
 }
 
-QCoro::Task<> SearchRepository::updateSavedQuery(QString queryId, std::optional<QString> name)
+QCoro::Task<> updateSavedQuery(std::shared_ptr<engine::EngineClient> client, QString queryId,
+                               std::optional<QString> name)
 {
-    auto client = client_;
     const QString path = QStringLiteral("/search/queries/") + engine::encodePathSegment(queryId) + QStringLiteral("/save");
     json::object body{{"name", textOrNull(name)}};
     co_await client->putJson(path, json::value(std::move(body)));
 }
 
-QCoro::Task<> SearchRepository::deleteHistory()
+QCoro::Task<> deleteHistory(std::shared_ptr<engine::EngineClient> client)
 {
-    auto client = client_;
     co_await client->deleteRequest(QStringLiteral("/search/history"));
 }
 
-QCoro::Task<RunComparison> SearchRepository::fetchRunComparison(QString a, QString b)
+QCoro::Task<RunComparison> fetchRunComparison(std::shared_ptr<engine::EngineClient> client, QString a, QString b)
 {
-    auto client = client_;
     engine::Query query{{"a", a.toStdString()}, {"b", b.toStdString()}};
     const json::object answer = co_await client->getJson(QStringLiteral("/search/runs/compare"), std::move(query));
     co_return readRunComparison(answer);
 }
 
-QCoro::Task<QStringList> SearchRepository::fetchSuggestions()
+QCoro::Task<QStringList> fetchSuggestions(std::shared_ptr<engine::EngineClient> client)
 {
-    auto client = client_;
     const json::object answer = co_await client->getJson(QStringLiteral("/search/suggestions"));
     co_return kit::readStringList(answer, "items");
 }
 
-const cells::Provider<std::shared_ptr<SearchRepository>> searchRepositoryProvider{
-    "searchRepository", [](cells::Ref ref) { return std::make_shared<SearchRepository>(engine::requireEngineClient(ref)); }};
-
 const cells::FutureProvider<SearchHistory> searchHistoryProvider{
     "searchHistory",
     [](cells::Ref ref) -> QCoro::Task<SearchHistory> {
-        auto repo = ref.watch(searchRepositoryProvider);
-        auto entries = co_await repo->fetchHistory();
+        auto client = engine::requireEngineClient(ref);
+        auto entries = co_await fetchHistory(client);
         co_return entries;
     },
     cells::AutoDispose};
@@ -260,8 +245,8 @@ const cells::FutureProvider<SearchHistory> searchHistoryProvider{
 const cells::FutureProvider<QStringList> searchSuggestionsProvider{
     "searchSuggestions",
     [](cells::Ref ref) -> QCoro::Task<QStringList> {
-        auto repo = ref.watch(searchRepositoryProvider);
-        auto suggestions = co_await repo->fetchSuggestions();
+        auto client = engine::requireEngineClient(ref);
+        auto suggestions = co_await fetchSuggestions(client);
         co_return suggestions;
     },
     cells::AutoDispose};

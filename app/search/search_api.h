@@ -1,5 +1,5 @@
-// The search family of the engine API: the records the search screens read and
-// SearchRepository, through which every search call goes. Widgets never see JSON
+// The search family of the engine API: the records the search screens read and the
+// calls that bring them. Widgets never see JSON
 // beyond the opaque maps of criteria and opportunities they hand back and forth.
 #pragma once
 
@@ -106,46 +106,40 @@ RunComparison readRunComparison(const boost::json::object &answer);
 // A results page asks for this many items.
 inline constexpr int kResultsPageSize = 30;
 
-class SearchRepository {
-public:
-    explicit SearchRepository(std::shared_ptr<engine::EngineClient> client) : client_(std::move(client)) {}
+// Every search call of the engine; each takes the client by value.
+QCoro::Task<Interpretation> interpretText(std::shared_ptr<engine::EngineClient> client, QString text,
+                                          bool useAi = true);
+// The new run's id.
+QCoro::Task<QString> createRun(std::shared_ptr<engine::EngineClient> client, QString text, SearchFilters filters,
+                               std::optional<QString> workspaceId = std::nullopt);
+QCoro::Task<SearchRunRecord> fetchRun(std::shared_ptr<engine::EngineClient> client, QString id);
+QCoro::Task<SearchResultsPage> fetchRunResults(std::shared_ptr<engine::EngineClient> client, QString id, QString sort,
+                                               std::optional<int> minScore, std::optional<QString> badge,
+                                               std::optional<QString> cursor = std::nullopt);
+QCoro::Task<SearchResultsPage> fetchStoredResults(std::shared_ptr<engine::EngineClient> client, QString q,
+                                                  std::optional<QString> cursor = std::nullopt);
+QCoro::Task<> cancelRun(std::shared_ptr<engine::EngineClient> client, QString id);
+QCoro::Task<> resumeRun(std::shared_ptr<engine::EngineClient> client, QString id);
+// The new run's id.
+QCoro::Task<QString> rerunQuery(std::shared_ptr<engine::EngineClient> client, QString queryId);
+QCoro::Task<> createSavedItem(std::shared_ptr<engine::EngineClient> client, QString opportunityId);
+// POST /operations {"kind": "source_refresh", "search": {"text", "filters"}}.
+QCoro::Task<engine::QueuedOperation> queueSourceRefresh(std::shared_ptr<engine::EngineClient> client, QString text,
+                                                        std::optional<SearchFilters> filters);
+// The file's bytes of POST /exports {"format", "scope": "filtered_results", "run_id"}.
+QCoro::Task<QByteArray> exportResults(std::shared_ptr<engine::EngineClient> client, QString format, QString runId);
 
-    QCoro::Task<Interpretation> interpretText(QString text, bool useAi = true);
-    // The new run's id.
-    QCoro::Task<QString> createRun(QString text, SearchFilters filters,
-                                   std::optional<QString> workspaceId = std::nullopt);
-    QCoro::Task<SearchRunRecord> fetchRun(QString id);
-    QCoro::Task<SearchResultsPage> fetchRunResults(QString id, QString sort, std::optional<int> minScore,
-                                                   std::optional<QString> badge,
-                                                   std::optional<QString> cursor = std::nullopt);
-    QCoro::Task<SearchResultsPage> fetchStoredResults(QString q, std::optional<QString> cursor = std::nullopt);
-    QCoro::Task<> cancelRun(QString id);
-    QCoro::Task<> resumeRun(QString id);
-    // The new run's id.
-    QCoro::Task<QString> rerunQuery(QString queryId);
-    QCoro::Task<> createSavedItem(QString opportunityId);
-    // POST /operations {"kind": "source_refresh", "search": {"text", "filters"}}.
-    QCoro::Task<engine::QueuedOperation> queueSourceRefresh(QString text, std::optional<SearchFilters> filters);
-    // The file's bytes of POST /exports {"format", "scope": "filtered_results", "run_id"}.
-    QCoro::Task<QByteArray> exportResults(QString format, QString runId);
+// GET /search/history?saved=false.
+QCoro::Task<SearchHistory> fetchHistory(std::shared_ptr<engine::EngineClient> client);
+// PUT /search/queries/<id>/save {"name": name}; none (JSON null) stops saving it.
+QCoro::Task<> updateSavedQuery(std::shared_ptr<engine::EngineClient> client, QString queryId,
+                               std::optional<QString> name);
+// DELETE /search/history: the unsaved searches go.
+QCoro::Task<> deleteHistory(std::shared_ptr<engine::EngineClient> client);
+QCoro::Task<RunComparison> fetchRunComparison(std::shared_ptr<engine::EngineClient> client, QString a, QString b);
+// GET /search/suggestions: the texts under "items".
+QCoro::Task<QStringList> fetchSuggestions(std::shared_ptr<engine::EngineClient> client);
 
-    // GET /search/history?saved=false.
-    QCoro::Task<SearchHistory> fetchHistory();
-    // PUT /search/queries/<id>/save {"name": name}; none (JSON null) stops saving it.
-    QCoro::Task<> updateSavedQuery(QString queryId, std::optional<QString> name);
-    // DELETE /search/history: the unsaved searches go.
-    QCoro::Task<> deleteHistory();
-    QCoro::Task<RunComparison> fetchRunComparison(QString a, QString b);
-    // GET /search/suggestions: the texts under "items".
-    QCoro::Task<QStringList> fetchSuggestions();
-
-private:
-    std::shared_ptr<engine::EngineClient> client_;
-};
-
-// The repository over the usable engine's client; reading it while the engine is not
-// ready fails with ApiException "engine_unreachable".
-extern const cells::Provider<std::shared_ptr<SearchRepository>> searchRepositoryProvider;
 
 // The history list, fetched anew each time something watches it again.
 extern const cells::FutureProvider<SearchHistory> searchHistoryProvider;

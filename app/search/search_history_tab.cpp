@@ -1,5 +1,6 @@
 #include "search/search_history_tab.h"
 
+#include "engine_connection/engine_client.h"
 #include "kit/forms/form_parts.h"
 #include "kit/widgets/icon_button.h"
 #include "search/run_comparison_dialog.h"
@@ -207,8 +208,8 @@ QCoro::Task<> toggleSavedSearch(QWidget *tab, cells::Container *container, Searc
             co_return;
     }
     try {
-        auto repo = container->read(searchRepositoryProvider);
-        co_await repo->updateSavedQuery(entry.id, name);
+        auto client = engine::requireEngineClientForScreen(*container);
+        co_await search::updateSavedQuery(client, entry.id, name);
     } catch (...) {
         if (self)
             kit::showErrorSnackbar(self.data(), std::current_exception());
@@ -239,8 +240,8 @@ QCoro::Task<> confirmClearHistory(QWidget *tab, cells::Container *container)
     if (!confirmed)
         co_return;
     try {
-        auto repo = container->read(searchRepositoryProvider);
-        co_await repo->deleteHistory();
+        auto client = engine::requireEngineClientForScreen(*container);
+        co_await search::deleteHistory(client);
     } catch (...) {
         // Told, unlike a silent failure that would leave the user believing it was done.
         if (self)

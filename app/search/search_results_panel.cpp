@@ -1,5 +1,6 @@
 #include "search/search_results_panel.h"
 
+#include "engine_connection/engine_client.h"
 #include "kit/forms/form_parts.h"
 #include "kit/widgets/icon_button.h"
 #include "search/search_run_controller.h"
@@ -329,8 +330,8 @@ QCoro::Task<> exportSearchResults(SearchResultsPanel *panel, QString format)
     if (!runId)
         throw engine::ApiException(QStringLiteral("no_search_run"), std::nullopt,
                                    text::tx("Aucune recherche à exporter.", "No search to export."));
-    auto repo = container.read(searchRepositoryProvider);
-    const QByteArray bytes = co_await repo->exportResults(format, *runId);
+    auto client = engine::requireEngineClientForScreen(container);
+    const QByteArray bytes = co_await search::exportResults(client, format, *runId);
     if (!self)
         co_return;
     if (const auto failure = kit::writeFileAtomically(*path, bytes)) {

@@ -125,12 +125,12 @@ void SearchRunController::start()
 
 bool SearchRunController::polling() const { return poll_ && poll_->isActive(); }
 
-std::shared_ptr<SearchRepository> SearchRunController::repository() const
+std::shared_ptr<engine::EngineClient> SearchRunController::engineClient() const
 {
     // Once the container is going, so is every engine it could reach.
     if (disposed_)
         throw engine::ApiException(QStringLiteral("engine_unreachable"));
-    return container_->read(searchRepositoryProvider);
+    return engine::requireEngineClientForScreen(*container_);
 }
 
 void SearchRunController::startPoll()
@@ -177,8 +177,8 @@ QCoro::Task<> SearchRunController::interpretQuery(QString text, bool useAi)
     // Only the newest interpretation applies, and none once a run began after it.
     auto stale = [&] { return disposed_ || generation != interpretGeneration_ || run != runGeneration_; };
     try {
-        auto repo = repository();
-        Interpretation read = co_await repo->interpretText(trimmed, useAi);
+        auto client = engineClient();
+        Interpretation read = co_await search::interpretText(client, trimmed, useAi);
         if (stale())
             co_return;
         setState(state().copyWith(
@@ -263,8 +263,8 @@ QCoro::Task<> SearchRunController::startSearchRun(std::optional<QString> workspa
     const QString text = state().queryText;
     const SearchFilters filters = *state().filters;
     // Named, not temporaries of the co_await: g++ 12 destroys those twice.
-    MakeRun make = [text, filters, workspaceId](std::shared_ptr<SearchRepository> repo) {
-        return repo->createRun(text, filters, workspaceId);
+    MakeRun make = [text, filters, workspaceId](std::shared_ptr<engine::EngineClient> client) {
+        return search::createRun(client, text, filters, workspaceId);
     };
     auto follow = followNewRun(generation, std::move(make), SearchStage::editing,
                                {.what = Failed::runStart, .workspaceId = workspaceId});
@@ -276,8 +276,8 @@ QCoro::Task<> SearchRunController::followNewRun(std::uint64_t generation, MakeRu
 {
     auto self = shared_from_this();
     try {
-        auto repo = repository();
-        const QString runId = co_await make(repo);
+        auto client = engineClient();
+        const QString runId = co_await make(client);
         if (disposed_ || generation != runGeneration_)
             co_return;
         co_await loadSearchRun(runId, generation);
@@ -311,7 +311,7 @@ QCoro::Task<> SearchRunController::rerunSavedQuery(QString queryId)
     setState(state().copyWith({.stage = SearchStage::running, .items = std::vector<ResultMap>{},
                                .clearNextCursor = true, .clearError = true, .loadingMore = false,
                                .localResults = false, .restored = false}));
-    MakeRun make = [queryId](std::shared_ptr<SearchRepository> repo) { return repo->rerunQuery(queryId); };
+    MakeRun make = [queryId](std::shared_ptr<engine::EngineClient> client) { return search::rerunQuery(client, queryId); };
     auto follow = followNewRun(generation, std::move(make), SearchStage::idle, {.what = Failed::rerun, .argument = queryId});
     co_await std::move(follow);
 }
@@ -320,8 +320,8 @@ QCoro::Task<> SearchRunController::loadSearchRun(QString runId, std::uint64_t ge
 {
     auto self = shared_from_this();
     const auto request = ++recordRequests_;
-    auto repo = repository();
-    SearchRunRecord record = co_await repo->fetchRun(runId);
+    auto client = engineClient();
+    SearchRunRecord record = co_await search::fetchRun(client, runId);
     if (disposed_ || generation != runGeneration_ || request <= appliedRecord_)
         co_return;
     QString rawText = record.rawText;
@@ -348,8 +348,8 @@ QCoro::Task<> SearchRunController::refreshSearchRun()
     const auto request = ++recordRequests_;
     SearchRunRecord record;
     try {
-        auto repo = repository();
-        record = co_await repo->fetchRun(*runId);
+        auto client = engineClient();
+        record = co_await search::fetchRun(client, *runId);
     } catch (...) {
         if (disposed_ || generation != runGeneration_ || request <= appliedRecord_)
             co_return;
@@ -404,8 +404,8 @@ QCoro::Task<> SearchRunController::loadSearchResults()
     const auto results = ++resultsGeneration_;
     auto stale = [&] { return disposed_ || generation != runGeneration_ || results != resultsGeneration_; };
     try {
-        auto repo = repository();
-        SearchResultsPage page = co_await repo->fetchRunResults(*runId, asked.sort, asked.minScore, asked.badge);
+        auto client = engineClient();
+        SearchResultsPage page = co_await search::fetchRunResults(client, *runId, asked.sort, asked.minScore, asked.badge);
         if (stale())
             co_return;
         setState(state().copyWith({.items = std::move(page.items), .total = page.total, .nextCursor = page.nextCursor,
@@ -440,12 +440,12 @@ QCoro::Task<> SearchRunController::loadMoreResults()
     auto stale = [&] { return disposed_ || generation != runGeneration_ || results != resultsGeneration_; };
     setState(state().copyWith({.loadingMore = true}));
     try {
-        auto repo = repository();
+        auto client = engineClient();
         SearchResultsPage page;
         if (asked.localResults)
-            page = co_await repo->fetchStoredResults(searchKeywordsQuery(asked), asked.nextCursor);
+            page = co_await search::fetchStoredResults(client, searchKeywordsQuery(asked), asked.nextCursor);
         else
-            page = co_await repo->fetchRunResults(*runId, asked.sort, asked.minScore, asked.badge, asked.nextCursor);
+            page = co_await search::fetchRunResults(client, *runId, asked.sort, asked.minScore, asked.badge, asked.nextCursor);
         if (stale())
             co_return;
         std::vector<ResultMap> items = state().items;
@@ -498,8 +498,8 @@ QCoro::Task<> SearchRunController::cancelSearchRun()
     const auto runId = searchRunId(state());
     if (!runId)
         co_return;
-    auto repo = repository();
-    co_await repo->cancelRun(*runId);
+    auto client = engineClient();
+    co_await search::cancelRun(client, *runId);
     if (disposed_)
         co_return;
     co_await refreshSearchRun();
@@ -512,8 +512,8 @@ QCoro::Task<> SearchRunController::resumeSearchRun()
     if (!runId)
         co_return;
     const auto generation = runGeneration_;
-    auto repo = repository();
-    co_await repo->resumeRun(*runId);
+    auto client = engineClient();
+    co_await search::resumeRun(client, *runId);
     if (disposed_ || generation != runGeneration_)
         co_return;
     co_await loadSearchRun(*runId, generation);
@@ -522,8 +522,8 @@ QCoro::Task<> SearchRunController::resumeSearchRun()
 QCoro::Task<> SearchRunController::saveResultOpportunity(QString opportunityId)
 {
     auto self = shared_from_this();
-    auto repo = repository();
-    co_await repo->createSavedItem(opportunityId);
+    auto client = engineClient();
+    co_await search::createSavedItem(client, opportunityId);
     if (disposed_)
         co_return;
     std::vector<ResultMap> items = state().items;
@@ -545,8 +545,8 @@ QCoro::Task<> SearchRunController::searchStoredResults()
     setState(state().copyWith({.stage = SearchStage::running, .items = std::vector<ResultMap>{},
                                .clearNextCursor = true, .clearError = true}));
     try {
-        auto repo = repository();
-        SearchResultsPage page = co_await repo->fetchStoredResults(q);
+        auto client = engineClient();
+        SearchResultsPage page = co_await search::fetchStoredResults(client, q);
         if (disposed_ || generation != runGeneration_)
             co_return;
         beginRun(); // the loaded run, if any, is dropped: its answers still due no longer apply
@@ -569,8 +569,8 @@ QCoro::Task<> SearchRunController::searchStoredResults()
 QCoro::Task<engine::QueuedOperation> SearchRunController::queueSearchRefresh()
 {
     auto self = shared_from_this();
-    auto repo = repository();
-    engine::QueuedOperation queued = co_await repo->queueSourceRefresh(state().queryText, state().filters);
+    auto client = engineClient();
+    engine::QueuedOperation queued = co_await search::queueSourceRefresh(client, state().queryText, state().filters);
     co_return queued;
 }
 

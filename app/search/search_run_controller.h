@@ -78,7 +78,7 @@ public:
 private:
     // Makes a run (a new one or a rerun) and gives its id, which followNewRun follows; a
     // failure goes back to `onFailure` with the error.
-    using MakeRun = std::function<QCoro::Task<QString>(std::shared_ptr<SearchRepository>)>;
+    using MakeRun = std::function<QCoro::Task<QString>(std::shared_ptr<engine::EngineClient>)>;
     // What stored the error of the state, for retryFailedOperation.
     enum class Failed { nothing, interpretation, runStart, reopening, rerun, runRead, firstPage, furtherPage, storedResults };
     struct FailedOperation {
@@ -93,7 +93,7 @@ private:
     QCoro::Task<> refreshSearchRun();
     QCoro::Task<> finishSearchRun();
     QCoro::Task<> loadSearchResults();
-    std::shared_ptr<SearchRepository> repository() const;
+    std::shared_ptr<engine::EngineClient> engineClient() const;
     void startPoll();
     void stopPoll();
     // Starts a new run, reopened run or rerun: the poll of the old one stops and every

@@ -1,6 +1,7 @@
 #include "settings/backups_tab.h"
 
 #include "accounts/auth_controller.h"
+#include "engine_connection/engine_client.h"
 #include "kit/dialogs/dialogs.h"
 #include "kit/format/formatters.h"
 #include "kit/forms/form_parts.h"
@@ -47,7 +48,7 @@ QString backupTitle(const text::AppLocalizations &l, const BackupItem &item)
 }
 
 bool runBackupAction(QWidget *tab, cells::Container &container, QWidget *control, QString what,
-                     std::function<QString()> successText, ServiceCall call, std::function<void()> afterwards)
+                     std::function<QString()> successText, EngineCall call, std::function<void()> afterwards)
 {
     cells::Container *c = &container;
     std::vector<QAbstractButton *> buttons;
@@ -57,7 +58,7 @@ bool runBackupAction(QWidget *tab, cells::Container &container, QWidget *control
                              {.what = std::move(what), .tab = tab, .control = control, .buttons = buttons,
                               .afterwards = std::move(afterwards), .successText = std::move(successText),
                               .invalidate = {&backupsProvider}},
-                             [c, call]() { return call(c->read(maintenanceServiceProvider)); });
+                             [c, call]() { return call(engine::requireEngineClientForScreen(*c)); });
 }
 
 QCoro::Task<> confirmRestoreBackup(QWidget *tab, cells::Container *container, QString backupId, QAbstractButton *button)
@@ -81,9 +82,9 @@ QCoro::Task<> confirmRestoreBackup(QWidget *tab, cells::Container *container, QS
     const auto call = [owner, backupId, password = *password]() -> QCoro::Task<> {
         if (!owner)
             co_return;
-        auto service = owner->read(maintenanceServiceProvider);
+        auto client = engine::requireEngineClientForScreen(*owner);
         auto controller = owner->notifier(accounts::authStateProvider);
-        co_await service->restoreBackup(backupId, password);
+        co_await restoreBackup(client, backupId, password);
         if (!owner)
             co_return;
         // The profile's data was replaced: the sign-in state first, then every shown datum.
@@ -129,7 +130,7 @@ QWidget *BackupsTab::build(const BackupsPage &page)
     connect(backUpNow_, &QPushButton::clicked, this, [this] {
         runBackupAction(this, container_, backUpNow_, QStringLiteral("back up now"),
                         [] { return text::tx("Sauvegarde créée", "Backup created"); },
-                        [](std::shared_ptr<MaintenanceService> s) { return s->createBackup(); });
+                        [](std::shared_ptr<engine::EngineClient> client) { return createBackup(client); });
     });
     autoBackup_ = new kit::ToggleSwitch;
     autoBackup_->setObjectName(QStringLiteral("autoBackup"));
@@ -138,8 +139,8 @@ QWidget *BackupsTab::build(const BackupsPage &page)
         QPointer<BackupsTab> self(this);
         // Whatever comes of it, the switch then shows what is held: the old value after a refusal.
         runBackupAction(this, container_, autoBackup_, QStringLiteral("switch the automatic backup"), &changesSavedText,
-                        [on, self](std::shared_ptr<MaintenanceService> s) -> QCoro::Task<> {
-                            co_await s->updateAutoBackup(on);
+                        [on, self](std::shared_ptr<engine::EngineClient> client) -> QCoro::Task<> {
+                            co_await updateAutoBackup(client, on);
                             // Held from now on, so the switch does not flip back before the new list.
                             if (self && self->page_)
                                 self->page_->autoEnabled = on;
@@ -262,8 +263,8 @@ void BackupsTab::verify(const QString &id, QToolButton *button)
     // list is read again either way, since the backup's status changed.
     runBackupAction(this, container_, button, QStringLiteral("check a backup"),
                     [] { return text::tx("Sauvegarde vérifiée : intègre", "Backup checked: intact"); },
-                    [id, owner](std::shared_ptr<MaintenanceService> s) -> QCoro::Task<> {
-                        const CheckOutcome outcome = co_await s->verifyBackup(id);
+                    [id, owner](std::shared_ptr<engine::EngineClient> client) -> QCoro::Task<> {
+                        const CheckOutcome outcome = co_await verifyBackup(client, id);
                         if (outcome.sound())
                             co_return;
                         if (owner)
@@ -287,7 +288,7 @@ void BackupsTab::remove(const QString &id, QToolButton *button)
             co_return;
         runBackupAction(self, self->container_, control ? static_cast<QWidget *>(control.data()) : self.data(),
                         QStringLiteral("delete a backup"), [] { return text::tx("Sauvegarde supprimée", "Backup deleted"); },
-                        [id](std::shared_ptr<MaintenanceService> s) { return s->deleteBackup(id); });
+                        [id](std::shared_ptr<engine::EngineClient> client) { return deleteBackup(client, id); });
     });
 }
 

@@ -7,7 +7,7 @@
 #include "kit/actions/screen_action.h"
 #include "platform/cells/cells.h"
 #include "platform/text/text.h"
-#include "settings/maintenance_service.h"
+#include "settings/maintenance_api.h"
 
 #include <QString>
 #include <QWidget>
@@ -35,13 +35,13 @@ class SettingRow;
 // " · " and its kind.
 QString backupTitle(const text::AppLocalizations &l, const BackupItem &item);
 
-using ServiceCall = std::function<QCoro::Task<>(std::shared_ptr<MaintenanceService>)>;
+using EngineCall = std::function<QCoro::Task<>(std::shared_ptr<engine::EngineClient>)>;
 
 // Runs `call` on the service of the engine client in force now, for `control` of `tab`: on
 // success the list is read again and `successText` shown while the tab is; a failure shows
 // the error snackbar and refreshes nothing.
 bool runBackupAction(QWidget *tab, cells::Container &container, QWidget *control, QString what,
-                     std::function<QString()> successText, ServiceCall call, std::function<void()> afterwards = {});
+                     std::function<QString()> successText, EngineCall call, std::function<void()> afterwards = {});
 
 // The word RESTORE, then the password (an empty one is sent as typed), then the restore.
 // After it the sign-in state is read again and every data cell is read anew: nothing from

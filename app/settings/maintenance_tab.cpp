@@ -1,5 +1,6 @@
 #include "settings/maintenance_tab.h"
 
+#include "engine_connection/engine_client.h"
 #include "kit/dialogs/file_dialog.h"
 #include "kit/dialogs/save_file.h"
 #include "kit/format/formatters.h"
@@ -28,7 +29,7 @@ constexpr int kStorageLabelWidth = 220;
 } // namespace
 
 bool runMaintenanceAction(QWidget *tab, cells::Container &container, QWidget *control, QString what,
-                          std::function<QString()> successText, ServiceCall call)
+                          std::function<QString()> successText, EngineCall call)
 {
     cells::Container *c = &container;
     std::vector<QAbstractButton *> buttons;
@@ -37,7 +38,7 @@ bool runMaintenanceAction(QWidget *tab, cells::Container &container, QWidget *co
     return runSettingsChange(container,
                              {.what = std::move(what), .tab = tab, .control = control, .buttons = buttons,
                               .successText = std::move(successText), .invalidate = {&storageUsageProvider}},
-                             [c, call]() { return call(c->read(maintenanceServiceProvider)); });
+                             [c, call]() { return call(engine::requireEngineClientForScreen(*c)); });
 }
 
 MaintenanceTab::MaintenanceTab(cells::Container &container, QWidget *parent) : QWidget(parent), container_(container)
@@ -75,7 +76,7 @@ MaintenanceTab::MaintenanceTab(cells::Container &container, QWidget *parent) : Q
     connect(optimize_, &QPushButton::clicked, this, [this] {
         runMaintenanceAction(this, container_, optimize_, QStringLiteral("optimise the database"),
                              [] { return text::tx("Base optimisée", "Database optimised"); },
-                             [](std::shared_ptr<MaintenanceService> s) { return s->optimizeDatabase(); });
+                             [](std::shared_ptr<engine::EngineClient> client) { return optimizeDatabase(client); });
     });
     connect(exportLogs_, &QPushButton::clicked, this, &MaintenanceTab::exportLogs);
 
@@ -145,8 +146,8 @@ void MaintenanceTab::checkIntegrity()
     // The engine's answer decides: problems it found are shown, never "No problems found".
     runMaintenanceAction(this, container_, integrity_, QStringLiteral("check the integrity"),
                          [] { return text::tx("Aucun problème détecté", "No problems found"); },
-                         [self](std::shared_ptr<MaintenanceService> s) -> QCoro::Task<> {
-                             const CheckOutcome outcome = co_await s->checkIntegrity();
+                         [self](std::shared_ptr<engine::EngineClient> client) -> QCoro::Task<> {
+                             const CheckOutcome outcome = co_await settings::checkIntegrity(client);
                              if (!self)
                                  co_return;
                              self->problems_->setVisible(!outcome.sound());
@@ -172,9 +173,9 @@ void MaintenanceTab::exportLogs()
             co_return;
         runMaintenanceAction(self, self->container_, self->exportLogs_, QStringLiteral("export the logs"),
                              [] { return text::tx("Journaux exportés", "Logs exported"); },
-                             [path = *path](std::shared_ptr<MaintenanceService> s) -> QCoro::Task<> {
+                             [path = *path](std::shared_ptr<engine::EngineClient> client) -> QCoro::Task<> {
                                  // Nothing is written unless the whole archive came.
-                                 const QByteArray archive = co_await s->fetchLogs();
+                                 const QByteArray archive = co_await fetchLogs(client);
                                  kit::writeFileOrThrow(path, archive);
                              });
     });

@@ -22,7 +22,7 @@ namespace tsy::settings {
 // the storage report is read again and `successText` shown while the tab is; a failure
 // shows the error snackbar and refreshes nothing.
 bool runMaintenanceAction(QWidget *tab, cells::Container &container, QWidget *control, QString what,
-                          std::function<QString()> successText, ServiceCall call);
+                          std::function<QString()> successText, EngineCall call);
 
 class MaintenanceTab : public QWidget {
     Q_OBJECT

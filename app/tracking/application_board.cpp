@@ -1,5 +1,6 @@
 #include "tracking/application_board.h"
 
+#include "engine_connection/engine_client.h"
 #include "kit/actions/action_text.h"
 #include "kit/actions/screen_action.h"
 #include "kit/dialogs/dialogs.h"
@@ -226,8 +227,8 @@ void ApplicationBoard::moveBoardItem(BoardItem item, QString status)
         action.invalidate.push_back(&applicationProvider(item.applicationId));
         kit::runScreenAction(self, container, std::move(action),
                              [&container, applicationId = item.applicationId, status, submittedOn]() -> QCoro::Task<> {
-                                 auto service = trackingServiceFor(container);
-                                 co_await service->updateApplicationStatus(applicationId, status, submittedOn);
+                                 auto client = engine::requireEngineClientForScreen(container);
+                                 co_await tracking::updateApplicationStatus(client, applicationId, status, submittedOn);
                              });
     });
 }

@@ -1,5 +1,6 @@
 #include "tracking/application_calendar.h"
 
+#include "engine_connection/engine_client.h"
 #include "kit/a11y/focus_carry.h"
 #include "kit/actions/screen_action.h"
 #include "kit/dialogs/file_dialog.h"
@@ -185,8 +186,8 @@ void ApplicationCalendar::fetch()
         CalendarEntries entries;
         std::exception_ptr failure;
         try {
-            auto service = trackingServiceFor(self->container_);
-            auto answer = service->fetchApplicationCalendar(start, end);
+            auto client = engine::requireEngineClientForScreen(self->container_);
+            auto answer = tracking::fetchApplicationCalendar(client, start, end);
             entries = co_await std::move(answer);
         } catch (...) {
             failure = std::current_exception();
@@ -292,8 +293,8 @@ void ApplicationCalendar::exportApplicationCalendar()
                               .buttons = {self->export_},
                               .successText = [] { return text::tx("Export enregistré", "Export saved"); }},
                              [&container, path = *path]() -> QCoro::Task<> {
-                                 auto service = trackingServiceFor(container);
-                                 auto download = service->fetchCalendarIcs();
+                                 auto client = engine::requireEngineClientForScreen(container);
+                                 auto download = tracking::fetchCalendarIcs(client);
                                  const QByteArray bytes = co_await std::move(download);
                                  // Written whole or not at all: a failure leaves the path as it was.
                                  kit::writeFileOrThrow(path, bytes);

@@ -1,5 +1,6 @@
 #include "tracking/checklist_card.h"
 
+#include "engine_connection/engine_client.h"
 #include "kit/theme/spacing.h"
 #include "kit/actions/action_text.h"
 #include "kit/layout/layout.h"
@@ -145,8 +146,8 @@ void ChecklistCard::setDone(int row, bool done)
     action.buttons = {box.data()};
     action.onFailure = putBack;
     sheet_.run(std::move(action), [c = sheet_.container, saved = sheet_.savedId, item = *id, done]() -> QCoro::Task<> {
-        auto service = trackingServiceFor(*c);
-        co_await service->updateChecklistItemDone(saved, item, done);
+        auto client = engine::requireEngineClientForScreen(*c);
+        co_await tracking::updateChecklistItemDone(client, saved, item, done);
     });
 }
 
@@ -158,8 +159,8 @@ void ChecklistCard::removeItem(int row)
     auto action = sheet_.action(QStringLiteral("delete a checklist item"), deletes_[std::size_t(row)]);
     action.buttons = {deletes_[std::size_t(row)], ticks_[std::size_t(row)]};
     sheet_.run(std::move(action), [c = sheet_.container, saved = sheet_.savedId, item = *id]() -> QCoro::Task<> {
-        auto service = trackingServiceFor(*c);
-        co_await service->deleteChecklistItem(saved, item);
+        auto client = engine::requireEngineClientForScreen(*c);
+        co_await tracking::deleteChecklistItem(client, saved, item);
     });
 }
 
@@ -171,8 +172,8 @@ void ChecklistCard::addItem()
             co_return;
         auto action = sheet_.action(QStringLiteral("add a checklist item"), add_, add_);
         sheet_.run(std::move(action), [c = sheet_.container, saved = sheet_.savedId, text = *label]() -> QCoro::Task<> {
-            auto service = trackingServiceFor(*c);
-            co_await service->createChecklistItem(saved, text);
+            auto client = engine::requireEngineClientForScreen(*c);
+            co_await tracking::createChecklistItem(client, saved, text);
         });
     });
 }

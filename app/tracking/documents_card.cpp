@@ -1,5 +1,6 @@
 #include "tracking/documents_card.h"
 
+#include "engine_connection/engine_client.h"
 #include "kit/format/isolate.h"
 #include "kit/format/labelled.h"
 #include "kit/theme/spacing.h"
@@ -132,8 +133,8 @@ void DocumentsCard::attach()
                 throw kit::labelled({"Le fichier n'a pas pu être lu", "The file could not be read"}, source.errorString());
             QByteArray bytes = source.readAll();
             source.close();
-            auto service = trackingServiceFor(*c);
-            co_await service->createDocument(saved, std::move(bytes), fileName, given.isEmpty() ? fileName : given);
+            auto client = engine::requireEngineClientForScreen(*c);
+            co_await tracking::createDocument(client, saved, std::move(bytes), fileName, given.isEmpty() ? fileName : given);
         });
     });
 }
@@ -152,8 +153,8 @@ void DocumentsCard::saveCopy(int row)
             co_return;
         kit::runScreenAction(button, *sheet_.container, copyAction(button, sheet_.sheet),
                              [c = sheet_.container, saved = sheet_.savedId, id = doc.id, target = *path]() -> QCoro::Task<> {
-                                 auto service = trackingServiceFor(*c);
-                                 const QByteArray bytes = co_await service->fetchDocument(saved, id);
+                                 auto client = engine::requireEngineClientForScreen(*c);
+                                 const QByteArray bytes = co_await tracking::fetchDocument(client, saved, id);
                                  // Only bytes that arrived whole reach the file, and they replace it whole.
                                  if (const auto failure = kit::writeFileAtomically(target, bytes))
                                      throw kit::fileWriteFailedText(*failure);
@@ -166,8 +167,8 @@ void DocumentsCard::removeItem(int row)
     auto action = sheet_.action(QStringLiteral("delete a document"), deletes_[std::size_t(row)]);
     action.buttons = {deletes_[std::size_t(row)], saves_[std::size_t(row)]};
     sheet_.run(std::move(action), [c = sheet_.container, saved = sheet_.savedId, id = documents_[std::size_t(row)].id]() -> QCoro::Task<> {
-        auto service = trackingServiceFor(*c);
-        co_await service->deleteDocument(saved, id);
+        auto client = engine::requireEngineClientForScreen(*c);
+        co_await tracking::deleteDocument(client, saved, id);
     });
 }
 

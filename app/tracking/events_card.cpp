@@ -1,5 +1,6 @@
 #include "tracking/events_card.h"
 
+#include "engine_connection/engine_client.h"
 #include "kit/format/isolate.h"
 #include "kit/theme/spacing.h"
 #include "kit/format/formatters.h"
@@ -92,8 +93,8 @@ void EventsCard::setDone(int row, bool done)
     };
     sheet_.run(std::move(action), [c = sheet_.container, id = sheet_.applicationId, event = events_[std::size_t(row)].id,
                                    done]() -> QCoro::Task<> {
-        auto service = trackingServiceFor(*c);
-        co_await service->updateEventDone(id, event, done);
+        auto client = engine::requireEngineClientForScreen(*c);
+        co_await tracking::updateEventDone(client, id, event, done);
     });
 }
 
@@ -105,8 +106,8 @@ void EventsCard::addEvent()
             co_return;
         auto action = sheet_.action(QStringLiteral("add an event"), add_, add_);
         sheet_.run(std::move(action), [c = sheet_.container, id = sheet_.applicationId, body = *event]() -> QCoro::Task<> {
-            auto service = trackingServiceFor(*c);
-            co_await service->createEvent(id, body);
+            auto client = engine::requireEngineClientForScreen(*c);
+            co_await tracking::createEvent(client, id, body);
         });
     });
 }

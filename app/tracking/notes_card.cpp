@@ -1,5 +1,6 @@
 #include "tracking/notes_card.h"
 
+#include "engine_connection/engine_client.h"
 #include "kit/theme/spacing.h"
 #include "kit/format/formatters.h"
 #include "kit/forms/form_parts.h"
@@ -76,8 +77,8 @@ void NotesCard::fetch()
         std::optional<kit::ItemReads<Note>> notes;
         std::exception_ptr failure;
         try {
-            auto service = trackingServiceFor(*sheet_.container);
-            notes = co_await service->fetchNotes(sheet_.savedId);
+            auto client = engine::requireEngineClientForScreen(*sheet_.container);
+            notes = co_await tracking::fetchNotes(client, sheet_.savedId);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -157,8 +158,8 @@ void NotesCard::addNote()
     };
     kit::runScreenAction(add_, *sheet_.container, std::move(action),
                          [c = sheet_.container, texts = texts_, id = sheet_.savedId, body]() -> QCoro::Task<> {
-                             auto service = trackingServiceFor(*c);
-                             co_await service->createNote(id, body);
+                             auto client = engine::requireEngineClientForScreen(*c);
+                             co_await tracking::createNote(client, id, body);
                              // Forgotten even when the sheet has gone meanwhile: it is added.
                              texts->sent(QString::fromLatin1(kUnsentNoteKind), id, body);
                          });
@@ -173,8 +174,8 @@ void NotesCard::deleteNote(const QString &id, QWidget *button)
         action.buttons = {remove};
     action.onSuccess = [this] { fetch(); };
     kit::runScreenAction(button, *sheet_.container, std::move(action), [c = sheet_.container, saved = sheet_.savedId, id]() -> QCoro::Task<> {
-        auto service = trackingServiceFor(*c);
-        co_await service->deleteNote(saved, id);
+        auto client = engine::requireEngineClientForScreen(*c);
+        co_await tracking::deleteNote(client, saved, id);
     });
 }
 

@@ -1,5 +1,6 @@
 #include "tracking/recruiter_contact_card.h"
 
+#include "engine_connection/engine_client.h"
 #include "kit/forms/form_field.h"
 #include "kit/forms/form_parts.h"
 #include "kit/layout/layout.h"
@@ -62,8 +63,8 @@ void RecruiterContactCard::save()
     // Sent exactly as typed: an empty field clears what the engine held.
     sheet_.run(std::move(action), [c = sheet_.container, id = sheet_.applicationId, name = name_->text(),
                                    email = email_->text(), phone = phone_->text()]() -> QCoro::Task<> {
-        auto service = trackingServiceFor(*c);
-        co_await service->updateRecruiterContact(id, name, email, phone);
+        auto client = engine::requireEngineClientForScreen(*c);
+        co_await tracking::updateRecruiterContact(client, id, name, email, phone);
     });
 }
 

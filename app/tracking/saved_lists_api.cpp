@@ -176,8 +176,8 @@ std::vector<const cells::ProviderBase *> SavedListFamily::members() const { retu
 const SavedListFamily savedListProvider{SavedListFamily::Family{
     "savedList",
     [](cells::Ref ref, SavedListFilter filter) -> QCoro::Task<SavedList> {
-        auto service = ref.watch(trackingServiceProvider);
-        SavedList list = co_await service->fetchSavedList(filter);
+        auto client = engine::requireEngineClient(ref);
+        SavedList list = co_await fetchSavedList(client, filter);
         co_return list;
     },
     cells::AutoDispose}};
@@ -185,8 +185,8 @@ const SavedListFamily savedListProvider{SavedListFamily::Family{
 const cells::FutureProvider<ApplicationBoardData> applicationBoardProvider{
     "applicationBoard",
     [](cells::Ref ref) -> QCoro::Task<ApplicationBoardData> {
-        auto service = ref.watch(trackingServiceProvider);
-        ApplicationBoardData board = co_await service->fetchApplicationBoard();
+        auto client = engine::requireEngineClient(ref);
+        ApplicationBoardData board = co_await fetchApplicationBoard(client);
         co_return board;
     },
     cells::AutoDispose};

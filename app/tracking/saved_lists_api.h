@@ -1,6 +1,6 @@
 // The records of the saved screen's three tabs (the filtered list of tracked opportunities,
 // the board of applications by status, the calendar of their dates), their readers and
-// the cells of the list and the board. TrackingService makes the engine calls; Boost.JSON
+// the cells of the list and the board. tracking_api makes the engine calls; Boost.JSON
 // stays inside the .cpp files.
 #pragma once
 

@@ -39,11 +39,6 @@ bool runSheetAction(cells::Container &container, SheetAction action, kit::Screen
     return started;
 }
 
-std::shared_ptr<TrackingService> trackingServiceFor(cells::Container &container)
-{
-    return container.read(trackingServiceProvider);
-}
-
 void refreshSheet(cells::Container &container, const QString &savedId, const QString &applicationId)
 {
     container.invalidate(savedItemProvider(savedId));

@@ -36,11 +36,6 @@ struct SheetAction {
 // caller set are taken off).
 bool runSheetAction(cells::Container &container, SheetAction action, kit::ScreenTask task);
 
-class TrackingService;
-// The service, for the tasks of the sheet's actions (it throws "engine_unreachable" while
-// the engine is not ready, which the action then reports).
-std::shared_ptr<TrackingService> trackingServiceFor(cells::Container &container);
-
 // What the cards call after a change of their own: both records fetched again.
 void refreshSheet(cells::Container &container, const QString &savedId, const QString &applicationId);
 

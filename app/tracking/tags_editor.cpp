@@ -1,5 +1,6 @@
 #include "tracking/tags_editor.h"
 
+#include "engine_connection/engine_client.h"
 #include "kit/pageparts/icons.h"
 #include "kit/theme/spacing.h"
 #include "kit/widgets/chip.h"
@@ -63,8 +64,8 @@ void TagsEditor::send(QStringList names)
                                 .buttons = controls,
                                 .alsoInvalidate = {&tagsProvider}},
                    [c = &container_, id = savedId_, names]() -> QCoro::Task<> {
-                       auto service = trackingServiceFor(*c);
-                       co_await service->updateTags(id, names);
+                       auto client = engine::requireEngineClientForScreen(*c);
+                       co_await tracking::updateTags(client, id, names);
                    });
 }
 

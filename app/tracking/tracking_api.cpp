@@ -195,128 +195,132 @@ QString engineDateTime(const QDateTime &local)
 QByteArray savedItemChangeBody(const SavedItemChange &change) { return serialized(savedChangeJson(change)); }
 QByteArray newEventBody(const NewEvent &event) { return serialized(eventJson(event)); }
 
-// --- TrackingService
+// --- engine calls
 
-QCoro::Task<TrackedOpportunity> TrackingService::fetchSavedItem(QString savedId)
+QCoro::Task<TrackedOpportunity> fetchSavedItem(std::shared_ptr<engine::EngineClient> client, QString savedId)
 {
     const QString path = savedPath(savedId);
-    const json::object answer = co_await client_->getJson(path);
+    const json::object answer = co_await client->getJson(path);
     co_return readTrackedOpportunity(answer);
 }
 
-QCoro::Task<ApplicationRecord> TrackingService::fetchApplication(QString applicationId)
+QCoro::Task<ApplicationRecord> fetchApplication(std::shared_ptr<engine::EngineClient> client, QString applicationId)
 {
     const QString path = applicationPath(applicationId);
-    const json::object answer = co_await client_->getJson(path);
+    const json::object answer = co_await client->getJson(path);
     co_return readApplicationRecord(answer);
 }
 
-QCoro::Task<kit::ItemReads<TagEntry>> TrackingService::fetchTags()
+QCoro::Task<kit::ItemReads<TagEntry>> fetchTags(std::shared_ptr<engine::EngineClient> client)
 {
-    const json::object answer = co_await client_->getJson(QStringLiteral("/tags"));
+    const json::object answer = co_await client->getJson(QStringLiteral("/tags"));
     co_return readTags(answer);
 }
 
-QCoro::Task<> TrackingService::updateApplicationStatus(QString applicationId, QString status,
-                                                      std::optional<QDate> submittedOn)
+QCoro::Task<> updateApplicationStatus(std::shared_ptr<engine::EngineClient> client, QString applicationId,
+                                      QString status, std::optional<QDate> submittedOn)
 {
     const QString path = applicationPath(applicationId) + QStringLiteral("/status");
-    co_await client_->postJson(path, statusJson(status, submittedOn));
+    co_await client->postJson(path, statusJson(status, submittedOn));
 }
 
-QCoro::Task<> TrackingService::updateSavedItem(QString savedId, SavedItemChange change)
+QCoro::Task<> updateSavedItem(std::shared_ptr<engine::EngineClient> client, QString savedId, SavedItemChange change)
 {
     const QString path = savedPath(savedId);
-    co_await client_->patchJson(path, savedChangeJson(change).as_object());
+    co_await client->patchJson(path, savedChangeJson(change).as_object());
 }
 
-QCoro::Task<> TrackingService::updateTags(QString savedId, QStringList names)
+QCoro::Task<> updateTags(std::shared_ptr<engine::EngineClient> client, QString savedId, QStringList names)
 {
     const QString path = savedPath(savedId) + QStringLiteral("/tags");
-    co_await client_->putJson(path, namesJson(names));
+    co_await client->putJson(path, namesJson(names));
 }
 
-QCoro::Task<> TrackingService::deleteSavedItem(QString savedId)
+QCoro::Task<> deleteSavedItem(std::shared_ptr<engine::EngineClient> client, QString savedId)
 {
     const QString path = savedPath(savedId);
-    co_await client_->deleteRequest(path);
+    co_await client->deleteRequest(path);
 }
 
-QCoro::Task<> TrackingService::createChecklistItem(QString savedId, QString label)
+QCoro::Task<> createChecklistItem(std::shared_ptr<engine::EngineClient> client, QString savedId, QString label)
 {
     const QString path = savedPath(savedId) + QStringLiteral("/checklist");
-    co_await client_->postJson(path, labelJson(label));
+    co_await client->postJson(path, labelJson(label));
 }
 
-QCoro::Task<> TrackingService::updateChecklistItemDone(QString savedId, std::int64_t itemId, bool done)
+QCoro::Task<> updateChecklistItemDone(std::shared_ptr<engine::EngineClient> client, QString savedId,
+                                      std::int64_t itemId, bool done)
 {
     const QString path = savedPath(savedId) + QStringLiteral("/checklist/") + QString::number(itemId);
-    co_await client_->patchJson(path, doneJson("is_done", done).as_object());
+    co_await client->patchJson(path, doneJson("is_done", done).as_object());
 }
 
-QCoro::Task<> TrackingService::deleteChecklistItem(QString savedId, std::int64_t itemId)
+QCoro::Task<> deleteChecklistItem(std::shared_ptr<engine::EngineClient> client, QString savedId, std::int64_t itemId)
 {
     const QString path = savedPath(savedId) + QStringLiteral("/checklist/") + QString::number(itemId);
-    co_await client_->deleteRequest(path);
+    co_await client->deleteRequest(path);
 }
 
-QCoro::Task<> TrackingService::createDocument(QString savedId, QByteArray bytes, QString fileName, QString label)
+QCoro::Task<> createDocument(std::shared_ptr<engine::EngineClient> client, QString savedId, QByteArray bytes,
+                             QString fileName, QString label)
 {
     const QString path = savedPath(savedId) + QStringLiteral("/documents");
-    co_await client_->uploadFile(path, std::move(bytes), std::move(fileName), labelField(label));
+    co_await client->uploadFile(path, std::move(bytes), std::move(fileName), labelField(label));
 }
 
-QCoro::Task<QByteArray> TrackingService::fetchDocument(QString savedId, QString documentId)
+QCoro::Task<QByteArray> fetchDocument(std::shared_ptr<engine::EngineClient> client, QString savedId, QString documentId)
 {
     const QString path = savedPath(savedId) + QStringLiteral("/documents/") + encodePathSegment(documentId);
-    QByteArray bytes = co_await client_->getBytes(path);
+    QByteArray bytes = co_await client->getBytes(path);
     co_return bytes;
 }
 
-QCoro::Task<> TrackingService::deleteDocument(QString savedId, QString documentId)
+QCoro::Task<> deleteDocument(std::shared_ptr<engine::EngineClient> client, QString savedId, QString documentId)
 {
     const QString path = savedPath(savedId) + QStringLiteral("/documents/") + encodePathSegment(documentId);
-    co_await client_->deleteRequest(path);
+    co_await client->deleteRequest(path);
 }
 
-QCoro::Task<> TrackingService::updateRecruiterContact(QString applicationId, QString name, QString email, QString phone)
+QCoro::Task<> updateRecruiterContact(std::shared_ptr<engine::EngineClient> client, QString applicationId,
+                                     QString name, QString email, QString phone)
 {
     const QString path = applicationPath(applicationId) + QStringLiteral("/contact");
-    co_await client_->putJson(path, contactJson(name, email, phone));
+    co_await client->putJson(path, contactJson(name, email, phone));
 }
 
-QCoro::Task<> TrackingService::createEvent(QString applicationId, NewEvent event)
+QCoro::Task<> createEvent(std::shared_ptr<engine::EngineClient> client, QString applicationId, NewEvent event)
 {
     const QString path = applicationPath(applicationId) + QStringLiteral("/events");
-    co_await client_->postJson(path, eventJson(event));
+    co_await client->postJson(path, eventJson(event));
 }
 
-QCoro::Task<> TrackingService::updateEventDone(QString applicationId, QString eventId, bool done)
+QCoro::Task<> updateEventDone(std::shared_ptr<engine::EngineClient> client, QString applicationId, QString eventId,
+                              bool done)
 {
     const QString path = applicationPath(applicationId) + QStringLiteral("/events/") + encodePathSegment(eventId);
-    co_await client_->patchJson(path, doneJson("done", done).as_object());
+    co_await client->patchJson(path, doneJson("done", done).as_object());
 }
 
-QCoro::Task<kit::ItemReads<Note>> TrackingService::fetchNotes(QString savedId)
+QCoro::Task<kit::ItemReads<Note>> fetchNotes(std::shared_ptr<engine::EngineClient> client, QString savedId)
 {
     const QString path = savedPath(savedId) + QStringLiteral("/notes");
-    const json::object answer = co_await client_->getJson(path);
+    const json::object answer = co_await client->getJson(path);
     co_return readNotes(answer);
 }
 
-QCoro::Task<> TrackingService::createNote(QString savedId, QString body)
+QCoro::Task<> createNote(std::shared_ptr<engine::EngineClient> client, QString savedId, QString body)
 {
     const QString path = savedPath(savedId) + QStringLiteral("/notes");
-    co_await client_->postJson(path, noteJson(body));
+    co_await client->postJson(path, noteJson(body));
 }
 
-QCoro::Task<> TrackingService::deleteNote(QString savedId, QString noteId)
+QCoro::Task<> deleteNote(std::shared_ptr<engine::EngineClient> client, QString savedId, QString noteId)
 {
     const QString path = savedPath(savedId) + QStringLiteral("/notes/") + encodePathSegment(noteId);
-    co_await client_->deleteRequest(path);
+    co_await client->deleteRequest(path);
 }
 
-QCoro::Task<SavedList> TrackingService::fetchSavedList(SavedListFilter filter)
+QCoro::Task<SavedList> fetchSavedList(std::shared_ptr<engine::EngineClient> client, SavedListFilter filter)
 {
     engine::Query query;
     const auto put = [&query](const char *key, const std::optional<QString> &value) {
@@ -329,39 +333,37 @@ QCoro::Task<SavedList> TrackingService::fetchSavedList(SavedListFilter filter)
     put("tag", filter.tag);
     query["archived"] = kit::jsonString(filter.archived ? QStringLiteral("true") : QStringLiteral("false"));
     query["sort"] = kit::jsonString(filter.sort);
-    json::object answer = co_await client_->getJson(QStringLiteral("/saved"), std::move(query));
+    json::object answer = co_await client->getJson(QStringLiteral("/saved"), std::move(query));
     co_return readSavedList(std::move(answer));
 }
 
-QCoro::Task<ApplicationBoardData> TrackingService::fetchApplicationBoard()
+QCoro::Task<ApplicationBoardData> fetchApplicationBoard(std::shared_ptr<engine::EngineClient> client)
 {
-    const json::object answer = co_await client_->getJson(QStringLiteral("/applications/board"));
+    const json::object answer = co_await client->getJson(QStringLiteral("/applications/board"));
     co_return readApplicationBoard(answer);
 }
 
-QCoro::Task<CalendarEntries> TrackingService::fetchApplicationCalendar(QDate start, QDate end)
+QCoro::Task<CalendarEntries> fetchApplicationCalendar(std::shared_ptr<engine::EngineClient> client, QDate start,
+                                                      QDate end)
 {
     engine::Query query{{"start", kit::jsonString(engineDate(start))}, {"end", kit::jsonString(engineDate(end))}};
-    const json::object answer = co_await client_->getJson(QStringLiteral("/applications/calendar"), std::move(query));
+    const json::object answer = co_await client->getJson(QStringLiteral("/applications/calendar"), std::move(query));
     co_return readCalendarEntries(answer);
 }
 
-QCoro::Task<QByteArray> TrackingService::fetchCalendarIcs()
+QCoro::Task<QByteArray> fetchCalendarIcs(std::shared_ptr<engine::EngineClient> client)
 {
-    QByteArray bytes = co_await client_->getBytes(QStringLiteral("/applications/calendar.ics"));
+    QByteArray bytes = co_await client->getBytes(QStringLiteral("/applications/calendar.ics"));
     co_return bytes;
 }
 
 // --- cells
 
-const cells::Provider<std::shared_ptr<TrackingService>> trackingServiceProvider{
-    "trackingService", [](cells::Ref ref) { return std::make_shared<TrackingService>(engine::requireEngineClient(ref)); }};
-
 const cells::FutureFamily<QString, TrackedOpportunity> savedItemProvider{
     "savedItem",
     [](cells::Ref ref, QString savedId) -> QCoro::Task<TrackedOpportunity> {
-        auto service = ref.watch(trackingServiceProvider);
-        TrackedOpportunity item = co_await service->fetchSavedItem(savedId);
+        auto client = engine::requireEngineClient(ref);
+        TrackedOpportunity item = co_await fetchSavedItem(client, savedId);
         co_return item;
     },
     cells::AutoDispose};
@@ -369,8 +371,8 @@ const cells::FutureFamily<QString, TrackedOpportunity> savedItemProvider{
 const cells::FutureFamily<QString, ApplicationRecord> applicationProvider{
     "application",
     [](cells::Ref ref, QString applicationId) -> QCoro::Task<ApplicationRecord> {
-        auto service = ref.watch(trackingServiceProvider);
-        ApplicationRecord record = co_await service->fetchApplication(applicationId);
+        auto client = engine::requireEngineClient(ref);
+        ApplicationRecord record = co_await fetchApplication(client, applicationId);
         co_return record;
     },
     cells::AutoDispose};
@@ -378,8 +380,8 @@ const cells::FutureFamily<QString, ApplicationRecord> applicationProvider{
 const cells::FutureProvider<kit::ItemReads<TagEntry>> tagsProvider{
     "tags",
     [](cells::Ref ref) -> QCoro::Task<kit::ItemReads<TagEntry>> {
-        auto service = ref.watch(trackingServiceProvider);
-        kit::ItemReads<TagEntry> tags = co_await service->fetchTags();
+        auto client = engine::requireEngineClient(ref);
+        kit::ItemReads<TagEntry> tags = co_await fetchTags(client);
         co_return tags;
     },
     cells::AutoDispose};

@@ -1,5 +1,5 @@
-// The records of application tracking, their readers, TrackingService (one operation per
-// engine call of the saved opportunities and their applications) and the cells that hold
+// The records of application tracking, their readers, one free function per
+// engine call of the saved opportunities and their applications, and the cells that hold
 // what the tracking screens show. Boost.JSON stays inside tracking_api.cpp.
 #pragma once
 
@@ -160,48 +160,46 @@ QByteArray newEventBody(const NewEvent &event);
 
 // Every engine call of application tracking. Ids go into paths through encodePathSegment
 // (which refuses "", "." and ".." before anything is sent); answers of changes are not read.
-class TrackingService {
-public:
-    explicit TrackingService(std::shared_ptr<engine::EngineClient> client) : client_(std::move(client)) {}
+QCoro::Task<TrackedOpportunity> fetchSavedItem(std::shared_ptr<engine::EngineClient> client, QString savedId);
+QCoro::Task<ApplicationRecord> fetchApplication(std::shared_ptr<engine::EngineClient> client, QString applicationId);
+QCoro::Task<kit::ItemReads<TagEntry>> fetchTags(std::shared_ptr<engine::EngineClient> client);
+// `submittedOn` is sent only with the status "submitted".
+QCoro::Task<> updateApplicationStatus(std::shared_ptr<engine::EngineClient> client, QString applicationId,
+                                      QString status, std::optional<QDate> submittedOn);
+QCoro::Task<> updateSavedItem(std::shared_ptr<engine::EngineClient> client, QString savedId, SavedItemChange change);
+QCoro::Task<> updateTags(std::shared_ptr<engine::EngineClient> client, QString savedId, QStringList names);
+QCoro::Task<> deleteSavedItem(std::shared_ptr<engine::EngineClient> client, QString savedId);
 
-    QCoro::Task<TrackedOpportunity> fetchSavedItem(QString savedId);
-    QCoro::Task<ApplicationRecord> fetchApplication(QString applicationId);
-    QCoro::Task<kit::ItemReads<TagEntry>> fetchTags();
-    // `submittedOn` is sent only with the status "submitted".
-    QCoro::Task<> updateApplicationStatus(QString applicationId, QString status, std::optional<QDate> submittedOn);
-    QCoro::Task<> updateSavedItem(QString savedId, SavedItemChange change);
-    QCoro::Task<> updateTags(QString savedId, QStringList names);
-    QCoro::Task<> deleteSavedItem(QString savedId);
+QCoro::Task<> createChecklistItem(std::shared_ptr<engine::EngineClient> client, QString savedId, QString label);
+QCoro::Task<> updateChecklistItemDone(std::shared_ptr<engine::EngineClient> client, QString savedId,
+                                      std::int64_t itemId, bool done);
+QCoro::Task<> deleteChecklistItem(std::shared_ptr<engine::EngineClient> client, QString savedId, std::int64_t itemId);
+QCoro::Task<> createDocument(std::shared_ptr<engine::EngineClient> client, QString savedId, QByteArray bytes,
+                             QString fileName, QString label);
+QCoro::Task<QByteArray> fetchDocument(std::shared_ptr<engine::EngineClient> client, QString savedId,
+                                      QString documentId);
+QCoro::Task<> deleteDocument(std::shared_ptr<engine::EngineClient> client, QString savedId, QString documentId);
 
-    QCoro::Task<> createChecklistItem(QString savedId, QString label);
-    QCoro::Task<> updateChecklistItemDone(QString savedId, std::int64_t itemId, bool done);
-    QCoro::Task<> deleteChecklistItem(QString savedId, std::int64_t itemId);
-    QCoro::Task<> createDocument(QString savedId, QByteArray bytes, QString fileName, QString label);
-    QCoro::Task<QByteArray> fetchDocument(QString savedId, QString documentId);
-    QCoro::Task<> deleteDocument(QString savedId, QString documentId);
+QCoro::Task<> updateRecruiterContact(std::shared_ptr<engine::EngineClient> client, QString applicationId,
+                                     QString name, QString email, QString phone);
+QCoro::Task<> createEvent(std::shared_ptr<engine::EngineClient> client, QString applicationId, NewEvent event);
+QCoro::Task<> updateEventDone(std::shared_ptr<engine::EngineClient> client, QString applicationId, QString eventId,
+                              bool done);
+QCoro::Task<kit::ItemReads<Note>> fetchNotes(std::shared_ptr<engine::EngineClient> client, QString savedId);
+QCoro::Task<> createNote(std::shared_ptr<engine::EngineClient> client, QString savedId, QString body);
+QCoro::Task<> deleteNote(std::shared_ptr<engine::EngineClient> client, QString savedId, QString noteId);
 
-    QCoro::Task<> updateRecruiterContact(QString applicationId, QString name, QString email, QString phone);
-    QCoro::Task<> createEvent(QString applicationId, NewEvent event);
-    QCoro::Task<> updateEventDone(QString applicationId, QString eventId, bool done);
-    QCoro::Task<kit::ItemReads<Note>> fetchNotes(QString savedId);
-    QCoro::Task<> createNote(QString savedId, QString body);
-    QCoro::Task<> deleteNote(QString savedId, QString noteId);
+// The saved screen: GET /saved with the filter's keys (q, status, priority and tag only
+// when set and not empty; archived and sort always).
+QCoro::Task<SavedList> fetchSavedList(std::shared_ptr<engine::EngineClient> client, SavedListFilter filter);
+QCoro::Task<ApplicationBoardData> fetchApplicationBoard(std::shared_ptr<engine::EngineClient> client);
+// GET /applications/calendar from `start` to `end`, both "YYYY-MM-DD".
+QCoro::Task<CalendarEntries> fetchApplicationCalendar(std::shared_ptr<engine::EngineClient> client, QDate start,
+                                                      QDate end);
+// The engine's iCalendar file of every entry, as bytes.
+QCoro::Task<QByteArray> fetchCalendarIcs(std::shared_ptr<engine::EngineClient> client);
 
-    // The saved screen: GET /saved with the filter's keys (q, status, priority and tag only
-    // when set and not empty; archived and sort always).
-    QCoro::Task<SavedList> fetchSavedList(SavedListFilter filter);
-    QCoro::Task<ApplicationBoardData> fetchApplicationBoard();
-    // GET /applications/calendar from `start` to `end`, both "YYYY-MM-DD".
-    QCoro::Task<CalendarEntries> fetchApplicationCalendar(QDate start, QDate end);
-    // The engine's iCalendar file of every entry, as bytes.
-    QCoro::Task<QByteArray> fetchCalendarIcs();
-
-private:
-    std::shared_ptr<engine::EngineClient> client_;
-};
-
-// Made again with every new engine client; fails with "engine_unreachable" while there is none.
-extern const cells::Provider<std::shared_ptr<TrackingService>> trackingServiceProvider;
+// Built again with every new engine client; fail with "engine_unreachable" while there is none.
 // By saved opportunity id; dropped when unwatched.
 extern const cells::FutureFamily<QString, TrackedOpportunity> savedItemProvider;
 // By application id; dropped when unwatched.

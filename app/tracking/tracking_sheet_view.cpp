@@ -2,6 +2,7 @@
 
 #include "kit/a11y/focus_carry.h"
 
+#include "engine_connection/engine_client.h"
 #include "kit/format/labelled.h"
 #include "kit/theme/spacing.h"
 #include "kit/dialogs/dialogs.h"
@@ -243,8 +244,8 @@ void TrackingSheetView::changeApplicationStatus(const QString &code)
                 card->setMovesEnabled(true);
         };
         sheet.run(std::move(action), [c = sheet.container, id = sheet.applicationId, code, submittedOn]() -> QCoro::Task<> {
-            auto service = trackingServiceFor(*c);
-            co_await service->updateApplicationStatus(id, code, submittedOn);
+            auto client = engine::requireEngineClientForScreen(*c);
+            co_await tracking::updateApplicationStatus(client, id, code, submittedOn);
         });
     });
 }
@@ -258,8 +259,8 @@ void TrackingSheetView::changeSavedItem(SavedItemChange change, QWidget *control
             card->showStored();
     };
     context().run(std::move(action), [c = &container_, id = saved_.id, change]() -> QCoro::Task<> {
-        auto service = trackingServiceFor(*c);
-        co_await service->updateSavedItem(id, change);
+        auto client = engine::requireEngineClientForScreen(*c);
+        co_await tracking::updateSavedItem(client, id, change);
     });
 }
 
@@ -268,8 +269,8 @@ void TrackingSheetView::toggleArchived()
     auto action = context().action(QStringLiteral("archive or unarchive"), more_);
     action.buttons = {more_};
     context().run(std::move(action), [c = &container_, id = saved_.id, archive = !saved_.archived]() -> QCoro::Task<> {
-        auto service = trackingServiceFor(*c);
-        co_await service->updateSavedItem(id, archivedChange(archive));
+        auto client = engine::requireEngineClientForScreen(*c);
+        co_await tracking::updateSavedItem(client, id, archivedChange(archive));
     });
 }
 
@@ -284,8 +285,8 @@ void TrackingSheetView::stopTracking()
         if (!self || !confirmed)
             co_return;
         kit::runScreenAction(more_, container_, stopAction(container_, more_, this), [c = &container_, id = saved_.id]() -> QCoro::Task<> {
-            auto service = trackingServiceFor(*c);
-            co_await service->deleteSavedItem(id);
+            auto client = engine::requireEngineClientForScreen(*c);
+            co_await tracking::deleteSavedItem(client, id);
         });
     });
 }

@@ -3,6 +3,7 @@
 // declined or failed, and when AI actions are offered.
 #include "ai/ai_api.h"
 #include "ai/ai_consent.h"
+#include "engine_connection/engine_client.h"
 #include "kit/theme/theme.h"
 #include "platform/text/text.h"
 
@@ -402,37 +403,37 @@ private slots:
                     !f.container->read(ai::aiUsableProvider).isLoading());
     }
 
-    // The service's calls: paths, ids in one segment, bodies.
-    void serviceCalls()
+    // The AI calls: paths, ids in one segment, bodies.
+    void engineCalls()
     {
         testing::ScreenFixture f;
         const QString a = aiStore(f).seedProvider(bj::object{{"id", "a"}, {"kind", "groq"}, {"enabled", true}});
         aiStore(f).seedProvider(bj::object{{"id", "b c"}, {"kind", "ollama"}, {"enabled", false}, {"is_local", true}});
-        auto service = f.container->read(ai::aiServiceProvider);
-        testing::run(service->updateAiEnabled(false));
-        QCOMPARE(testing::run(service->fetchAiSettings()).enabled, false);
-        testing::run(service->updateTaskRouting(QStringLiteral("cv_parsing"), QStringLiteral("b c")));
-        testing::run(service->updateTaskRouting(QStringLiteral("translation"), std::nullopt));
-        const auto settings = testing::run(service->fetchAiSettings());
+        const auto client = engine::requireEngineClientForScreen(*f.container);
+        testing::run(ai::updateAiEnabled(client, false));
+        QCOMPARE(testing::run(ai::fetchAiSettings(client)).enabled, false);
+        testing::run(ai::updateTaskRouting(client, QStringLiteral("cv_parsing"), QStringLiteral("b c")));
+        testing::run(ai::updateTaskRouting(client, QStringLiteral("translation"), std::nullopt));
+        const auto settings = testing::run(ai::fetchAiSettings(client));
         QCOMPARE(settings.routing.value(QStringLiteral("cv_parsing")), QStringLiteral("b c"));
         QVERIFY(!settings.routing.contains(QStringLiteral("translation")));
-        testing::run(service->updateAiProviderOrder({QStringLiteral("b c"), a}));
-        testing::run(service->updateAiProvider(QStringLiteral("b c"), bj::object{{"model", "llama3"}}));
-        testing::run(service->createAiProvider(bj::object{{"kind", "mistral"}, {"display_name", "Mine"}}));
-        auto listed = testing::run(service->fetchAiProviders());
+        testing::run(ai::updateAiProviderOrder(client, {QStringLiteral("b c"), a}));
+        testing::run(ai::updateAiProvider(client, QStringLiteral("b c"), bj::object{{"model", "llama3"}}));
+        testing::run(ai::createAiProvider(client, bj::object{{"kind", "mistral"}, {"display_name", "Mine"}}));
+        auto listed = testing::run(ai::fetchAiProviders(client));
         QCOMPARE(listed.size(), std::size_t(3));
         QCOMPARE(listed[0].id, QStringLiteral("b c"));
         QCOMPARE(listed[0].model, QStringLiteral("llama3"));
         QVERIFY(listed[0].isLocal);
         QCOMPARE(listed[2].displayName, QStringLiteral("Mine"));
-        const auto test = testing::run(service->runProviderTest(QStringLiteral("b c")));
+        const auto test = testing::run(ai::runProviderTest(client, QStringLiteral("b c")));
         QVERIFY(test.contains("ok"));
-        const auto afterTest = testing::run(service->fetchAiProviders());
+        const auto afterTest = testing::run(ai::fetchAiProviders(client));
         QVERIFY(afterTest[0].lastTestOk);
-        testing::run(service->deleteAiProvider(QStringLiteral("b c")));
-        QCOMPARE(testing::run(service->fetchAiProviders()).size(), std::size_t(2));
+        testing::run(ai::deleteAiProvider(client, QStringLiteral("b c")));
+        QCOMPARE(testing::run(ai::fetchAiProviders(client)).size(), std::size_t(2));
         aiStore(f).seedUsage(bj::object{{"provider_id", "a"}, {"calls", 4}});
-        const kit::MapList usage = testing::run(service->fetchAiUsage());
+        const kit::MapList usage = testing::run(ai::fetchAiUsage(client));
         QCOMPARE(usage.array().size(), std::size_t(1));
 
         QCOMPARE(bj::serialize(f.bodies("PUT", QStringLiteral("/ai/routing/translation")).at(0)),
@@ -447,18 +448,18 @@ private slots:
 
         // The double's consent question, which its search routes ask.
         QVERIFY(!aiStore(f).hasConsent(QStringLiteral("profile_to_ai")));
-        testing::run(service->createAiConsent(a, {QStringLiteral("profile_to_ai")}));
+        testing::run(ai::createAiConsent(client, a, {QStringLiteral("profile_to_ai")}));
         QVERIFY(aiStore(f).hasConsent(QStringLiteral("profile_to_ai")));
         QVERIFY(!aiStore(f).hasConsent(QStringLiteral("cv_parsing_ai")));
     }
 
-    // A failed read is the engine's error; no engine means no service.
+    // A failed read is the engine's error; no engine means no client to call with.
     void failures()
     {
         testing::ScreenFixture f(testing::ScreenFixture::EngineAtStart::notStarted);
         try {
-            f.container->read(ai::aiServiceProvider);
-            QFAIL("a service without an engine");
+            engine::requireEngineClientForScreen(*f.container);
+            QFAIL("a client without an engine");
         } catch (const engine::ApiException &error) {
             QCOMPARE(error.code(), QStringLiteral("engine_unreachable"));
         }

@@ -3,6 +3,7 @@
 // test, the usage rows, the built-in cloud AI and its quota, the local runtime and the
 // download jobs followed by polling.
 #include "ai/ai_api.h"
+#include "engine_connection/engine_client.h"
 #include "ai/local_ai_api.h"
 #include "ai/model_jobs.h"
 #include "engine_connection/api_exception.h"
@@ -139,16 +140,16 @@ private slots:
     void keyTravelsInTheBodyOnly()
     {
         testing::ScreenFixture f;
-        auto service = f.container->read(ai::aiServiceProvider);
+        auto service = f.container->read(engine::engineClientProvider);
         const auto fields = ai::aiProviderFields(kEnglish, QStringLiteral("mistral"), QStringLiteral("Mine"),
                                                  QStringLiteral("m"), {}, QStringLiteral("sk-test-7f3a"));
-        testing::run(service->createAiProvider(ai::aiProviderFieldsBody(*fields)));
+        testing::run(ai::createAiProvider(service, ai::aiProviderFieldsBody(*fields)));
         const auto posted = f.received("POST", QStringLiteral("/ai/providers"));
         QCOMPARE(posted.size(), 1);
         QVERIFY(posted.at(0).body.contains("sk-test-7f3a"));
         QVERIFY(!posted.at(0).rawPath.contains("sk-test"));
         QVERIFY(!posted.at(0).query.toString().contains("sk-test"));
-        const auto listed = testing::run(service->fetchAiProviders());
+        const auto listed = testing::run(ai::fetchAiProviders(service));
         QCOMPARE(listed.size(), std::size_t(1));
         QVERIFY(listed[0].hasKey);
         QVERIFY(!QByteArray::fromStdString(bj::serialize(aiStore(f).providers())).contains("sk-test"));
@@ -206,19 +207,19 @@ private slots:
         aiStore(f).seedProvider(bj::object{{"id", "p"}, {"kind", "mistral"}, {"model", "m"}, {"enabled", true}});
         testing::doubleControl(*f.server, QStringLiteral("ai/test-answer"),
                                R"({"id":"p","answer":{"ok":true,"model_listed":false,"models":["a","b"]}})");
-        auto service = f.container->read(ai::aiServiceProvider);
-        const auto result = testing::run(service->runProviderTestResult(QStringLiteral("p")));
+        auto service = f.container->read(engine::engineClientProvider);
+        const auto result = testing::run(ai::runProviderTestResult(service, QStringLiteral("p")));
         QVERIFY(result.ok);
         QVERIFY(!result.modelListed);
         QCOMPARE(result.models, (QStringList{"a", "b"}));
-        QVERIFY(testing::run(service->fetchAiProviders()).at(0).lastTestOk);
+        QVERIFY(testing::run(ai::fetchAiProviders(service)).at(0).lastTestOk);
 
         testing::doubleControl(*f.server, QStringLiteral("ai/test-answer"),
                                R"({"id":"p","answer":{"ok":false,"error":"quota_exceeded"}})");
-        const auto failed = testing::run(service->runProviderTestResult(QStringLiteral("p")));
+        const auto failed = testing::run(ai::runProviderTestResult(service, QStringLiteral("p")));
         QVERIFY(!failed.ok);
         QCOMPARE(failed.error, std::optional(QStringLiteral("quota_exceeded")));
-        const auto after = testing::run(service->fetchAiProviders()).at(0);
+        const auto after = testing::run(ai::fetchAiProviders(service)).at(0);
         QVERIFY(after.lastTestAt);
         QVERIFY(!after.lastTestOk);
     }
@@ -228,12 +229,12 @@ private slots:
     {
         testing::ScreenFixture f;
         aiStore(f).seedProvider(bj::object{{"id", "a/b c"}, {"kind", "groq"}, {"model", "g"}});
-        auto service = f.container->read(ai::aiServiceProvider);
-        testing::run(service->updateAiProvider(QStringLiteral("a/b c"), bj::object{{"model", "h"}}));
-        QCOMPARE(testing::run(service->fetchAiProviders()).at(0).model, QStringLiteral("h"));
+        auto service = f.container->read(engine::engineClientProvider);
+        testing::run(ai::updateAiProvider(service, QStringLiteral("a/b c"), bj::object{{"model", "h"}}));
+        QCOMPARE(testing::run(ai::fetchAiProviders(service)).at(0).model, QStringLiteral("h"));
         const int before = int(f.server->requests().size());
-        for (const auto &call : {std::function<QCoro::Task<>()>([&] { return service->deleteAiProvider({}); }),
-                                 std::function<QCoro::Task<>()>([&] { return service->updateAiProvider({}, bj::object{{"enabled", true}}); })}) {
+        for (const auto &call : {std::function<QCoro::Task<>()>([&] { return ai::deleteAiProvider(service, {}); }),
+                                 std::function<QCoro::Task<>()>([&] { return ai::updateAiProvider(service, {}, bj::object{{"enabled", true}}); })}) {
             try {
                 testing::run(call());
                 QFAIL("an empty id was sent");
@@ -250,7 +251,7 @@ private slots:
         aiStore(f).seedDemoUsage();
         aiStore(f).seedProvider(bj::object{{"id", "p"}, {"kind", "groq"}, {"display_name", "Groq perso"}});
         aiStore(f).seedUsage(bj::object{{"day", "2026-12-16"}, {"provider_id", "p"}, {"calls", 3}, {"completion_tokens", 40}});
-        const auto providers = testing::run(f.container->read(ai::aiServiceProvider)->fetchAiProviders());
+        const auto providers = testing::run(ai::fetchAiProviders(f.container->read(engine::engineClientProvider)));
         cells::watch(this, *f.container, ai::aiUsageProvider, [](const auto &) {});
         QTRY_VERIFY(f.container->read(ai::aiUsageProvider).hasData());
         const auto rows = f.container->read(ai::aiUsageProvider).value();

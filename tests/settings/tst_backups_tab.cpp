@@ -2,7 +2,7 @@
 // refusal as a whole when a value is wrong), the switch, Back up now, Check, Delete and
 // the restore with its typed word and password.
 #include "settings/backups_tab.h"
-#include "settings/maintenance_service.h"
+#include "settings/maintenance_api.h"
 #include "settings/password_confirm_dialog.h"
 #include "settings/privacy_api.h"
 #include "settings/setting_row.h"
@@ -289,15 +289,15 @@ private Q_SLOTS:
     void backupIdIsOnePathSegment()
     {
         f->signIn();
-        MaintenanceService service(f->client());
+        const auto client = f->client();
         const QString id = QStringLiteral("bk 9?x#1");
-        QVERIFY_THROWS_EXCEPTION(engine::ApiException, testing::run(service.verifyBackup(id)));
+        QVERIFY_THROWS_EXCEPTION(engine::ApiException, testing::run(verifyBackup(client, id)));
         const auto &last = f->server->requests().back();
         QCOMPARE(last.path, QStringLiteral("/api/v1/backups/") + id + QStringLiteral("/verify"));
         QVERIFY(last.query.isEmpty());
         const auto before = f->server->requests().size();
-        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, testing::run(service.deleteBackup(QString())));
-        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, testing::run(service.restoreBackup(QString(), QString())));
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, testing::run(deleteBackup(client, QString())));
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, testing::run(restoreBackup(client, QString(), QString())));
         QCOMPARE(f->server->requests().size(), before);
     }
     // Every control a keyboard reaches has a name a screen reader says.

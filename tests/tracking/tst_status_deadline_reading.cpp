@@ -33,17 +33,17 @@ struct Samples : TrackingFixture {
                 tracking().save(search(), json::object{{"opportunity_id", item.at("id")}});
                 break;
             }
-        service = std::make_shared<TrackingService>(client());
+        engineClient = client();
     }
     const SavedListItem *listed(const QString &savedId, bool archived)
     {
-        list = testing::run(service->fetchSavedList(SavedListFilter{}.copyWith({.archived = archived})));
+        list = testing::run(fetchSavedList(engineClient, SavedListFilter{}.copyWith({.archived = archived})));
         for (const auto &entry : list)
             if (const auto *item = std::get_if<SavedListItem>(&entry); item && item->id == savedId)
                 return item;
         return nullptr;
     }
-    std::shared_ptr<TrackingService> service;
+    std::shared_ptr<engine::EngineClient> engineClient;
     SavedList list;
 };
 
@@ -88,13 +88,13 @@ private Q_SLOTS:
         const SavedListItem *row = f.listed(savedId, archived);
         QVERIFY(row);
         QCOMPARE(row->status, status);
-        const TrackedOpportunity saved = testing::run(f.service->fetchSavedItem(savedId));
+        const TrackedOpportunity saved = testing::run(fetchSavedItem(f.engineClient, savedId));
         QCOMPARE(saved.archived, archived);
         QCOMPARE(saved.applicationId.isEmpty(), status.isEmpty());
         if (!status.isEmpty())
-            QCOMPARE(testing::run(f.service->fetchApplication(saved.applicationId)).status, status);
+            QCOMPARE(testing::run(fetchApplication(f.engineClient, saved.applicationId)).status, status);
         // On the board in its status's column, unless archived or without an application.
-        const auto card = onBoard(testing::run(f.service->fetchApplicationBoard()), savedId);
+        const auto card = onBoard(testing::run(fetchApplicationBoard(f.engineClient)), savedId);
         QCOMPARE(card.has_value(), !archived && !status.isEmpty());
         if (card) {
             QCOMPARE(card->first, status);
@@ -137,9 +137,9 @@ private Q_SLOTS:
         }
         // A saved item is listed as saved.
         QVERIFY(o.isSaved);
-        if (const auto card = onBoard(testing::run(f.service->fetchApplicationBoard()), savedId))
+        if (const auto card = onBoard(testing::run(fetchApplicationBoard(f.engineClient)), savedId))
             QCOMPARE(std::optional<QString>(card->second.deadlineOn), std::optional<QString>(o.deadlineOn));
-        const TrackedOpportunity saved = testing::run(f.service->fetchSavedItem(savedId));
+        const TrackedOpportunity saved = testing::run(fetchSavedItem(f.engineClient, savedId));
         QCOMPARE(saved.personalDeadline.has_value(), personal);
     }
 };

@@ -1,6 +1,5 @@
-// The small service over the engine client that the Backups, Maintenance and About tabs
-// share, its records and their readers, and the cells of the two tabs' data.
-// Boost.JSON stays in maintenance_service.cpp.
+// The engine calls that the Backups, Maintenance and About tabs share, their records and
+// readers, and the cells of the two tabs' data. Boost.JSON stays in maintenance_api.cpp.
 #pragma once
 
 #include "kit/format/item_read.h"
@@ -86,32 +85,20 @@ QString backupKindLabel(const QString &kind);
 // "restored", "intact" for the status "ok", else "not verified (<status>)".
 QString backupStatusLabel(const QString &status);
 
-class MaintenanceService {
-public:
-    explicit MaintenanceService(std::shared_ptr<engine::EngineClient> client) : client_(std::move(client)) {}
+// Each call takes the client by value: a task outlives the screen that started it.
+QCoro::Task<BackupsPage> fetchBackups(std::shared_ptr<engine::EngineClient> client);
+QCoro::Task<> createBackup(std::shared_ptr<engine::EngineClient> client);
+// Ids are encoded as one path segment; an empty id throws before anything is sent.
+QCoro::Task<> deleteBackup(std::shared_ptr<engine::EngineClient> client, QString id);
+QCoro::Task<> restoreBackup(std::shared_ptr<engine::EngineClient> client, QString id, QString password);
+QCoro::Task<CheckOutcome> verifyBackup(std::shared_ptr<engine::EngineClient> client, QString id);
+QCoro::Task<> updateAutoBackup(std::shared_ptr<engine::EngineClient> client, bool enabled);
+QCoro::Task<StorageUsage> fetchStorageUsage(std::shared_ptr<engine::EngineClient> client);
+QCoro::Task<CheckOutcome> checkIntegrity(std::shared_ptr<engine::EngineClient> client);
+QCoro::Task<> optimizeDatabase(std::shared_ptr<engine::EngineClient> client);
+// The bytes of a ZIP archive.
+QCoro::Task<QByteArray> fetchLogs(std::shared_ptr<engine::EngineClient> client);
 
-    QCoro::Task<BackupsPage> fetchBackups() const;
-    QCoro::Task<> createBackup() const;
-    // Ids are encoded as one path segment; an empty id throws before anything is sent.
-    QCoro::Task<> deleteBackup(QString id) const;
-    QCoro::Task<> restoreBackup(QString id, QString password) const;
-    QCoro::Task<CheckOutcome> verifyBackup(QString id) const;
-    QCoro::Task<> updateAutoBackup(bool enabled) const;
-    QCoro::Task<StorageUsage> fetchStorageUsage() const;
-    QCoro::Task<CheckOutcome> checkIntegrity() const;
-    QCoro::Task<> optimizeDatabase() const;
-    // The bytes of a ZIP archive.
-    QCoro::Task<QByteArray> fetchLogs() const;
-
-    const std::shared_ptr<engine::EngineClient> &client() const { return client_; }
-
-private:
-    std::shared_ptr<engine::EngineClient> client_;
-};
-
-// The service on the current engine client, built again when the client changes; reading
-// it fails with "engine_unreachable" while there is none. Actions read it when they run.
-extern const cells::Provider<std::shared_ptr<MaintenanceService>> maintenanceServiceProvider;
 // Dropped when their tab goes, so each showing reads again.
 extern const cells::FutureProvider<BackupsPage> backupsProvider;
 extern const cells::FutureProvider<StorageUsage> storageUsageProvider;

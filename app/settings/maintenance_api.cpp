@@ -1,4 +1,4 @@
-#include "settings/maintenance_service.h"
+#include "settings/maintenance_api.h"
 
 #include "engine_connection/engine_client.h"
 #include "engine_connection/path_encoding.h"
@@ -108,54 +108,6 @@ QString backupPath(const QString &id, const char *action = nullptr)
     return path;
 }
 
-using Client = std::shared_ptr<engine::EngineClient>;
-
-// The calls take the client by value: a task outlives the service that started it.
-QCoro::Task<BackupsPage> listBackupsOn(Client client)
-{
-    const json::object answer = co_await client->getJson(QStringLiteral("/backups"));
-    co_return readBackupsPage(answer);
-}
-
-QCoro::Task<> createBackupOn(Client client) { co_await client->postJson(QStringLiteral("/backups")); }
-
-QCoro::Task<> deleteBackupOn(Client client, QString path) { co_await client->deleteRequest(path); }
-
-QCoro::Task<> restoreBackupOn(Client client, QString path, json::value body) { co_await client->postJson(path, body); }
-
-QCoro::Task<CheckOutcome> verifyBackupOn(Client client, QString path)
-{
-    const json::object answer = co_await client->postJson(path);
-    co_return readCheckOutcome(answer);
-}
-
-QCoro::Task<> setAutoBackupOn(Client client, json::value body)
-{
-    co_await client->putJson(QStringLiteral("/backups/settings"), body);
-}
-
-QCoro::Task<StorageUsage> storageUsageOn(Client client)
-{
-    const json::object answer = co_await client->getJson(QStringLiteral("/maintenance/storage"));
-    co_return readStorageUsage(answer);
-}
-
-QCoro::Task<CheckOutcome> integrityOn(Client client)
-{
-    // A check of the whole database may rightly take long.
-    const json::object answer = co_await client->getJson(QStringLiteral("/maintenance/integrity"), {},
-                                                         engine::EngineClient::Wait::lengthy);
-    co_return readCheckOutcome(answer);
-}
-
-QCoro::Task<> optimizeOn(Client client) { co_await client->postJson(QStringLiteral("/maintenance/optimize")); }
-
-QCoro::Task<QByteArray> logsOn(Client client)
-{
-    const QByteArray archive = co_await client->getBytes(QStringLiteral("/maintenance/logs"));
-    co_return archive;
-}
-
 } // namespace
 
 BackupsPage readBackupsPage(const json::object &object)
@@ -223,32 +175,61 @@ QString backupStatusLabel(const QString &status)
     return text::tx("non vérifiée (%1)", "not verified (%1)").arg(status);
 }
 
-QCoro::Task<BackupsPage> MaintenanceService::fetchBackups() const { return listBackupsOn(client_); }
-QCoro::Task<> MaintenanceService::createBackup() const { return createBackupOn(client_); }
-QCoro::Task<> MaintenanceService::deleteBackup(QString id) const { return deleteBackupOn(client_, backupPath(id)); }
-QCoro::Task<> MaintenanceService::restoreBackup(QString id, QString password) const
-{
-    return restoreBackupOn(client_, backupPath(id, "restore"), restoreBody(password));
-}
-QCoro::Task<CheckOutcome> MaintenanceService::verifyBackup(QString id) const
-{
-    return verifyBackupOn(client_, backupPath(id, "verify"));
-}
-QCoro::Task<> MaintenanceService::updateAutoBackup(bool enabled) const { return setAutoBackupOn(client_, autoBody(enabled)); }
-QCoro::Task<StorageUsage> MaintenanceService::fetchStorageUsage() const { return storageUsageOn(client_); }
-QCoro::Task<CheckOutcome> MaintenanceService::checkIntegrity() const { return integrityOn(client_); }
-QCoro::Task<> MaintenanceService::optimizeDatabase() const { return optimizeOn(client_); }
-QCoro::Task<QByteArray> MaintenanceService::fetchLogs() const { return logsOn(client_); }
+using Client = std::shared_ptr<engine::EngineClient>;
 
-const cells::Provider<std::shared_ptr<MaintenanceService>> maintenanceServiceProvider{
-    "maintenanceService",
-    [](cells::Ref ref) { return std::make_shared<MaintenanceService>(engine::requireEngineClient(ref)); }};
+QCoro::Task<BackupsPage> fetchBackups(Client client)
+{
+    const json::object answer = co_await client->getJson(QStringLiteral("/backups"));
+    co_return readBackupsPage(answer);
+}
+
+QCoro::Task<> createBackup(Client client) { co_await client->postJson(QStringLiteral("/backups")); }
+
+QCoro::Task<> deleteBackup(Client client, QString id) { co_await client->deleteRequest(backupPath(id)); }
+
+QCoro::Task<> restoreBackup(Client client, QString id, QString password)
+{
+    co_await client->postJson(backupPath(id, "restore"), restoreBody(password));
+}
+
+QCoro::Task<CheckOutcome> verifyBackup(Client client, QString id)
+{
+    const json::object answer = co_await client->postJson(backupPath(id, "verify"));
+    co_return readCheckOutcome(answer);
+}
+
+QCoro::Task<> updateAutoBackup(Client client, bool enabled)
+{
+    co_await client->putJson(QStringLiteral("/backups/settings"), autoBody(enabled));
+}
+
+QCoro::Task<StorageUsage> fetchStorageUsage(Client client)
+{
+    const json::object answer = co_await client->getJson(QStringLiteral("/maintenance/storage"));
+    co_return readStorageUsage(answer);
+}
+
+QCoro::Task<CheckOutcome> checkIntegrity(Client client)
+{
+    // A check of the whole database may rightly take long.
+    const json::object answer = co_await client->getJson(QStringLiteral("/maintenance/integrity"), {},
+                                                         engine::EngineClient::Wait::lengthy);
+    co_return readCheckOutcome(answer);
+}
+
+QCoro::Task<> optimizeDatabase(Client client) { co_await client->postJson(QStringLiteral("/maintenance/optimize")); }
+
+QCoro::Task<QByteArray> fetchLogs(Client client)
+{
+    const QByteArray archive = co_await client->getBytes(QStringLiteral("/maintenance/logs"));
+    co_return archive;
+}
 
 const cells::FutureProvider<BackupsPage> backupsProvider{
-    "backups", [](cells::Ref ref) { return ref.watch(maintenanceServiceProvider)->fetchBackups(); }, cells::AutoDispose};
+    "backups", [](cells::Ref ref) { return fetchBackups(engine::requireEngineClient(ref)); }, cells::AutoDispose};
 
 const cells::FutureProvider<StorageUsage> storageUsageProvider{
-    "storageUsage", [](cells::Ref ref) { return ref.watch(maintenanceServiceProvider)->fetchStorageUsage(); },
+    "storageUsage", [](cells::Ref ref) { return fetchStorageUsage(engine::requireEngineClient(ref)); },
     cells::AutoDispose};
 
 } // namespace tsy::settings
