@@ -337,8 +337,8 @@ const cells::FutureProvider<std::vector<AiProviderRecord>> aiProvidersProvider{
 const cells::FutureProvider<std::vector<AiUsageRow>> aiUsageProvider{
     "aiUsage",
     [](cells::Ref ref) -> QCoro::Task<std::vector<AiUsageRow>> {
-        auto service = ref.watch(aiServiceProvider);
-        const kit::MapList items = co_await service->fetchAiUsage();
+        auto client = engine::requireEngineClient(ref);
+        const kit::MapList items = co_await fetchAiUsage(client);
         std::vector<AiUsageRow> rows;
         for (const auto &item : items.array())
             if (item.is_object())
