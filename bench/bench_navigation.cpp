@@ -6,8 +6,9 @@
 //   double's answer included);
 // - revisit: back within the kept-data delay, the screen shows what it had at once (goal:
 //   under 8 ms); its refresh in place is let finish outside the timing.
-// visitLoop goes round the nine 1,000 times after a warm-up and reports what it left
-// behind: the resident memory (goal: within 1 MB) and the widgets still alive.
+// visitLoop goes round the nine (1,000 visits, in whole rounds) after a warm-up and reports
+// what it left behind: the resident memory (goal: within 1 MB), the widgets still alive
+// and the cells left in the container, counted on the same page before and after.
 // Run on the offscreen platform unless another is set.
 #include "kit/pageparts/async_view.h"
 #include "kit/pageparts/states.h"
@@ -25,6 +26,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 
@@ -116,16 +118,27 @@ struct Frame {
         while (!settled(location)) {
             if (std::chrono::steady_clock::now() > deadline)
                 return false;
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            turn();
         }
         paints.inside = f.router()->currentPage();
         paints.count = 0;
         while (paints.count == 0) {
             if (std::chrono::steady_clock::now() > deadline)
                 return false;
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            turn();
         }
         return true;
+    }
+
+    // One turn of the event loop as the program's own loop makes it. go() is called here
+    // from outside any event handler, where Qt runs no deferred deletion by itself: the
+    // page left (deleted later by the router) would stay alive until idle(), and a loop of
+    // visits would hold every page it left. The program calls go() from inside its event
+    // loop, which deletes the page on its next turn: so does this.
+    static void turn()
+    {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     // Lets what the page started after it was painted (a refresh in place, rows built
@@ -134,8 +147,7 @@ struct Frame {
     {
         const auto until = std::chrono::steady_clock::now() + 30ms;
         while (std::chrono::steady_clock::now() < until)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            turn();
         f.engine().clearRequests(); // the double's log of requests is no part of the program
     }
 
@@ -198,18 +210,23 @@ void visitLoop(benchmark::State &state)
     for (auto _ : state) {
         // TSY_BENCH_VISITS shortens the loop for a run under heaptrack.
         const int visits = qEnvironmentVariableIsSet("TSY_BENCH_VISITS") ? qEnvironmentVariableIntValue("TSY_BENCH_VISITS") : 1000;
-        if (!round(visits / 5)) {
+        // Whole rounds of the nine, so that the counts before and after are taken on the
+        // same page.
+        const int rounds = std::max(1, visits / kDestinations);
+        if (!round(std::max(1, rounds / 5) * kDestinations)) {
             state.SkipWithError("a page did not settle and paint");
             break;
         }
         const double before = residentKiB();
         const qsizetype widgetsBefore = QApplication::allWidgets().size();
-        if (!round(visits)) {
+        const auto cellsBefore = frame.f.container->cellCount();
+        if (!round(rounds * kDestinations)) {
             state.SkipWithError("a page did not settle and paint");
             break;
         }
         state.counters["rss_growth_KiB"] = residentKiB() - before;
         state.counters["widgets_left"] = double(QApplication::allWidgets().size() - widgetsBefore);
+        state.counters["cells_left"] = double(frame.f.container->cellCount()) - double(cellsBefore);
     }
 }
 

@@ -11,6 +11,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -250,6 +252,78 @@ private slots:
         // Inside the ring (clear of its rounded corners) the tab is drawn exactly as without the focus.
         const QRect inside = QRect(QPoint(0, 0), before.size()).adjusted(10, 4, -10, -5);
         QCOMPARE(after.copy(inside), before.copy(inside));
+    }
+
+    // A styled label draws exactly as a label coloured by a style sheet of its own (colour,
+    // no background, no border) does: on a page, under an ancestor whose style sheet reaches
+    // the labels inside it, and after a change of theme.
+    void styledLabelDrawsAsWithItsOwnSheet_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<bool>("themeChanged");
+        QTest::addColumn<bool>("styledAncestor");
+        QTest::newRow("light") << false << false << false;
+        QTest::newRow("dark") << true << false << false;
+        QTest::newRow("dark after light") << true << true << false;
+        QTest::newRow("light after dark") << false << true << false;
+        QTest::newRow("under a styled box") << false << false << true;
+        QTest::newRow("under a styled box, dark after light") << true << true << true;
+    }
+    void styledLabelDrawsAsWithItsOwnSheet()
+    {
+        QFETCH(bool, dark);
+        QFETCH(bool, themeChanged);
+        QFETCH(bool, styledAncestor);
+        kit::ThemeManager::instance().apply(themeChanged ? !dark : dark);
+        // A page with no style sheet above it (the frame's page area has none).
+        QWidget page;
+        page.setProperty("tsyPage", true);
+        page.setAttribute(Qt::WA_StyledBackground);
+        auto *column = new QVBoxLayout(&page);
+        auto *box = new QFrame;
+        box->setObjectName(QStringLiteral("box"));
+        if (styledAncestor)
+            box->setStyleSheet(QStringLiteral("QFrame#box QLabel { color: #FF0000; background: #00FF00; border: 2px solid #0000FF; }"));
+        auto *rows = new QVBoxLayout(box);
+        column->addWidget(box);
+        const QString text = QStringLiteral("Help & services: a line long enough to wrap once in the width given");
+        struct Case {
+            kit::TextStyle style;
+            kit::SchemeRole role;
+        };
+        const Case cases[] = {{&kit::TextStyles::headlineSmall, &kit::ColorScheme::onSurface},
+                              {&kit::TextStyles::bodyMedium, &kit::ColorScheme::onSurfaceVariant},
+                              {&kit::TextStyles::labelSmall, &kit::ColorScheme::primary}};
+        std::vector<std::pair<QLabel *, QLabel *>> pairs;
+        for (const Case &c : cases) {
+            auto *styled = kit::styledLabel(text, c.style, c.role);
+            auto *sheet = new QLabel(text);
+            sheet->setTextFormat(Qt::PlainText);
+            sheet->setWordWrap(true);
+            kit::onThemeChanged(sheet, [sheet, c] {
+                sheet->setFont(kit::textStylesOf().*c.style);
+                sheet->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;")
+                                         .arg(kit::roleColor(c.role).name(QColor::HexArgb)));
+            });
+            for (QLabel *label : {styled, sheet}) {
+                label->setFixedSize(260, 90);
+                rows->addWidget(label);
+            }
+            pairs.emplace_back(styled, sheet);
+        }
+        page.resize(300, 700);
+        QVERIFY(activate(page));
+        if (themeChanged) {
+            kit::ThemeManager::instance().apply(dark);
+            QTest::qWait(10);
+        }
+        for (const auto &[styled, sheet] : pairs) {
+            QCOMPARE(styled->font(), sheet->font());
+            // As drawn on the page (a label alone is grabbed without what shows through it).
+            const QImage shown = grabOf(page);
+            const auto drawn = [&](QLabel *label) { return shown.copy(QRect(label->mapTo(&page, QPoint()), label->size())); };
+            QCOMPARE(drawn(styled), drawn(sheet));
+        }
     }
 };
 

@@ -3,6 +3,9 @@
 #include "kit/a11y/accessibility.h"
 #include "platform/text/text.h"
 
+#include <QEvent>
+#include <QPalette>
+
 
 namespace tsy::kit {
 
@@ -24,16 +27,72 @@ int WrappedLabel::heightForWidth(int width) const
     return height;
 }
 
+namespace {
+
+// A styled label takes its colour from its palette: a style sheet of its own would make Qt
+// give it a style object of its own and parse and match that sheet each time the label is
+// polished, which a page of cards pays hundreds of times. Only under an ancestor with a
+// style sheet of its own (whose rules may reach labels, and win over a palette) does it
+// wear the sheet that holds its colour and keeps it clear of borders and backgrounds.
+class StyledLabel : public WrappedLabel {
+public:
+    StyledLabel(TextStyle style, SchemeRole role, QWidget *parent) : WrappedLabel(parent), style_(style), role_(role) {}
+
+    // The font and the colour of the theme now.
+    void apply()
+    {
+        setFont(textStylesOf().*style_);
+        applyColor();
+    }
+
+    void applyColor()
+    {
+        const QColor color = roleColor(role_);
+        if (underStyledAncestor()) {
+            sheet_ = QStringLiteral("color: %1; background: transparent; border: none;").arg(color.name(QColor::HexArgb));
+            setStyleSheet(sheet_);
+            return;
+        }
+        if (!sheet_.isEmpty() && styleSheet() == sheet_)
+            setStyleSheet({});
+        sheet_.clear();
+        QPalette shown = palette();
+        shown.setColor(QPalette::WindowText, color);
+        setPalette(shown);
+    }
+
+protected:
+    bool event(QEvent *event) override
+    {
+        // Polished once its page is put together: only then are its ancestors known. (The
+        // font stays: a caller may have set its own since.)
+        if (event->type() == QEvent::Polish)
+            applyColor();
+        return WrappedLabel::event(event);
+    }
+
+private:
+    bool underStyledAncestor() const
+    {
+        for (const QWidget *w = parentWidget(); w; w = w->parentWidget())
+            if (!w->styleSheet().isEmpty())
+                return true;
+        return false;
+    }
+
+    TextStyle style_;
+    SchemeRole role_;
+    QString sheet_;
+};
+
+} // namespace
+
 QLabel *styledLabel(const QString &content, TextStyle style, SchemeRole role, QWidget *parent)
 {
-    auto *label = new WrappedLabel(parent);
+    auto *label = new StyledLabel(style, role, parent);
     text::setPlainText(label, content);
     label->setWordWrap(true);
-    onThemeChanged(label, [label, style, role] {
-        label->setFont(textStylesOf().*style);
-        label->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;")
-                                 .arg(roleColor(role).name(QColor::HexArgb)));
-    });
+    onThemeChanged(label, [label] { label->apply(); });
     return label;
 }
 
