@@ -3,6 +3,7 @@
 #include "ai/ai_api.h"
 #include "ai/ai_consent.h"
 #include "engine_connection/engine_client.h"
+#include "kit/a11y/focus_carry.h"
 #include "kit/actions/action_text.h"
 #include "kit/dialogs/dialogs.h"
 #include "kit/format/formatters.h"
@@ -159,12 +160,17 @@ void GeneratedDraftsCard::render(const cells::AsyncValue<kit::ItemReads<Generate
     // A refresh keeps the list shown until the new one comes.
     if (value.isRefreshing() && (!rows_.empty() || empty_ || error_))
         return;
+    // The list made again keeps the focus on its row (a closed editor gives it back to the row
+    // that opened it, which this replaces): it never falls to the next card.
+    QWidget *shown = body_->parentWidget();
+    const kit::a11y::FocusCarry carry(shown);
     clearBody();
     if (value.hasError() && !value.isLoading()) {
         error_ = new kit::ErrorState(value.error(), [this] { container_.invalidate(generatedDraftsProvider(savedId_)); });
         error_->setObjectName(QStringLiteral("draftsError"));
         body_->addWidget(error_);
         drafts_.clear();
+        carry.giveTo(shown);
         return;
     }
     const kit::ItemReads<GeneratedDraft> entries =
@@ -183,6 +189,7 @@ void GeneratedDraftsCard::render(const cells::AsyncValue<kit::ItemReads<Generate
         return row;
     });
     applyTexts();
+    carry.giveTo(shown);
 }
 
 QCoro::Task<bool> GeneratedDraftsCard::awaitAiUsable()
