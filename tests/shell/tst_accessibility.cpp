@@ -492,6 +492,28 @@ class TestAccessibility : public QObject {
         return f.window;
     }
 
+    // Tab, pressed from the focused control, goes through every control of `page` (at least
+    // `atLeast` of them) and comes back where it began. A drop-down's list lives in a popup
+    // window of its own: not a Tab stop of the page.
+    void tabReachesEveryControlOf(QWidget *page, QWidget *window, int atLeast)
+    {
+        QList<QWidget *> controls;
+        for (QWidget *w : page->findChildren<QWidget *>())
+            if (takesTab(w) && w->window() == window)
+                controls << w;
+        QVERIFY(controls.size() >= atLeast);
+        QWidget *start = QApplication::focusWidget();
+        QVERIFY(start);
+        const QSet<QWidget *> reached = tabAround(window);
+        QCOMPARE(QApplication::focusWidget(), start);
+        QStringList missed;
+        for (QWidget *w : controls)
+            if (w != start && !reached.contains(w))
+                missed << QString::fromLatin1(w->metaObject()->className()) + QLatin1Char('#') + w->objectName() + QLatin1Char(' ')
+                              + a11yNode(w).name;
+        QVERIFY2(missed.isEmpty(), qPrintable(missed.join(QStringLiteral(", "))));
+    }
+
 private Q_SLOTS:
     void initTestCase() { shell::AppFrame::setAnimationsEnabled(false); }
 
@@ -808,21 +830,7 @@ private Q_SLOTS:
             QTRY_COMPARE_WITH_TIMEOUT(focusName(), QStringLiteral("Retry"), 10000);
         QWidget *page = f.router()->currentPage();
         QVERIFY(page);
-        QList<QWidget *> controls;
-        for (QWidget *w : page->findChildren<QWidget *>())
-            if (takesTab(w))
-                controls << w;
-        QVERIFY(controls.size() > 3);
-        QWidget *start = QApplication::focusWidget();
-        QVERIFY(start);
-        const QSet<QWidget *> reached = tabAround(f.window);
-        QCOMPARE(QApplication::focusWidget(), start);
-        QStringList missed;
-        for (QWidget *w : controls)
-            if (w != start && !reached.contains(w))
-                missed << QString::fromLatin1(w->metaObject()->className()) + QLatin1Char('#') + w->objectName() + QLatin1Char(' ')
-                              + a11yNode(w).name;
-        QVERIFY2(missed.isEmpty(), qPrintable(missed.join(QStringLiteral(", "))));
+        tabReachesEveryControlOf(page, f.window, 4);
     }
 
     // Each switch of the monitors and sources is a check box named "Turn on or off: " and the name.
@@ -1177,6 +1185,11 @@ private Q_SLOTS:
         QTest::newRow("monitors") << Stop::monitors << QStringList{"Monitors", "Stages à Douala", "Bourses de master"};
         QTest::newRow("search criteria") << Stop::searchCriteria << QStringList{"Search", "Search criteria"};
         QTest::newRow("search results") << Stop::searchResults << QStringList{"Search", "Search complete", "12 results"};
+        QTest::newRow("dashboard") << Stop::dashboard << QStringList{"Hello Ada", "Getting started", "Upcoming deadlines",
+                                                             "Recommendations", "Applications by status",
+                                                             "Recent activity", "Source health", "Personal statistics"};
+        QTest::newRow("help") << Stop::help << QStringList{"Help & services", "New request", "Your requests"};
+        QTest::newRow("sources") << Stop::sources << QStringList{"Sources"};
     }
     void sectionTitlesAreHeadings()
     {
@@ -1185,9 +1198,45 @@ private Q_SLOTS:
         FrameFixture f;
         QWidget *root = reach(stop, f);
         QVERIFY(root);
-        const QStringList found = headings(root);
+        // The dashboard's cards come in as their reads answer.
         for (const QString &title : expected)
-            QVERIFY2(found.contains(title), qPrintable(title + QStringLiteral(" not in: ") + found.join(QStringLiteral(" | "))));
+            QTRY_VERIFY2_WITH_TIMEOUT(headings(root).contains(title),
+                                      qPrintable(title + QStringLiteral(" not in: ") + headings(root).join(QStringLiteral(" | "))), 10000);
+    }
+
+    // Each settings tab as a reader and a keyboard meet it: its section titles are headings,
+    // nothing that takes the focus is nameless or described in markup, and Tab reaches every
+    // control of the tab and comes back where it began.
+    void settingsTabs_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QStringList>("sections");
+        QTest::newRow("account & security") << 0 << QStringList{"Profile", "Language & appearance", "Security", "Danger zone"};
+        QTest::newRow("preferences") << 1 << QStringList{"Notifications", "Tracking and start-up", "Score weighting", "Network"};
+        QTest::newRow("privacy") << 2 << QStringList{"Stored data", "Data sent to third parties", "Consents", "Portability",
+                                                     "Selective erasure"};
+        QTest::newRow("backups") << 5 << QStringList{"Backups", "History"};
+        QTest::newRow("maintenance") << 6 << QStringList{"Storage used", "Tools"};
+        QTest::newRow("about") << 7 << QStringList{"Updates", "Publisher & author", "Licence"};
+    }
+    void settingsTabs()
+    {
+        QFETCH(int, tab);
+        QFETCH(QStringList, sections);
+        FrameFixture f;
+        f.signInAndShow(kit::locations::settings(tab));
+        QVERIFY(activate(f.window));
+        QWidget *page = f.router()->currentPage();
+        QVERIFY(page);
+        for (const QString &title : sections)
+            QTRY_VERIFY2_WITH_TIMEOUT(headings(f.window).contains(title),
+                                      qPrintable(title + QStringLiteral(" not in: ") + headings(f.window).join(QStringLiteral(" | "))), 10000);
+        const QStringList unnamed = unnamedFocusables(f.window);
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral(", "))));
+        static const QRegularExpression markup(QStringLiteral("<[a-zA-Z/][^>]*>"));
+        for (const A11yNode &node : a11yTree(f.window))
+            QVERIFY2(!markup.match(node.description).hasMatch(), qPrintable(node.name + QStringLiteral(": ") + node.description));
+        tabReachesEveryControlOf(page, f.window, 3);
     }
 
     // A chip no key reaches is no press target: the saved list's status chip lets a press
