@@ -96,9 +96,9 @@ private Q_SLOTS:
         QVERIFY(!savePicture(f.window, QString::fromLatin1(QTest::currentDataTag())).isEmpty());
     }
 
-    // At the window's smallest size in French the tab row does not hold every tab: it scrolls
-    // with arrows on the page's background; no label is shortened, and each tab chosen stands
-    // whole in sight beside the arrows.
+    // At the window's smallest size in French the tab row holds every tab whole, with a
+    // narrower padding and no arrows; a row that must scroll (a larger text scale) does so with
+    // arrows on the page's background, and each tab chosen stands whole in sight beside them.
     void tabRowAtTheSmallestSize_data()
     {
         QTest::addColumn<bool>("dark");
@@ -132,9 +132,12 @@ private Q_SLOTS:
             const QColor drawn = image.pixelColor(image.width() / 2, 2);
             QVERIFY2(kit::contrastRatio(drawn, kit::currentTheme().pageBackground()) < 1.05, qPrintable(drawn.name()));
         }
+        QVERIFY(arrows.isEmpty());
         for (int i = 0; i < tabs->count(); ++i) {
             const QString label = tabs->tabText(i);
-            QVERIFY2(tabs->tabRect(i).width() >= tabs->fontMetrics().horizontalAdvance(label) + 2 * 16, qPrintable(label));
+            const QRect tab = tabs->tabRect(i);
+            QVERIFY2(tab.width() >= tabs->fontMetrics().horizontalAdvance(label) + 2 * 6, qPrintable(label));
+            QVERIFY2(tab.left() >= 0 && tab.right() < tabs->width(), qPrintable(label));
         }
         QVERIFY(!savePicture(f.window, QString::fromLatin1(QTest::currentDataTag())).isEmpty());
         for (int i = tabs->count() - 1; i >= 0; --i) {

@@ -11,6 +11,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPainter>
+#include <QStyle>
 #include <QStackedWidget>
 #include <QTabBar>
 
@@ -77,6 +78,7 @@ TabbedPage::TabbedPage(Args args, QWidget *parent)
             bar_->setTabText(int(i), actionText(tabs_[i].label()));
         if (tabsName)
             bar_->setAccessibleName(tabsName());
+        fitTabs();
     });
 
     const int first = clampedTab(args.initialTab, count());
@@ -86,6 +88,33 @@ TabbedPage::TabbedPage(Args args, QWidget *parent)
 }
 
 int TabbedPage::currentTab() const { return bar_->currentIndex(); }
+
+void TabbedPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitTabs();
+}
+
+void TabbedPage::fitTabs()
+{
+    // The theme's tab padding is 18 pixels a side, the compact one 8; an icon adds its 18
+    // pixels and a gap. Measured on the page's own width, never on the bar's, so that the
+    // choice cannot feed back into itself.
+    QFont font = bar_->font();
+    font.setWeight(QFont::DemiBold);
+    const QFontMetrics metrics(font);
+    int labels = 0;
+    for (int i = 0; i < bar_->count(); ++i)
+        labels += metrics.horizontalAdvance(bar_->tabText(i)) + (bar_->tabIcon(i).isNull() ? 0 : 18 + 6);
+    const int available = width() - Padding::page.left() - Padding::page.right();
+    const bool compact = labels + bar_->count() * 2 * 18 > available;
+    if (bar_->property("tsyCompact").toBool() == compact)
+        return;
+    bar_->setProperty("tsyCompact", compact);
+    bar_->style()->unpolish(bar_);
+    bar_->style()->polish(bar_);
+    bar_->updateGeometry();
+}
 
 void TabbedPage::selectTab(int index)
 {

@@ -73,8 +73,15 @@ Q_SIGNALS:
     // After the tab's page is in place and shown.
     void tabShown(int index);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void showTab(int index);
+    // Narrows the tabs' padding when the whole row would not fit at its usual one, so that a
+    // long row (the settings' eight tabs in French at 960 pixels) keeps every label whole; a
+    // row too long even so scrolls with the bar's arrows.
+    void fitTabs();
 
     std::vector<Tab> tabs_;
     std::function<QWidget *(int)> build_;

@@ -397,7 +397,9 @@ QString styleSheetFor(const Theme &theme)
     // The focused tab wears the buttons' ring around the whole tab, clear of its icon and
     // text, in place of the style's faint dotted frame; the padding keeps the tab's size.
     s += QStringLiteral("QTabBar { outline: none; }\n"
-                        "QTabBar::tab:focus { border: 2px solid %1; border-radius: 10px; padding: 10px 16px 13px 16px; }\n")
+                        "QTabBar::tab:focus { border: 2px solid %1; border-radius: 10px; padding: 10px 16px 13px 16px; }\n"
+                        "QTabBar[tsyCompact=\"true\"]::tab { padding: 12px 8px; }\n"
+                        "QTabBar[tsyCompact=\"true\"]::tab:focus { padding: 10px 6px 13px 6px; }\n")
              .arg(hex(theme.focusRing()));
     // A tab row too long for its place scrolls with arrows on the page's own background.
     s += QStringLiteral("QTabBar QToolButton { background: %1; border: none; border-radius: 10px; min-width: 28px; min-height: 0;"
