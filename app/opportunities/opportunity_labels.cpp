@@ -1,6 +1,7 @@
 #include "opportunities/opportunity_labels.h"
 
 #include "kit/format/code_labels.h"
+#include "kit/format/education_levels.h"
 
 #include <array>
 
@@ -22,19 +23,6 @@ constexpr std::array<CodeLabel, 10> kContractTypes{{
     {"temporary", "Intérim", "Temporary"},
 }};
 
-constexpr std::array<CodeLabel, 10> kEducationLevels{{
-    {"none", "Aucun diplôme", "No diploma"},
-    {"primary", "Primaire", "Primary school"},
-    {"secondary", "Secondaire", "Secondary school"},
-    {"bac", "Baccalauréat", "High-school diploma"},
-    {"bac_plus_2", "Bac+2 (BTS, DUT, HND)", "Associate degree (BTS, DUT, HND)"},
-    {"bachelor", "Licence / Bachelor", "Bachelor's degree"},
-    {"master", "Master", "Master's degree"},
-    {"doctorate", "Doctorat", "Doctorate"},
-    {"postdoc", "Post-doctorat", "Postdoctoral"},
-    {"vocational", "Formation professionnelle", "Vocational training"},
-}};
-
 } // namespace
 
 QString contractTypeLabel(const text::AppLocalizations &l, const QString &code)
@@ -46,7 +34,7 @@ QString contractTypeLabel(const text::AppLocalizations &l, const QString &code)
 
 QString educationLevelLabel(const text::AppLocalizations &l, const QString &code)
 {
-    return kit::codeLabelOr(l, kEducationLevels, code);
+    return kit::codeLabelOr(l, kit::educationLevels, code);
 }
 
 } // namespace tsy::opportunities

@@ -2,6 +2,7 @@
 
 #include "kit/format/code_labels.h"
 #include "kit/format/countries.h"
+#include "kit/format/education_levels.h"
 #include "kit/format/formatters.h"
 #include "kit/format/json_readers.h"
 
@@ -14,8 +15,8 @@ namespace {
 using Entry = kit::CodeLabel;
 
 // The table's codes with their labels in the current language, in the table's order.
-template <std::size_t N>
-Choices choicesOf(const Entry (&table)[N])
+template <class Table>
+Choices choicesOf(const Table &table)
 {
     const auto l = text::current();
     Choices out;
@@ -69,17 +70,7 @@ Choices professionalStatusChoices()
 
 Choices educationLevelChoices()
 {
-    static const Entry t[] = {{"none", "Aucun diplôme", "No diploma"},
-                              {"primary", "Primaire", "Primary school"},
-                              {"secondary", "Secondaire", "Secondary school"},
-                              {"bac", "Baccalauréat", "High-school diploma"},
-                              {"bac_plus_2", "Bac+2 (BTS, DUT, HND)", "Associate degree (BTS, DUT, HND)"},
-                              {"bachelor", "Licence / Bachelor", "Bachelor's degree"},
-                              {"master", "Master", "Master's degree"},
-                              {"doctorate", "Doctorat", "Doctorate"},
-                              {"postdoc", "Post-doctorat", "Postdoctoral"},
-                              {"vocational", "Formation professionnelle", "Vocational training"}};
-    return choicesOf(t);
+    return choicesOf(kit::educationLevels);
 }
 
 Choices workModeChoices()
