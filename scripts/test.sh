@@ -46,7 +46,11 @@ if [ -s "$build/tests/roads/pending-roads.txt" ]; then
     echo "roads not run (pending):"
     sed 's/^/  /' "$build/tests/roads/pending-roads.txt"
 fi
-ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" -LE pending | tee "$build/ctest.out" || status=$?
+# The roads spend most of their time waiting on the program under test, a reader's pause or the
+# engine's silence, not on the processor: they run after the in-process tests, more at a time.
+roads_parallel="${TSY_ROADS_PARALLEL:-$(( $(nproc) * 2 > 4 ? $(nproc) * 2 : 4 ))}"
+ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" -LE 'pending|road' | tee "$build/ctest.out" || status=$?
+ctest --test-dir "$build" --output-on-failure --parallel "$roads_parallel" -L road -LE pending | tee "$build/ctest-roads.out" || status=$?
 tested=$(date +%s)
 
 # Fuzzing, when clang is here: each libFuzzer target of fuzz/ for a few seconds from its
@@ -86,6 +90,6 @@ else
 fi
 
 echo "build: $((built - started)) s, tests: $((tested - built)) s, fuzzing: $((fuzzed - tested)) s ($(nproc) cores)"
-# CTest's own summary stays the last line.
-grep -E '^[0-9]+% tests passed' "$build/ctest.out" | tail -n 1 || true
+# CTest's own summaries, the in-process tests' and the roads', stay the last lines.
+grep -hE '^[0-9]+% tests passed' "$build/ctest.out" "$build/ctest-roads.out" || true
 exit "$status"
