@@ -170,10 +170,10 @@ std::wstring temporaryPath(const wchar_t *name)
 
 struct Ended {
     DWORD code = 0xFFFF;
-    std::string errors; // what the child wrote to standard error
+    std::string errors; // what the child wrote to standard output and error
 };
 
-// Runs `commandLine` (the program's path first), standard error into a file; -1 on a failed start.
+// Runs `commandLine` (the program's path first), its output and errors into a file.
 Ended runChild(const std::wstring &application, std::wstring commandLine, DWORD timeoutMs = 20000)
 {
     Ended ended;
@@ -185,7 +185,7 @@ Ended runChild(const std::wstring &application, std::wstring commandLine, DWORD 
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+    startup.hStdOutput = errors;
     startup.hStdError = errors;
     PROCESS_INFORMATION process{};
     const BOOL started = CreateProcessW(application.empty() ? nullptr : application.c_str(), commandLine.data(), nullptr,
