@@ -12,7 +12,10 @@ packages=(
     fonts-inter fonts-material-design-icons-iconfont librsvg2-bin
     xvfb xauth dbus dbus-x11 x11-utils imagemagick at-spi2-core
     openbox dunst xdotool x11-apps python3-pyatspi python3-icalendar python3-docx poppler-utils unzip
+    desktop-file-utils
 )
+# Given packages instead (scripts/install-cross.sh): the same check and install for those.
+if [ $# -gt 0 ]; then packages=("$@"); fi
 
 missing=()
 for p in "${packages[@]}"; do

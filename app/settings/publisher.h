@@ -7,6 +7,11 @@
 
 #include <QString>
 
+// The publisher's name is also the company of the program's version block, which the build
+// reads from this line.
+#ifndef TSY_PUBLISHER_NAME
+#define TSY_PUBLISHER_NAME "Brenlow Labs"
+#endif
 #ifndef TSY_PUBLISHER_WEBSITE_URL
 #define TSY_PUBLISHER_WEBSITE_URL ""
 #endif
@@ -33,8 +38,8 @@ struct Facts {
 // This build's values.
 inline Facts deployment()
 {
-    return {QStringLiteral("Brenlow Labs"), QStringLiteral(TSY_PUBLISHER_WEBSITE_URL), QStringLiteral(TSY_PUBLISHER_RELEASES_URL),
-            QStringLiteral(TSY_PUBLISHER_LEAD_DEVELOPER), QStringLiteral("© 2026 Brenlow Labs. All rights reserved.")};
+    return {QStringLiteral(TSY_PUBLISHER_NAME), QStringLiteral(TSY_PUBLISHER_WEBSITE_URL), QStringLiteral(TSY_PUBLISHER_RELEASES_URL),
+            QStringLiteral(TSY_PUBLISHER_LEAD_DEVELOPER), QStringLiteral("© 2026 " TSY_PUBLISHER_NAME ". All rights reserved.")};
 }
 
 } // namespace tsy::settings::publisher

@@ -6,12 +6,12 @@ SIGTERM, with no engine process left either time.
 """
 import os
 import re
-import signal
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from roadlib import RoadFailure, main, wait_for  # noqa: E402
+from roadsteps import quit_by_sigterm  # noqa: E402
 
 PASSWORD = "Qv7#Zebra!Kite9x"
 
@@ -102,15 +102,6 @@ def quit_by_window(r):
 def start_again(r):
     r.start_program()
     r.see("heading", re.compile("^(Welcome|Choose your profile|Profile locked|Sign in)"), 40)
-
-
-def quit_by_sigterm(r):
-    mark = r.request_mark()
-    os.kill(r.app.pid, signal.SIGTERM)
-    code = r.wait_program_gone(20)
-    if code != 0:
-        raise RoadFailure("the program ended with %s after SIGTERM" % code)
-    r.received("POST", "/api/v1/system/shutdown", since=mark)
 
 
 STEPS = [

@@ -1,7 +1,10 @@
-"""Steps several roads share: a fresh profile made as a person makes it, up to the dashboard."""
+"""Steps several roads share: a fresh profile made as a person makes it, up to the dashboard;
+the program ended by SIGTERM."""
+import os
 import re
+import signal
 
-from roadlib import wait_for
+from roadlib import RoadFailure, wait_for
 
 PASSWORD = "Qv7#Zebra!Kite9x"
 
@@ -33,3 +36,13 @@ def signed_in(r, name="Ada Lovelace", email="ada@example.org"):
     r.bus.wait_gone("heading", re.compile("^What's new in version"))
     r.arrived("Hello " + name.split()[0])
     wait_for(lambda: r.bus.find("push button", "Dashboard"), 10, "the sidebar", pump=r.bus.pump)
+
+
+def quit_by_sigterm(r, seconds=20):
+    """SIGTERM: the program ends with 0 within `seconds`, the double told to shut down, no engine left."""
+    mark = r.request_mark()
+    os.kill(r.app.pid, signal.SIGTERM)
+    code = r.wait_program_gone(seconds)
+    if code != 0:
+        raise RoadFailure("the program ended with %s after SIGTERM" % code)
+    r.received("POST", "/api/v1/system/shutdown", since=mark)

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
@@ -23,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -310,6 +312,50 @@ private Q_SLOTS:
             QVERIFY(app.run());
         }
         QVERIFY(fileLines(data.uiLog()).constFirst().contains(QStringLiteral(" INFO app: starting Tessaryn 2.1.0")));
+    }
+
+    // The start line names the version and every argument whole, in its place, on one line.
+    void startLineListsTheArgumentsWhole_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("listed");
+        QTest::newRow("none") << QStringList{} << "[]";
+        QTest::newRow("minimized and non-ASCII") << QStringList{"--minimized", "é", "日本"} << "[\"--minimized\",\"é\",\"日本\"]";
+        QTest::newRow("an empty one keeps its place") << QStringList{"", "x"} << "[\"\",\"x\"]";
+        QTest::newRow("a line break and a quote") << QStringList{"a\nb\"c"} << "[\"a\\nb\\\"c\"]";
+    }
+    void startLineListsTheArgumentsWhole()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, listed);
+        DataDir data;
+        {
+            AppFixture app;
+            QVERIFY(app.run(args));
+        }
+        QCOMPARE(fileLines(data.uiLog()).constFirst().section(QStringLiteral(" INFO app: "), 1),
+                 QStringLiteral("starting Tessaryn 2.1.0 with arguments ") + listed);
+    }
+
+    // Without a window manager nothing could show: the loop ends with 1 and ui.log says why.
+    void startWithoutAWindowManagerEndsTheLoopWithOne()
+    {
+        DataDir data;
+        cells::Container container;
+        container.overrideWithValue(plugins::pluginsProvider, plugins::Plugins{});
+        container.overrideWithValue(kit::systemLanguageProvider, QStringLiteral("en"));
+        auto start = [](cells::Container &c) -> QCoro::Task<> {
+            auto task = runApp(c, {});
+            co_await task;
+        };
+        auto task = start(container);
+        QEventLoop loop;
+        QTimer::singleShot(10000, &loop, [&loop] { loop.exit(-1); });
+        QCOMPARE(loop.exec(), 1);
+        log::setListener({});
+        QVERIFY2(fileLines(data.uiLog()).join(QLatin1Char('\n')).contains(
+                     QStringLiteral(" SEVERE app: the window cannot be made: no window manager; exiting with code 1")),
+                 qPrintable(fileLines(data.uiLog()).join(QLatin1Char('\n'))));
     }
 
     void startRotatesAnOversizedOldUiLog()

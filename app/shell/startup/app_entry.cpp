@@ -16,11 +16,23 @@
 #include "shell/tray/tray_controller.h"
 
 #include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QPointer>
 
 namespace tsy::shell {
 namespace {
 const log::Logger entryLog(QStringLiteral("app"));
+}
+
+QString startLine(const QStringList &arguments)
+{
+    // The host's version carries the build number; without a host (the tests) the release's.
+    const QString version = QCoreApplication::applicationVersion().isEmpty() ? QStringLiteral(TSY_APP_VERSION)
+                                                                             : QCoreApplication::applicationVersion();
+    // As a JSON array: every argument whole, an empty one kept, a line break escaped.
+    const QByteArray list = QJsonDocument(QJsonArray::fromStringList(arguments)).toJson(QJsonDocument::Compact);
+    return QStringLiteral("starting Tessaryn %1 with arguments %2").arg(version, QString::fromUtf8(list));
 }
 
 bool startMinimizedFlag(const QStringList &arguments) { return arguments.contains(QStringLiteral("--minimized")); }
@@ -53,14 +65,17 @@ QCoro::Task<RootApp *> runApp(cells::Container &container, QStringList arguments
     kit::registerFontLicence();
     kit::registerComponentLicences();
     kit::loadEmbeddedFonts();
-    entryLog.info(QStringLiteral("starting Tessaryn ") + QStringLiteral(TSY_APP_VERSION));
+    entryLog.info(startLine(arguments));
     // The preferences are read now, before the first screen.
     container.read(kit::settingsProvider);
 
     const auto plugins = container.read(plugins::pluginsProvider);
     auto *window = plugins.windowManager.get();
     if (!window) {
-        entryLog.severe(QStringLiteral("no window manager"));
+        // Nothing could show: the host's loop ends with the failed start's code rather than
+        // leave a process without a window. (Queued: the loop may not run yet.)
+        entryLog.severe(QStringLiteral("the window cannot be made: no window manager; exiting with code 1"));
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
         co_return nullptr;
     }
     QPointer<plugins::WindowManager> self(window);

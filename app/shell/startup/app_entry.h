@@ -16,6 +16,10 @@ namespace tsy::shell {
 
 class RootApp;
 
+// ui.log's first line of a start: "starting Tessaryn <version> with arguments [...]", the
+// arguments as a JSON array.
+QString startLine(const QStringList &arguments);
+
 // True when one argument is exactly "--minimized" (at any position).
 bool startMinimizedFlag(const QStringList &arguments);
 
