@@ -14,6 +14,7 @@
 #include "kit/pageparts/frames.h"
 #include "kit/pageparts/icons.h"
 #include "kit/pageparts/states.h"
+#include "kit/widgets/icon_button.h"
 #include "kit/widgets/list_row.h"
 #include "kit/widgets/toggle_switch.h"
 #include "platform/async/async.h"
@@ -150,11 +151,14 @@ void CvImportScreen::showImport(std::optional<CvImport> import)
     apply_->setVisible(shown);
     choiceCard_->setVisible(!shown);
     if (shown != wasShown) {
-        // The page's content changed in place: the focus goes where an arrival puts it.
+        // The page's content changed in place, and what held the focus may have gone (the file
+        // choice, the file dialog): it goes at once to the first item's Accept (Discard when
+        // nothing was found), or back to the file choice. Given while the window waits to be
+        // active again, it is there once it is.
+        QWidget *target = choose_;
         if (shown)
-            kit::a11y::focusArrivedPage(this);
-        else
-            choose_->setFocus(Qt::OtherFocusReason);
+            target = review_->tiles().empty() ? static_cast<QWidget *>(discard_) : review_->tiles().front()->acceptButton();
+        target->setFocus(Qt::OtherFocusReason);
     }
 }
 

@@ -472,6 +472,42 @@ private Q_SLOTS:
             QVERIFY(seen);
         }
     }
+
+    // Pictures for docs/profile/: the file choice and the review of an import with a decided
+    // item of each kind, light and dark (TSY_SCREENSHOT_DIR, under Xvfb for real fonts).
+    void pictures_data()
+    {
+        QTest::addColumn<bool>("review");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("cv-import-light") << false << false;
+        QTest::newRow("cv-import-dark") << false << true;
+        QTest::newRow("cv-import-review-light") << true << false;
+        QTest::newRow("cv-import-review-dark") << true << true;
+    }
+    void pictures()
+    {
+        QFETCH(bool, review);
+        QFETCH(bool, dark);
+        f.reset();
+        kit::ThemeManager::instance().apply(dark);
+        f = std::make_unique<CvImportFixture>();
+        f->aiUsable();
+        f->nextItems(R"([{"item_type":"identity","payload":{"full_name":"Awa Ndiaye","email":"awa.ndiaye@example.org"},"confidence":0.95},
+            {"item_type":"experience","payload":{"job_title":"Data analyst","employer":"Acme Cameroun","start_date":"2019-01","is_current":false},
+             "decision":"accepted","confidence":0.75},
+            {"item_type":"experience","payload":{"job_title":"Intern","employer":"Coop Sud","start_date":"2018-02"},"decision":"edited","confidence":0.5},
+            {"item_type":"skill","payload":{"names":["Python","SQL","Data analysis"]},"confidence":0.9},
+            {"item_type":"certification","payload":{"name":"PMP","issuer":"PMI","year":2021},"decision":"rejected","confidence":0.7}])");
+        auto *screen = f->open();
+        QVERIFY(screen);
+        f->window->resize(1280, 900);
+        QVERIFY(waitUntil([&] { return screen->aiRow()->isVisible(); }));
+        if (review)
+            QVERIFY(f->upload(screen));
+        QTest::qWait(150);
+        QVERIFY(!testing::savePicture(f->window, QString::fromLatin1(QTest::currentDataTag())).isEmpty());
+        kit::ThemeManager::instance().apply(false);
+    }
 };
 
 QTEST_MAIN(TestCvImport)

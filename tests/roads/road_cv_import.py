@@ -60,7 +60,13 @@ def decide(r, action, line, decision):
 
 
 def accept_edit_reject(r):
-    decide(r, "Accept", EXPERIENCE, "accepted")
+    # Back from Qt's file dialog under this window manager the window has the keyboard again once
+    # clicked into, as in the other roads: the first decision by the pointer, the others by keys.
+    mark = r.request_mark()
+    r.click("push button", "Accept '%s'" % EXPERIENCE)
+    found = r.received("PUT", re.compile(r"^/api/v1/cv-imports/[^/]+/items/\d+$"), since=mark)
+    if (found.get("body") or {}).get("decision") != "accepted":
+        raise RoadFailure("Accept sent %r" % found.get("body"))
     # The edit dialog: its first field has the focus; the field of study corrected.
     r.tab_to("push button", "Edit '%s'" % EDUCATION)
     r.keys.key("Return")

@@ -549,7 +549,7 @@ private Q_SLOTS:
         QTest::newRow("saved board") << Stop::savedBoard << "Saved" << "Board";
         QTest::newRow("my profile") << Stop::profile << "My profile" << "Import a CV";
         QTest::newRow("cv import") << Stop::cvImport << "Import a CV" << "Choose a file";
-        QTest::newRow("cv import review") << Stop::cvImportReview << "Skills" << "Discard import";
+        QTest::newRow("cv import review") << Stop::cvImportReview << "Skills" << "Accept 'Python, SQL'";
         QTest::newRow("application packet") << Stop::packet << "Assisted Application Packet" << "Assisted Application Packet";
         QTest::newRow("search criteria") << Stop::searchCriteria << "Search" << "Search";
         QTest::newRow("search results") << Stop::searchResults << "Search" << "Search";
@@ -595,15 +595,15 @@ private Q_SLOTS:
         }
     }
 
-    // The review of a CV import by keyboard alone: Tab reaches each item's actions, named for
-    // their item; Space decides and leaves the focus there; Return on Edit opens the dialog
+    // The review of a CV import by keyboard alone: it opens on the first item's Accept; Tab
+    // reaches each item's actions, named for their item; Space decides and leaves the focus there; Return on Edit opens the dialog
     // with the focus in its first field, and Escape closes it.
     void cvImportReviewByKeyboard()
     {
         FrameFixture f;
         QVERIFY(reach(Stop::cvImportReview, f));
         auto *screen = f.page<profile::CvImportScreen>();
-        QTRY_COMPARE_WITH_TIMEOUT(focusName(), QStringLiteral("Discard import"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(focusName(), QStringLiteral("Accept 'Python, SQL'"), 10000);
         const auto tabTo = [](const QString &name) {
             for (int i = 0; i < 40; ++i) {
                 if (focusName() == name)
@@ -612,7 +612,6 @@ private Q_SLOTS:
             }
             return false;
         };
-        QVERIFY(tabTo(QStringLiteral("Accept 'Python, SQL'")));
         QWidget *accept = QApplication::focusWidget();
         QTest::keyClick(accept, Qt::Key_Space);
         auto *tile = screen->reviewList()->tiles()[0];
@@ -624,7 +623,12 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(focusName(), QStringLiteral("job_title"), 5000);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QVERIFY(waitUntil([] { return QApplication::activeModalWidget() == nullptr; }));
+        QTRY_COMPARE_WITH_TIMEOUT(focusName(), QStringLiteral("Edit 'Analyst · Acme · 2020-03'"), 5000);
         QCOMPARE(f.count("PUT", QStringLiteral("/cv-imports/imp-1/items/2")), 0);
+        // The header's actions come by Shift+Tab.
+        for (int i = 0; i < 40 && focusName() != QLatin1String("Add to profile"); ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(focusName(), QStringLiteral("Add to profile"));
     }
 
     // Each error of the sign-in and registration forms is said once, and a field in
