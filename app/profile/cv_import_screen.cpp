@@ -21,6 +21,7 @@
 #include "platform/text/text.h"
 #include "profile/cv_import_review.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
@@ -35,6 +36,18 @@ kit::ListRow *switchRow(kit::ToggleSwitch *toggle, std::optional<kit::Icon> icon
 {
     toggle->setCheckable(true);
     return new kit::ListRow({.leading = icon ? new kit::IconGlyph(*icon, 22) : nullptr, .trailing = {toggle}, .wrapTitle = true});
+}
+
+// Back from Qt's file dialog, a window manager may hand the keyboard back to the window while
+// the dialog still blocks it: the window has the system's focus, but the widgets drop that
+// activation and never hear of another, so the window takes no key until clicked. Once no
+// dialog is open, the widgets are told.
+void takeBackActivation(QWidget *widget)
+{
+    QWidget *top = widget->window();
+    if (top->isVisible() && !top->isActiveWindow() && QGuiApplication::focusWindow() == top->windowHandle()
+        && !QApplication::activeModalWidget() && !QApplication::activePopupWidget())
+        QApplication::setActiveWindow(top);
 }
 
 } // namespace
@@ -189,7 +202,8 @@ void CvImportScreen::uploadCvImport()
                          choose_->setIcon(QIcon());
                      else
                          kit::setButtonIcon(choose_, kit::icons::uploadFile);
-                 }},
+                 },
+             .always = [this] { takeBackActivation(this); }},
             [this, self, c, file = *path, keepFile, useAi]() -> QCoro::Task<> {
                 QFile source(file);
                 if (!source.open(QIODevice::ReadOnly))

@@ -47,6 +47,8 @@ def pick_file(r):
     r.see("heading", "Education")
     r.see(None, "Check each detected item: accept, correct or reject it. Only accepted items will be added.")
     r.see(None, "Extraction confidence: 75%")
+    # The review opens on its first item's first action, the keyboard back in the window.
+    r.focus_is("push button", "Accept 'Awa Ndiaye · awa@example.org'")
 
 
 def decide(r, action, line, decision):
@@ -60,13 +62,7 @@ def decide(r, action, line, decision):
 
 
 def accept_edit_reject(r):
-    # Back from Qt's file dialog under this window manager the window has the keyboard again once
-    # clicked into, as in the other roads: the first decision by the pointer, the others by keys.
-    mark = r.request_mark()
-    r.click("push button", "Accept '%s'" % EXPERIENCE)
-    found = r.received("PUT", re.compile(r"^/api/v1/cv-imports/[^/]+/items/\d+$"), since=mark)
-    if (found.get("body") or {}).get("decision") != "accepted":
-        raise RoadFailure("Accept sent %r" % found.get("body"))
+    decide(r, "Accept", EXPERIENCE, "accepted")
     # The edit dialog: its first field has the focus; the field of study corrected.
     r.tab_to("push button", "Edit '%s'" % EDUCATION)
     r.keys.key("Return")
@@ -101,7 +97,7 @@ def in_french(r):
     road_settings.choose_french(r)
     r.keys.key("ctrl+1")
     r.arrived(re.compile("^Bonjour "))
-    r.tab_to("push button", fr("Import a CV", "getting_started"))
+    r.tab_to("push button", fr("Import a CV", "cv_import_screen"))
     r.keys.key("Return")
     r.arrived(fr("Import a CV", "cv_import_screen"))
     for english in ("Import your CV", "Choose a file", "Keep the CV file",
