@@ -12,7 +12,6 @@
 
 #include <optional>
 
-class QLabel;
 class QPushButton;
 
 namespace tsy::kit {
@@ -73,7 +72,6 @@ private:
     QPointer<CvImportReviewList> review_;
     QPushButton *discard_;
     QPushButton *apply_;
-    std::vector<std::function<void()>> texts_;
 };
 
 } // namespace tsy::profile
