@@ -459,9 +459,11 @@ void EngineDouble::logRequest(const Request &request)
                              // Outside "headers", which lists only what was sent.
                              {"authorization", request.headers.contains("authorization") ? "present" : "absent"},
                              {"bodySize", request.body.size()}};
-    // The profile's changes are kept whole, so a road can check what a screen sent; other
-    // bodies (passwords, tokens) are only counted.
-    if (request.path.startsWith(QLatin1String(kApiPrefix) + QLatin1String("/profile")) && !request.body.isEmpty())
+    // The profile's changes and the decisions on a CV import's items are kept whole, so a road
+    // can check what a screen sent; other bodies (passwords, tokens) are only counted.
+    const bool kept = request.path.startsWith(QLatin1String(kApiPrefix) + QLatin1String("/profile"))
+                      || (request.path.startsWith(QLatin1String(kApiPrefix) + QLatin1String("/cv-imports/")) && request.method == "PUT");
+    if (kept && !request.body.isEmpty())
         line["body"] = request.json();
     QFile file(requestLog_);
     if (file.open(QIODevice::WriteOnly | QIODevice::Append))

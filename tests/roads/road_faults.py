@@ -83,6 +83,10 @@ SCREENS = [
     # The engine's versions only add to the program's own on the version line: their failed read
     # leaves the line with the program's version and shows no error (see no_error_shown).
     ("settings: About", "GET?", API + "/version", settings_tab("About"), ("label", re.compile(r"^Version \d"))),
+    # The file choice reads only whether AI is usable, to offer its switch: without it, no switch and no error.
+    ("import a CV", "GET?", API + "/ai/settings",
+     lambda r: (r.keys.key("ctrl+1"), r.tab_to("push button", "Import a CV"), r.keys.key("Return")),
+     ("push button", "Choose a file")),
 ]
 
 

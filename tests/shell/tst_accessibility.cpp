@@ -4,6 +4,8 @@
 // and the frame's shortcuts on a French keyboard.
 #include "dashboard/dashboard_page.h"
 #include "profile/profile_screen.h"
+#include "profile/cv_import_review.h"
+#include "profile/cv_import_screen.h"
 #include "a11y_probe.h"
 #include "auth_fixture.h"
 #include "frame_fixture.h"
@@ -68,6 +70,7 @@
 #include <QApplication>
 #include <QPointer>
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -90,7 +93,8 @@ namespace {
 enum class Stop { welcome, chooseProfile, registration, recoveryPhrase, login, dashboard, accountMenu, palette,
                   shortcutsDialog, connectionDialog, unlock, help, about, trackingSheet, opportunityDetail,
                   monitors, notifications, sources, savedScreen, savedBoard, packet,
-                  searchCriteria, searchResults, searchHistory, pushedDetail, pushedSheet, pushedPacket, profile };
+                  searchCriteria, searchResults, searchHistory, pushedDetail, pushedSheet, pushedPacket, profile,
+                  cvImport, cvImportReview };
 
 bool activate(QWidget *window)
 {
@@ -328,6 +332,27 @@ class TestAccessibility : public QObject {
             }, 10000);
             return shown ? frame.window : nullptr;
         }
+        case Stop::cvImport:
+        case Stop::cvImportReview: {
+            auto &frame = static_cast<FrameFixture &>(f);
+            frame.signInAndShow(kit::locations::profileCv());
+            if (!activate(frame.window))
+                return nullptr;
+            auto *s = frame.page<profile::CvImportScreen>();
+            if (!s)
+                return nullptr;
+            if (stop == Stop::cvImport)
+                return frame.window;
+            const QString path = frame.dir.filePath(QStringLiteral("cv.txt"));
+            QFile cv(path);
+            if (!cv.open(QIODevice::WriteOnly))
+                return nullptr;
+            cv.write("Skills: Python, SQL\nExperience: Analyst | Acme | 2020-03\n");
+            cv.close();
+            frame.chooseNextFile(path);
+            s->chooseButton()->click();
+            return waitUntil([&] { return s->reviewList() != nullptr; }, 10000) ? frame.window : nullptr;
+        }
         case Stop::dashboard:
         case Stop::accountMenu:
         case Stop::palette:
@@ -545,6 +570,8 @@ private Q_SLOTS:
         QTest::newRow("saved screen") << Stop::savedScreen << "Saved" << "List";
         QTest::newRow("saved board") << Stop::savedBoard << "Saved" << "Board";
         QTest::newRow("my profile") << Stop::profile << "My profile" << "Import a CV";
+        QTest::newRow("cv import") << Stop::cvImport << "Import a CV" << "Choose a file";
+        QTest::newRow("cv import review") << Stop::cvImportReview << "Skills" << "Accept 'Python, SQL'";
         QTest::newRow("application packet") << Stop::packet << "Assisted Application Packet" << "Assisted Application Packet";
         QTest::newRow("search criteria") << Stop::searchCriteria << "Search" << "Search";
         QTest::newRow("search results") << Stop::searchResults << "Search" << "Search";
@@ -588,6 +615,42 @@ private Q_SLOTS:
             QCOMPARE(a11yNode(back).name, QStringLiteral("Back"));
             QCOMPARE(a11yNode(back).role, QAccessible::Button);
         }
+    }
+
+    // The review of a CV import by keyboard alone: it opens on the first item's Accept; Tab
+    // reaches each item's actions, named for their item; Space decides and leaves the focus there; Return on Edit opens the dialog
+    // with the focus in its first field, and Escape closes it.
+    void cvImportReviewByKeyboard()
+    {
+        FrameFixture f;
+        QVERIFY(reach(Stop::cvImportReview, f));
+        auto *screen = f.page<profile::CvImportScreen>();
+        QTRY_COMPARE_WITH_TIMEOUT(focusName(), QStringLiteral("Accept 'Python, SQL'"), 10000);
+        const auto tabTo = [](const QString &name) {
+            for (int i = 0; i < 40; ++i) {
+                if (focusName() == name)
+                    return true;
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            }
+            return false;
+        };
+        QWidget *accept = QApplication::focusWidget();
+        QTest::keyClick(accept, Qt::Key_Space);
+        auto *tile = screen->reviewList()->tiles()[0];
+        QVERIFY(waitUntil([&] { return tile->item().decision == QLatin1String("accepted"); }));
+        QCOMPARE(QApplication::focusWidget(), accept);
+        QVERIFY(tabTo(QStringLiteral("Edit 'Analyst · Acme · 2020-03'")));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(waitUntil([] { return QApplication::activeModalWidget() != nullptr; }));
+        QTRY_COMPARE_WITH_TIMEOUT(focusName(), QStringLiteral("job_title"), 5000);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(waitUntil([] { return QApplication::activeModalWidget() == nullptr; }));
+        QTRY_COMPARE_WITH_TIMEOUT(focusName(), QStringLiteral("Edit 'Analyst · Acme · 2020-03'"), 5000);
+        QCOMPARE(f.count("PUT", QStringLiteral("/cv-imports/imp-1/items/2")), 0);
+        // The header's actions come by Shift+Tab.
+        for (int i = 0; i < 40 && focusName() != QLatin1String("Add to profile"); ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(focusName(), QStringLiteral("Add to profile"));
     }
 
     // Each error of the sign-in and registration forms is said once, and a field in
