@@ -38,18 +38,6 @@ kit::ListRow *switchRow(kit::ToggleSwitch *toggle, std::optional<kit::Icon> icon
     return new kit::ListRow({.leading = icon ? new kit::IconGlyph(*icon, 22) : nullptr, .trailing = {toggle}, .wrapTitle = true});
 }
 
-// Back from Qt's file dialog, a window manager may hand the keyboard back to the window while
-// the dialog still blocks it: the window has the system's focus, but the widgets drop that
-// activation and never hear of another, so the window takes no key until clicked. Once no
-// dialog is open, the widgets are told.
-void takeBackActivation(QWidget *widget)
-{
-    QWidget *top = widget->window();
-    if (top->isVisible() && !top->isActiveWindow() && QGuiApplication::focusWindow() == top->windowHandle()
-        && !QApplication::activeModalWidget() && !QApplication::activePopupWidget())
-        QApplication::setActiveWindow(top);
-}
-
 } // namespace
 
 CvImportScreen::CvImportScreen(cells::Container &container, QWidget *parent) : QWidget(parent), container_(container)
@@ -203,7 +191,7 @@ void CvImportScreen::uploadCvImport()
                      else
                          kit::setButtonIcon(choose_, kit::icons::uploadFile);
                  },
-             .always = [this] { takeBackActivation(this); }},
+             .always = [this] { kit::takeBackActivation(this); }},
             [this, self, c, file = *path, keepFile, useAi]() -> QCoro::Task<> {
                 QFile source(file);
                 if (!source.open(QIODevice::ReadOnly))

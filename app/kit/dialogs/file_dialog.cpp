@@ -3,7 +3,9 @@
 #include "platform/async/async.h"
 
 #include <QDir>
+#include <QApplication>
 #include <QFileDialog>
+#include <QTimer>
 #include <QFileInfo>
 #include <QPointer>
 #include <QRegularExpression>
@@ -74,6 +76,8 @@ QCoro::Task<std::optional<QString>> openFileDialog(QWidget *parent, FileDialogRe
         co_return std::nullopt;
     const QStringList chosen = dialog->selectedFiles();
     dialog->deleteLater();
+    if (parent)
+        QTimer::singleShot(0, parent, [parent] { takeBackActivation(parent); });
     if (result != QDialog::Accepted || chosen.isEmpty() || chosen.front().isEmpty())
         co_return std::nullopt;
     if (folders)
@@ -98,6 +102,14 @@ QCoro::Task<std::optional<QString>> askSavePath(cells::Container &container, QWi
     auto asked = container.read(fileDialogProvider)(parent, request);
     const std::optional<QString> path = co_await std::move(asked);
     co_return path;
+}
+
+void takeBackActivation(QWidget *widget)
+{
+    QWidget *top = widget->window();
+    if (top->isVisible() && !top->isActiveWindow() && QGuiApplication::focusWindow() == top->windowHandle()
+        && !QApplication::activeModalWidget() && !QApplication::activePopupWidget())
+        QApplication::setActiveWindow(top);
 }
 
 QString safeFileName(const QString &wanted, const QString &fallback)

@@ -77,4 +77,11 @@ QCoro::Task<std::optional<QString>> askSavePath(cells::Container &container, QWi
 // apart with "_", at most 120 characters; `fallback` when nothing is left.
 QString safeFileName(const QString &wanted, const QString &fallback);
 
+// Back from a file dialog, a window manager may hand the keyboard back to the window while the
+// dialog still blocks it: the window has the system's focus, but its widgets drop that
+// activation and never hear of another, so the window takes no key until clicked. Once no
+// dialog or popup is open, the widgets are told. Every file dialog of openFileDialog does this
+// as it closes; a screen that keeps its window busy meanwhile calls it again once done.
+void takeBackActivation(QWidget *widget);
+
 } // namespace tsy::kit
