@@ -6,6 +6,7 @@
 #include "cv/cv_versions_tab.h"
 #include "cv/tailor_cv_tab.h"
 #include "engine_connection/engine_client.h"
+#include "kit/a11y/focus_carry.h"
 #include "kit/actions/last_writes.h"
 #include "kit/actions/screen_action.h"
 #include "kit/dialogs/dialogs.h"
@@ -142,6 +143,10 @@ CvEditor::CvEditor(cells::Container &container, QString documentId, std::functio
                                          .tabsName = [] { return text::tx("Onglets du CV", "CV tabs"); }});
             // The page's own heading names the CV; the tabs need none of their own.
             tabs_->titleLabel()->hide();
+            // Opened to be edited: the keyboard starts in the CV's title.
+            if (content_)
+                if (auto *title = content_->findChild<kit::TextField *>(QStringLiteral("cvTitle")))
+                    QTimer::singleShot(0, title->lineEdit(), [edit = title->lineEdit()] { edit->setFocus(Qt::OtherFocusReason); });
             return tabs_;
         },
         // A later answer never replaces the working copy; after a reload it fills a new one.
@@ -393,6 +398,7 @@ QWidget *CvEditor::buildTab(int index)
     editScroll_->setObjectName(QStringLiteral("cvEditScroll"));
     editScroll_->setWidgetResizable(true);
     editScroll_->setFrameShape(QFrame::NoFrame);
+    editScroll_->setFocusPolicy(Qt::NoFocus); // its fields take the Tab, not the area
     rebuildEdit();
     return editScroll_;
 }
@@ -403,8 +409,13 @@ void CvEditor::rebuildEdit()
         return;
     // A structural change builds the fields again from the working copy, where the view was.
     const int scrolled = editScroll_->verticalScrollBar()->value();
-    QWidget *old = editScroll_->takeWidget();
+    QWidget *old = editScroll_->widget();
+    const kit::a11y::FocusCarry carry(old);
     content_ = buildEdit();
+    // The focus goes across before the old fields go: a button pressed (Move up, Add) or a
+    // box ticked keeps the keyboard where it was.
+    carry.giveTo(content_);
+    editScroll_->takeWidget();
     editScroll_->setWidget(content_);
     editScroll_->verticalScrollBar()->setValue(scrolled);
     if (old)
@@ -477,6 +488,7 @@ QWidget *CvEditor::buildEdit()
         auto *area = new QPlainTextEdit;
         area->setObjectName(QStringLiteral("cv_") + QLatin1String(key));
         area->setAccessibleName(cvSectionTitle(text::current(), QLatin1String(key)));
+        area->setTabChangesFocus(true);
         area->setPlainText(shownText(data.if_contains(key)));
         area->setFixedHeight(std::string_view(key) == "summary" ? 96 : 56);
         connect(area, &QPlainTextEdit::textChanged, this, [this, area, key, changed] {

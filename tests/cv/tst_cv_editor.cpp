@@ -201,6 +201,17 @@ private Q_SLOTS:
         QCOMPARE(lastPut().at("data").at("identity").at("phone").as_string(), "0102");
     }
 
+    void aFailedSaveOnLeavingIsTold()
+    {
+        openCv();
+        CvEditor::setAutosaveDelay(60s);
+        type(line(QStringLiteral("cvIdentity_phone")), QStringLiteral("0102"));
+        failNextPut();
+        kit::goTo(*f->container, kit::locations::help());
+        QVERIFY(waitUntil([&] { return snackbar() && snackbar()->kind() == kit::Snackbar::Kind::Error; }));
+        QCOMPARE(puts(), 1);
+    }
+
     void anEmptyTitleIsLeftOut()
     {
         openCv({}, "");

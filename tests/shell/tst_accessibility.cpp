@@ -30,6 +30,9 @@
 #include "kit/widgets/list_row.h"
 #include "kit/widgets/item_list_view.h"
 #include "help/help_screen.h"
+#include "cv/cv_documents_screen.h"
+#include "cv/cv_editor.h"
+#include "cv_store.h"
 #include "kit/settings/language_picker.h"
 #include "settings/account_security_tab.h"
 #include "settings/updates_section.h"
@@ -90,7 +93,8 @@ namespace {
 enum class Stop { welcome, chooseProfile, registration, recoveryPhrase, login, dashboard, accountMenu, palette,
                   shortcutsDialog, connectionDialog, unlock, help, about, trackingSheet, opportunityDetail,
                   monitors, notifications, sources, savedScreen, savedBoard, packet,
-                  searchCriteria, searchResults, searchHistory, pushedDetail, pushedSheet, pushedPacket, profile };
+                  searchCriteria, searchResults, searchHistory, pushedDetail, pushedSheet, pushedPacket, profile,
+                  cvDocuments, cvEditor };
 
 bool activate(QWidget *window)
 {
@@ -157,7 +161,8 @@ QKeyEvent *key(int k, Qt::KeyboardModifiers mods, quint32 scanCode, const QStrin
 // What Tab stops at: shown, enabled, taking the Tab focus, and no scrolling container.
 bool takesTab(const QWidget *w)
 {
-    return w->isEnabled() && w->isVisibleTo(w->window()) && (w->focusPolicy() & Qt::TabFocus) && !qobject_cast<const QScrollArea *>(w);
+    return w->isEnabled() && w->isVisibleTo(w->window()) && (w->focusPolicy() & Qt::TabFocus) && !qobject_cast<const QScrollArea *>(w)
+           && w->window()->windowType() != Qt::Popup; // a drop-down's closed list is no part of the page
 }
 
 // Presses Tab from the focused widget until the focus comes back to it (or there is none, or
@@ -327,6 +332,27 @@ class TestAccessibility : public QObject {
                 return s && s->page();
             }, 10000);
             return shown ? frame.window : nullptr;
+        }
+        case Stop::cvDocuments:
+        case Stop::cvEditor: {
+            auto &frame = static_cast<FrameFixture &>(f);
+            frame.server->data<enginedouble::CvDouble>().create(
+                boost::json::object{{"title", "Dev CV"}, {"language", "en"}, {"data", boost::json::object{{"summary", "Qt."}}}});
+            frame.signInAndShow(kit::locations::cvDocuments());
+            if (!activate(frame.window))
+                return nullptr;
+            const auto card = [&] { auto *s = frame.page<cv::CvDocumentsScreen>(); return s ? s->findChild<QWidget *>(QStringLiteral("CvDocumentCard")) : nullptr; };
+            if (!waitUntil([&] { return card() != nullptr; }, 10000))
+                return nullptr;
+            if (stop == Stop::cvEditor) {
+                card()->findChildren<kit::IconButton *>().at(0)->click();
+                if (!waitUntil([&] { auto *e = frame.page<cv::CvDocumentsScreen>()->editor(); return e && e->editContent(); }, 10000))
+                    return nullptr;
+            }
+            // The offscreen platform lets the window go inactive while the cards come in.
+            if (!activate(frame.window))
+                return nullptr;
+            return frame.window;
         }
         case Stop::dashboard:
         case Stop::accountMenu:
@@ -523,6 +549,8 @@ private Q_SLOTS:
         QTest::newRow("saved screen") << Stop::savedScreen << "Saved" << "List";
         QTest::newRow("saved board") << Stop::savedBoard << "Saved" << "Board";
         QTest::newRow("my profile") << Stop::profile << "My profile" << "Import a CV";
+        QTest::newRow("my CVs") << Stop::cvDocuments << "My CV & Documents" << "Import a CV";
+        QTest::newRow("CV editor") << Stop::cvEditor << "Dev CV" << "CV title";
         QTest::newRow("application packet") << Stop::packet << "Assisted Application Packet" << "Assisted Application Packet";
         QTest::newRow("search criteria") << Stop::searchCriteria << "Search" << "Search";
         QTest::newRow("search results") << Stop::searchResults << "Search" << "Search";
@@ -798,6 +826,8 @@ private Q_SLOTS:
         QTest::newRow("monitors") << Stop::monitors;
         QTest::newRow("notifications") << Stop::notifications;
         QTest::newRow("sources") << Stop::sources;
+        QTest::newRow("my CVs") << Stop::cvDocuments;
+        QTest::newRow("CV editor") << Stop::cvEditor;
     }
     void tabReachesEveryControl()
     {
@@ -1176,6 +1206,8 @@ private Q_SLOTS:
         QTest::newRow("saved board") << Stop::savedBoard << QStringList{"Saved", "Discovered", "Preparing", "Interview"};
         QTest::newRow("monitors") << Stop::monitors << QStringList{"Monitors", "Stages à Douala", "Bourses de master"};
         QTest::newRow("search criteria") << Stop::searchCriteria << QStringList{"Search", "Search criteria"};
+        QTest::newRow("CV editor") << Stop::cvEditor << QStringList{"Dev CV", "Template", "Personal Info", "Professional summary",
+                                                                    "Experience", "References", "Interests"};
         QTest::newRow("search results") << Stop::searchResults << QStringList{"Search", "Search complete", "12 results"};
     }
     void sectionTitlesAreHeadings()
