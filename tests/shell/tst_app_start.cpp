@@ -104,6 +104,16 @@ struct AppFixture {
 
 QColor pixelAt(QWidget &w, QPoint p) { return w.grab().toImage().pixelColor(p); }
 
+// A supervisor that finds no engine to start: quitting has nothing to stop but its state.
+void withoutEngine(AppFixture &app)
+{
+    app.container.overrideWith(engine::engineSupervisorProvider, [](cells::Ref) {
+        engine::EngineSupervisor::Config config;
+        config.locate = []() -> engine::EngineCommand { throw std::runtime_error("no engine in this test"); };
+        return std::make_shared<engine::EngineSupervisor>(config);
+    });
+}
+
 } // namespace
 
 class TestAppStart : public QObject {
@@ -434,11 +444,7 @@ private Q_SLOTS:
     {
         DataDir data;
         AppFixture app;
-        app.container.overrideWith(engine::engineSupervisorProvider, [](cells::Ref) {
-            engine::EngineSupervisor::Config config;
-            config.locate = []() -> engine::EngineCommand { throw std::runtime_error("no engine in this test"); };
-            return std::make_shared<engine::EngineSupervisor>(config);
-        });
+        withoutEngine(app);
         QVERIFY(app.run());
         QPointer<QWidget> w = app.window->window();
         w->close(); // reported, not carried out: the quit routine runs
@@ -456,11 +462,7 @@ private Q_SLOTS:
     {
         DataDir data;
         AppFixture app;
-        app.container.overrideWith(engine::engineSupervisorProvider, [](cells::Ref) {
-            engine::EngineSupervisor::Config config;
-            config.locate = []() -> engine::EngineCommand { throw std::runtime_error("no engine in this test"); };
-            return std::make_shared<engine::EngineSupervisor>(config);
-        });
+        withoutEngine(app);
         QVERIFY(app.run());
         app.container.read(quitStateProvider)->lastWritesTimeout = std::chrono::milliseconds(100);
         auto engineStoppedWhenWritten = std::make_shared<std::optional<bool>>();
