@@ -219,6 +219,11 @@ private Q_SLOTS:
         type(line(QStringLiteral("cvIdentity_city")), QStringLiteral("Nice"));
         QVERIFY(waitUntil([&] { return editor()->saveState() == CvSaveState::saved; }));
         QVERIFY(!lastPut().contains("title"));
+        // The export suggests the title as typed: nothing but the format.
+        f->chooseNextFile(std::nullopt);
+        editor()->pdfButton()->click();
+        QVERIFY(waitUntil([&] { return !f->fileRequests().empty(); }));
+        QCOMPARE(f->fileRequests().back().suggestedName, QStringLiteral(".pdf"));
     }
 
     void movingAnEntryUpShowsItsValuesInTheirNewPlace()
