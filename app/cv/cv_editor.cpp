@@ -128,10 +128,17 @@ CvEditor::CvEditor(cells::Container &container, QString documentId, std::functio
         async::spawn(QStringLiteral("save a CV"), [this]() -> QCoro::Task<> { co_await saveCvDocument(); });
     });
 
+    // A CV opened again soon after its last editor is read again: what the cell kept may
+    // predate that editor's saves, and a working copy made from it would undo them.
+    if (container_.exists(cvDocumentProvider(documentId_)))
+        container_.invalidate(cvDocumentProvider(documentId_));
     auto *body = new kit::AsyncView(
         container_, cvDocumentProvider(documentId_),
         [this](const CvDocument &document) -> QWidget * {
-            load(document);
+            // Kept data shown while the document is read again: the working copy waits for
+            // the answer (the update below).
+            if (!container_.read(cvDocumentProvider(documentId_)).isRefreshing())
+                load(document);
             tabs_ = new kit::TabbedPage({.name = QStringLiteral("cvEditor"),
                                          .title = [] { return QString(); },
                                          .tabs = {{[] { return text::tx("Modifier", "Edit"); }},
@@ -208,7 +215,13 @@ QString CvEditor::pageTitle() const
     return copy_->title.isEmpty() ? text::tx("Mon CV & Documents", "My CV & Documents") : copy_->title;
 }
 
-void CvEditor::refreshTitle() { static_cast<kit::PageScaffold *>(page_)->setTitle(pageTitle()); }
+void CvEditor::refreshTitle()
+{
+    // A document the cell still held is loaded while the page is being made: its title
+    // comes once the page is there.
+    if (page_)
+        static_cast<kit::PageScaffold *>(page_)->setTitle(pageTitle());
+}
 
 void CvEditor::load(const CvDocument &document)
 {

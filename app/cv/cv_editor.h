@@ -107,7 +107,7 @@ private:
     QPushButton *pdf_;
     QPushButton *docx_;
     QPushButton *save_;
-    QWidget *page_;
+    QWidget *page_ = nullptr;
     QPointer<QScrollArea> editScroll_;
     QPointer<kit::TabbedPage> tabs_;
     QPointer<QWidget> content_;

@@ -17,6 +17,7 @@
 #include "kit/navigation/locations.h"
 #include "kit/navigation/navigation.h"
 #include "kit/pageparts/async_view.h"
+#include "kit/pageparts/states.h"
 #include "kit/settings/preferences.h"
 #include "kit/pageparts/tabbed_page.h"
 #include "kit/widgets/chip.h"
@@ -210,6 +211,38 @@ private Q_SLOTS:
         kit::goTo(*f->container, kit::locations::help());
         QVERIFY(waitUntil([&] { return snackbar() && snackbar()->kind() == kit::Snackbar::Kind::Error; }));
         QCOMPARE(puts(), 1);
+    }
+
+    // Opened again a moment later, the CV shows what it had while it reads again; a failed
+    // read then shows the error with Retry.
+    void reopenedWhileTheReadFailsOffersRetry()
+    {
+        openCv();
+        editor()->backButton()->click();
+        QVERIFY(waitUntil([&] { return !screen()->editor(); }));
+        enginedouble::Fault fault;
+        fault.code = QStringLiteral("internal_error");
+        f->server->setFault("GET", QString::fromLatin1(enginedouble::kApiPrefix) + kPut, fault);
+        QVERIFY(waitUntil([&] { return !screen()->findChildren<QWidget *>(QStringLiteral("CvDocumentCard")).isEmpty(); }));
+        screen()->findChild<QWidget *>(QStringLiteral("CvDocumentCard"))->findChildren<kit::IconButton *>().at(0)->click();
+        QVERIFY(waitUntil([&] { return editor() && editor()->findChild<kit::ErrorState *>(); }));
+    }
+
+    // Opened again a moment later, the CV shows what its last editor saved, not what was
+    // first read: an edit made from the older copy would undo that save.
+    void reopenedShowsWhatWasSaved()
+    {
+        openCv();
+        type(line(QStringLiteral("cvIdentity_city")), QStringLiteral("Lyon"));
+        QVERIFY(waitUntil([&] { return editor()->saveState() == CvSaveState::saved; }));
+        editor()->backButton()->click();
+        QVERIFY(waitUntil([&] { return !screen()->editor(); }));
+        QVERIFY(waitUntil([&] { return !screen()->findChildren<QWidget *>(QStringLiteral("CvDocumentCard")).isEmpty(); }));
+        screen()->findChild<QWidget *>(QStringLiteral("CvDocumentCard"))->findChildren<kit::IconButton *>().at(0)->click();
+        QVERIFY(waitUntil([&] { return line(QStringLiteral("cvIdentity_city")) && line(QStringLiteral("cvIdentity_city"))->text() == QStringLiteral("Lyon"); }));
+        type(line(QStringLiteral("cvIdentity_country")), QStringLiteral("France"));
+        QVERIFY(waitUntil([&] { return editor()->saveState() == CvSaveState::saved && puts() == 2; }));
+        QCOMPARE(lastPut().at("data").at("identity").at("city").as_string(), "Lyon");
     }
 
     void anEmptyTitleIsLeftOut()
