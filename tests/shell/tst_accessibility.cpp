@@ -30,6 +30,7 @@
 #include "kit/widgets/list_row.h"
 #include "kit/widgets/item_list_view.h"
 #include "help/help_screen.h"
+#include "kit/pageparts/async_view.h"
 #include "cv/cv_documents_screen.h"
 #include "cv/cv_editor.h"
 #include "cv_store.h"
@@ -1217,6 +1218,42 @@ private Q_SLOTS:
         FrameFixture f;
         QWidget *root = reach(stop, f);
         QVERIFY(root);
+        const QStringList found = headings(root);
+        for (const QString &title : expected)
+            QVERIFY2(found.contains(title), qPrintable(title + QStringLiteral(" not in: ") + found.join(QStringLiteral(" | "))));
+    }
+
+    // Each tab of the CV editor, reached from its tab bar by the arrow keys: nothing that
+    // takes the focus is nameless, and its sections are headed.
+    void cvEditorTabs_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("preview") << 1 << QStringList{};
+        QTest::newRow("quality") << 2 << QStringList{"Indicators", "Points to check"};
+        QTest::newRow("versions") << 3 << QStringList{"Stored versions"};
+        QTest::newRow("tailor") << 4 << QStringList{};
+    }
+    void cvEditorTabs()
+    {
+        QFETCH(int, tab);
+        QFETCH(QStringList, expected);
+        FrameFixture f;
+        QWidget *root = reach(Stop::cvEditor, f);
+        QVERIFY(root);
+        cv::CvEditor *editor = f.page<cv::CvDocumentsScreen>()->editor();
+        QTabBar *bar = editor->tabs()->tabBar();
+        bar->setFocus(Qt::TabFocusReason);
+        for (int i = 0; i < tab; ++i)
+            QTest::keyClick(bar, Qt::Key_Right);
+        QCOMPARE(editor->tabs()->currentTab(), tab);
+        QWidget *page = editor->tabs()->currentPage();
+        QVERIFY(waitUntil([&] {
+            auto *view = page->findChild<kit::AsyncView *>();
+            return view && view->shown() == kit::AsyncView::Shown::Data;
+        }));
+        const QStringList unnamed = unnamedFocusables(root);
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral(", "))));
         const QStringList found = headings(root);
         for (const QString &title : expected)
             QVERIFY2(found.contains(title), qPrintable(title + QStringLiteral(" not in: ") + found.join(QStringLiteral(" | "))));
