@@ -1,5 +1,7 @@
 #include "cv/cv_documents_screen.h"
 
+#include "kit/a11y/accessibility.h"
+
 #include "cv/cv_api.h"
 #include "cv/cv_document_card.h"
 #include "cv/cv_editor.h"
@@ -22,6 +24,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedLayout>
 
 namespace tsy::cv {
@@ -91,14 +94,20 @@ QWidget *CvDocumentsScreen::buildList(const std::vector<CvDocument> &documents)
     kit::layout::Grid{}.flow(cards, 2).spacing(16, 16).padding({16, 16, 16, 16}).attachTo(grid);
     auto *whole = new QWidget;
     kit::layout::Column{grid, kit::layout::Stretch{}}.attachTo(whole);
+    // The list replaced the loading state: the focus goes where a new page would put it.
+    kit::a11y::focusArrivedPage(this);
     return kit::scrollArea(whole);
 }
 
 void CvDocumentsScreen::open(const QString &id)
 {
-    // Another CV gets an editor of its own; the one it replaces sends its last edits as it goes.
-    if (editor_)
-        delete editor_.data();
+    // Another CV gets an editor of its own; the one it replaces sends its last edits as it
+    // goes, on the next turn: the request may come from inside it (Tailor's "Open").
+    if (editor_) {
+        stack_->removeWidget(editor_);
+        editor_->hide();
+        editor_->deleteLater();
+    }
     openId_ = id;
     editor_ = new CvEditor(
         container_, id, [this] { closeEditor(); }, [this](QString other) { open(other); });

@@ -1,7 +1,13 @@
 #include "cv/cv_editor.h"
 
 #include "cv/cv_api.h"
+#include "cv/cv_derived_tabs.h"
+#include "cv/cv_review_api.h"
+#include "cv/cv_versions_tab.h"
+#include "cv/tailor_cv_tab.h"
 #include "engine_connection/engine_client.h"
+#include "kit/a11y/focus_carry.h"
+#include "kit/actions/last_writes.h"
 #include "kit/actions/screen_action.h"
 #include "kit/dialogs/dialogs.h"
 #include "kit/dialogs/file_dialog.h"
@@ -13,6 +19,7 @@
 #include "kit/pageparts/frames.h"
 #include "kit/pageparts/icons.h"
 #include "kit/pageparts/styled.h"
+#include "kit/pageparts/tabbed_page.h"
 #include "kit/widgets/icon_button.h"
 #include "kit/widgets/toggle_switch.h"
 #include "platform/async/async.h"
@@ -121,16 +128,33 @@ CvEditor::CvEditor(cells::Container &container, QString documentId, std::functio
         async::spawn(QStringLiteral("save a CV"), [this]() -> QCoro::Task<> { co_await saveCvDocument(); });
     });
 
+    // A CV opened again soon after its last editor is read again: what the cell kept may
+    // predate that editor's saves, and a working copy made from it would undo them.
+    if (container_.exists(cvDocumentProvider(documentId_)))
+        container_.invalidate(cvDocumentProvider(documentId_));
     auto *body = new kit::AsyncView(
         container_, cvDocumentProvider(documentId_),
         [this](const CvDocument &document) -> QWidget * {
-            load(document);
-            editScroll_ = new QScrollArea;
-            editScroll_->setObjectName(QStringLiteral("cvEditScroll"));
-            editScroll_->setWidgetResizable(true);
-            editScroll_->setFrameShape(QFrame::NoFrame);
-            rebuildEdit();
-            return editScroll_;
+            // Kept data shown while the document is read again: the working copy waits for
+            // the answer (the update below).
+            if (!container_.read(cvDocumentProvider(documentId_)).isRefreshing())
+                load(document);
+            tabs_ = new kit::TabbedPage({.name = QStringLiteral("cvEditor"),
+                                         .title = [] { return QString(); },
+                                         .tabs = {{[] { return text::tx("Modifier", "Edit"); }},
+                                                  {[] { return text::tx("Aperçu", "Preview"); }, {}, kit::TabbedPage::Keep::rebuilt},
+                                                  {[] { return text::tx("Qualité & ATS", "Quality & ATS"); }, {}, kit::TabbedPage::Keep::rebuilt},
+                                                  {[] { return text::tx("Historique des versions", "Version history"); }, {}, kit::TabbedPage::Keep::rebuilt},
+                                                  {[] { return text::tx("Adapter pour une offre", "Tailor for an opportunity"); }, {}, kit::TabbedPage::Keep::rebuilt}},
+                                         .build = [this](int index) { return buildTab(index); },
+                                         .tabsName = [] { return text::tx("Onglets du CV", "CV tabs"); }});
+            // The page's own heading names the CV; the tabs need none of their own.
+            tabs_->titleLabel()->hide();
+            // Opened to be edited: the keyboard starts in the CV's title.
+            if (content_)
+                if (auto *title = content_->findChild<kit::TextField *>(QStringLiteral("cvTitle")))
+                    QTimer::singleShot(0, title->lineEdit(), [edit = title->lineEdit()] { edit->setFocus(Qt::OtherFocusReason); });
+            return tabs_;
         },
         // A later answer never replaces the working copy; after a reload it fills a new one.
         {.update = [this](QWidget *, const CvDocument &document) {
@@ -139,6 +163,12 @@ CvEditor::CvEditor(cells::Container &container, QString documentId, std::functio
                  rebuildEdit();
              }
          }});
+
+    // Edits not sent when the application quits are sent before the engine stops.
+    container_.read(kit::lastWritesProvider)->add(this, [self = QPointer<CvEditor>(this)]() -> QCoro::Task<> {
+        if (self && (self->state_ != CvSaveState::saved || self->line_->busy))
+            co_await self->saveCvDocument();
+    });
 
     auto *page = new kit::PageScaffold({.body = body, .actions = {stateLabel_, back_, pdf_, docx_, save_}, .scrollable = false});
     page_ = page;
@@ -155,16 +185,28 @@ CvEditor::CvEditor(cells::Container &container, QString documentId, std::functio
 CvEditor::~CvEditor()
 {
     autosave_.stop();
-    // Leaving with unsaved edits sends them once more; the body is built now, from values,
-    // and the PUT needs nothing of this editor.
-    if (copy_->working && (state_ != CvSaveState::saved || inFlight_) && changes_ > 0) {
+    // Leaving with unsaved edits sends them once more. The body is built now, from values;
+    // the PUT needs nothing of this editor, waits for one on its way, and tells a failure
+    // in the window the editor was in.
+    if (copy_->working && (state_ != CvSaveState::saved || line_->busy) && changes_ > 0) {
         json::object body = cvSaveBody(copy_->title, copy_->templateId, copy_->language, *copy_->working);
-        cells::Container *container = &container_;
-        QString id = documentId_;
-        async::spawn(QStringLiteral("save a CV on leaving"), [container, id, body = std::move(body)]() mutable -> QCoro::Task<> {
-            co_await api::updateCvDocument(engine::requireEngineClientForScreen(*container), id, std::move(body));
-            container->invalidate(cvDocumentsProvider);
-        });
+        async::spawn(QStringLiteral("save a CV on leaving"),
+                     [container = &container_, id = documentId_, line = line_, host = QPointer<QWidget>(window()),
+                      body = std::move(body)]() mutable -> QCoro::Task<> {
+                         while (line->busy)
+                             co_await qCoro(line.get(), &CvSaveLine::idle);
+                         line->busy = true;
+                         try {
+                             co_await api::updateCvDocument(engine::requireEngineClientForScreen(*container), id, std::move(body));
+                         } catch (...) {
+                             line->finish();
+                             if (host)
+                                 kit::showErrorSnackbar(host, std::current_exception());
+                             co_return;
+                         }
+                         line->finish();
+                         container->invalidate(cvDocumentsProvider);
+                     });
     }
 }
 
@@ -173,7 +215,13 @@ QString CvEditor::pageTitle() const
     return copy_->title.isEmpty() ? text::tx("Mon CV & Documents", "My CV & Documents") : copy_->title;
 }
 
-void CvEditor::refreshTitle() { static_cast<kit::PageScaffold *>(page_)->setTitle(pageTitle()); }
+void CvEditor::refreshTitle()
+{
+    // A document the cell still held is loaded while the page is being made: its title
+    // comes once the page is there.
+    if (page_)
+        static_cast<kit::PageScaffold *>(page_)->setTitle(pageTitle());
+}
 
 void CvEditor::load(const CvDocument &document)
 {
@@ -195,14 +243,23 @@ void CvEditor::setState(CvSaveState state)
 void CvEditor::scheduleCvAutosave(bool structural)
 {
     ++changes_;
-    setState(inFlight_ ? CvSaveState::saving : CvSaveState::dirty);
-    if (!inFlight_)
-        setState(CvSaveState::dirty);
+    setState(CvSaveState::dirty);
     if (structural) {
         ++revision_;
         rebuildEdit();
     }
     autosave_.start(autosaveDelay);
+}
+
+QCoro::Task<> CvEditor::waitForSaveLine()
+{
+    QPointer<CvEditor> self(this);
+    const std::shared_ptr<CvSaveLine> line = line_;
+    while (line->busy) {
+        co_await qCoro(line.get(), &CvSaveLine::idle);
+        if (!self)
+            co_return;
+    }
 }
 
 QCoro::Task<bool> CvEditor::saveCvDocument()
@@ -211,38 +268,34 @@ QCoro::Task<bool> CvEditor::saveCvDocument()
     autosave_.stop();
     // One PUT at a time: a save asked while one is on its way waits for it, then sends what
     // changed since, if anything did.
-    while (inFlight_) {
-        co_await qCoro(this, &CvEditor::saveFinished);
-        if (!self)
-            co_return false;
-    }
-    if (!copy_->working || (state_ == CvSaveState::saved))
+    co_await waitForSaveLine();
+    if (!self || held_)
+        co_return false;
+    if (!copy_->working || state_ == CvSaveState::saved)
         co_return true;
     const quint64 sentAt = changes_;
     const int generation = generation_;
     json::object body = cvSaveBody(copy_->title, copy_->templateId, copy_->language, *copy_->working);
     setState(CvSaveState::saving);
-    inFlight_ = true;
+    const std::shared_ptr<CvSaveLine> line = line_;
+    line->busy = true;
     std::exception_ptr failure;
     try {
         co_await api::updateCvDocument(engine::requireEngineClientForScreen(container_), documentId_, std::move(body));
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
+    line->finish();
+    // The editor gone or reloaded since: this answer changes nothing here.
+    if (!self || generation != generation_)
         co_return !failure;
-    inFlight_ = false;
-    if (generation != generation_) {
-        Q_EMIT saveFinished();
-        co_return !failure;
-    }
     if (failure) {
         setState(CvSaveState::dirty);
         kit::showErrorSnackbar(this, failure);
-        Q_EMIT saveFinished();
         co_return false;
     }
     container_.invalidate(cvDocumentsProvider);
+    invalidateCvDerived(container_, documentId_);
     if (changes_ == sentAt) {
         setState(CvSaveState::saved);
     } else {
@@ -250,33 +303,52 @@ QCoro::Task<bool> CvEditor::saveCvDocument()
         setState(CvSaveState::dirty);
         autosave_.start(autosaveDelay);
     }
-    Q_EMIT saveFinished();
     co_return true;
 }
 
 void CvEditor::reloadCvDocument()
 {
-    async::spawn(QStringLiteral("reload a CV"), [this, self = QPointer<CvEditor>(this)]() -> QCoro::Task<> {
-        autosave_.stop();
-        // A save on its way lands before the reload, never over the version read back.
-        while (inFlight_) {
-            co_await qCoro(this, &CvEditor::saveFinished);
-            if (!self)
-                co_return;
-        }
-        ++generation_;
-        copy_->working.reset();
-        changes_ = 0;
-        setState(CvSaveState::saved);
-        ++revision_;
-        container_.invalidate(cvDocumentProvider(documentId_));
-    });
+    autosave_.stop();
+    ++generation_;
+    copy_->working.reset();
+    changes_ = 0;
+    setState(CvSaveState::saved);
+    ++revision_;
+    container_.invalidate(cvDocumentProvider(documentId_));
+    invalidateCvDerived(container_, documentId_);
+}
+
+QCoro::Task<> CvEditor::restoreThrough(std::function<QCoro::Task<>()> restore)
+{
+    QPointer<CvEditor> self(this);
+    // A save on its way lands before the restore, never over the version restored; none
+    // starts while the engine restores.
+    autosave_.stop();
+    held_ = true;
+    co_await waitForSaveLine();
+    if (!self)
+        co_return;
+    std::exception_ptr failure;
+    try {
+        co_await restore();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    held_ = false;
+    if (failure) {
+        if (state_ != CvSaveState::saved)
+            autosave_.start(autosaveDelay);
+        std::rethrow_exception(failure);
+    }
+    reloadCvDocument();
 }
 
 void CvEditor::back()
 {
     async::spawn(QStringLiteral("close a CV"), [this, self = QPointer<CvEditor>(this)]() -> QCoro::Task<> {
-        if (state_ != CvSaveState::saved || inFlight_) {
+        if (state_ != CvSaveState::saved || line_->busy) {
             const bool saved = co_await saveCvDocument();
             if (!self || !saved)
                 co_return;
@@ -290,7 +362,7 @@ void CvEditor::back()
 void CvEditor::exportCvDocument(QString format)
 {
     async::spawn(QStringLiteral("export a CV"), [this, self = QPointer<CvEditor>(this), format]() -> QCoro::Task<> {
-        if (state_ != CvSaveState::saved || inFlight_) {
+        if (state_ != CvSaveState::saved || line_->busy) {
             const bool saved = co_await saveCvDocument();
             if (!self || !saved)
                 co_return;
@@ -316,14 +388,47 @@ void CvEditor::exportCvDocument(QString format)
     });
 }
 
+QWidget *CvEditor::buildTab(int index)
+{
+    switch (index) {
+    case 1:
+        return new CvPreviewTab(container_, documentId_);
+    case 2:
+        return new CvQualityTab(container_, documentId_);
+    case 3:
+        return new CvVersionsTab(container_, documentId_, [self = QPointer<CvEditor>(this)](std::function<QCoro::Task<>()> restore) -> QCoro::Task<> {
+            if (!self)
+                co_return;
+            QCoro::Task<> restoring = self->restoreThrough(std::move(restore));
+            co_await std::move(restoring);
+        });
+    case 4:
+        return new TailorCvTab(container_, documentId_, onOpen_);
+    default:
+        break;
+    }
+    editScroll_ = new QScrollArea;
+    editScroll_->setObjectName(QStringLiteral("cvEditScroll"));
+    editScroll_->setWidgetResizable(true);
+    editScroll_->setFrameShape(QFrame::NoFrame);
+    editScroll_->setFocusPolicy(Qt::NoFocus); // its fields take the Tab, not the area
+    rebuildEdit();
+    return editScroll_;
+}
+
 void CvEditor::rebuildEdit()
 {
     if (!editScroll_ || !copy_->working)
         return;
     // A structural change builds the fields again from the working copy, where the view was.
     const int scrolled = editScroll_->verticalScrollBar()->value();
-    QWidget *old = editScroll_->takeWidget();
+    QWidget *old = editScroll_->widget();
+    const kit::a11y::FocusCarry carry(old);
     content_ = buildEdit();
+    // The focus goes across before the old fields go: a button pressed (Move up, Add) or a
+    // box ticked keeps the keyboard where it was.
+    carry.giveTo(content_);
+    editScroll_->takeWidget();
     editScroll_->setWidget(content_);
     editScroll_->verticalScrollBar()->setValue(scrolled);
     if (old)
@@ -396,6 +501,7 @@ QWidget *CvEditor::buildEdit()
         auto *area = new QPlainTextEdit;
         area->setObjectName(QStringLiteral("cv_") + QLatin1String(key));
         area->setAccessibleName(cvSectionTitle(text::current(), QLatin1String(key)));
+        area->setTabChangesFocus(true);
         area->setPlainText(shownText(data.if_contains(key)));
         area->setFixedHeight(std::string_view(key) == "summary" ? 96 : 56);
         connect(area, &QPlainTextEdit::textChanged, this, [this, area, key, changed] {

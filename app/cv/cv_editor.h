@@ -4,6 +4,7 @@
 // nothing changed since that PUT's body was built.
 #pragma once
 
+#include "kit/pageparts/tabbed_page.h"
 #include "platform/cells/cells.h"
 
 #include <QPointer>
@@ -30,6 +31,21 @@ struct CvEditorCopy;
 enum class CvSaveState { saved, dirty, saving };
 QString cvSaveStateLabel(CvSaveState state);
 
+// The PUTs of one editor, one at a time. The last PUT sent on leaving holds it too, so it
+// waits for the one on its way and an older body never lands after a newer one.
+class CvSaveLine : public QObject {
+    Q_OBJECT
+public:
+    bool busy = false;
+    void finish()
+    {
+        busy = false;
+        Q_EMIT idle();
+    }
+Q_SIGNALS:
+    void idle();
+};
+
 class CvEditor : public QWidget {
     Q_OBJECT
 public:
@@ -51,15 +67,19 @@ public:
     QString pageTitle() const;
     // The Edit tab's content as now built; rebuilt by every structural change.
     QWidget *editContent() const { return content_; }
+    // The five tabs (Edit, Preview, Quality & ATS, Version history, Tailor); null until
+    // the document is read.
+    kit::TabbedPage *tabs() const { return tabs_; }
 
     void scheduleCvAutosave(bool structural = false);
     QCoro::Task<bool> saveCvDocument();
     void reloadCvDocument();
+    // Runs `restore` (the engine's restore of a version) after any save on its way, with the
+    // autosave held meanwhile, then reloads the document, dropping unsaved edits. When the
+    // call fails the working copy stays and the autosave resumes; the failure is rethrown.
+    QCoro::Task<> restoreThrough(std::function<QCoro::Task<>()> restore);
     void exportCvDocument(QString format);
     void back();
-
-Q_SIGNALS:
-    void saveFinished();
 
 private:
     void load(const CvDocument &document);
@@ -67,6 +87,8 @@ private:
     void rebuildEdit();
     QWidget *buildEdit();
     void refreshTitle();
+    QWidget *buildTab(int index);
+    QCoro::Task<> waitForSaveLine();
 
     cells::Container &container_;
     QString documentId_;
@@ -76,7 +98,8 @@ private:
     int revision_ = 0;
     CvSaveState state_ = CvSaveState::saved;
     quint64 changes_ = 0;    // every change counts; a save is complete when none came since its body
-    bool inFlight_ = false;  // a PUT on its way
+    std::shared_ptr<CvSaveLine> line_ = std::make_shared<CvSaveLine>();
+    bool held_ = false;      // a restore runs: no save may start
     int generation_ = 0;     // raised by a reload: an older save's answer changes nothing
     QTimer autosave_;
     QLabel *stateLabel_;
@@ -84,8 +107,9 @@ private:
     QPushButton *pdf_;
     QPushButton *docx_;
     QPushButton *save_;
-    QWidget *page_;
-    QScrollArea *editScroll_ = nullptr;
+    QWidget *page_ = nullptr;
+    QPointer<QScrollArea> editScroll_;
+    QPointer<kit::TabbedPage> tabs_;
     QPointer<QWidget> content_;
 };
 

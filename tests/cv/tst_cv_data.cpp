@@ -1,6 +1,8 @@
 // The CV body as it is saved: the normalisation of the editor's working copy, new entries,
-// the section table's vocabularies and the reading of a document.
+// the section table's vocabularies and the reading of a document; the readers of what the
+// engine derives from a CV (quality, versions, comparisons, tailoring).
 #include "cv/cv_api.h"
+#include "cv/cv_review_api.h"
 
 #include <QTest>
 
@@ -186,6 +188,90 @@ private slots:
         QCOMPARE(full.versions, 3);
         QCOMPARE(cv::readCvDocuments(parse(R"({"items":[{"id":"a"},{"id":7}]})")).size(), std::size_t(2));
         QVERIFY(!kit::recordOf(cv::readCvDocuments(parse(R"({"items":[{"id":"a"},{"id":7}]})")).at(1)));
+    }
+
+    void labelsVersionOrigins_data()
+    {
+        QTest::addColumn<QString>("origin");
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<QString>("french");
+        QTest::newRow("manual") << "manual" << "Manual edit" << "Modification manuelle";
+        QTest::newRow("capital Manual") << "Manual" << "Other origin" << "Autre origine";
+        QTest::newRow("tailored") << "tailored" << "Tailored to an opportunity" << "Adapté à une opportunité";
+        QTest::newRow("from the profile") << "imported_profile" << "Created from the profile" << "Créé depuis le profil";
+        QTest::newRow("restored_from_2") << "restored_from_2" << "Restored version" << "Version restaurée";
+        QTest::newRow("empty") << "" << "Other origin" << "Autre origine";
+    }
+    void labelsVersionOrigins()
+    {
+        QFETCH(QString, origin);
+        QFETCH(QString, english);
+        QFETCH(QString, french);
+        QCOMPARE(cv::cvVersionOriginLabel(inEnglish(), origin), english);
+        QCOMPARE(cv::cvVersionOriginLabel(inFrench(), origin), french);
+    }
+
+    // A failed check is false or 0, in versions and in a tailoring's report alike.
+    void readsAFailedIntegrityCheck_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<bool>("failed");
+        QTest::newRow("false") << QByteArray("false") << true;
+        QTest::newRow("0") << QByteArray("0") << true;
+        QTest::newRow("0.0") << QByteArray("0.0") << true;
+        QTest::newRow("true") << QByteArray("true") << false;
+        QTest::newRow("1") << QByteArray("1") << false;
+        QTest::newRow("text false") << QByteArray(R"("false")") << false;
+        QTest::newRow("null") << QByteArray("null") << false;
+    }
+    void readsAFailedIntegrityCheck()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(bool, failed);
+        const json::object version = parse(("{\"version\":2,\"integrity_ok\":" + value + "}").constData());
+        QCOMPARE(cv::readCvVersion(version).integrityWarning, failed);
+        const json::object tailoring = parse(("{\"report\":{\"integrity_ok\":" + value + "}}").constData());
+        QCOMPARE(cv::readTailoringResult(tailoring).integrityWarning, failed);
+        QVERIFY(!cv::readCvVersion(parse(R"({"version":2})")).integrityWarning);
+        QVERIFY(!cv::readTailoringResult(json::object{}).integrityWarning);
+    }
+
+    void readsQualityVersionsAndComparisons()
+    {
+        const cv::CvQualityReport bare = cv::readCvQualityReport(json::object{});
+        QCOMPARE(bare.completeness + bare.clarity + bare.atsReadability, 0);
+        QVERIFY(bare.issues.empty());
+        const cv::CvQualityReport full = cv::readCvQualityReport(
+            parse(R"({"indicators":{"completeness":72.9,"clarity":130,"ats_readability":-4},"issues":[{"message":"m"}]})"));
+        QCOMPARE(full.completeness, 72);
+        QCOMPARE(full.clarity, 130);
+        QCOMPARE(full.atsReadability, 0);
+        QCOMPARE(full.issues.at(0).severity, QString());
+
+        const cv::CvVersions versions = cv::readCvVersions(parse(R"({"items":[{"version":3},{"version":2},{"version":3}]})"));
+        QCOMPARE(cv::cvCurrentVersion(versions), 3);
+        QCOMPARE(cv::cvCurrentVersion({}), 1);
+
+        const auto sections = cv::readCvComparison(parse(
+            R"({"sections":[{"section":"summary","before":{"x":"word","y":""},"after":"new"},{"added":[1,"a"],"reordered":true}]})"));
+        QCOMPARE(sections.size(), std::size_t(2));
+        QCOMPARE(*sections.at(0).before, QStringLiteral("word"));
+        QCOMPARE(sections.at(0).after, QStringLiteral("new"));
+        QVERIFY(!sections.at(1).before);
+        QCOMPARE(sections.at(1).added, (QStringList{QStringLiteral("1"), QStringLiteral("a")}));
+        QVERIFY(sections.at(1).reordered);
+    }
+
+    void readsTailoringTargetsAndResults()
+    {
+        const auto targets = cv::readTailorTargets(parse(
+            R"({"items":[{"opportunity":{"id":"o1","title":"Dev"}},{"opportunity":{"title":"No id"}},{},{"opportunity":{"id":"o2"}}]})"));
+        QCOMPARE(targets.size(), std::size_t(2));
+        QCOMPARE(targets.at(0).title, QStringLiteral("Dev"));
+        QCOMPARE(targets.at(1).id, QStringLiteral("o2"));
+        const cv::TailoringResult bare = cv::readTailoringResult(parse(R"({"cv":{"id":"cv-9"}})"));
+        QCOMPARE(bare.cvId, QStringLiteral("cv-9"));
+        QVERIFY(bare.matched.isEmpty() && bare.unmet.isEmpty() && !bare.integrityWarning);
     }
 };
 

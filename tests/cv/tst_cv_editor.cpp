@@ -1,24 +1,37 @@
 // The CV editor against the engine double: the autosave and its one PUT in flight, edits
-// made during a save, failed saves, leaving with unsaved edits, the body a save sends and
-// the forms a structural change builds again.
+// made during a save, failed saves, leaving and quitting with unsaved edits, the body a
+// save sends and the forms a structural change builds again; its Preview, Quality,
+// Version history and Tailor tabs.
 #include "cv/cv_api.h"
 #include "cv/cv_documents_screen.h"
 #include "cv/cv_editor.h"
+#include "cv/cv_review_api.h"
+#include "cv/cv_versions_tab.h"
+#include "cv/tailor_cv_tab.h"
 
 #include "cv_store.h"
+#include "kit/actions/last_writes.h"
 #include "kit/dialogs/dialogs.h"
+#include "kit/forms/form_parts.h"
 #include "kit/forms/form_field.h"
 #include "kit/navigation/locations.h"
 #include "kit/navigation/navigation.h"
+#include "kit/pageparts/async_view.h"
+#include "kit/pageparts/states.h"
 #include "kit/settings/preferences.h"
+#include "kit/pageparts/tabbed_page.h"
+#include "kit/widgets/chip.h"
 #include "kit/widgets/icon_button.h"
+#include "platform/async/async.h"
 
 #include "screen_fixture.h"
 
 #include <QComboBox>
+#include <QTextEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTest>
 
 using namespace tsy;
@@ -88,6 +101,28 @@ class TestCvEditor : public QObject {
     void delayPuts(std::chrono::milliseconds by)
     {
         f->server->setDelay("PUT", QString::fromLatin1(enginedouble::kApiPrefix) + QStringLiteral("/cv/documents/{id}"), by);
+    }
+    // Shows the editor's tab and waits for its content to be read.
+    QWidget *showTab(int index)
+    {
+        editor()->tabs()->selectTab(index);
+        QWidget *page = editor()->tabs()->currentPage();
+        auto *view = page ? page->findChild<kit::AsyncView *>() : nullptr;
+        if (!view || !waitUntil([&] { return view->shown() == kit::AsyncView::Shown::Data; }))
+            return nullptr;
+        return page;
+    }
+    QStringList labelTexts(QWidget *in, const QString &name)
+    {
+        QStringList texts;
+        for (QLabel *label : in->findChildren<QLabel *>(name))
+            texts << label->text();
+        return texts;
+    }
+    QPushButton *versionButton(QWidget *tab, int version, const QString &name)
+    {
+        auto *card = tab->findChild<QWidget *>(QStringLiteral("cvVersion_%1").arg(version));
+        return card ? card->findChild<QPushButton *>(name) : nullptr;
     }
 
 private Q_SLOTS:
@@ -167,6 +202,49 @@ private Q_SLOTS:
         QCOMPARE(lastPut().at("data").at("identity").at("phone").as_string(), "0102");
     }
 
+    void aFailedSaveOnLeavingIsTold()
+    {
+        openCv();
+        CvEditor::setAutosaveDelay(60s);
+        type(line(QStringLiteral("cvIdentity_phone")), QStringLiteral("0102"));
+        failNextPut();
+        kit::goTo(*f->container, kit::locations::help());
+        QVERIFY(waitUntil([&] { return snackbar() && snackbar()->kind() == kit::Snackbar::Kind::Error; }));
+        QCOMPARE(puts(), 1);
+    }
+
+    // Opened again a moment later, the CV shows what it had while it reads again; a failed
+    // read then shows the error with Retry.
+    void reopenedWhileTheReadFailsOffersRetry()
+    {
+        openCv();
+        editor()->backButton()->click();
+        QVERIFY(waitUntil([&] { return !screen()->editor(); }));
+        enginedouble::Fault fault;
+        fault.code = QStringLiteral("internal_error");
+        f->server->setFault("GET", QString::fromLatin1(enginedouble::kApiPrefix) + kPut, fault);
+        QVERIFY(waitUntil([&] { return !screen()->findChildren<QWidget *>(QStringLiteral("CvDocumentCard")).isEmpty(); }));
+        screen()->findChild<QWidget *>(QStringLiteral("CvDocumentCard"))->findChildren<kit::IconButton *>().at(0)->click();
+        QVERIFY(waitUntil([&] { return editor() && editor()->findChild<kit::ErrorState *>(); }));
+    }
+
+    // Opened again a moment later, the CV shows what its last editor saved, not what was
+    // first read: an edit made from the older copy would undo that save.
+    void reopenedShowsWhatWasSaved()
+    {
+        openCv();
+        type(line(QStringLiteral("cvIdentity_city")), QStringLiteral("Lyon"));
+        QVERIFY(waitUntil([&] { return editor()->saveState() == CvSaveState::saved; }));
+        editor()->backButton()->click();
+        QVERIFY(waitUntil([&] { return !screen()->editor(); }));
+        QVERIFY(waitUntil([&] { return !screen()->findChildren<QWidget *>(QStringLiteral("CvDocumentCard")).isEmpty(); }));
+        screen()->findChild<QWidget *>(QStringLiteral("CvDocumentCard"))->findChildren<kit::IconButton *>().at(0)->click();
+        QVERIFY(waitUntil([&] { return line(QStringLiteral("cvIdentity_city")) && line(QStringLiteral("cvIdentity_city"))->text() == QStringLiteral("Lyon"); }));
+        type(line(QStringLiteral("cvIdentity_country")), QStringLiteral("France"));
+        QVERIFY(waitUntil([&] { return editor()->saveState() == CvSaveState::saved && puts() == 2; }));
+        QCOMPARE(lastPut().at("data").at("identity").at("city").as_string(), "Lyon");
+    }
+
     void anEmptyTitleIsLeftOut()
     {
         openCv({}, "");
@@ -174,6 +252,11 @@ private Q_SLOTS:
         type(line(QStringLiteral("cvIdentity_city")), QStringLiteral("Nice"));
         QVERIFY(waitUntil([&] { return editor()->saveState() == CvSaveState::saved; }));
         QVERIFY(!lastPut().contains("title"));
+        // The export suggests the title as typed: nothing but the format.
+        f->chooseNextFile(std::nullopt);
+        editor()->pdfButton()->click();
+        QVERIFY(waitUntil([&] { return !f->fileRequests().empty(); }));
+        QCOMPARE(f->fileRequests().back().suggestedName, QStringLiteral(".pdf"));
     }
 
     void movingAnEntryUpShowsItsValuesInTheirNewPlace()
@@ -223,6 +306,199 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return editor()->saveState() == CvSaveState::saved; }));
         QCOMPARE(lastPut().at("data").at("references_on_request").as_bool(), true);
         QCOMPARE(lastPut().at("data").at("education").at(0).at("current").as_bool(), true);
+    }
+
+    void quittingSendsTheLastEditsBeforeTheEngineStops()
+    {
+        openCv();
+        CvEditor::setAutosaveDelay(60s);
+        type(line(QStringLiteral("cvIdentity_email")), QStringLiteral("a@b.c"));
+        delayPuts(200ms);
+        bool finished = false;
+        async::spawn(QStringLiteral("quit"), [&]() -> QCoro::Task<> {
+            const std::shared_ptr<kit::LastWrites> writes = f->container->read(kit::lastWritesProvider);
+            QCoro::Task<> finishing = writes->finishAll(5s);
+            co_await std::move(finishing);
+            finished = true;
+        });
+        QVERIFY(waitUntil([&] { return finished; }));
+        // The PUT was answered before the wait ended: the engine could stop now.
+        QCOMPARE(f->cvs().documents().front().data.at("identity").at("email").as_string(), "a@b.c");
+        QCOMPARE(editor()->saveState(), CvSaveState::saved);
+    }
+
+    void theTabsShowTheLastSavedState()
+    {
+        openCv(bj::object{{"summary", "Ten years of Qt."}});
+        QCOMPARE(editor()->tabs()->count(), 5);
+        QCOMPARE(editor()->tabs()->tabBar()->tabText(4), QStringLiteral("Tailor for an opportunity"));
+        QWidget *preview = showTab(1);
+        QVERIFY(preview);
+        auto *text = preview->findChild<QTextEdit *>(QStringLiteral("cvPreviewText"));
+        QVERIFY(text->toPlainText().contains(QStringLiteral("Ten years of Qt.")));
+        QVERIFY(text->isReadOnly());
+        // A save refreshes the preview in place.
+        editor()->tabs()->selectTab(0);
+        type(line(QStringLiteral("cvIdentity_full_name")), QStringLiteral("Ada Lovelace"));
+        QVERIFY(waitUntil([&] { return editor()->saveState() == CvSaveState::saved; }));
+        preview = showTab(1);
+        QVERIFY(waitUntil([&] {
+            return preview->findChild<QTextEdit *>(QStringLiteral("cvPreviewText"))->toPlainText().contains(QStringLiteral("Ada Lovelace"));
+        }));
+    }
+
+    void qualityShowsScoresAndIssues_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QStringList>("scores");
+        QTest::addColumn<QStringList>("severities");
+        QTest::newRow("no indicators") << QByteArray("{}") << QStringList{"0%", "0%", "0%"} << QStringList{};
+        QTest::newRow("issues in order")
+            << QByteArray(R"({"indicators":{"completeness":72.8,"clarity":100,"ats_readability":140},)"
+                          R"("issues":[{"severity":"error","message":"a"},{"severity":"warning","message":"b"},{"message":"c"}]})")
+            << QStringList{"72%", "100%", "140%"} << QStringList{"Important", "To fix", "Tip"};
+    }
+    void qualityShowsScoresAndIssues()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(QStringList, scores);
+        QFETCH(QStringList, severities);
+        f->cvs().qualityOverride = bj::parse(answer.constData());
+        openCv();
+        QWidget *quality = showTab(2);
+        QVERIFY(quality);
+        QCOMPARE(labelTexts(quality, QStringLiteral("cvScore")), scores);
+        QCOMPARE(labelTexts(quality, QStringLiteral("cvIssueSeverity")), severities);
+        QCOMPARE(bool(quality->findChild<QLabel *>(QStringLiteral("cvNoIssue"))), severities.isEmpty());
+    }
+
+    void onlyOlderVersionsOfferCompareAndRestore()
+    {
+        f->cvs().versionsOverride = bj::parse(R"([{"version":3,"origin":"manual","created_at":"2026-03-01T10:00:00Z"},
+            {"version":2,"origin":"restored_from_1","diff_summary":"summary changed","integrity_ok":0},
+            {"version":3,"origin":"Manual"}])");
+        f->cvs().comparisonOverride = bj::parse(R"({"sections":[{"section":"summary","before":{"x":"word","y":""},"after":"new"},
+            {"section":"skills","added":["Rust"],"removed":["Perl"],"reordered":true}]})");
+        openCv();
+        QWidget *versions = showTab(3);
+        QVERIFY(versions);
+        QCOMPARE(versions->findChildren<QPushButton *>(QStringLiteral("cvCompare")).size(), 1);
+        QCOMPARE(versions->findChildren<QPushButton *>(QStringLiteral("cvRestore")).size(), 1);
+        QVERIFY(versionButton(versions, 2, QStringLiteral("cvCompare")));
+        const QStringList titles = labelTexts(versions, QStringLiteral("cvVersionTitle"));
+        QCOMPARE(titles, (QStringList{"Version 3 · Manual edit", "Version 2 · Restored version", "Version 3 · Other origin"}));
+        const QStringList details = labelTexts(versions, QStringLiteral("cvVersionDetails"));
+        QVERIFY(details.at(1).startsWith(QStringLiteral("— · summary changed · This version contains items that are not in the original CV")));
+        QVERIFY(!details.at(0).contains(QStringLiteral("original CV")));
+
+        versionButton(versions, 2, QStringLiteral("cvCompare"))->click();
+        CvCompareDialog *dialog = nullptr;
+        QVERIFY(waitUntil([&] { return (dialog = f->window->findChild<CvCompareDialog *>()) != nullptr; }));
+        const auto asked = f->received("GET", kPut + QStringLiteral("/compare"));
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.at(0).query.queryItemValue(QStringLiteral("a")), QStringLiteral("2"));
+        QCOMPARE(asked.at(0).query.queryItemValue(QStringLiteral("b")), QStringLiteral("3"));
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Version 2 → Version 3"));
+        QCOMPARE(dialog->shownLines(), (QStringList{"Professional summary", "Before: word", "After: new", "Skills", "Added: Rust",
+                                                    "Removed: Perl", "Order changed"}));
+        dialog->closeButton()->click();
+    }
+
+    void restoringDropsUnsavedEditsAndReadsTheDocumentAgain()
+    {
+        openCv(bj::object{{"summary", "First"}});
+        type(line(QStringLiteral("cvIdentity_city")), QStringLiteral("Lyon"));
+        QVERIFY(waitUntil([&] { return editor()->saveState() == CvSaveState::saved && puts() == 1; }));
+        CvEditor::setAutosaveDelay(60s);
+        editor()->editContent()->findChild<QPushButton *>(QStringLiteral("cvAdd_projects"))->click();
+        type(line(QStringLiteral("cvIdentity_city")), QStringLiteral(" sud"));
+        const int reads = f->count("GET", kPut);
+        QWidget *versions = showTab(3);
+        QVERIFY(versions);
+        versionButton(versions, 1, QStringLiteral("cvRestore"))->click();
+        QVERIFY(waitUntil([&] { return snackbar() && snackbar()->text() == QStringLiteral("Version restored"); }));
+        QCOMPARE(f->count("POST", kPut + QStringLiteral("/versions/1/restore")), 1);
+        QVERIFY(f->count("GET", kPut) > reads);
+        QCOMPARE(puts(), 1);
+        QCOMPARE(editor()->saveState(), CvSaveState::saved);
+        editor()->tabs()->selectTab(0);
+        QVERIFY(waitUntil([&] { return line(QStringLiteral("cvIdentity_city")) && line(QStringLiteral("cvIdentity_city"))->text().isEmpty(); }));
+        // The untitled project was never sent and is gone with the reload.
+        QVERIFY(!editor()->editContent()->findChild<QWidget *>(QStringLiteral("cvEntry_projects_0")));
+    }
+
+    void aRestoreDuringASaveLeavesTheRestoredVersionCurrent()
+    {
+        openCv(bj::object{{"summary", "First"}});
+        type(line(QStringLiteral("cvIdentity_city")), QStringLiteral("Lyon"));
+        QVERIFY(waitUntil([&] { return editor()->saveState() == CvSaveState::saved; }));
+        delayPuts(400ms);
+        type(line(QStringLiteral("cvIdentity_city")), QStringLiteral("-Est"));
+        QVERIFY(waitUntil([&] { return editor()->saveState() == CvSaveState::saving; }));
+        QWidget *versions = showTab(3);
+        QVERIFY(versions);
+        auto *restore = versionButton(versions, 1, QStringLiteral("cvRestore"));
+        QVERIFY(restore);
+        restore->click();
+        QVERIFY(waitUntil([&] { return snackbar() && snackbar()->text() == QStringLiteral("Version restored"); }, 5000));
+        const auto &document = f->cvs().documents().front();
+        QVERIFY(document.versions.back().origin.startsWith(QStringLiteral("restored_from_1")));
+        QVERIFY(!document.data.contains("identity"));
+        QTest::qWait(200);
+        QCOMPARE(puts(), 2);
+        QCOMPARE(editor()->saveState(), CvSaveState::saved);
+    }
+
+    void tailoringOffersSavedOpportunitiesAndOpensTheResult()
+    {
+        openCv();
+        QWidget *tab = showTab(4);
+        QVERIFY(tab);
+        auto *tailor = static_cast<TailorCvTab *>(tab);
+        QCOMPARE(tailor->targetMenu()->count(), 2); // the saved item without an opportunity id is not offered
+        QVERIFY(!tailor->tailorButton()->isEnabled());
+        f->server->setDelay("POST", QString::fromLatin1(enginedouble::kApiPrefix) + QStringLiteral("/cv/documents/{id}/tailor"), 200ms);
+        tailor->targetMenu()->setCurrentIndex(1);
+        Q_EMIT tailor->targetMenu()->activated(1);
+        QVERIFY(tailor->tailorButton()->isEnabled());
+        tailor->tailorButton()->click();
+        QVERIFY(!tailor->tailorButton()->isEnabled());
+        QVERIFY(waitUntil([&] { return tailor->resultPanel() != nullptr; }));
+        QVERIFY(tailor->tailorButton()->isEnabled());
+        QCOMPARE(f->bodies("POST", kPut + QStringLiteral("/tailor")).back().at("opportunity_id").as_string(), "opp-2");
+        QCOMPARE(snackbar()->text(), QStringLiteral("Tailored CV created"));
+        QCOMPARE(tailor->resultPanel()->findChildren<kit::Chip *>().size(), 3);
+        QVERIFY(!tailor->resultPanel()->findChild<QLabel *>(QStringLiteral("cvIntegrityWarning")));
+        tailor->resultPanel()->findChild<QPushButton *>(QStringLiteral("cvOpenTailored"))->click();
+        QVERIFY(waitUntil([&] { return editor() && editor()->documentId() == QStringLiteral("cv-2") && editor()->editContent(); }));
+    }
+
+    void tailoringReportsWhatTheEngineSaid_data()
+    {
+        QTest::addColumn<QByteArray>("report");
+        QTest::addColumn<bool>("warning");
+        QTest::addColumn<int>("chips");
+        QTest::newRow("no report") << QByteArray("null") << false << 0;
+        QTest::newRow("integrity false") << QByteArray(R"({"integrity_ok":false})") << true << 0;
+        QTest::newRow("integrity 0") << QByteArray(R"({"integrity_ok":0,"unmet_requirements":["Go"]})") << true << 1;
+        QTest::newRow("integrity 1") << QByteArray(R"({"integrity_ok":1})") << false << 0;
+    }
+    void tailoringReportsWhatTheEngineSaid()
+    {
+        QFETCH(QByteArray, report);
+        QFETCH(bool, warning);
+        QFETCH(int, chips);
+        f->cvs().tailorReportOverride = bj::parse(report.constData());
+        openCv();
+        auto *tailor = static_cast<TailorCvTab *>(showTab(4));
+        QVERIFY(tailor);
+        tailor->targetMenu()->setCurrentIndex(0);
+        Q_EMIT tailor->targetMenu()->activated(0);
+        tailor->tailorButton()->click();
+        QVERIFY(waitUntil([&] { return tailor->resultPanel() != nullptr; }));
+        QCOMPARE(bool(tailor->resultPanel()->findChild<QLabel *>(QStringLiteral("cvIntegrityWarning"))), warning);
+        QCOMPARE(int(tailor->resultPanel()->findChildren<kit::Chip *>().size()), chips);
+        QVERIFY(tailor->resultPanel()->findChild<QPushButton *>(QStringLiteral("cvOpenTailored")));
     }
 };
 

@@ -31,6 +31,18 @@ const RouteSet cvRoutes{"cv", [](EngineDouble &d) {
           [](CvDouble &s, const Request &r) { return s.exportAs(r.param(QStringLiteral("id")), QStringLiteral("pdf")); });
     serve("GET", "/cv/documents/{id}/export.docx",
           [](CvDouble &s, const Request &r) { return s.exportAs(r.param(QStringLiteral("id")), QStringLiteral("docx")); });
+    serve("GET", "/cv/documents/{id}/preview", [](CvDouble &s, const Request &r) { return s.preview(r.param(QStringLiteral("id"))); });
+    serve("GET", "/cv/documents/{id}/quality", [](CvDouble &s, const Request &r) { return s.quality(r.param(QStringLiteral("id"))); });
+    serve("GET", "/cv/documents/{id}/versions", [](CvDouble &s, const Request &r) { return s.versions(r.param(QStringLiteral("id"))); });
+    serve("GET", "/cv/documents/{id}/compare", [](CvDouble &s, const Request &r) {
+        return s.compare(r.param(QStringLiteral("id")), r.query.queryItemValue(QStringLiteral("a")).toInt(),
+                         r.query.queryItemValue(QStringLiteral("b")).toInt());
+    });
+    serve("POST", "/cv/documents/{id}/versions/{n}/restore", [](CvDouble &s, const Request &r) {
+        return s.restore(r.param(QStringLiteral("id")), r.param(QStringLiteral("n")).toInt());
+    });
+    serve("POST", "/cv/documents/{id}/tailor", [](CvDouble &s, const Request &r) { return s.tailor(r.param(QStringLiteral("id")), r.json()); });
+    serve("GET", "/tracking/saved", [](CvDouble &s, const Request &) { return s.saved(); });
     serve("POST", "/cv/import-file", [](CvDouble &s, const Request &r) {
         return s.importFile(parseMultipart(r.header("content-type"), r.body));
     });

@@ -62,10 +62,26 @@ QStringList cvLinesOf(const CvDouble::Document &document)
     return lines;
 }
 
+// The entries of a section named by their title field, for a comparison.
+QStringList cvTitlesOf(const json::object &data, const char *section, const char *titleField)
+{
+    QStringList titles;
+    if (const json::value *entries = data.if_contains(section); entries && entries->is_array())
+        for (const json::value &entry : entries->get_array())
+            if (entry.is_object())
+                titles << cvText(entry.get_object(), titleField);
+    return titles;
+}
+
 } // namespace
 
 CvDouble::CvDouble()
 {
+    savedItems = json::array{
+        json::object{{"id", "saved-1"}, {"opportunity", json::object{{"id", "opp-1"}, {"title", "Développeuse C++ — Atelier Nord"}}}},
+        json::object{{"id", "saved-2"}, {"opportunity", json::object{{"id", "opp-2"}, {"title", "Ingénieure Qt — Lyon"}}}},
+        json::object{{"id", "saved-3"}, {"opportunity", json::object{{"title", "Sans identifiant"}}}},
+    };
     profile = json::object{
         {"summary", "Ingénieure logiciel, dix ans de C++ et de Qt."},
         {"identity", json::object{{"full_name", "Camille Martin"},
@@ -118,7 +134,9 @@ CvAnswer CvDouble::create(const json::value &body)
         document.data = data->get_object();
     else if (cvText(in, "source") == QLatin1String("profile"))
         document.data = profile;
-    document.versions.push_back({1, QStringLiteral("created"), document.updatedAt, document.data});
+    const bool fromProfile = !in.contains("data") && cvText(in, "source") == QLatin1String("profile");
+    document.versions.push_back({1, fromProfile ? QStringLiteral("imported_profile") : QStringLiteral("created"), document.updatedAt,
+                                 document.data});
     documents_.push_back(document);
     return {201, cvWholeOf(documents_.back()), {}, {}};
 }
@@ -197,5 +215,139 @@ CvAnswer CvDouble::importFile(const std::vector<FormPart> &parts) const
                           {"identity", json::object{{"full_name", cvJsonText(name)}, {"links", json::array{}}}}};
     return {200, json::object{{"file_name", cvJsonText(file->fileName)}, {"proposal", std::move(proposal)}}, {}, {}};
 }
+
+CvAnswer CvDouble::preview(const QString &id) const
+{
+    const auto it = std::find_if(documents_.begin(), documents_.end(), [&](const Document &d) { return d.id == id; });
+    if (it == documents_.end())
+        return cvProblem(404, "not_found", "no such CV");
+    QStringList lines{QStringLiteral("# ") + it->title};
+    for (const QString &line : cvLinesOf(*it))
+        if (!line.isEmpty())
+            lines << line;
+    for (const QString &title : cvTitlesOf(it->data, "experience", "title"))
+        lines << QStringLiteral("- ") + title;
+    return {200, json::object{{"markdown", cvJsonText(lines.join(QLatin1Char('\n')))}}, {}, {}};
+}
+
+CvAnswer CvDouble::quality(const QString &id) const
+{
+    const auto it = std::find_if(documents_.begin(), documents_.end(), [&](const Document &d) { return d.id == id; });
+    if (it == documents_.end())
+        return cvProblem(404, "not_found", "no such CV");
+    if (qualityOverride)
+        return {200, *qualityOverride, {}, {}};
+    const bool summary = !cvText(it->data, "summary").trimmed().isEmpty();
+    json::array issues;
+    if (!summary)
+        issues.emplace_back(json::object{{"severity", "warning"}, {"message", "Add a professional summary."}});
+    if (cvTitlesOf(it->data, "experience", "title").isEmpty())
+        issues.emplace_back(json::object{{"severity", "error"}, {"message", "List at least one experience."}});
+    return {200,
+            json::object{{"indicators", json::object{{"completeness", summary ? 72.6 : 35}, {"clarity", 80}, {"ats_readability", 64}}},
+                         {"issues", std::move(issues)},
+                         {"disclaimer", "Indicative scores, computed on this computer."}},
+            {},
+            {}};
+}
+
+CvAnswer CvDouble::versions(const QString &id) const
+{
+    const auto it = std::find_if(documents_.begin(), documents_.end(), [&](const Document &d) { return d.id == id; });
+    if (it == documents_.end())
+        return cvProblem(404, "not_found", "no such CV");
+    if (versionsOverride)
+        return {200, json::object{{"items", *versionsOverride}}, {}, {}};
+    json::array items;
+    for (auto v = it->versions.rbegin(); v != it->versions.rend(); ++v)
+        items.emplace_back(json::object{{"version", v->number},
+                                        {"origin", cvJsonText(v->origin)},
+                                        {"created_at", cvJsonText(v->createdAt)},
+                                        {"integrity_ok", v->integrityOk}});
+    return {200, json::object{{"items", std::move(items)}}, {}, {}};
+}
+
+CvAnswer CvDouble::compare(const QString &id, int a, int b) const
+{
+    const auto it = std::find_if(documents_.begin(), documents_.end(), [&](const Document &d) { return d.id == id; });
+    if (it == documents_.end())
+        return cvProblem(404, "not_found", "no such CV");
+    if (comparisonOverride)
+        return {200, *comparisonOverride, {}, {}};
+    const auto version = [&](int n) -> const Version * {
+        for (const Version &v : it->versions)
+            if (v.number == n)
+                return &v;
+        return nullptr;
+    };
+    const Version *older = version(a);
+    const Version *newer = version(b);
+    if (!older || !newer)
+        return cvProblem(404, "not_found", "no such version");
+    json::array sections;
+    const QString before = cvText(older->data, "summary");
+    const QString after = cvText(newer->data, "summary");
+    if (before != after)
+        sections.emplace_back(json::object{{"section", "summary"}, {"before", cvJsonText(before)}, {"after", cvJsonText(after)}});
+    const QStringList was = cvTitlesOf(older->data, "experience", "title");
+    const QStringList is = cvTitlesOf(newer->data, "experience", "title");
+    json::array added;
+    json::array removed;
+    for (const QString &title : is)
+        if (!was.contains(title))
+            added.emplace_back(cvJsonText(title));
+    for (const QString &title : was)
+        if (!is.contains(title))
+            removed.emplace_back(cvJsonText(title));
+    if (!added.empty() || !removed.empty())
+        sections.emplace_back(json::object{{"section", "experience"}, {"added", std::move(added)}, {"removed", std::move(removed)}});
+    return {200, json::object{{"sections", std::move(sections)}}, {}, {}};
+}
+
+CvAnswer CvDouble::restore(const QString &id, int number)
+{
+    Document *document = find(id);
+    if (!document)
+        return cvProblem(404, "not_found", "no such CV");
+    const auto v = std::find_if(document->versions.begin(), document->versions.end(), [&](const Version &v) { return v.number == number; });
+    if (v == document->versions.end())
+        return cvProblem(404, "not_found", "no such version");
+    document->data = v->data;
+    document->updatedAt = cvNow();
+    const int next = document->versions.back().number + 1;
+    document->versions.push_back({next, QStringLiteral("restored_from_%1").arg(number), document->updatedAt, document->data});
+    return {200, cvWholeOf(*document), {}, {}};
+}
+
+CvAnswer CvDouble::tailor(const QString &id, const json::value &body)
+{
+    Document *document = find(id);
+    if (!document)
+        return cvProblem(404, "not_found", "no such CV");
+    const QString target = body.is_object() ? cvText(body.get_object(), "opportunity_id") : QString();
+    QString title;
+    for (const json::value &item : savedItems)
+        if (const json::value *opportunity = item.as_object().if_contains("opportunity"); opportunity && opportunity->is_object()
+            && cvText(opportunity->get_object(), "id") == target && !target.isEmpty())
+            title = cvText(opportunity->get_object(), "title");
+    if (title.isEmpty())
+        return cvProblem(422, "validation_error", "no such saved opportunity");
+    Document tailored = *document;
+    tailored.id = QStringLiteral("cv-%1").arg(nextId_++);
+    tailored.title = document->title + QStringLiteral(" — ") + title;
+    tailored.updatedAt = cvNow();
+    tailored.versions = {{1, QStringLiteral("tailored"), tailored.updatedAt, tailored.data}};
+    documents_.push_back(tailored);
+    json::object answer{{"cv", cvWholeOf(documents_.back())}};
+    if (!tailorReportOverride)
+        answer["report"] = json::object{{"integrity_ok", true},
+                                        {"matched_requirements", json::array{"C++", "Qt"}},
+                                        {"unmet_requirements", json::array{"Rust"}}};
+    else if (!tailorReportOverride->is_null())
+        answer["report"] = *tailorReportOverride;
+    return {200, std::move(answer), {}, {}};
+}
+
+CvAnswer CvDouble::saved() const { return {200, json::object{{"items", savedItems}}, {}, {}}; }
 
 } // namespace tsy::enginedouble

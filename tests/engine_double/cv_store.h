@@ -31,6 +31,7 @@ public:
         QString origin; // "created", "manual", "restored_from_<n>", …
         QString createdAt;
         boost::json::object data;
+        bool integrityOk = true;
     };
     struct Document {
         QString id;
@@ -46,6 +47,15 @@ public:
     boost::json::object profile;
     // The proposal POST /cv/import-file answers with; none: read from the file's text.
     std::optional<boost::json::value> proposalOverride;
+    // What GET …/quality, …/versions and …/compare answer instead of what the double works
+    // out, and the `report` of a tailoring (null: an answer without one).
+    std::optional<boost::json::value> qualityOverride;
+    std::optional<boost::json::value> versionsOverride;
+    std::optional<boost::json::value> comparisonOverride;
+    std::optional<boost::json::value> tailorReportOverride;
+    // GET /tracking/saved: the saved items a CV can be tailored to, one of them without an
+    // opportunity id.
+    boost::json::array savedItems;
 
     const std::vector<Document> &documents() const { return documents_; }
     Document *find(const QString &id);
@@ -57,6 +67,13 @@ public:
     CvAnswer remove(const QString &id);
     CvAnswer exportAs(const QString &id, const QString &format) const;
     CvAnswer importFile(const std::vector<FormPart> &parts) const;
+    CvAnswer preview(const QString &id) const;
+    CvAnswer quality(const QString &id) const;
+    CvAnswer versions(const QString &id) const;
+    CvAnswer compare(const QString &id, int a, int b) const;
+    CvAnswer restore(const QString &id, int version);
+    CvAnswer tailor(const QString &id, const boost::json::value &body);
+    CvAnswer saved() const;
 
 private:
     std::vector<Document> documents_;

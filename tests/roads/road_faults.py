@@ -55,6 +55,22 @@ def away(r):
     r.see("heading", "Workspaces")
 
 
+def open_cv(r):
+    """My CV, then its first CV in the editor; on a profile with none, a blank one made (cv-1)."""
+    r.keys.key("ctrl+3")
+    r.see("heading", "My CV & Documents")
+    found = wait_for(lambda: r.bus.find("push button", "Edit") or r.bus.find(None, re.compile("^No CVs created yet")),
+                     20, "the CV list", pump=r.bus.pump)
+    if found.getRoleName() == "push button":
+        r.tab_to("push button", "Edit")
+        r.keys.key("Return")
+        return
+    r.click("push button", "New CV")
+    r.see("heading", "New CV")
+    r.tab_to("push button", "Continue")
+    r.keys.key("Return")
+
+
 # (screen, the read that fills it, how a person gets there, what its content shows)
 SCREENS = [
     ("dashboard", "GET", API + "/dashboard", lambda r: r.keys.key("ctrl+1"), ("heading", "Upcoming deadlines")),
@@ -69,6 +85,9 @@ SCREENS = [
      lambda r: (r.keys.key("ctrl+6"), r.see("page tab", re.compile("^Notifications")),
                 tab(re.compile("^Notifications"))(r)), ("push button", "Mark all as read")),
     ("sources", "GET", API + "/sources", lambda r: r.keys.key("ctrl+8"), ("heading", "Sources")),
+    ("my CVs", "GET", API + "/cv/documents", lambda r: r.keys.key("ctrl+3"),
+     (None, re.compile("^(No CVs created yet|Template: )"))),
+    ("a CV in the editor", "GET", API + "/cv/documents/cv-1", open_cv, ("page tab", "Edit")),
     ("help", "GET", API + "/support/catalogue", lambda r: palette(r, "go to help"), ("heading", re.compile("Help"))),
     # Shows the account its sign-in read and reads nothing on arrival (method None): see
     # reads_nothing.

@@ -32,6 +32,10 @@
 #include "kit/widgets/list_row.h"
 #include "kit/widgets/item_list_view.h"
 #include "help/help_screen.h"
+#include "kit/pageparts/async_view.h"
+#include "cv/cv_documents_screen.h"
+#include "cv/cv_editor.h"
+#include "cv_store.h"
 #include "kit/settings/language_picker.h"
 #include "settings/account_security_tab.h"
 #include "settings/updates_section.h"
@@ -94,7 +98,7 @@ enum class Stop { welcome, chooseProfile, registration, recoveryPhrase, login, d
                   shortcutsDialog, connectionDialog, unlock, help, about, trackingSheet, opportunityDetail,
                   monitors, notifications, sources, savedScreen, savedBoard, packet,
                   searchCriteria, searchResults, searchHistory, pushedDetail, pushedSheet, pushedPacket, profile,
-                  cvImport, cvImportReview };
+                  cvImport, cvImportReview, cvDocuments, cvEditor };
 
 bool activate(QWidget *window)
 {
@@ -161,7 +165,8 @@ QKeyEvent *key(int k, Qt::KeyboardModifiers mods, quint32 scanCode, const QStrin
 // What Tab stops at: shown, enabled, taking the Tab focus, and no scrolling container.
 bool takesTab(const QWidget *w)
 {
-    return w->isEnabled() && w->isVisibleTo(w->window()) && (w->focusPolicy() & Qt::TabFocus) && !qobject_cast<const QScrollArea *>(w);
+    return w->isEnabled() && w->isVisibleTo(w->window()) && (w->focusPolicy() & Qt::TabFocus) && !qobject_cast<const QScrollArea *>(w)
+           && w->window()->windowType() != Qt::Popup; // a drop-down's closed list is no part of the page
 }
 
 // Presses Tab from the focused widget until the focus comes back to it (or there is none, or
@@ -352,6 +357,27 @@ class TestAccessibility : public QObject {
             frame.chooseNextFile(path);
             s->chooseButton()->click();
             return waitUntil([&] { return s->reviewList() != nullptr; }, 10000) ? frame.window : nullptr;
+        }
+        case Stop::cvDocuments:
+        case Stop::cvEditor: {
+            auto &frame = static_cast<FrameFixture &>(f);
+            frame.server->data<enginedouble::CvDouble>().create(
+                boost::json::object{{"title", "Dev CV"}, {"language", "en"}, {"data", boost::json::object{{"summary", "Qt."}}}});
+            frame.signInAndShow(kit::locations::cvDocuments());
+            if (!activate(frame.window))
+                return nullptr;
+            const auto card = [&] { auto *s = frame.page<cv::CvDocumentsScreen>(); return s ? s->findChild<QWidget *>(QStringLiteral("CvDocumentCard")) : nullptr; };
+            if (!waitUntil([&] { return card() != nullptr; }, 10000))
+                return nullptr;
+            if (stop == Stop::cvEditor) {
+                card()->findChildren<kit::IconButton *>().at(0)->click();
+                if (!waitUntil([&] { auto *e = frame.page<cv::CvDocumentsScreen>()->editor(); return e && e->editContent(); }, 10000))
+                    return nullptr;
+            }
+            // The offscreen platform lets the window go inactive while the cards come in.
+            if (!activate(frame.window))
+                return nullptr;
+            return frame.window;
         }
         case Stop::dashboard:
         case Stop::accountMenu:
@@ -572,6 +598,8 @@ private Q_SLOTS:
         QTest::newRow("my profile") << Stop::profile << "My profile" << "Import a CV";
         QTest::newRow("cv import") << Stop::cvImport << "Import a CV" << "Choose a file";
         QTest::newRow("cv import review") << Stop::cvImportReview << "Skills" << "Accept 'Python, SQL'";
+        QTest::newRow("my CVs") << Stop::cvDocuments << "My CV & Documents" << "Import a CV";
+        QTest::newRow("CV editor") << Stop::cvEditor << "Dev CV" << "CV title";
         QTest::newRow("application packet") << Stop::packet << "Assisted Application Packet" << "Assisted Application Packet";
         QTest::newRow("search criteria") << Stop::searchCriteria << "Search" << "Search";
         QTest::newRow("search results") << Stop::searchResults << "Search" << "Search";
@@ -883,6 +911,8 @@ private Q_SLOTS:
         QTest::newRow("monitors") << Stop::monitors;
         QTest::newRow("notifications") << Stop::notifications;
         QTest::newRow("sources") << Stop::sources;
+        QTest::newRow("my CVs") << Stop::cvDocuments;
+        QTest::newRow("CV editor") << Stop::cvEditor;
     }
     void tabReachesEveryControl()
     {
@@ -1247,6 +1277,8 @@ private Q_SLOTS:
         QTest::newRow("saved board") << Stop::savedBoard << QStringList{"Saved", "Discovered", "Preparing", "Interview"};
         QTest::newRow("monitors") << Stop::monitors << QStringList{"Monitors", "Stages à Douala", "Bourses de master"};
         QTest::newRow("search criteria") << Stop::searchCriteria << QStringList{"Search", "Search criteria"};
+        QTest::newRow("CV editor") << Stop::cvEditor << QStringList{"Dev CV", "Template", "Personal Info", "Professional summary",
+                                                                    "Experience", "References", "Interests"};
         QTest::newRow("search results") << Stop::searchResults << QStringList{"Search", "Search complete", "12 results"};
         QTest::newRow("dashboard") << Stop::dashboard << QStringList{"Hello Ada", "Getting started", "Upcoming deadlines",
                                                              "Recommendations", "Applications by status",
@@ -1300,6 +1332,42 @@ private Q_SLOTS:
         for (const A11yNode &node : a11yTree(f.window))
             QVERIFY2(!markup.match(node.description).hasMatch(), qPrintable(node.name + QStringLiteral(": ") + node.description));
         tabReachesEveryControlOf(page, f.window, 3);
+    }
+
+    // Each tab of the CV editor, reached from its tab bar by the arrow keys: nothing that
+    // takes the focus is nameless, and its sections are headed.
+    void cvEditorTabs_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("preview") << 1 << QStringList{};
+        QTest::newRow("quality") << 2 << QStringList{"Indicators", "Points to check"};
+        QTest::newRow("versions") << 3 << QStringList{"Stored versions"};
+        QTest::newRow("tailor") << 4 << QStringList{};
+    }
+    void cvEditorTabs()
+    {
+        QFETCH(int, tab);
+        QFETCH(QStringList, expected);
+        FrameFixture f;
+        QWidget *root = reach(Stop::cvEditor, f);
+        QVERIFY(root);
+        cv::CvEditor *editor = f.page<cv::CvDocumentsScreen>()->editor();
+        QTabBar *bar = editor->tabs()->tabBar();
+        bar->setFocus(Qt::TabFocusReason);
+        for (int i = 0; i < tab; ++i)
+            QTest::keyClick(bar, Qt::Key_Right);
+        QCOMPARE(editor->tabs()->currentTab(), tab);
+        QWidget *page = editor->tabs()->currentPage();
+        QVERIFY(waitUntil([&] {
+            auto *view = page->findChild<kit::AsyncView *>();
+            return view && view->shown() == kit::AsyncView::Shown::Data;
+        }));
+        const QStringList unnamed = unnamedFocusables(root);
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral(", "))));
+        const QStringList found = headings(root);
+        for (const QString &title : expected)
+            QVERIFY2(found.contains(title), qPrintable(title + QStringLiteral(" not in: ") + found.join(QStringLiteral(" | "))));
     }
 
     // A chip no key reaches is no press target: the saved list's status chip lets a press

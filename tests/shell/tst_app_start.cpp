@@ -9,6 +9,7 @@
 #include "kit/settings/settings.h"
 #include "shell/startup/app_entry.h"
 #include "kit/licences/licences.h"
+#include "kit/actions/last_writes.h"
 #include "shell/startup/ui_log.h"
 #include "kit/theme/theme.h"
 #include "testsupport.h"
@@ -26,6 +27,8 @@
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <qcoro/qcorosignal.h>
 
 #include <memory>
 #include <vector>
@@ -101,6 +104,16 @@ struct AppFixture {
 };
 
 QColor pixelAt(QWidget &w, QPoint p) { return w.grab().toImage().pixelColor(p); }
+
+// A supervisor that finds no engine to start: quitting has nothing to stop but its state.
+void withoutEngine(AppFixture &app)
+{
+    app.container.overrideWith(engine::engineSupervisorProvider, [](cells::Ref) {
+        engine::EngineSupervisor::Config config;
+        config.locate = []() -> engine::EngineCommand { throw std::runtime_error("no engine in this test"); };
+        return std::make_shared<engine::EngineSupervisor>(config);
+    });
+}
 
 } // namespace
 
@@ -476,11 +489,7 @@ private Q_SLOTS:
     {
         DataDir data;
         AppFixture app;
-        app.container.overrideWith(engine::engineSupervisorProvider, [](cells::Ref) {
-            engine::EngineSupervisor::Config config;
-            config.locate = []() -> engine::EngineCommand { throw std::runtime_error("no engine in this test"); };
-            return std::make_shared<engine::EngineSupervisor>(config);
-        });
+        withoutEngine(app);
         QVERIFY(app.run());
         QPointer<QWidget> w = app.window->window();
         w->close(); // reported, not carried out: the quit routine runs
@@ -490,6 +499,30 @@ private Q_SLOTS:
         // A second request while quitting does nothing more.
         auto again = quitApplication(app.container);
         QVERIFY(again.isReady());
+    }
+
+    // A screen's last write goes out before the engine stops; one that never ends holds the
+    // quit for its limit only.
+    void quittingLetsTheLastWritesGoFirst()
+    {
+        DataDir data;
+        AppFixture app;
+        withoutEngine(app);
+        QVERIFY(app.run());
+        app.container.read(quitStateProvider)->lastWritesTimeout = std::chrono::milliseconds(100);
+        auto engineStoppedWhenWritten = std::make_shared<std::optional<bool>>();
+        auto never = std::make_shared<QTimer>();
+        QObject owner;
+        app.container.read(kit::lastWritesProvider)->add(&owner, [&app, engineStoppedWhenWritten, never]() -> QCoro::Task<> {
+            *engineStoppedWhenWritten =
+                app.container.read(engine::engineSupervisorProvider).state == engine::EngineRunState::stopped;
+            co_await qCoro(never.get(), &QTimer::timeout);
+        });
+        QPointer<QWidget> w = app.window->window();
+        w->close();
+        QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 7000);
+        QCOMPARE(*engineStoppedWhenWritten, std::optional<bool>(false));
+        QVERIFY(app.container.read(engine::engineSupervisorProvider).state == engine::EngineRunState::stopped);
     }
 };
 

@@ -5,6 +5,7 @@
 #include "platform/plugins/plugins_provider.h"
 #include "engine_connection/data_folders.h"
 #include "engine_connection/engine_supervisor.h"
+#include "kit/actions/last_writes.h"
 
 #include <QTimer>
 
@@ -43,6 +44,8 @@ QCoro::Task<> quitApplication(cells::Container &container)
         co_return;
     state->quitting = true;
     const auto plugins = container.read(plugins::pluginsProvider);
+    // Edits a screen has not sent yet reach the engine before it stops, within a bound.
+    co_await container.read(kit::lastWritesProvider)->finishAll(state->lastWritesTimeout);
 
     auto done = std::make_shared<Done>();
     auto stopping = stopAndSignal(container.notifier(engine::engineSupervisorProvider), done);

@@ -1,0 +1,50 @@
+#include "kit/actions/last_writes.h"
+
+#include "platform/async/async.h"
+
+#include <algorithm>
+
+namespace tsy::kit {
+
+void LastWrites::add(QObject *owner, Write write)
+{
+    std::erase_if(writes_, [](const auto &entry) { return !entry.first; });
+    writes_.emplace_back(owner, std::move(write));
+}
+
+QCoro::Task<> LastWrites::finishAll(std::chrono::milliseconds limit)
+{
+    QPointer<LastWrites> self(this);
+    auto left = std::make_shared<int>(0);
+    for (const auto &[owner, write] : writes_) {
+        if (!owner)
+            continue;
+        ++*left;
+        async::spawn(QStringLiteral("finish a write before quitting"), [self, left, write]() -> QCoro::Task<> {
+            std::exception_ptr failure;
+            try {
+                co_await write();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            --*left;
+            if (self)
+                Q_EMIT self->oneEnded();
+            if (failure)
+                std::rethrow_exception(failure);
+        });
+    }
+    if (*left > 0) {
+        // Named, not temporaries of the co_await: g++ 12 can destroy those twice.
+        std::function<bool()> allEnded = [left] { return *left <= 0; };
+        QCoro::Task<bool> waiting =
+            async::waitUntil(this, &LastWrites::oneEnded, std::move(allEnded), std::chrono::steady_clock::now() + limit);
+        co_await std::move(waiting);
+    }
+    Q_UNUSED(self);
+}
+
+const cells::Provider<std::shared_ptr<LastWrites>> lastWritesProvider{
+    "lastWrites", [](cells::Ref) { return std::make_shared<LastWrites>(); }};
+
+} // namespace tsy::kit

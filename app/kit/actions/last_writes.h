@@ -1,0 +1,40 @@
+// Writes to finish before the engine stops: a screen holding edits not yet sent registers
+// how to send them, and the quit routine waits for all of them, at most a limit in all,
+// before it stops the engine.
+#pragma once
+
+#include "platform/cells/cells.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace tsy::kit {
+
+class LastWrites : public QObject {
+    Q_OBJECT
+public:
+    using Write = std::function<QCoro::Task<>()>;
+    // Registered while `owner` lives.
+    void add(QObject *owner, Write write);
+    // Starts every registered write at once and resumes when all have ended or `limit` has
+    // passed; what they throw is logged.
+    QCoro::Task<> finishAll(std::chrono::milliseconds limit);
+
+Q_SIGNALS:
+    void oneEnded();
+
+private:
+    std::vector<std::pair<QPointer<QObject>, Write>> writes_;
+};
+
+// Kept for the whole run.
+extern const cells::Provider<std::shared_ptr<LastWrites>> lastWritesProvider;
+
+} // namespace tsy::kit
