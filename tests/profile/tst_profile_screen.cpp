@@ -208,13 +208,14 @@ private Q_SLOTS:
         ProfilePage *page = f.open();
         QVERIFY(page);
         f.server->data<enginedouble::ProfileDouble>().failNextChange(500, QStringLiteral("internal_error"));
-        f.server->setDelay("DELETE", QStringLiteral("/api/v1/profile/organization"), std::chrono::milliseconds(300));
+        // Answered well after the page is left, however slowly the dashboard comes on a loaded machine.
+        f.server->setDelay("DELETE", QStringLiteral("/api/v1/profile/organization"), std::chrono::milliseconds(1500));
         f.answerNextDialog([](QDialog *d) { d->accept(); });
         page->organisation()->deleteButton()->click();
         QTRY_COMPARE(f.count("DELETE", QStringLiteral("/profile/organization")), 1);
         const int gets = f.count("GET", QStringLiteral("/profile"));
         QVERIFY(f.show(kit::locations::dashboard()));
-        QTest::qWait(500);
+        QTest::qWait(1800);
         QVERIFY(!kit::Snackbar::shownIn(f.window));
         QCOMPARE(f.count("GET", QStringLiteral("/profile")), gets);
     }
