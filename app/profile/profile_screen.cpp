@@ -8,7 +8,9 @@
 #include "kit/pageparts/frames.h"
 #include "kit/pageparts/icons.h"
 #include "platform/text/text.h"
+#include "profile/links_locations_card.h"
 #include "profile/profile_cards.h"
+#include "profile/skills_languages_card.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -39,7 +41,11 @@ ProfilePage::ProfilePage(cells::Container &container, const Profile &profile, QW
     column->addWidget(general_);
     column->addWidget(list(educationSection));
     column->addWidget(list(experiencesSection));
+    skillsLanguages_ = new SkillsLanguagesCard(container, profile, body);
+    column->addWidget(skillsLanguages_);
     column->addWidget(list(certificationsSection));
+    linksLocations_ = new LinksLocationsCard(container, profile, body);
+    column->addWidget(linksLocations_);
     column->addWidget(list(projectsSection));
     organisation_ = new OrganisationCard(container, profile, body);
     column->addWidget(organisation_);
@@ -64,6 +70,8 @@ void ProfilePage::setProfile(const Profile &profile)
     for (auto *card : lists_)
         card->setProfile(profile);
     organisation_->setProfile(profile);
+    skillsLanguages_->setProfile(profile);
+    linksLocations_->setProfile(profile);
 }
 
 ProfileListCard *ProfilePage::listCard(const QString &sectionKey) const

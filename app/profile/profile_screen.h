@@ -17,8 +17,10 @@ class PageScaffold;
 namespace tsy::profile {
 
 class GeneralInfoCard;
+class LinksLocationsCard;
 class OrganisationCard;
 class ProfileListCard;
+class SkillsLanguagesCard;
 
 // The page shown once the profile is read.
 class ProfilePage : public QWidget {
@@ -33,6 +35,8 @@ public:
     GeneralInfoCard *generalInfo() const { return general_; }
     ProfileListCard *listCard(const QString &sectionKey) const;
     OrganisationCard *organisation() const { return organisation_; }
+    SkillsLanguagesCard *skillsLanguages() const { return skillsLanguages_; }
+    LinksLocationsCard *linksLocations() const { return linksLocations_; }
 
 private:
     cells::Container &container_;
@@ -42,6 +46,8 @@ private:
     GeneralInfoCard *general_;
     std::vector<ProfileListCard *> lists_;
     OrganisationCard *organisation_;
+    SkillsLanguagesCard *skillsLanguages_;
+    LinksLocationsCard *linksLocations_;
 };
 
 class ProfileScreen : public QWidget {

@@ -88,6 +88,8 @@ SCREENS = [
     ("my CVs", "GET", API + "/cv/documents", lambda r: r.keys.key("ctrl+3"),
      (None, re.compile("^(No CVs created yet|Template: )"))),
     ("a CV in the editor", "GET", API + "/cv/documents/cv-1", open_cv, ("page tab", "Edit")),
+    ("my profile", "GET", API + "/profile", lambda r: r.click("push button", "My profile"),
+     ("heading", "Skills and languages")),
     ("help", "GET", API + "/support/catalogue", lambda r: palette(r, "go to help"), ("heading", re.compile("Help"))),
     # Shows the account its sign-in read and reads nothing on arrival (method None): see
     # reads_nothing.

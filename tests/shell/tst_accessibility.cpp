@@ -3,9 +3,11 @@
 // snackbars announced, the palette modal with a reported selection, Enter on buttons,
 // and the frame's shortcuts on a French keyboard.
 #include "dashboard/dashboard_page.h"
+#include "profile/profile_cards.h"
 #include "profile/profile_screen.h"
 #include "profile/cv_import_review.h"
 #include "profile/cv_import_screen.h"
+#include "profile/record_form.h"
 #include "a11y_probe.h"
 #include "auth_fixture.h"
 #include "frame_fixture.h"
@@ -98,7 +100,7 @@ enum class Stop { welcome, chooseProfile, registration, recoveryPhrase, login, d
                   shortcutsDialog, connectionDialog, unlock, help, about, trackingSheet, opportunityDetail,
                   monitors, notifications, sources, savedScreen, savedBoard, packet,
                   searchCriteria, searchResults, searchHistory, pushedDetail, pushedSheet, pushedPacket, profile,
-                  cvImport, cvImportReview, cvDocuments, cvEditor };
+                  cvImport, cvImportReview, cvDocuments, cvEditor, profileForm };
 
 bool activate(QWidget *window)
 {
@@ -326,7 +328,8 @@ class TestAccessibility : public QObject {
         case Stop::notifications:
         case Stop::sources:
             return reachFeature(stop, static_cast<FrameFixture &>(f));
-        case Stop::profile: {
+        case Stop::profile:
+        case Stop::profileForm: {
             auto &frame = static_cast<FrameFixture &>(f);
             frame.signInAndShow(kit::locations::profile());
             if (!activate(frame.window))
@@ -335,7 +338,13 @@ class TestAccessibility : public QObject {
                 auto *s = frame.page<profile::ProfileScreen>();
                 return s && s->page();
             }, 10000);
-            return shown ? frame.window : nullptr;
+            if (!shown || stop == Stop::profile)
+                return shown ? frame.window : nullptr;
+            // The general information's form, opened by the keyboard.
+            QPushButton *edit = frame.page<profile::ProfileScreen>()->page()->generalInfo()->editButton();
+            edit->setFocus();
+            QTest::keyClick(edit, Qt::Key_Return);
+            return shownTopLevel<profile::RecordFormDialog>();
         }
         case Stop::cvImport:
         case Stop::cvImportReview: {
@@ -600,6 +609,7 @@ private Q_SLOTS:
         QTest::newRow("cv import review") << Stop::cvImportReview << "Skills" << "Accept 'Python, SQL'";
         QTest::newRow("my CVs") << Stop::cvDocuments << "My CV & Documents" << "Import a CV";
         QTest::newRow("CV editor") << Stop::cvEditor << "Dev CV" << "CV title";
+        QTest::newRow("my profile's record form") << Stop::profileForm << "General information" << "Full name *";
         QTest::newRow("application packet") << Stop::packet << "Assisted Application Packet" << "Assisted Application Packet";
         QTest::newRow("search criteria") << Stop::searchCriteria << "Search" << "Search";
         QTest::newRow("search results") << Stop::searchResults << "Search" << "Search";
