@@ -1,5 +1,6 @@
 // The search family of the engine API: the readers of the records of search_records.h and
-// the calls that bring them. Widgets include search_records.h, not this header.
+// the calls that bring them. The search's widgets include search_records.h; only the history
+// tab includes this header, for its entries' checked dates and item-by-item reads.
 #pragma once
 
 #include "engine_connection/engine_client.h"
