@@ -1,4 +1,5 @@
 #include "search/run_comparison_dialog.h"
+#include "search/search_api.h"
 
 #include "engine_connection/engine_client.h"
 #include "kit/forms/form_parts.h"

@@ -2,7 +2,7 @@
 // opportunities, each opening its page (over the search screen) when pressed.
 #pragma once
 
-#include "search/search_api.h"
+#include "search/search_records.h"
 
 #include "platform/cells/cells.h"
 

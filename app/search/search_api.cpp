@@ -3,10 +3,109 @@
 #include "engine_connection/connectivity_required.h"
 #include "engine_connection/path_encoding.h"
 #include "kit/format/json_readers.h"
+#include "platform/text/text.h"
 
 namespace tsy::search {
 
 namespace json = boost::json;
+
+EngineObject::EngineObject(const json::object &object) : object_(std::make_shared<const json::object>(object)) {}
+EngineObject::EngineObject(json::object &&object) : object_(std::make_shared<const json::object>(std::move(object))) {}
+
+const json::object &EngineObject::json() const
+{
+    static const json::object empty;
+    return object_ ? *object_ : empty;
+}
+
+json::object &EngineObject::edit()
+{
+    auto own = std::make_shared<json::object>(json());
+    json::object &object = *own;
+    object_ = std::move(own);
+    return object;
+}
+
+bool EngineObject::operator==(const EngineObject &other) const
+{
+    return object_ == other.object_ || json() == other.json();
+}
+
+bool SearchFilters::empty() const { return json().empty(); }
+bool SearchFilters::contains(std::string_view key) const { return json().contains(key); }
+
+std::optional<QString> SearchFilters::text(std::string_view key) const
+{
+    const auto *v = json().if_contains(key);
+    return v && v->is_string() ? std::optional<QString>(text::fromUtf8Text(v->get_string())) : std::nullopt;
+}
+
+QStringList SearchFilters::texts(std::string_view key) const
+{
+    try {
+        return kit::readStringList(json(), key);
+    } catch (const kit::JsonTypeError &) {
+        return {};
+    }
+}
+
+std::optional<std::int64_t> SearchFilters::number(std::string_view key) const
+{
+    try {
+        return kit::readInt(json(), key);
+    } catch (const kit::JsonTypeError &) {
+        return std::nullopt;
+    }
+}
+
+bool SearchFilters::flag(std::string_view key) const { return kit::readBool(json(), key); }
+
+SearchFilters SearchFilters::withText(std::string_view key, const std::optional<QString> &text) const
+{
+    SearchFilters next = *this;
+    next.object_.edit()[key] = text ? json::value(kit::jsonString(*text)) : json::value(nullptr);
+    return next;
+}
+
+SearchFilters SearchFilters::withTexts(std::string_view key, const QStringList &texts) const
+{
+    json::array list;
+    for (const QString &t : texts)
+        list.push_back(kit::jsonString(t));
+    SearchFilters next = *this;
+    next.object_.edit()[key] = std::move(list);
+    return next;
+}
+
+SearchFilters SearchFilters::withFlag(std::string_view key, bool on) const
+{
+    SearchFilters next = *this;
+    next.object_.edit()[key] = on;
+    return next;
+}
+
+SearchFilters SearchFilters::withNull(std::string_view key) const
+{
+    SearchFilters next = *this;
+    next.object_.edit()[key] = nullptr;
+    return next;
+}
+
+bool SearchResult::saved() const { return kit::readBool(whole.json(), "is_saved"); }
+
+SearchResult SearchResult::markedSaved() const
+{
+    SearchResult next = *this;
+    next.whole.edit()["is_saved"] = true;
+    return next;
+}
+
+SearchResult readSearchResult(const json::object &item)
+{
+    const auto *id = item.if_contains("id");
+    return SearchResult{id && id->is_string() ? std::optional<QString>(text::fromUtf8Text(id->get_string())) : std::nullopt,
+                        item};
+}
 
 namespace {
 QString runPath(const QString &id, const char *tail = "")
@@ -23,7 +122,7 @@ SearchResultsPage readSearchResultsPage(const json::object &answer)
 {
     SearchResultsPage page;
     for (const auto &item : kit::readItems(answer))
-        page.items.push_back(item);
+        page.items.push_back(readSearchResult(item));
     page.total = int(kit::readInt(answer, "total").value_or(0));
     page.nextCursor = kit::readString(answer, "next_cursor");
     return page;
@@ -125,7 +224,7 @@ QCoro::Task<Interpretation> interpretText(std::shared_ptr<engine::EngineClient> 
 QCoro::Task<QString> createRun(std::shared_ptr<engine::EngineClient> client, QString text, SearchFilters filters,
                                std::optional<QString> workspaceId)
 {
-    json::object body{{"text", text.toStdString()}, {"filters", std::move(filters)}};
+    json::object body{{"text", text.toStdString()}, {"filters", filters.json()}};
     if (workspaceId)
         body["workspace_id"] = workspaceId->toStdString();
     const json::object answer = co_await client->postJson(QStringLiteral("/search/runs"), std::move(body));
@@ -187,7 +286,7 @@ QCoro::Task<engine::QueuedOperation> queueSourceRefresh(std::shared_ptr<engine::
 {
     json::object search{{"text", text.toStdString()}};
     if (filters)
-        search["filters"] = std::move(*filters);
+        search["filters"] = filters->json();
     json::object body{{"kind", "source_refresh"}, {"search", std::move(search)}};
     const json::object answer = co_await client->postJson(QStringLiteral("/operations"), std::move(body));
     co_return engine::readQueuedOperation(answer);

@@ -1,12 +1,14 @@
-// The search family of the engine API: the records the search screens read and the
-// calls that bring them. Widgets never see JSON
-// beyond the opaque maps of criteria and opportunities they hand back and forth.
+// The search family of the engine API: the readers of the records of search_records.h and
+// the calls that bring them. The search's widgets include search_records.h; only the history
+// tab includes this header, for its entries' checked dates and item-by-item reads.
 #pragma once
 
 #include "engine_connection/engine_client.h"
 #include "engine_connection/queued_operation.h"
 #include "kit/format/item_read.h"
 #include "platform/cells/cells.h"
+#include "search/search_criteria.h"
+#include "search/search_records.h"
 
 #include <QByteArray>
 #include <QString>
@@ -22,19 +24,8 @@
 
 namespace tsy::search {
 
-// The criteria of a search, in the engine's key order; keys the screens do not edit
-// go back to the engine unchanged.
-using SearchFilters = boost::json::object;
-// One opportunity of a result list, as the engine sent it (the cards read it into
-// opportunities::OpportunitySummary).
-using ResultMap = boost::json::object;
-
-// GET /search/runs/<id>/results and GET /search/local.
-struct SearchResultsPage {
-    std::vector<ResultMap> items;
-    int total = 0;
-    std::optional<QString> nextCursor;
-};
+// One result of GET /search/runs/<id>/results and GET /search/local; never throws.
+SearchResult readSearchResult(const boost::json::object &item);
 SearchResultsPage readSearchResultsPage(const boost::json::object &answer);
 
 // POST /search/interpret.
@@ -42,33 +33,13 @@ struct Interpretation {
     SearchFilters filters;
     bool byAi = false;
     // The whole answer in the engine's key order: a monitor keeps it as its filters.
-    SearchFilters whole;
+    boost::json::object whole;
 };
 Interpretation readInterpretation(const boost::json::object &answer);
 
 // "run_id" of POST /search/runs and of a rerun; "" when missing.
 QString readRunId(const boost::json::object &answer);
 
-// GET /search/runs/<id>: where a run stands ("run", "sources", "official_links") and the
-// query it runs ("query").
-struct SearchRunRecord {
-    struct Source {
-        QString name;
-        QString status;
-        QString url; // "official_search_url", "" when missing
-    };
-    std::optional<QString> id; // "run" → "id"; none when missing or not a text
-    QString queryId;           // "run" → "query_id"
-    QString status;            // "run" → "status"
-    bool active = false;       // "queued" or "running"
-    int done = 0;
-    int total = 0; // "sources_total", else the number of listed sources
-    std::vector<Source> sources;
-    std::vector<Source> manual;        // failed or blocked sources, in order
-    std::vector<Source> officialLinks;
-    QString rawText;       // "query" → "raw_text"
-    SearchFilters filters; // "query" → "filters"
-};
 // Throws kit::JsonTypeError on a value of another type than the one read (but the run's id).
 SearchRunRecord readSearchRunRecord(const boost::json::object &record);
 
@@ -90,21 +61,8 @@ SearchHistoryEntry readSearchHistoryEntry(const boost::json::object &entry);
 // The history item by item: an entry that cannot be read is a failure of its own.
 using SearchHistory = kit::ItemReads<SearchHistoryEntry>;
 
-// GET /search/runs/compare: what changed from run a to run b.
-struct ComparedItem {
-    QString id;
-    QString title;
-};
-struct RunComparison {
-    std::vector<ComparedItem> added;       // "new"
-    std::vector<ComparedItem> modified;
-    std::vector<ComparedItem> disappeared;
-    bool empty() const { return added.empty() && modified.empty() && disappeared.empty(); }
-};
+// GET /search/runs/compare.
 RunComparison readRunComparison(const boost::json::object &answer);
-
-// A results page asks for this many items.
-inline constexpr int kResultsPageSize = 30;
 
 // Every search call of the engine; each takes the client by value.
 QCoro::Task<Interpretation> interpretText(std::shared_ptr<engine::EngineClient> client, QString text,
@@ -140,6 +98,13 @@ QCoro::Task<RunComparison> fetchRunComparison(std::shared_ptr<engine::EngineClie
 // GET /search/suggestions: the texts under "items".
 QCoro::Task<QStringList> fetchSuggestions(std::shared_ptr<engine::EngineClient> client);
 
+
+// The top-level categories of GET /ref/categories ("items"), each {"code", "name_en",
+// "name_fr", "children"}. Read by the criteria panel and the source settings.
+extern const cells::FutureProvider<kit::MapList> categoriesReferenceProvider;
+// Each top-level category followed by its direct children, in the order received; an
+// entry that is not an object, or a name that is not a text, reads as empty.
+std::vector<CategoryEntry> flattenCategories(const kit::MapList &topLevel);
 
 // The history list, fetched anew each time something watches it again.
 extern const cells::FutureProvider<SearchHistory> searchHistoryProvider;

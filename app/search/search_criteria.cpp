@@ -1,4 +1,5 @@
 #include "search/search_criteria.h"
+#include "search/search_api.h"
 
 #include "kit/format/countries.h"
 #include "kit/format/formatters.h"
@@ -85,29 +86,6 @@ QString workModeLabel(const text::AppLocalizations &l, const QString &code)
     if (code == QLatin1String("onsite"))
         return l.pick("Présentiel", "On site");
     return code;
-}
-
-SearchFilters withFilter(SearchFilters filters, std::string_view key, json::value value)
-{
-    filters[key] = std::move(value);
-    return filters;
-}
-
-QStringList filterTexts(const SearchFilters &filters, std::string_view key)
-{
-    try {
-        return kit::readStringList(filters, key);
-    } catch (const kit::JsonTypeError &) {
-        return {};
-    }
-}
-
-json::array jsonTexts(const QStringList &texts)
-{
-    json::array out;
-    for (const QString &t : texts)
-        out.push_back(json::string(t.toStdString()));
-    return out;
 }
 
 QStringList withoutFirst(QStringList values, const QString &value)

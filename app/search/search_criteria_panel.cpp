@@ -1,4 +1,5 @@
 #include "search/search_criteria_panel.h"
+#include "search/search_api.h"
 
 #include "kit/forms/form_parts.h"
 #include "kit/widgets/icon_button.h"
@@ -33,19 +34,10 @@ namespace json = boost::json;
 
 namespace {
 
-std::optional<QString> textAt(const SearchFilters &filters, std::string_view key)
+std::optional<QString> textAt(const json::object &object, std::string_view key)
 {
-    const auto *v = filters.if_contains(key);
+    const auto *v = object.if_contains(key);
     return v && v->is_string() ? std::optional<QString>(text::fromUtf8Text(v->get_string())) : std::nullopt;
-}
-
-std::optional<std::int64_t> numberAt(const SearchFilters &filters, std::string_view key)
-{
-    try {
-        return kit::readInt(filters, key);
-    } catch (const kit::JsonTypeError &) {
-        return std::nullopt;
-    }
 }
 
 } // namespace
@@ -113,17 +105,6 @@ void ChipListField::show(const Entries &chips, const Entries &options)
 
 // --- the panel
 
-namespace {
-
-// Copies the panel's map, sets `key` to `value` (a cleared criterion keeps its key, with
-// null) and hands the new map to the panel's onChanged. Every edit of the panel goes here.
-void setSearchFilter(const SearchCriteriaPanel *panel, std::string_view key, json::value value)
-{
-    panel->notifyChanged(withFilter(panel->filters(), key, std::move(value)));
-}
-
-} // namespace
-
 SearchCriteriaPanel::SearchCriteriaPanel(cells::Container &container, SearchFilters filters,
                                          std::function<void(SearchFilters)> onChanged, QWidget *parent)
     : QFrame(parent), container_(container), filters_(std::move(filters)), onChanged_(std::move(onChanged))
@@ -134,12 +115,12 @@ SearchCriteriaPanel::SearchCriteriaPanel(cells::Container &container, SearchFilt
         const bool withAdd = addFr != nullptr;
         const std::string k(key);
         auto remove = [this, k](const QString &code) {
-            setSearchFilter(this, k, jsonTexts(withoutFirst(filterTexts(filters_, k), code)));
+            notifyChanged(filters_.withTexts(k, withoutFirst(filters_.texts(k), code)));
         };
         std::function<void(const QString &)> add;
         if (withAdd)
             add = [this, k](const QString &code) {
-                setSearchFilter(this, k, jsonTexts(filterTexts(filters_, k) << code));
+                notifyChanged(filters_.withTexts(k, filters_.texts(k) << code));
             };
         auto *field = new ChipListField(remove, add, this);
         if (auto *button = field->addButton())
@@ -150,26 +131,25 @@ SearchCriteriaPanel::SearchCriteriaPanel(cells::Container &container, SearchFilt
     countries_ = listField("countries", "Ajouter un pays", "Add a country");
     contracts_ = listField("contract_types", "Ajouter un type de contrat", "Add a contract type");
     languages_ = listField("languages", "Ajouter une langue", "Add a language");
-    keywords_ = new KeywordChipsEditor(filterTexts(filters_, "keywords"),
-                                       [this](QStringList v) { setSearchFilter(this, "keywords", jsonTexts(v)); });
+    keywords_ = new KeywordChipsEditor(filters_.texts("keywords"),
+                                       [this](QStringList v) { notifyChanged(filters_.withTexts("keywords", v)); });
     exclude_ = new KeywordChipsEditor(
-        filterTexts(filters_, "exclude_keywords"),
-        [this](QStringList v) { setSearchFilter(this, "exclude_keywords", jsonTexts(v)); },
+        filters_.texts("exclude_keywords"),
+        [this](QStringList v) { notifyChanged(filters_.withTexts("exclude_keywords", v)); },
         std::make_pair("Mot à écarter", "Word to leave out"));
-    education_ = new ChipListField([this](const QString &) { setSearchFilter(this, "education", nullptr); }, {}, this);
+    education_ = new ChipListField([this](const QString &) { notifyChanged(filters_.withNull("education")); }, {}, this);
     experience_ = new ChipListField(
-        [this](const QString &) { setSearchFilter(this, "experience_max_years", nullptr); }, {}, this);
+        [this](const QString &) { notifyChanged(filters_.withNull("experience_max_years")); }, {}, this);
     amount_ = new ChipListField(
         [this](const QString &) {
-            SearchFilters next = withFilter(filters_, "amount_min", nullptr);
-            notifyChanged(withFilter(std::move(next), "amount_currency", nullptr));
+            notifyChanged(filters_.withNull("amount_min").withNull("amount_currency"));
         },
         {}, this);
 
     workMode_ = new kit::SegmentedChoice(kit::SegmentedChoice::Mode::emptiable, this);
     connect(workMode_, &kit::SegmentedChoice::valueChanged, this, [this] {
         const auto value = workMode_->value();
-        setSearchFilter(this, "work_mode", value ? json::value(json::string(value->toStdString())) : json::value(nullptr));
+        notifyChanged(filters_.withText("work_mode", value));
     });
 
     auto *deadlineBox = new QWidget(this);
@@ -182,10 +162,10 @@ SearchCriteriaPanel::SearchCriteriaPanel(cells::Container &container, SearchFilt
     deadlineRow->addWidget(deadlineClear_);
     deadlineRow->addStretch(1);
     connect(deadline_, &QPushButton::clicked, this, [this] { pickDeadline(); });
-    connect(deadlineClear_, &QToolButton::clicked, this, [this] { setSearchFilter(this, "deadline_before", nullptr); });
+    connect(deadlineClear_, &QToolButton::clicked, this, [this] { notifyChanged(filters_.withNull("deadline_before")); });
 
     includeExpired_ = new QCheckBox(this);
-    connect(includeExpired_, &QCheckBox::toggled, this, [this](bool on) { setSearchFilter(this, "include_expired", on); });
+    connect(includeExpired_, &QCheckBox::toggled, this, [this](bool on) { notifyChanged(filters_.withFlag("include_expired", on)); });
 
     auto *body = new QWidget(this);
     auto *column = new QVBoxLayout(body);
@@ -259,7 +239,7 @@ void SearchCriteriaPanel::refresh()
     const auto countriesValue = container_.read(kit::countriesProvider);
 
     ChipListField::Entries chips, options;
-    for (const QString &code : filterTexts(filters_, "categories"))
+    for (const QString &code : filters_.texts("categories"))
         chips.append({code, categoryChipLabel(l, categories, code)});
     // Menu entries read "&" as a shortcut mark: the engine's names go in as they are written.
     for (const auto &entry : categories)
@@ -268,7 +248,7 @@ void SearchCriteriaPanel::refresh()
 
     chips.clear();
     options.clear();
-    for (const QString &code : filterTexts(filters_, "countries"))
+    for (const QString &code : filters_.texts("countries"))
         chips.append({code, kit::countryName(countriesValue, l, code)});
     if (countriesValue.hasData())
         for (const auto &element : countriesValue.value().array())
@@ -279,12 +259,12 @@ void SearchCriteriaPanel::refresh()
             }
     countries_->show(chips, options);
 
-    keywords_->setValues(filterTexts(filters_, "keywords"));
-    exclude_->setValues(filterTexts(filters_, "exclude_keywords"));
+    keywords_->setValues(filters_.texts("keywords"));
+    exclude_->setValues(filters_.texts("exclude_keywords"));
 
     chips.clear();
     options.clear();
-    for (const QString &code : filterTexts(filters_, "contract_types"))
+    for (const QString &code : filters_.texts("contract_types"))
         chips.append({code, opportunities::contractTypeLabel(l, code)});
     for (const QString &code : contractTypeCodes())
         options.append({code, opportunities::contractTypeLabel(l, code)});
@@ -292,36 +272,36 @@ void SearchCriteriaPanel::refresh()
 
     chips.clear();
     options.clear();
-    for (const QString &code : filterTexts(filters_, "languages"))
+    for (const QString &code : filters_.texts("languages"))
         chips.append({code, code.toUpper()});
     for (const QString &code : offerLanguageCodes())
         options.append({code, code.toUpper()});
     languages_->show(chips, options);
 
-    const auto education = textAt(filters_, "education");
+    const auto education = filters_.text("education");
     educationRow_->setVisible(education.has_value());
     education_->show(education ? ChipListField::Entries{{*education, opportunities::educationLevelLabel(l, *education)}}
                                 : ChipListField::Entries{},
                       {});
-    const auto experience = numberAt(filters_, "experience_max_years");
+    const auto experience = filters_.number("experience_max_years");
     experienceRow_->setVisible(experience.has_value());
     experience_->show(experience ? ChipListField::Entries{{QString(), experienceChipText(l, *experience)}}
                                  : ChipListField::Entries{},
                       {});
-    const auto amount = numberAt(filters_, "amount_min");
+    const auto amount = filters_.number("amount_min");
     amountRow_->setVisible(amount.has_value());
-    amount_->show(amount ? ChipListField::Entries{{QString(), amountChipText(l, amount, textAt(filters_, "amount_currency"))}}
+    amount_->show(amount ? ChipListField::Entries{{QString(), amountChipText(l, amount, filters_.text("amount_currency"))}}
                          : ChipListField::Entries{},
                   {});
 
-    workMode_->setValue(textAt(filters_, "work_mode"));
+    workMode_->setValue(filters_.text("work_mode"));
 
-    const auto deadline = textAt(filters_, "deadline_before");
+    const auto deadline = filters_.text("deadline_before");
     deadline_->setText(deadline ? kit::formatDate(l, deadline) : l.pick("Toute date", "Any date"));
     deadlineClear_->setVisible(deadline.has_value());
 
     const QSignalBlocker block(includeExpired_);
-    includeExpired_->setChecked(kit::readBool(filters_, "include_expired"));
+    includeExpired_->setChecked(filters_.flag("include_expired"));
     // Chips are made again on every change and would join the end of the Tab chain.
     kit::a11y::orderTabsAsLaidOut(card_);
 }
@@ -335,7 +315,7 @@ void SearchCriteriaPanel::pickDeadline()
         const std::optional<QDate> chosen = co_await std::move(picked);
         if (!self || !chosen)
             co_return;
-        setSearchFilter(this, "deadline_before", json::string(deadlineValue(*chosen).toStdString()));
+        notifyChanged(filters_.withText("deadline_before", deadlineValue(*chosen)));
     });
 }
 

@@ -5,7 +5,7 @@
 // it keeps no criteria of its own.
 #pragma once
 
-#include "search/search_api.h"
+#include "search/search_records.h"
 
 #include "kit/widgets/icon_button.h"
 #include "platform/cells/cells.h"
@@ -42,7 +42,8 @@ public:
     const SearchFilters &filters() const { return filters_; }
     // Shows another map (the state's, after an edit or a new interpretation).
     void setFilters(SearchFilters filters);
-    // Hands the edited map to the panel's owner.
+    // Hands the edited map to the panel's owner; every edit of the panel goes here, a
+    // cleared criterion with its key kept, null.
     void notifyChanged(SearchFilters filters) const { onChanged_(std::move(filters)); }
 
     // The parts, for tests and for the page that places the panel.

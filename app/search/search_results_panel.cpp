@@ -1,4 +1,5 @@
 #include "search/search_results_panel.h"
+#include "search/search_api.h"
 
 #include "engine_connection/engine_client.h"
 #include "kit/forms/form_parts.h"
@@ -247,22 +248,18 @@ void SearchResultsPanel::refresh()
     showMore_->setEnabled(!state_.loadingMore);
 }
 
-void SearchResultsPanel::showItems(const std::vector<ResultMap> &items)
+void SearchResultsPanel::showItems(const std::vector<SearchResult> &items)
 {
     // Pages that "Show more" appended are added at the end, a saved item changes its own
     // row; anything else is a new list. Rows already built stay where they are.
-    auto read = [](const std::vector<ResultMap> &list, std::size_t from) {
+    auto read = [](const std::vector<SearchResult> &list, std::size_t from) {
         boost::json::array array;
         for (std::size_t i = from; i < list.size(); ++i)
-            array.push_back(list[i]);
+            array.push_back(list[i].whole.json());
         return opportunities::readOpportunitySummaries(kit::MapList(std::move(array)));
     };
     const std::size_t shown = shownItems_.size();
-    auto sameId = [&](std::size_t i) {
-        const auto *a = shownItems_[i].if_contains("id");
-        const auto *b = items[i].if_contains("id");
-        return a && b && *a == *b;
-    };
+    auto sameId = [&](std::size_t i) { return shownItems_[i].id && shownItems_[i].id == items[i].id; };
     bool sameRows = items.size() >= shown;
     for (std::size_t i = 0; i < shown && sameRows; ++i)
         sameRows = sameId(i);

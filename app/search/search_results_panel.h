@@ -8,8 +8,6 @@
 
 #include "search/search_state.h"
 
-#include "kit/widgets/item_list_model.h"
-#include "opportunities/opportunities_api.h"
 
 #include "platform/cells/cells.h"
 
@@ -26,7 +24,13 @@ class QToolButton;
 namespace tsy::kit {
 class ErrorState;
 class ItemListView;
+template <class T>
+class ItemListModel;
 } // namespace tsy::kit
+
+namespace tsy::opportunities {
+struct OpportunitySummary;
+} // namespace tsy::opportunities
 
 namespace tsy::search {
 
@@ -58,7 +62,7 @@ public:
 private:
     void refresh();
     void applyTexts();
-    void showItems(const std::vector<ResultMap> &items);
+    void showItems(const std::vector<SearchResult> &items);
     void showFailure(std::exception_ptr error);
     void saveItem(const QString &id);
 
@@ -73,7 +77,7 @@ private:
     QToolButton *export_;
     kit::ItemListView *cards_;
     kit::ItemListModel<opportunities::OpportunitySummary> *model_;
-    std::vector<ResultMap> shownItems_;
+    std::vector<SearchResult> shownItems_;
     QWidget *empty_;
     QPointer<QWidget> failure_;
     std::exception_ptr failureShown_;

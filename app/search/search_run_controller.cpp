@@ -7,6 +7,7 @@
 #include "kit/format/json_readers.h"
 #include "platform/async/async.h"
 #include "platform/logging/logging.h"
+#include "search/search_api.h"
 
 #include <QTimer>
 
@@ -257,7 +258,7 @@ QCoro::Task<> SearchRunController::startSearchRun(std::optional<QString> workspa
         co_return;
     const auto generation = beginRun();
     // The results of the new run are read with the sort and filters chosen before.
-    setState(state().copyWith({.stage = SearchStage::running, .items = std::vector<ResultMap>{}, .total = 0,
+    setState(state().copyWith({.stage = SearchStage::running, .items = std::vector<SearchResult>{}, .total = 0,
                                .clearNextCursor = true, .clearError = true, .loadingMore = false,
                                .localResults = false, .restored = false}));
     const QString text = state().queryText;
@@ -308,7 +309,7 @@ QCoro::Task<> SearchRunController::rerunSavedQuery(QString queryId)
 {
     auto self = shared_from_this();
     const auto generation = beginRun();
-    setState(state().copyWith({.stage = SearchStage::running, .items = std::vector<ResultMap>{},
+    setState(state().copyWith({.stage = SearchStage::running, .items = std::vector<SearchResult>{},
                                .clearNextCursor = true, .clearError = true, .loadingMore = false,
                                .localResults = false, .restored = false}));
     MakeRun make = [queryId](std::shared_ptr<engine::EngineClient> client) { return search::rerunQuery(client, queryId); };
@@ -418,7 +419,7 @@ QCoro::Task<> SearchRunController::loadSearchResults()
         // would pass for the answer, so it goes in the change that brings the error (never an
         // empty list without it), and the error takes its place.
         failed_ = {.what = Failed::firstPage};
-        setState(state().copyWith({.items = std::vector<ResultMap>{}, .total = 0, .clearNextCursor = true,
+        setState(state().copyWith({.items = std::vector<SearchResult>{}, .total = 0, .clearNextCursor = true,
                                    .error = std::current_exception(), .loadingMore = false}));
         // Told after the error, so that whoever waits for the count learns why there is none.
         if (state().readingResults)
@@ -448,7 +449,7 @@ QCoro::Task<> SearchRunController::loadMoreResults()
             page = co_await search::fetchRunResults(client, *runId, asked.sort, asked.minScore, asked.badge, asked.nextCursor);
         if (stale())
             co_return;
-        std::vector<ResultMap> items = state().items;
+        std::vector<SearchResult> items = state().items;
         items.insert(items.end(), std::make_move_iterator(page.items.begin()), std::make_move_iterator(page.items.end()));
         setState(state().copyWith({.items = std::move(items), .nextCursor = page.nextCursor,
                                    .clearNextCursor = !page.nextCursor, .loadingMore = false}));
@@ -526,12 +527,10 @@ QCoro::Task<> SearchRunController::saveResultOpportunity(QString opportunityId)
     co_await search::createSavedItem(client, opportunityId);
     if (disposed_)
         co_return;
-    std::vector<ResultMap> items = state().items;
-    for (auto &item : items) {
-        const auto *id = item.if_contains("id");
-        if (id && id->is_string() && QString::fromStdString(std::string(id->get_string())) == opportunityId)
-            item["is_saved"] = true;
-    }
+    std::vector<SearchResult> items = state().items;
+    for (auto &item : items)
+        if (item.id == opportunityId)
+            item = item.markedSaved();
     setState(state().copyWith({.items = std::move(items)}));
 }
 
@@ -542,7 +541,7 @@ QCoro::Task<> SearchRunController::searchStoredResults()
     if (q.isEmpty())
         co_return;
     const auto generation = runGeneration_;
-    setState(state().copyWith({.stage = SearchStage::running, .items = std::vector<ResultMap>{},
+    setState(state().copyWith({.stage = SearchStage::running, .items = std::vector<SearchResult>{},
                                .clearNextCursor = true, .clearError = true}));
     try {
         auto client = engineClient();

@@ -16,11 +16,11 @@
 
 #include "search/search_state.h"
 
+#include "engine_connection/queued_operation.h"
 #include "platform/cells/cells.h"
 
 #include <QString>
 
-#include <boost/json.hpp>
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
@@ -30,6 +30,10 @@
 #include <optional>
 
 class QTimer;
+
+namespace tsy::engine {
+class EngineClient;
+} // namespace tsy::engine
 
 namespace tsy::search {
 

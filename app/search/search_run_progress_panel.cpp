@@ -1,4 +1,5 @@
 #include "search/search_run_progress_panel.h"
+#include "search/search_api.h"
 
 #include "search/search_run_controller.h"
 

@@ -1,4 +1,5 @@
 #include "search/search_screen.h"
+#include "search/search_api.h"
 
 #include "kit/forms/form_parts.h"
 #include "search/natural_query_field.h"
@@ -292,7 +293,7 @@ void SearchScreen::follow(const SearchState &s)
                 return;
             searchRunOf(container_)->clearConsentRequest();
             QPointer<SearchScreen> self(this);
-            async::spawn(QStringLiteral("ask the AI consent"), [self, request = ai::readAiConsentDetails(*request)]() -> QCoro::Task<> {
+            async::spawn(QStringLiteral("ask the AI consent"), [self, request = ai::readAiConsentDetails(request->json())]() -> QCoro::Task<> {
                 if (self)
                     co_await self->askConsentThenInterpret(request);
             });

@@ -95,7 +95,7 @@ QString searchKeywordsQuery(const SearchState &state)
 {
     QStringList parts{state.queryText};
     if (state.filters)
-        parts += orFallback([&] { return kit::readStringList(*state.filters, "keywords"); }, QStringList{});
+        parts += state.filters->texts("keywords");
     QStringList kept;
     for (const QString &p : parts)
         if (!p.trimmed().isEmpty())

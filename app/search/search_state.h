@@ -2,11 +2,9 @@
 // and the helpers that read it.
 #pragma once
 
-#include "search/search_api.h"
+#include "search/search_records.h"
 
 #include <QString>
-
-#include <boost/json.hpp>
 
 #include <exception>
 #include <optional>
@@ -28,7 +26,7 @@ struct SearchStateChange {
     std::optional<QString> queryText = {};
     std::optional<SearchFilters> filters = {};
     std::optional<SearchRunRecord> run = {};
-    std::optional<std::vector<ResultMap>> items = {};
+    std::optional<std::vector<SearchResult>> items = {};
     std::optional<int> total = {};
     std::optional<QString> nextCursor = {};
     bool clearNextCursor = false;
@@ -41,7 +39,7 @@ struct SearchStateChange {
     bool clearError = false;
     std::optional<bool> loadingMore = {};
     std::optional<bool> interpretedByAi = {};
-    std::optional<boost::json::object> consentRequest = {};
+    std::optional<EngineObject> consentRequest = {};
     bool clearConsentRequest = false;
     std::optional<bool> localResults = {};
     std::optional<bool> restored = {};
@@ -53,7 +51,7 @@ struct SearchState {
     QString queryText;                          // the sentence
     std::optional<SearchFilters> filters;       // the criteria to edit and to start a run with
     std::optional<SearchRunRecord> run;         // the last answer of GET /search/runs/<id>
-    std::vector<ResultMap> items;      // the results read so far, pages in order
+    std::vector<SearchResult> items;      // the results read so far, pages in order
     int total = 0;                              // the count reported with the first page
     std::optional<QString> nextCursor;          // none: no further page
     QString sort = QStringLiteral("relevance");
@@ -62,7 +60,7 @@ struct SearchState {
     std::exception_ptr error;                   // the last error of an operation that stores errors
     bool loadingMore = false;                   // a further page is being read
     bool interpretedByAi = false;
-    std::optional<boost::json::object> consentRequest; // the extra fields of "ai_consent_required"
+    std::optional<EngineObject> consentRequest; // the extra fields of "ai_consent_required"
     bool localResults = false;                  // items come from the stored-results search
     // The sentence and criteria were put back after the user was signed in again (an engine
     // restart or a lock ended the search); the search page says so once.

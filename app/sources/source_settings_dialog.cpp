@@ -8,6 +8,7 @@
 #include "kit/widgets/chip.h"
 #include "kit/widgets/flow_layout.h"
 #include "platform/text/text.h"
+#include "search/search_api.h"
 #include "search/search_criteria.h"
 
 #include <QComboBox>

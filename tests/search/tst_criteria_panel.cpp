@@ -10,6 +10,7 @@
 #include "kit/widgets/chip.h"
 #include "kit/widgets/segmented_choice.h"
 #include "search/keyword_chips_editor.h"
+#include "search/search_api.h"
 #include "search/search_criteria.h"
 #include "search/search_criteria_panel.h"
 
@@ -67,8 +68,8 @@ private slots:
     void removalsKeepTheirKeys()
     {
         SearchFixture f;
-        PanelHost host(f, SearchFilters{{"categories", json::array{"internship"}}, {"education", "master"},
-                                        {"experience_max_years", 3}, {"amount_min", 150000}, {"amount_currency", "XAF"}});
+        PanelHost host(f, SearchFilters(json::object{{"categories", json::array{"internship"}}, {"education", "master"},
+                                        {"experience_max_years", 3}, {"amount_min", 150000}, {"amount_currency", "XAF"}}));
         auto *panel = host.panel;
         QVERIFY(panel->educationRow()->isVisible() && panel->experienceRow()->isVisible() && panel->amountRow()->isVisible());
         QCOMPARE(testing::chipLabels(panel->experienceField()->chips()), QStringList{QStringLiteral("Up to 3 years")});
@@ -76,36 +77,36 @@ private slots:
                  QStringList{amountChipText(text::current(), 150000, QStringLiteral("XAF"))});
 
         panel->categoriesField()->chips().first()->removeButton()->click();
-        QCOMPARE(host.last().at("categories"), json::value(json::array{}));
+        QCOMPARE(host.last().json().at("categories"), json::value(json::array{}));
         panel->educationField()->chips().first()->removeButton()->click();
-        QVERIFY(host.last().at("education").is_null());
+        QVERIFY(host.last().json().at("education").is_null());
         QVERIFY(!panel->educationRow()->isVisible());
         panel->amountField()->chips().first()->removeButton()->click();
-        QVERIFY(host.last().at("amount_min").is_null() && host.last().at("amount_currency").is_null());
+        QVERIFY(host.last().json().at("amount_min").is_null() && host.last().json().at("amount_currency").is_null());
         // Every edit kept the other keys as they were.
-        QCOMPARE(host.last().at("experience_max_years"), json::value(3));
+        QCOMPARE(host.last().json().at("experience_max_years"), json::value(3));
     }
 
     void workModeChosenThenCleared()
     {
         SearchFixture f;
-        PanelHost host(f, SearchFilters{{"keywords", json::array{"python"}}});
+        PanelHost host(f, SearchFilters(json::object{{"keywords", json::array{"python"}}}));
         auto *choice = host.panel->workModeChoice();
         QVERIFY(!choice->value()); // absent: no segment chosen
         QTest::mouseClick(choice->segment(1), Qt::LeftButton);
-        QCOMPARE(host.last().at("work_mode"), json::value("hybrid"));
+        QCOMPARE(host.last().json().at("work_mode"), json::value("hybrid"));
         QTest::mouseClick(choice->segment(1), Qt::LeftButton);
-        QVERIFY(host.last().at("work_mode").is_null());
+        QVERIFY(host.last().json().at("work_mode").is_null());
         QVERIFY(!choice->value());
     }
 
     void namesComeFromTheReferenceLists()
     {
         SearchFixture f;
-        PanelHost host(f, SearchFilters{{"categories", json::array{"scholarship.master", "training"}},
+        PanelHost host(f, SearchFilters(json::object{{"categories", json::array{"scholarship.master", "training"}},
                                         {"countries", json::array{"cm", "zz"}},
                                         {"contract_types", json::array{"fixed_term"}},
-                                        {"languages", json::array{"en"}}});
+                                        {"languages", json::array{"en"}}}));
         waitForReferenceLists(f);
         auto *panel = host.panel;
         QVERIFY(waitUntil([&] { return testing::chipLabels(panel->countriesField()->chips()).first() == QLatin1String("Cameroon"); }));
@@ -130,7 +131,7 @@ private slots:
         QVERIFY(employment);
         employment->trigger();
         QVERIFY(waitUntil([&] { return !host.edits.empty(); }));
-        QCOMPARE(host.last().at("categories"), json::value(json::array{"scholarship.master", "training", "employment"}));
+        QCOMPARE(host.last().json().at("categories"), json::value(json::array{"scholarship.master", "training", "employment"}));
         emit panel->contractTypesField()->addButton()->optionsMenu()->aboutToShow();
         QCOMPARE(panel->contractTypesField()->addButton()->optionsMenu()->actions().size(), 9);
     }
@@ -138,7 +139,7 @@ private slots:
     void keywordsEditor()
     {
         SearchFixture f;
-        PanelHost host(f, SearchFilters{{"keywords", json::array{"python"}}, {"exclude_keywords", json::array{}}});
+        PanelHost host(f, SearchFilters(json::object{{"keywords", json::array{"python"}}, {"exclude_keywords", json::array{}}}));
         QLineEdit *field = host.panel->keywordsEditor()->field();
         QCOMPARE(field->placeholderText(), QStringLiteral("Add a keyword"));
         QCOMPARE(host.panel->excludeEditor()->field()->placeholderText(), QStringLiteral("Word to leave out"));
@@ -150,19 +151,19 @@ private slots:
         }
         QTest::keyClicks(field, QStringLiteral(" django "));
         QTest::keyClick(field, Qt::Key_Return);
-        QCOMPARE(host.last().at("keywords"), json::value(json::array{"python", "django"}));
+        QCOMPARE(host.last().json().at("keywords"), json::value(json::array{"python", "django"}));
         QVERIFY(field->text().isEmpty());
         // Removing a chip keeps what is being typed.
         QTest::keyClicks(field, QStringLiteral("fla"));
         host.panel->keywordsEditor()->chips().first()->removeButton()->click();
-        QCOMPARE(host.last().at("keywords"), json::value(json::array{"django"}));
+        QCOMPARE(host.last().json().at("keywords"), json::value(json::array{"django"}));
         QCOMPARE(field->text(), QStringLiteral("fla"));
     }
 
     void deadlinePickedWithinThreeYears()
     {
         SearchFixture f;
-        PanelHost host(f, SearchFilters{});
+        PanelHost host(f, SearchFilters());
         auto *panel = host.panel;
         QCOMPARE(panel->deadlineButton()->text(), QStringLiteral("Any date"));
         QVERIFY(!panel->deadlineClearButton()->isVisible());
@@ -184,24 +185,24 @@ private slots:
         f.answerNextDate(today.addDays(30));
         panel->deadlineButton()->click();
         QVERIFY(waitUntil([&] { return !host.edits.empty(); }));
-        const QString value = QString::fromStdString(std::string(host.last().at("deadline_before").as_string()));
+        const QString value = QString::fromStdString(std::string(host.last().json().at("deadline_before").as_string()));
         QCOMPARE(value, today.addDays(30).toString(Qt::ISODate));
         QCOMPARE(value.size(), 10);
         QCOMPARE(panel->deadlineButton()->text(), kit::formatDate(text::current(), value));
         QVERIFY(panel->deadlineClearButton()->isVisible());
         QCOMPARE(panel->deadlineClearButton()->toolTip(), QStringLiteral("Delete"));
         panel->deadlineClearButton()->click();
-        QVERIFY(host.last().at("deadline_before").is_null());
+        QVERIFY(host.last().json().at("deadline_before").is_null());
 
         panel->includeExpiredBox()->click();
-        QCOMPARE(host.last().at("include_expired"), json::value(true));
+        QCOMPARE(host.last().json().at("include_expired"), json::value(true));
     }
 
     void editsReachTheRunWithTheUneditedKeys()
     {
         SearchFixture f;
         testing::run(f.controller()->interpretQuery(QStringLiteral("stage à Douala")));
-        SearchFilters engine = *f.searchState().filters;
+        json::object engine = f.searchState().filters->json();
         engine["radius_km"] = 25; // a key no editor knows
         f.controller()->setSearchFilters(engine);
         SearchCriteriaPanel panel(*f.container, engine, [&](SearchFilters next) {
@@ -210,7 +211,7 @@ private slots:
         panel.countriesField()->chips().first()->removeButton()->click();
         testing::run(f.controller()->startSearchRun());
         const auto body = json::parse(f.received("POST", QStringLiteral("/search/runs")).last().body.toStdString()).as_object();
-        SearchFilters expected = engine;
+        json::object expected = engine;
         expected["countries"] = json::array{};
         QCOMPARE(body.at("filters").as_object(), expected);
     }

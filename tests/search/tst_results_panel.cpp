@@ -6,6 +6,7 @@
 #include "kit/navigation/locations.h"
 #include "kit/widgets/item_list_view.h"
 #include "opportunities/opportunity_card.h"
+#include "search/search_api.h"
 #include "search/search_results_panel.h"
 #include "kit/pageparts/states.h"
 
@@ -122,7 +123,7 @@ private slots:
         SearchFixture f;
         SearchState state;
         state.stage = SearchStage::done;
-        state.items = {json::object{{"id", "opp-1"}, {"title", "Stage"}}};
+        state.items = {readSearchResult(json::object{{"id", "opp-1"}, {"title", "Stage"}})};
         state.total = 31;
         state.nextCursor = QStringLiteral("p30");
         state.loadingMore = true;

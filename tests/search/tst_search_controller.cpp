@@ -25,11 +25,11 @@ json::object parse(const QByteArray &bytes) { return json::parse(bytes.toStdStri
 
 QString queryOf(const enginedouble::Request &r) { return r.query.toString(QUrl::FullyDecoded); }
 
-QStringList idsOf(const std::vector<search::ResultMap> &items)
+QStringList idsOf(const std::vector<search::SearchResult> &items)
 {
     QStringList ids;
     for (const auto &item : items)
-        ids << kit::readStringOr(item, "id");
+        ids << kit::readStringOr(item.whole.json(), "id");
     return ids;
 }
 
@@ -80,13 +80,13 @@ private slots:
         if (consentRequired) {
             QVERIFY(!s.filters);
             QVERIFY(s.consentRequest);
-            QCOMPARE(kit::readStringList(*s.consentRequest, "purposes"), QStringList{QStringLiteral("query_interpretation")});
-            QCOMPARE(kit::readStringOr(*s.consentRequest, "provider_id"), QStringLiteral("cloud"));
-            QVERIFY(!kit::readStringOr(*s.consentRequest, "provider_name").isEmpty());
+            QCOMPARE(kit::readStringList(s.consentRequest->json(), "purposes"), QStringList{QStringLiteral("query_interpretation")});
+            QCOMPARE(kit::readStringOr(s.consentRequest->json(), "provider_id"), QStringLiteral("cloud"));
+            QVERIFY(!kit::readStringOr(s.consentRequest->json(), "provider_name").isEmpty());
             QVERIFY(!f.controller()->clearConsentRequest().consentRequest);
         } else {
-            QCOMPARE(kit::readStringList(*s.filters, "categories"), QStringList{QStringLiteral("internship")});
-            QCOMPARE(kit::readStringList(*s.filters, "countries"), QStringList{QStringLiteral("CM")});
+            QCOMPARE(kit::readStringList(s.filters->json(), "categories"), QStringList{QStringLiteral("internship")});
+            QCOMPARE(kit::readStringList(s.filters->json(), "countries"), QStringList{QStringLiteral("CM")});
         }
     }
 
@@ -103,7 +103,7 @@ private slots:
         QVERIFY(f.searchState().consentRequest);
         run(f.controller()->interpretQuery(QStringLiteral("bourse"), false));
         QVERIFY(!f.searchState().consentRequest);
-        QCOMPARE(kit::readStringList(*f.searchState().filters, "categories"), QStringList{QStringLiteral("scholarship")});
+        QCOMPARE(kit::readStringList(f.searchState().filters->json(), "categories"), QStringList{QStringLiteral("scholarship")});
     }
 
     void startSendsTextAndCriteria()
@@ -115,7 +115,7 @@ private slots:
         QCOMPARE(f.count("POST", QStringLiteral("/search/runs")), 1);
 
         run(f.controller()->interpretQuery(QStringLiteral("stage récent à Douala")));
-        json::object edited = *f.searchState().filters;
+        json::object edited = f.searchState().filters->json();
         edited["radius_km"] = 25; // a key no editor knows
         f.controller()->setSearchFilters(edited);
         run(f.controller()->startSearchRun());
@@ -266,10 +266,10 @@ private slots:
         SearchFixture f;
         f.store().setNewRunStatus(QStringLiteral("completed"));
         f.startRun();
-        const QString id = kit::readStringOr(f.searchState().items.at(1), "id");
+        const QString id = kit::readStringOr(f.searchState().items.at(1).whole.json(), "id");
         run(f.controller()->saveResultOpportunity(id));
-        QVERIFY(kit::readBool(f.searchState().items.at(1), "is_saved"));
-        QVERIFY(!kit::readBool(f.searchState().items.at(0), "is_saved"));
+        QVERIFY(kit::readBool(f.searchState().items.at(1).whole.json(), "is_saved"));
+        QVERIFY(!kit::readBool(f.searchState().items.at(0).whole.json(), "is_saved"));
         QCOMPARE(f.resultReads(f.store().lastRunId()), 1); // no refetch
         QVERIFY(f.store().savedIds().count(id));
     }
@@ -344,7 +344,7 @@ private slots:
         testing::doubleControl(*f.server, QStringLiteral("delay"), R"({"method":"POST","path":"/api/v1/search/interpret","ms":0})");
         run(c->interpretQuery(QStringLiteral("stage à Douala")));
         QTest::qWait(500);
-        QCOMPARE(kit::readStringList(*f.searchState().filters, "countries"), QStringList{QStringLiteral("CM")});
+        QCOMPARE(kit::readStringList(f.searchState().filters->json(), "countries"), QStringList{QStringLiteral("CM")});
         QCOMPARE(f.searchState().queryText, QStringLiteral("stage à Douala"));
     }
 

@@ -2,6 +2,7 @@
 #include "search_fixture.h"
 
 #include "kit/format/formatters.h"
+#include "search/search_api.h"
 #include "search/search_criteria.h"
 
 #include <QtTest>
@@ -19,16 +20,33 @@ class TestSearchCriteria : public QObject {
 private slots:
     void editsMakeNewMapsAndKeepClearedKeys()
     {
-        const SearchFilters engine{{"categories", json::array{"internship"}}, {"education", "master"},
-                                   {"radius_km", 25}, {"work_mode", "remote"}};
-        SearchFilters edited = withFilter(engine, "categories", jsonTexts(withoutFirst(filterTexts(engine, "categories"), "internship")));
-        edited = withFilter(edited, "education", nullptr);
-        edited = withFilter(edited, "work_mode", nullptr);
-        QCOMPARE(edited, (SearchFilters{{"categories", json::array{}}, {"education", nullptr}, {"radius_km", 25},
-                                        {"work_mode", nullptr}}));
-        QCOMPARE(engine.at("education"), json::value("master")); // the map given is left as it was
+        const SearchFilters engine(json::object{{"categories", json::array{"internship"}}, {"education", "master"},
+                                                {"radius_km", 25}, {"work_mode", "remote"}});
+        SearchFilters edited = engine.withTexts("categories", withoutFirst(engine.texts("categories"), "internship"));
+        edited = edited.withNull("education");
+        edited = edited.withText("work_mode", std::nullopt);
+        QCOMPARE(edited, SearchFilters(json::object{{"categories", json::array{}}, {"education", nullptr}, {"radius_km", 25},
+                                                    {"work_mode", nullptr}}));
+        QCOMPARE(engine.json().at("education"), json::value("master")); // the map given is left as it was
         QCOMPARE(withoutFirst({"a", "b", "a"}, "a"), (QStringList{"b", "a"}));
-        QCOMPARE(filterTexts(SearchFilters{{"keywords", "not a list"}}, "keywords"), QStringList{});
+        QCOMPARE(SearchFilters(json::object{{"keywords", "not a list"}}).texts("keywords"), QStringList{});
+    }
+
+    // The criteria go back in the order the engine wrote them: an edited key stays in its
+    // place, a new one comes last, and what the screens read keeps its type.
+    void editsKeepTheEngineOrderAndTypes()
+    {
+        const SearchFilters engine(json::object{{"radius_km", 25}, {"work_mode", "remote"}, {"keywords", json::array{"data"}},
+                                                {"include_expired", 1}, {"amount_min", "12"}});
+        const SearchFilters edited = engine.withText("work_mode", QStringLiteral("hybrid")).withNull("radius_km").withFlag("remote_only", false);
+        QCOMPARE(QString::fromStdString(json::serialize(edited.json())),
+                 QStringLiteral(R"({"radius_km":null,"work_mode":"hybrid","keywords":["data"],"include_expired":1,"amount_min":"12","remote_only":false})"));
+        QCOMPARE(edited.text("work_mode"), std::optional<QString>(QStringLiteral("hybrid")));
+        QCOMPARE(edited.text("radius_km"), std::nullopt);
+        QCOMPARE(engine.number("radius_km"), std::optional<std::int64_t>(25));
+        QCOMPARE(engine.number("amount_min"), std::nullopt); // a text is not a number
+        QVERIFY(engine.flag("include_expired") && !edited.flag("remote_only"));
+        QVERIFY(edited != engine && engine == SearchFilters(engine.json()));
     }
 
     void keywordSubmission_data()

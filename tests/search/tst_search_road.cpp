@@ -85,10 +85,10 @@ private slots:
         QVERIFY(testing::chooseInComboBox(page.results->sortBox(), 1));
         QVERIFY(waitUntil([&] { return f.searchState().sort == QLatin1String("deadline") && f.resultReads(id) == 2; }));
         QVERIFY(waitUntil([&] {
-            return card(page, 0) && card(page, 0)->opportunity().id == kit::readString(f.searchState().items.front(), "id");
+            return card(page, 0) && card(page, 0)->opportunity().id == f.searchState().items.front().id;
         }));
         const auto &items = f.searchState().items;
-        QVERIFY(kit::readStringOr(items.at(0), "deadline_on") <= kit::readStringOr(items.at(1), "deadline_on"));
+        QVERIFY(kit::readStringOr(items.at(0).whole.json(), "deadline_on") <= kit::readStringOr(items.at(1).whole.json(), "deadline_on"));
 
         // Show more appends the next page under the first.
         page.results->showMoreButton()->click();

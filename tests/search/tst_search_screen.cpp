@@ -927,7 +927,7 @@ private slots:
         QCOMPARE(f.received("GET", QStringLiteral("/search/runs/") + firstRun + QStringLiteral("/results")).last().query.queryItemValue(QStringLiteral("sort")),
                  QStringLiteral("deadline"));
         QVERIFY(waitUntil([&] {
-            return firstCard(results) && firstCard(results)->opportunity().id == kit::readString(f.searchState().items.front(), "id");
+            return firstCard(results) && firstCard(results)->opportunity().id == f.searchState().items.front().id;
         }));
 
         // Save the first result.

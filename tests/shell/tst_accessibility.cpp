@@ -51,6 +51,7 @@
 #include "opportunities/opportunity_detail_screen.h"
 #include "opportunities/opportunity_detail_view.h"
 #include "search/keyword_chips_editor.h"
+#include "search/search_api.h"
 #include "search/search_criteria.h"
 #include "search/search_criteria_panel.h"
 #include "kit/format/countries.h"
