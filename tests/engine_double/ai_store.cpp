@@ -67,7 +67,9 @@ bool AiStore::updateProvider(const QString &id, const json::object &fields)
     if (!p)
         return false;
     for (const auto &[key, value] : fields)
-        if (key != "id" && key != "consents")
+        if (key == "api_key")
+            (*p)["has_key"] = true; // the key itself is never kept
+        else if (key != "id" && key != "consents")
             (*p)[key] = value;
     return true;
 }
