@@ -12,6 +12,7 @@
 #include "kit/pageparts/async_view.h"
 #include "kit/pageparts/frames.h"
 #include "kit/pageparts/icons.h"
+#include "kit/pageparts/states.h"
 #include "kit/pageparts/styled.h"
 #include "kit/widgets/icon_button.h"
 #include "kit/widgets/toggle_switch.h"
@@ -206,9 +207,21 @@ void AiSettingsTab::providersChanged(const cells::AsyncValue<std::vector<ai::AiP
     // While a refetch runs, or when it fails, the previous list stays in use.
     if (value.isLoading())
         return;
-    if (value.hasData())
-        providers_ = value.value();
     reordering_ = false;
+    if (value.hasData()) {
+        providers_ = value.value();
+        providersFetched_ = true;
+        providersFailure_ = nullptr;
+    } else if (value.hasError()) {
+        if (providersFetched_) {
+            // The rows already shown stay; the failure is told, not put in their place.
+            kit::showErrorSnackbar(this, value.error());
+            showProviders(); // the arrows come back
+            return;
+        }
+        // Not "No provider configured.": nothing is known of the providers yet.
+        providersFailure_ = value.error();
+    }
     showProviders();
 }
 
@@ -232,6 +245,8 @@ void AiSettingsTab::showProviders()
     auto *column = new QVBoxLayout(fresh);
     column->setContentsMargins({});
     column->setSpacing(kit::Spacing::item);
+    if (providersFailure_)
+        column->addWidget(new kit::ErrorState(providersFailure_, [this] { container_.invalidate(ai::aiProvidersProvider); }));
     const int count = int(providers_.size());
     for (int i = 0; i < count; ++i) {
         const ai::AiProviderRecord &p = providers_[std::size_t(i)];
@@ -251,7 +266,7 @@ void AiSettingsTab::showProviders()
     }
     replaceContent(providerList_, fresh);
     if (noProvider_)
-        noProvider_->setVisible(providers_.empty());
+        noProvider_->setVisible(providers_.empty() && !providersFailure_);
     if (usage_)
         usage_->setProviders(providers_);
     showRouting();

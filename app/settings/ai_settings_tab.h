@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <exception>
 #include <optional>
 #include <vector>
 
@@ -67,6 +68,8 @@ private:
     kit::AsyncView *view_ = nullptr;
     std::optional<ai::AiSettingsRecord> settings_;
     std::vector<ai::AiProviderRecord> providers_; // the last list fetched; empty before the first
+    bool providersFetched_ = false;
+    std::exception_ptr providersFailure_; // a failed read before any list came
     bool reordering_ = false;
     QPointer<kit::ToggleSwitch> master_;
     QPointer<QPushButton> add_;

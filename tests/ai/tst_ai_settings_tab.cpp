@@ -11,6 +11,7 @@
 #include "kit/forms/form_field.h"
 #include "kit/forms/form_parts.h"
 #include "kit/navigation/locations.h"
+#include "kit/pageparts/states.h"
 #include "kit/widgets/chip.h"
 #include "kit/widgets/icon_button.h"
 #include "kit/widgets/toggle_switch.h"
@@ -380,6 +381,34 @@ private slots:
         QTableWidget *usage = f.tab->usageCard()->table();
         QTRY_COMPARE(usage->rowCount(), 1);
         QCOMPARE(usage->item(0, 1)->text(), QStringLiteral("Mine"));
+    }
+
+    // A failed first read of the providers is the error with Retry, not "No provider
+    // configured."; a failed read after one came keeps the rows and says so.
+    void providersReadFails()
+    {
+        TabFixture f;
+        f.ai().seedProvider(provider("a", "A"));
+        f.ai().seedProvider(provider("b", "B"));
+        testing::failNext(*f.server, QStringLiteral("GET"), QStringLiteral("/api/v1/ai/providers"), 500,
+                          QStringLiteral("internal_error"));
+        f.signIn();
+        QVERIFY(f.show(kit::locations::settings(3)));
+        f.tab = f.page<settings::AiSettingsTab>();
+        QVERIFY(f.tab);
+        kit::ErrorState *error = nullptr;
+        QTRY_VERIFY((error = f.tab->findChild<kit::ErrorState *>()) && error->isVisible());
+        QVERIFY(f.tab->noProviderLabel()->isHidden());
+        QVERIFY(f.tab->routingCard()->isHidden());
+        error->retryButton()->click();
+        QTRY_COMPARE(f.tab->providerCards().size(), 2);
+        QVERIFY(f.tab->routingCard()->isVisible());
+        QVERIFY(!f.tab->findChild<kit::ErrorState *>() || !f.tab->findChild<kit::ErrorState *>()->isVisible());
+        testing::failNext(*f.server, QStringLiteral("GET"), QStringLiteral("/api/v1/ai/providers"), 500,
+                          QStringLiteral("internal_error"));
+        QTest::mouseClick(f.card(0)->enabledSwitch(), Qt::LeftButton);
+        QTRY_VERIFY(f.snackbar() && f.snackbar()->kind() == kit::Snackbar::Kind::Error);
+        QCOMPARE(f.tab->providerCards().size(), 2);
     }
 
     void deleteProvider()

@@ -70,14 +70,15 @@ SCREENS = [
                 tab(re.compile("^Notifications"))(r)), ("push button", "Mark all as read")),
     ("sources", "GET", API + "/sources", lambda r: r.keys.key("ctrl+8"), ("heading", "Sources")),
     ("help", "GET", API + "/support/catalogue", lambda r: palette(r, "go to help"), ("heading", re.compile("Help"))),
+    ("local AI", "GET", API + "/ai/local/status", lambda r: r.click("push button", "Local AI"),
+     ("heading", "Recommended model catalog")),
     # Shows the account its sign-in read and reads nothing on arrival (method None): see
     # reads_nothing.
     ("settings: Account & security", None, API + "/auth/me", settings_tab("Account & security"),
      ("label", "Language")),
     ("settings: Preferences", "GET", API + "/notifications/preferences", settings_tab("Preferences"), None),
     ("settings: Privacy", "GET", API + "/privacy", settings_tab("Privacy"), None),
-    # A tab not built yet: it reads nothing either.
-    ("settings: AI", None, API + "/ai/settings", settings_tab("AI"), None),
+    ("settings: AI", "GET", API + "/ai/settings", settings_tab("AI"), ("heading", "Providers and fallback order")),
     ("settings: Backups", "GET", API + "/backups", settings_tab("Backups"), None),
     ("settings: Maintenance", "GET", API + "/maintenance/storage", settings_tab("Maintenance"), None),
     # The engine's versions only add to the program's own on the version line: their failed read
