@@ -138,8 +138,16 @@ void ModelCatalogCard::applyJob()
     const text::AppLocalizations l = text::current();
     const bool running = job_ && job_->running();
     if (download_) {
+        // The button that takes the other's place takes its focus too: hidden with the focus,
+        // a button hands it to the next control of the window, often the sidebar.
+        const bool downloadFocused = download_->hasFocus();
+        const bool cancelFocused = cancel_->hasFocus();
         cancel_->setVisible(running);
         download_->setVisible(!running);
+        if (running && downloadFocused)
+            cancel_->setFocus(Qt::OtherFocusReason);
+        else if (!running && cancelFocused)
+            (download_->isEnabled() ? static_cast<QWidget *>(download_) : name_)->setFocus(Qt::OtherFocusReason);
     }
     bar_->setVisible(running);
     progress_->setVisible(running);

@@ -378,6 +378,9 @@ private slots:
         QTRY_COMPARE(f.count("PATCH", QStringLiteral("/ai/providers/a")), 1);
         QCOMPARE(bj::serialize(f.bodies("PATCH", QStringLiteral("/ai/providers/a")).at(0)), R"({"enabled":false})");
         QTRY_VERIFY(!f.card(0)->enabledSwitch()->isChecked());
+        // The card's header: its heading and its refresh.
+        QCOMPARE(f.tab->usageCard()->title(), QStringLiteral("Usage"));
+        QVERIFY(f.tab->usageCard()->refreshButton()->isVisibleTo(f.tab));
         QTableWidget *usage = f.tab->usageCard()->table();
         QTRY_COMPARE(usage->rowCount(), 1);
         QCOMPARE(usage->item(0, 1)->text(), QStringLiteral("Mine"));

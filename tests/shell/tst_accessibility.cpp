@@ -30,6 +30,11 @@
 #include "kit/widgets/list_row.h"
 #include "kit/widgets/item_list_view.h"
 #include "help/help_screen.h"
+#include "ai/local_ai_engine_panel.h"
+#include "ai/local_ai_screen.h"
+#include "ai/model_catalog_card.h"
+#include "ai_store.h"
+#include "settings/ai_settings_tab.h"
 #include "kit/settings/language_picker.h"
 #include "settings/account_security_tab.h"
 #include "settings/updates_section.h"
@@ -90,7 +95,8 @@ namespace {
 enum class Stop { welcome, chooseProfile, registration, recoveryPhrase, login, dashboard, accountMenu, palette,
                   shortcutsDialog, connectionDialog, unlock, help, about, trackingSheet, opportunityDetail,
                   monitors, notifications, sources, savedScreen, savedBoard, packet,
-                  searchCriteria, searchResults, searchHistory, pushedDetail, pushedSheet, pushedPacket, profile };
+                  searchCriteria, searchResults, searchHistory, pushedDetail, pushedSheet, pushedPacket, profile,
+                  aiSettings, localAi };
 
 bool activate(QWidget *window)
 {
@@ -157,7 +163,9 @@ QKeyEvent *key(int k, Qt::KeyboardModifiers mods, quint32 scanCode, const QStrin
 // What Tab stops at: shown, enabled, taking the Tab focus, and no scrolling container.
 bool takesTab(const QWidget *w)
 {
-    return w->isEnabled() && w->isVisibleTo(w->window()) && (w->focusPolicy() & Qt::TabFocus) && !qobject_cast<const QScrollArea *>(w);
+    // A drop-down's list lives in its closed popup, a window of its own that Tab never enters.
+    return w->isEnabled() && w->isVisibleTo(w->window()) && !w->window()->isHidden() && (w->focusPolicy() & Qt::TabFocus)
+           && !qobject_cast<const QScrollArea *>(w);
 }
 
 // Presses Tab from the focused widget until the focus comes back to it (or there is none, or
@@ -346,6 +354,24 @@ class TestAccessibility : public QObject {
         case Stop::pushedSheet:
         case Stop::pushedPacket:
             break;
+        case Stop::aiSettings:
+        case Stop::localAi: {
+            auto &ff = static_cast<FrameFixture &>(f);
+            auto &ai = f.server->data<enginedouble::AiStore>();
+            for (const char *id : {"a", "b"})
+                ai.seedProvider({{"id", id}, {"kind", "groq"}, {"display_name", std::string("Groq ") + id}, {"model", "llama"},
+                                 {"enabled", true}, {"key_required", true}, {"has_key", true}});
+            ff.signInAndShow(stop == Stop::aiSettings ? kit::locations::settings(3) : kit::locations::localAi());
+            if (!activate(f.window))
+                return nullptr;
+            const bool shown = waitUntil([&] {
+                if (stop == Stop::aiSettings)
+                    return f.page<settings::AiSettingsTab>() && f.page<settings::AiSettingsTab>()->providerCards().size() == 2;
+                auto *screen = f.page<ai::LocalAiScreen>();
+                return screen && !screen->enginePanel()->catalogCards().isEmpty();
+            });
+            return shown ? f.window : nullptr;
+        }
         case Stop::help:
         case Stop::about: {
             auto &ff = static_cast<FrameFixture &>(f);
@@ -527,6 +553,9 @@ private Q_SLOTS:
         QTest::newRow("search criteria") << Stop::searchCriteria << "Search" << "Search";
         QTest::newRow("search results") << Stop::searchResults << "Search" << "Search";
         QTest::newRow("search history") << Stop::searchHistory << "Search" << "History";
+        QTest::newRow("settings: AI") << Stop::aiSettings << "Providers and fallback order" << "AI";
+        QTest::newRow("local AI") << Stop::localAi << "Local AI Engine (Ollama)"
+                                  << "You are using personal API keys for certain providers.";
         // Back comes first on a pushed page, but the arrival starts on the page's own first control.
         QTest::newRow("opportunity detail pushed") << Stop::pushedDetail << "Overview" << "View tracking";
         QTest::newRow("tracking sheet pushed") << Stop::pushedSheet << "Tracking" << "Prepare the packet";
@@ -798,6 +827,8 @@ private Q_SLOTS:
         QTest::newRow("monitors") << Stop::monitors;
         QTest::newRow("notifications") << Stop::notifications;
         QTest::newRow("sources") << Stop::sources;
+        QTest::newRow("settings: AI") << Stop::aiSettings;
+        QTest::newRow("local AI") << Stop::localAi;
     }
     void tabReachesEveryControl()
     {
@@ -1036,6 +1067,8 @@ private Q_SLOTS:
         QTest::newRow("search criteria") << Stop::searchCriteria << false;
         QTest::newRow("search history") << Stop::searchHistory << false;
         QTest::newRow("search history, French") << Stop::searchHistory << true;
+        QTest::newRow("settings: AI, French") << Stop::aiSettings << true;
+        QTest::newRow("local AI") << Stop::localAi << false;
     }
     void sameButtonsSayTheirObject()
     {
@@ -1177,6 +1210,12 @@ private Q_SLOTS:
         QTest::newRow("monitors") << Stop::monitors << QStringList{"Monitors", "Stages à Douala", "Bourses de master"};
         QTest::newRow("search criteria") << Stop::searchCriteria << QStringList{"Search", "Search criteria"};
         QTest::newRow("search results") << Stop::searchResults << QStringList{"Search", "Search complete", "12 results"};
+        QTest::newRow("settings: AI") << Stop::aiSettings
+                                      << QStringList{"Artificial intelligence", "Providers and fallback order", "Model per task", "Usage"};
+        QTest::newRow("local AI") << Stop::localAi
+                                  << QStringList{"Local AI & Models", "Built-in Cloud AI (Tessaryn)", "Cloud processing consent",
+                                                 "Local AI Engine (Ollama)", "Installed models", "Recommended model catalog",
+                                                 "llama3.2:3b", "Why use local AI?"};
     }
     void sectionTitlesAreHeadings()
     {
