@@ -70,8 +70,6 @@ SCREENS = [
                 tab(re.compile("^Notifications"))(r)), ("push button", "Mark all as read")),
     ("sources", "GET", API + "/sources", lambda r: r.keys.key("ctrl+8"), ("heading", "Sources")),
     ("help", "GET", API + "/support/catalogue", lambda r: palette(r, "go to help"), ("heading", re.compile("Help"))),
-    ("local AI", "GET", API + "/ai/local/status", lambda r: r.click("push button", "Local AI"),
-     ("heading", "Recommended model catalog")),
     # Shows the account its sign-in read and reads nothing on arrival (method None): see
     # reads_nothing.
     ("settings: Account & security", None, API + "/auth/me", settings_tab("Account & security"),
@@ -84,6 +82,8 @@ SCREENS = [
     # The engine's versions only add to the program's own on the version line: their failed read
     # leaves the line with the program's version and shows no error (see no_error_shown).
     ("settings: About", "GET?", API + "/version", settings_tab("About"), ("label", re.compile(r"^Version \d"))),
+    ("local AI", "GET", API + "/ai/local/status", lambda r: r.click("push button", "Local AI"),
+     ("heading", "Recommended model catalog")),
 ]
 
 
