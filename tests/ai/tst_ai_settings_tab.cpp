@@ -223,6 +223,48 @@ private slots:
         QTRY_VERIFY(f.snackbar() && f.snackbar()->text() == QStringLiteral("Changes saved"));
     }
 
+    // The editor follows the kind chosen: the address's label, the key field, the note; a key
+    // typed before choosing a kind on this computer is not sent.
+    void editorFollowsTheKind_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("keyShown");
+        QTest::addColumn<QString>("body");
+        QTest::newRow("online") << "mistral" << "Service address (optional)" << true
+                                << R"({"kind":"mistral","display_name":"Mistral AI","model":"m","api_key":"sk"})";
+        QTest::newRow("custom address") << "openai_compatible" << "Service address" << true
+                                        << R"j({"kind":"openai_compatible","display_name":"OpenAI-compatible (custom address)","model":"m","api_key":"sk"})j";
+        QTest::newRow("on this computer: no key") << "ollama" << "Service address (optional)" << false
+                                                  << R"j({"kind":"ollama","display_name":"Ollama (on this computer)","model":"m"})j";
+    }
+    void editorFollowsTheKind()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, address);
+        QFETCH(bool, keyShown);
+        QFETCH(QString, body);
+        testing::ScreenFixture f;
+        QWidget host;
+        host.show();
+        ai::AiProviderEditor editor(*f.container, std::nullopt, &host);
+        editor.show();
+        QCOMPARE(editor.kind(), QStringLiteral("mistral"));
+        editor.keyField()->lineEdit()->setText(QStringLiteral("sk"));
+        const int index = editor.kindBox()->findData(kind);
+        editor.kindBox()->setCurrentIndex(index);
+        emit editor.kindBox()->activated(index);
+        QCOMPARE(editor.addressField()->label()->text(), address);
+        QCOMPARE(editor.keyField()->isVisible(), keyShown);
+        QCOMPARE(editor.noteLabel()->text().startsWith(QStringLiteral("Online service")), keyShown);
+        editor.modelField()->lineEdit()->setText(QStringLiteral("m"));
+        editor.saveButton()->click();
+        QTRY_COMPARE(f.count("POST", QStringLiteral("/ai/providers")), 1);
+        QCOMPARE(QString::fromStdString(bj::serialize(f.bodies("POST", QStringLiteral("/ai/providers")).at(0))), body);
+        QTRY_VERIFY(!editor.isVisible());
+        QVERIFY(editor.keyField()->text().isEmpty());
+    }
+
     // A blank model sends nothing; a refusal keeps the editor open with all that was typed.
     void refusedSaveKeepsTheEditor()
     {
