@@ -38,14 +38,19 @@ AiProviderCard::AiProviderCard(AiProviderRecord provider, bool isFirst, bool isL
     more_->setObjectName(QStringLiteral("aiProviderMenu"));
     more_->setPopupMode(QToolButton::InstantPopup);
     auto *menu = new QMenu(more_);
-    const QColor iconColor = kit::currentTheme().scheme.onSurfaceVariant;
-    test_ = menu->addAction(kit::glyphIcon(kit::icons::playArrow, 18, iconColor), QString());
+    test_ = menu->addAction(QString());
     test_->setData(QStringLiteral("test"));
-    edit_ = menu->addAction(kit::glyphIcon(kit::icons::edit, 18, iconColor), QString());
+    edit_ = menu->addAction(QString());
     edit_->setData(QStringLiteral("edit"));
-    delete_ = menu->addAction(kit::glyphIcon(kit::icons::remove, 18, kit::currentTheme().scheme.error), QString());
+    delete_ = menu->addAction(QString());
     delete_->setData(QStringLiteral("delete"));
     more_->setMenu(menu);
+    kit::onThemeChanged(more_, [this] {
+        const kit::ColorScheme &scheme = kit::currentTheme().scheme;
+        test_->setIcon(kit::glyphIcon(kit::icons::playArrow, 18, scheme.onSurfaceVariant));
+        edit_->setIcon(kit::glyphIcon(kit::icons::edit, 18, scheme.onSurfaceVariant));
+        delete_->setIcon(kit::glyphIcon(kit::icons::remove, 18, scheme.error));
+    });
     for (QWidget *control : std::initializer_list<QWidget *>{up_, down_, switch_, more_})
         addTrailing(control);
     setArrowsEnabled(true);
