@@ -268,6 +268,18 @@ QCoro::Task<> updateAiProvider(std::shared_ptr<engine::EngineClient> client, QSt
     co_await client->patchJson(providerPath(id), std::move(fields));
 }
 
+QCoro::Task<> updateAiProviderEnabled(std::shared_ptr<engine::EngineClient> client, QString id, bool enabled)
+{
+    json::object body{{"enabled", enabled}};
+    co_await updateAiProvider(std::move(client), std::move(id), std::move(body));
+}
+
+QCoro::Task<> updateAiProviderModel(std::shared_ptr<engine::EngineClient> client, QString id, QString model)
+{
+    json::object body{{"model", model.toStdString()}};
+    co_await updateAiProvider(std::move(client), std::move(id), std::move(body));
+}
+
 QCoro::Task<> deleteAiProvider(std::shared_ptr<engine::EngineClient> client, QString id)
 {
     co_await client->deleteRequest(providerPath(id));

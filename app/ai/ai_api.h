@@ -124,6 +124,9 @@ QCoro::Task<> updateAiEnabled(std::shared_ptr<engine::EngineClient> client, bool
 QCoro::Task<std::vector<AiProviderRecord>> fetchAiProviders(std::shared_ptr<engine::EngineClient> client);
 QCoro::Task<> createAiProvider(std::shared_ptr<engine::EngineClient> client, boost::json::object fields);
 QCoro::Task<> updateAiProvider(std::shared_ptr<engine::EngineClient> client, QString id, boost::json::object fields);
+// The provider's switch, and the model picked from its test's list.
+QCoro::Task<> updateAiProviderEnabled(std::shared_ptr<engine::EngineClient> client, QString id, bool enabled);
+QCoro::Task<> updateAiProviderModel(std::shared_ptr<engine::EngineClient> client, QString id, QString model);
 QCoro::Task<> deleteAiProvider(std::shared_ptr<engine::EngineClient> client, QString id);
 // The engine's answer as it came; the provider editor reads it.
 QCoro::Task<boost::json::object> runProviderTest(std::shared_ptr<engine::EngineClient> client, QString id);

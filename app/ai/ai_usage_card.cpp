@@ -16,7 +16,9 @@
 namespace tsy::ai {
 
 AiUsageCard::AiUsageCard(cells::Container &container, std::vector<AiProviderRecord> providers, QWidget *parent)
-    : kit::SectionCard({.child = new QStackedWidget,
+    // A title now, in the active language later: a card made without one has no header.
+    : kit::SectionCard({.title = QStringLiteral(" "),
+                        .child = new QStackedWidget,
                         .trailing = kit::makeIconButton(QStringLiteral("aiUsageRefresh"), kit::icons::refresh,
                                                         [] { return text::tx("Actualiser", "Refresh"); })},
                        parent),

@@ -5,6 +5,7 @@
 #include "kit/pageparts/tabbed_page.h"
 #include "platform/text/text.h"
 #include "settings/account_security_tab.h"
+#include "settings/ai_settings_tab.h"
 #include "settings/backups_tab.h"
 #include "settings/maintenance_tab.h"
 #include "settings/preferences_tab.h"
@@ -39,6 +40,7 @@ QWidget *buildTab(cells::Container &container, SettingsTab tab)
     case SettingsTab::account: return new AccountSecurityTab(container);
     case SettingsTab::preferences: return new PreferencesTab(container);
     case SettingsTab::privacy: return new PrivacyTab(container);
+    case SettingsTab::ai: return new AiSettingsTab(container);
     case SettingsTab::backups: return new BackupsTab(container);
     case SettingsTab::maintenance: return new MaintenanceTab(container);
     default: return namedTabPage(tab);

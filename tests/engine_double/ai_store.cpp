@@ -67,7 +67,9 @@ bool AiStore::updateProvider(const QString &id, const json::object &fields)
     if (!p)
         return false;
     for (const auto &[key, value] : fields)
-        if (key != "id" && key != "consents")
+        if (key == "api_key")
+            (*p)["has_key"] = true; // the key itself is never kept
+        else if (key != "id" && key != "consents")
             (*p)[key] = value;
     return true;
 }
@@ -315,6 +317,7 @@ std::optional<json::object> AiStore::pullModel(const QString &name)
     job.model = name;
     job.mode = jobMode_;
     job.started.start();
+    job.head = jobHeadMs_;
     jobs_.push_back(job);
     return jobObject(jobs_.back());
 }
@@ -323,7 +326,7 @@ void AiStore::advance(Job &job)
 {
     if (job.state != QLatin1String("running"))
         return;
-    const qint64 elapsed = job.started.elapsed();
+    const qint64 elapsed = job.elapsed();
     if (job.mode == QLatin1String("fail") && elapsed * 2 >= jobDurationMs_)
         job.state = QStringLiteral("failed");
     else if (elapsed >= jobDurationMs_) {
@@ -342,7 +345,7 @@ json::object AiStore::jobObject(const Job &job) const
     else if (job.mode == QLatin1String("status"))
         o["status"] = "verifying sha256 digest";
     else {
-        const qint64 elapsed = job.state == QLatin1String("running") ? job.started.elapsed() : jobDurationMs_;
+        const qint64 elapsed = job.state == QLatin1String("running") ? job.elapsed() : jobDurationMs_;
         o["percent"] = jobDurationMs_ > 0 ? std::min<qint64>(100, elapsed * 100 / jobDurationMs_) : 100;
     }
     return o;

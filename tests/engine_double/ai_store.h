@@ -78,6 +78,8 @@ public:
     void setJobMode(const QString &mode) { jobMode_ = mode; }
     // How long a download takes from start to end.
     void setJobDuration(qint64 ms) { jobDurationMs_ = ms; }
+    // The downloads started next begin this far along (a picture of one half way).
+    void setJobHead(qint64 ms) { jobHeadMs_ = ms; }
 
 private:
     struct Job {
@@ -85,6 +87,8 @@ private:
         QString model;
         QString state = QStringLiteral("running");
         QElapsedTimer started;
+        qint64 head = 0; // how far along it started
+        qint64 elapsed() const { return started.elapsed() + head; }
         QString mode;
     };
     void advance(Job &job);
@@ -106,6 +110,7 @@ private:
     std::vector<Job> jobs_;
     QString jobMode_;
     qint64 jobDurationMs_ = 3000;
+    qint64 jobHeadMs_ = 0;
     int nextJob_ = 1;
     static boost::json::object initialBuiltin();
     static boost::json::object initialLocal();

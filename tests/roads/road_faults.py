@@ -97,8 +97,7 @@ SCREENS = [
      ("label", "Language")),
     ("settings: Preferences", "GET", API + "/notifications/preferences", settings_tab("Preferences"), None),
     ("settings: Privacy", "GET", API + "/privacy", settings_tab("Privacy"), None),
-    # A tab not built yet: it reads nothing either.
-    ("settings: AI", None, API + "/ai/settings", settings_tab("AI"), None),
+    ("settings: AI", "GET", API + "/ai/settings", settings_tab("AI"), ("heading", "Providers and fallback order")),
     ("settings: Backups", "GET", API + "/backups", settings_tab("Backups"), None),
     ("settings: Maintenance", "GET", API + "/maintenance/storage", settings_tab("Maintenance"), None),
     # The engine's versions only add to the program's own on the version line: their failed read
@@ -108,6 +107,8 @@ SCREENS = [
     ("import a CV", "GET?", API + "/ai/settings",
      lambda r: (r.keys.key("ctrl+1"), r.tab_to("push button", "Import a CV"), r.keys.key("Return")),
      ("push button", "Choose a file")),
+    ("local AI", "GET", API + "/ai/local/status", lambda r: r.click("push button", "Local AI"),
+     ("heading", "Recommended model catalog")),
 ]
 
 

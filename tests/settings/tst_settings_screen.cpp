@@ -4,6 +4,7 @@
 #include "settings/password_confirm_dialog.h"
 #include "settings/preferences_tab.h"
 #include "settings/setting_row.h"
+#include "settings/ai_settings_tab.h"
 #include "settings/settings_screen.h"
 #include "sync/sync_tab.h"
 
@@ -121,7 +122,7 @@ private Q_SLOTS:
         QTest::newRow("not a number") << "?tab=x" << 0;
         QTest::newRow("missing") << "" << 0;
         QTest::newRow("preferences") << "?tab=1" << 1;
-        QTest::newRow("AI, a page naming it") << "?tab=3" << 3;
+        QTest::newRow("AI") << "?tab=3" << 3;
         QTest::newRow("sync") << "?tab=4" << 4;
     }
     void queryChoosesTheTab()
@@ -137,6 +138,10 @@ private Q_SLOTS:
         }
         if (tab == 4) {
             QVERIFY(qobject_cast<sync::SyncTab *>(screen()->currentPage()));
+            return;
+        }
+        if (tab == 3) {
+            QVERIFY(qobject_cast<AiSettingsTab *>(screen()->currentPage()));
             return;
         }
         if (tab >= 2) { // a page naming the tab, until the tab is built

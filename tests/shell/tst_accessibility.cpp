@@ -38,6 +38,11 @@
 #include "cv/cv_documents_screen.h"
 #include "cv/cv_editor.h"
 #include "cv_store.h"
+#include "ai/local_ai_engine_panel.h"
+#include "ai/local_ai_screen.h"
+#include "ai/model_catalog_card.h"
+#include "ai_store.h"
+#include "settings/ai_settings_tab.h"
 #include "kit/settings/language_picker.h"
 #include "settings/account_security_tab.h"
 #include "settings/updates_section.h"
@@ -101,7 +106,7 @@ enum class Stop { welcome, chooseProfile, registration, recoveryPhrase, login, d
                   shortcutsDialog, connectionDialog, unlock, help, about, trackingSheet, opportunityDetail,
                   monitors, notifications, sources, savedScreen, savedBoard, packet,
                   searchCriteria, searchResults, searchHistory, pushedDetail, pushedSheet, pushedPacket, profile,
-                  cvImport, cvImportReview, cvDocuments, cvEditor, profileForm };
+                  cvImport, cvImportReview, cvDocuments, cvEditor, profileForm, aiSettings, localAi };
 
 bool activate(QWidget *window)
 {
@@ -407,6 +412,24 @@ class TestAccessibility : public QObject {
         case Stop::pushedSheet:
         case Stop::pushedPacket:
             break;
+        case Stop::aiSettings:
+        case Stop::localAi: {
+            auto &ff = static_cast<FrameFixture &>(f);
+            auto &ai = f.server->data<enginedouble::AiStore>();
+            for (const char *id : {"a", "b"})
+                ai.seedProvider({{"id", id}, {"kind", "groq"}, {"display_name", std::string("Groq ") + id}, {"model", "llama"},
+                                 {"enabled", true}, {"key_required", true}, {"has_key", true}});
+            ff.signInAndShow(stop == Stop::aiSettings ? kit::locations::settings(3) : kit::locations::localAi());
+            if (!activate(f.window))
+                return nullptr;
+            const bool shown = waitUntil([&] {
+                if (stop == Stop::aiSettings)
+                    return f.page<settings::AiSettingsTab>() && f.page<settings::AiSettingsTab>()->providerCards().size() == 2;
+                auto *screen = f.page<ai::LocalAiScreen>();
+                return screen && !screen->enginePanel()->catalogCards().isEmpty();
+            });
+            return shown ? f.window : nullptr;
+        }
         case Stop::help:
         case Stop::about: {
             auto &ff = static_cast<FrameFixture &>(f);
@@ -615,6 +638,9 @@ private Q_SLOTS:
         QTest::newRow("search criteria") << Stop::searchCriteria << "Search" << "Search";
         QTest::newRow("search results") << Stop::searchResults << "Search" << "Search";
         QTest::newRow("search history") << Stop::searchHistory << "Search" << "History";
+        QTest::newRow("settings: AI") << Stop::aiSettings << "Providers and fallback order" << "AI";
+        QTest::newRow("local AI") << Stop::localAi << "Local AI Engine (Ollama)"
+                                  << "You are using personal API keys for certain providers.";
         // Back comes first on a pushed page, but the arrival starts on the page's own first control.
         QTest::newRow("opportunity detail pushed") << Stop::pushedDetail << "Overview" << "View tracking";
         QTest::newRow("tracking sheet pushed") << Stop::pushedSheet << "Tracking" << "Prepare the packet";
@@ -924,6 +950,8 @@ private Q_SLOTS:
         QTest::newRow("sources") << Stop::sources;
         QTest::newRow("my CVs") << Stop::cvDocuments;
         QTest::newRow("CV editor") << Stop::cvEditor;
+        QTest::newRow("settings: AI") << Stop::aiSettings;
+        QTest::newRow("local AI") << Stop::localAi;
     }
     void tabReachesEveryControl()
     {
@@ -1148,6 +1176,8 @@ private Q_SLOTS:
         QTest::newRow("search criteria") << Stop::searchCriteria << false;
         QTest::newRow("search history") << Stop::searchHistory << false;
         QTest::newRow("search history, French") << Stop::searchHistory << true;
+        QTest::newRow("settings: AI, French") << Stop::aiSettings << true;
+        QTest::newRow("local AI") << Stop::localAi << false;
     }
     void sameButtonsSayTheirObject()
     {
@@ -1296,6 +1326,12 @@ private Q_SLOTS:
                                                              "Recent activity", "Source health", "Personal statistics"};
         QTest::newRow("help") << Stop::help << QStringList{"Help & services", "New request", "Your requests"};
         QTest::newRow("sources") << Stop::sources << QStringList{"Sources"};
+        QTest::newRow("settings: AI") << Stop::aiSettings
+                                      << QStringList{"Artificial intelligence", "Providers and fallback order", "Model per task", "Usage"};
+        QTest::newRow("local AI") << Stop::localAi
+                                  << QStringList{"Local AI & Models", "Built-in Cloud AI (Tessaryn)", "Cloud processing consent",
+                                                 "Local AI Engine (Ollama)", "Installed models", "Recommended model catalog",
+                                                 "llama3.2:3b", "Why use local AI?"};
     }
     void sectionTitlesAreHeadings()
     {

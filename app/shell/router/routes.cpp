@@ -4,6 +4,7 @@
 #include "kit/a11y/accessibility.h"
 
 #include "accounts/accounts_routes.h"
+#include "ai/ai_routes.h"
 #include "connection/connection_required_dialog.h"
 #include "connection/connection_routes.h"
 #include "kit/actions/quit_routine.h"
@@ -268,6 +269,7 @@ void installRoutes()
     sync::registerSyncRoutes();
     help::registerHelpRoutes();
     cv::registerCvRoutes();
+    ai::registerAiRoutes();
     tracking::registerTrackingRoutes();
     sources::registerSourcesRoutes();
     monitors::registerMonitorsRoutes();
