@@ -40,6 +40,8 @@ kit::ListRow *switchRow(kit::ToggleSwitch *toggle, std::optional<kit::Icon> icon
 
 } // namespace
 
+CvImportReviewList *CvImportScreen::reviewList() const { return review_; }
+
 CvImportScreen::CvImportScreen(cells::Container &container, QWidget *parent) : QWidget(parent), container_(container)
 {
     setObjectName(QStringLiteral("cvImportScreen"));

@@ -50,7 +50,7 @@ public:
     QPushButton *discardButton() const { return discard_; }
     QPushButton *applyButton() const { return apply_; }
     // Null while no import is shown.
-    CvImportReviewList *reviewList() const { return review_; }
+    CvImportReviewList *reviewList() const;
 
 private:
     void showImport(std::optional<CvImport> import);
