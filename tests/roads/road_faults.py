@@ -49,8 +49,8 @@ def settings_tab(name):
 
 
 def away(r):
-    """Leaves the screen, so that coming back reads it anew. Workspaces is a page not built yet:
-    it is headed by its name as the sidebar gives it."""
+    """Leaves the screen, so that coming back reads it anew: Workspaces, headed by its name as
+    the sidebar gives it."""
     r.keys.key("ctrl+7")
     r.see("heading", "Workspaces")
 
@@ -69,6 +69,14 @@ SCREENS = [
      lambda r: (r.keys.key("ctrl+6"), r.see("page tab", re.compile("^Notifications")),
                 tab(re.compile("^Notifications"))(r)), ("push button", "Mark all as read")),
     ("sources", "GET", API + "/sources", lambda r: r.keys.key("ctrl+8"), ("heading", "Sources")),
+    # Workspaces is where away() goes: the dashboard first, so that Ctrl+7 arrives anew.
+    ("workspaces", "GET", API + "/workspaces",
+     lambda r: (r.keys.key("ctrl+1"), r.see("heading", "Upcoming deadlines"), r.keys.key("ctrl+7")), (None, "Candidatures 2027")),
+    ("workspace", "GET", API + "/workspaces/ws-1",
+     lambda r: (r.keys.key("ctrl+7"), r.click(None, "Candidatures 2027")), ("heading", "Opportunities")),
+    # Without a paired device the page says sync is required; a failed read of the sync status
+    # says the same (see reads_nothing).
+    ("organisations", "GET?", API + "/sync/status", lambda r: palette(r, "go to organisations"), ("heading", "Sync required")),
     ("help", "GET", API + "/support/catalogue", lambda r: palette(r, "go to help"), ("heading", re.compile("Help"))),
     # Shows the account its sign-in read and reads nothing on arrival (method None): see
     # reads_nothing.
@@ -79,6 +87,7 @@ SCREENS = [
     # A tab not built yet: it reads nothing either.
     ("settings: AI", None, API + "/ai/settings", settings_tab("AI"), None),
     ("settings: Backups", "GET", API + "/backups", settings_tab("Backups"), None),
+    ("settings: Sync", "GET", API + "/sync/status", settings_tab("Sync"), ("heading", "Sign in and link this device")),
     ("settings: Maintenance", "GET", API + "/maintenance/storage", settings_tab("Maintenance"), None),
     # The engine's versions only add to the program's own on the version line: their failed read
     # leaves the line with the program's version and shows no error (see no_error_shown).

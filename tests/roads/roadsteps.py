@@ -1,5 +1,6 @@
 """Steps several roads share: a fresh profile made as a person makes it, up to the dashboard."""
 import re
+import time
 
 from roadlib import wait_for
 
@@ -33,3 +34,18 @@ def signed_in(r, name="Ada Lovelace", email="ada@example.org"):
     r.bus.wait_gone("heading", re.compile("^What's new in version"))
     r.arrived("Hello " + name.split()[0])
     wait_for(lambda: r.bus.find("push button", "Dashboard"), 10, "the sidebar", pump=r.bus.pump)
+
+
+def press(r, role, name):
+    """Tab to the control and press Enter, as a keyboard user does."""
+    r.tab_to(role, name)
+    r.keys.key("Return")
+
+
+def palette(r, command):
+    """The command palette (Ctrl+K): the command typed, Enter."""
+    r.keys.key("ctrl+k")
+    r.focus_is("text", "Search for a command or a page")
+    r.keys.type(command)
+    time.sleep(0.4)
+    r.keys.key("Return")
