@@ -91,7 +91,9 @@ def compare_three(r):
         time.sleep(0.3)
         r.keys.key("Tab")
     mark = r.request_mark()
-    r.click("push button", "Compare (3)")
+    # Back up to the page's header, which has scrolled away.
+    r.tab_to("push button", "Compare (3)", backwards=True)
+    r.keys.key("Return")
     r.received("POST", API + "/opportunities/compare", since=mark)
     r.see("dialog", "Compare")
     time.sleep(1)
