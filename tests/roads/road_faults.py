@@ -76,7 +76,7 @@ SCREENS = [
      lambda r: (r.keys.key("ctrl+7"), r.click(None, "Candidatures 2027")), ("heading", "Opportunities")),
     # Without a paired device the page says sync is required; a failed read of the sync status
     # says the same (see reads_nothing).
-    ("organisations", "GET?", API + "/sync/status", lambda r: palette(r, "go to organisations"), ("heading", "Sync required")),
+    ("organisations", "GET?", API + "/sync/status", lambda r: palette(r, "go to organisations"), ("push button", "Open sync settings")),
     ("help", "GET", API + "/support/catalogue", lambda r: palette(r, "go to help"), ("heading", re.compile("Help"))),
     # Shows the account its sign-in read and reads nothing on arrival (method None): see
     # reads_nothing.
