@@ -205,6 +205,19 @@ private Q_SLOTS:
         QVERIFY(!f->detail()->searchButton()->isVisible());
     }
 
+    // "Run again" reruns the saved search without waiting for it and opens the search page.
+    void runASearchAgain()
+    {
+        QVERIFY(f->openWorkspace(QStringLiteral("ws-1")));
+        const auto queries = f->shownNamed<kit::ListRow>(f->detail(), QStringLiteral("workspaceQuery"));
+        QCOMPARE(queries.size(), 2);
+        QCOMPARE(queries[1]->title(), QStringLiteral("développeur junior Yaoundé"));
+        QCOMPARE(queries[1]->subtitle(), QStringLiteral("—"));
+        f->click(queries[0]->findChild<QAbstractButton *>(QStringLiteral("rerunQuery")));
+        QVERIFY(waitUntil([&] { return f->count("POST", QStringLiteral("/search/queries/wq-1/rerun")) == 1; }, kPatience));
+        QVERIFY(waitUntil([&] { return f->location() == kit::locations::search(); }, kPatience));
+    }
+
     // Notes: sent trimmed; a blank one sends nothing; a failed one keeps its text; a note's
     // markup shows as typed.
     void notes()
