@@ -14,9 +14,9 @@ app="$root/app"
 # folder has a rank; a folder is written here before its first file lands.
 ranks='
 1 accounts ai cv help
-2 connection organisations profile settings
+2 connection profile settings
 3 opportunities sync
-4 search tracking
+4 organisations search tracking
 5 automation dashboard monitors sources workspaces
 '
 

@@ -102,11 +102,15 @@ void SyncDevicesCard::show(const std::vector<SyncDevice> &devices)
             auto *approve = kit::makeButton(kit::ButtonWeight::primary);
             approve->setObjectName(QStringLiteral("approveDevice"));
             approve->setText(text::tx("Approuver", "Approve"));
+            // Every waiting device has its Approve: the name says which.
+            approve->setAccessibleName(text::tx("Approuver « %1 »", "Approve '%1'").arg(device.name));
             connect(approve, &QPushButton::clicked, this, [this, device] { this->approve(device); });
             trailing.push_back(approve);
         }
         if (!device.current && !device.revoked()) {
-            auto *revoke = new kit::IconButton(kit::icons::block, &revokeText);
+            auto *revoke = new kit::IconButton(kit::icons::block, [name = device.name] {
+                return text::tx("Révoquer « %1 »", "Revoke '%1'").arg(name);
+            });
             revoke->setObjectName(QStringLiteral("revokeDevice"));
             revoke->setToolTip(revokeText());
             connect(revoke, &QAbstractButton::clicked, this, [this, device] { this->revoke(device); });
@@ -200,6 +204,8 @@ void SyncConflictsCard::show(const std::vector<SyncConflict> &conflicts)
         auto *keep = kit::makeButton(kit::ButtonWeight::secondary);
         keep->setObjectName(QStringLiteral("keepLocal"));
         keep->setText(text::tx("Garder la version de cet appareil", "Keep this device's version"));
+        const QString item = conflict.kind + QStringLiteral(" · ") + conflict.field;
+        keep->setAccessibleName(text::tx("Garder la version de cet appareil : %1", "Keep this device's version: %1").arg(item));
         const auto id = conflict.id;
         connect(keep, &QPushButton::clicked, this, [this, id, keep] { resolve(id, QStringLiteral("local"), keep); });
         auto *column = Column{heading}.spacing(Gap::item).padding({16, 16, 16, 16}).attachTo(frame);
@@ -215,6 +221,7 @@ void SyncConflictsCard::show(const std::vector<SyncConflict> &conflicts)
             auto *take = kit::makeButton(kit::ButtonWeight::primary);
             take->setObjectName(QStringLiteral("takeRemote"));
             take->setText(text::tx("Prendre l'autre version", "Take the other version"));
+            take->setAccessibleName(text::tx("Prendre l'autre version : %1", "Take the other version: %1").arg(item));
             connect(take, &QPushButton::clicked, this, [this, id, take] { resolve(id, QStringLiteral("remote"), take); });
             buttons->addWidget(take);
         }

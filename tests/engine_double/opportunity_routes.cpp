@@ -64,12 +64,8 @@ const RouteSet opportunityRoutes{"opportunities", [](EngineDouble &d) {
             session([id](OpportunityDouble &o, const SearchDouble &s, const Request &r) {
                 return toResponse(o.feedback(s, r.param(id), bodyOf(r)));
             }));
-    d.route("GET", api + QStringLiteral("/workspaces"),
-            session([](OpportunityDouble &o, const SearchDouble &, const Request &) { return toResponse(o.workspaces()); }));
-    d.route("PUT", api + QStringLiteral("/workspaces/{wid}/opportunities/{id}"),
-            session([id](OpportunityDouble &o, const SearchDouble &s, const Request &r) {
-                return toResponse(o.addToWorkspace(s, r.param(QStringLiteral("wid")), r.param(id)));
-            }));
+    // GET /workspaces and filing in one are the workspaces family's (workspaces_routes.cpp), which
+    // answers the list set below as it is.
 
     d.control(QStringLiteral("opportunities/offline"), [double_](const Request &r) {
         const auto body = bodyOf(r);

@@ -56,7 +56,13 @@ public:
     // The status analysis and translation answer ("" gives back "analyzed" / "translated").
     void setAiStatus(QString status) { aiStatus_ = std::move(status); }
     // The workspaces GET /workspaces lists, as they are.
-    void setWorkspaces(boost::json::array items) { workspaces_ = std::move(items); }
+    void setWorkspaces(boost::json::array items)
+    {
+        workspaces_ = std::move(items);
+        workspacesSet_ = true;
+    }
+    // Whether a list was set: the workspaces family then answers it instead of its own.
+    bool workspacesSet() const { return workspacesSet_; }
     std::optional<QString> feedbackOf(const QString &id) const;
     QStringList workspaceItems(const QString &workspaceId) const;
     int rechecks(const QString &id) const;
@@ -73,6 +79,7 @@ private:
     std::map<QString, bool> analysed_;
     bool offline_ = false;
     QString aiStatus_;
+    bool workspacesSet_ = false;
     boost::json::array workspaces_{
         boost::json::object{{"id", "ws-1"}, {"name", "Candidatures 2027"}},
         boost::json::object{{"id", "ws-2"}, {"name", "Bourses à suivre"}},

@@ -298,6 +298,19 @@ const RouteSet syncRoutes{"sync", [](EngineDouble &d) {
         const QString id = s.addPendingDevice(textAt(body, "name"), textAt(body, "platform"), textAt(body, "code"));
         return Response::json(json::object{{"id", jsonText(id)}});
     });
+    // {"email"}: this device linked to that account (made when needed) and paired, as a road
+    // that is about what comes after the sync tab starts.
+    d.control(QStringLiteral("sync/link"), [&s](const Request &r) {
+        const QString email = textAt(bodyOf(r), "email");
+        auto &account = s.accounts[email];
+        account.verified = true;
+        if (account.password.isEmpty())
+            account.password = QStringLiteral("pw");
+        s.linked = s.paired = true;
+        s.email = email;
+        s.serverUrl = QStringLiteral("https://sync.example");
+        return Response::json(json::object{{"paired", true}});
+    });
     // This device approved from another one: it is paired from now on.
     d.control(QStringLiteral("sync/pair"), [&s](const Request &) {
         s.paired = s.linked;

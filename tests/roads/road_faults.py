@@ -49,8 +49,8 @@ def settings_tab(name):
 
 
 def away(r):
-    """Leaves the screen, so that coming back reads it anew. Workspaces is a page not built yet:
-    it is headed by its name as the sidebar gives it."""
+    """Leaves the screen, so that coming back reads it anew: Workspaces, headed by its name as
+    the sidebar gives it."""
     r.keys.key("ctrl+7")
     r.see("heading", "Workspaces")
 
@@ -90,6 +90,14 @@ SCREENS = [
     ("a CV in the editor", "GET", API + "/cv/documents/cv-1", open_cv, ("page tab", "Edit")),
     ("my profile", "GET", API + "/profile", lambda r: r.click("push button", "My profile"),
      ("heading", "Skills and languages")),
+    # Workspaces is where away() goes: the dashboard first, so that Ctrl+7 arrives anew.
+    ("workspaces", "GET", API + "/workspaces",
+     lambda r: (r.keys.key("ctrl+1"), r.see("heading", "Upcoming deadlines"), r.keys.key("ctrl+7")), (None, "Candidatures 2027")),
+    ("workspace", "GET", API + "/workspaces/ws-1",
+     lambda r: (r.keys.key("ctrl+7"), r.click(None, "Candidatures 2027")), ("heading", "Opportunities")),
+    # Without a paired device the page says sync is required; a failed read of the sync status
+    # says the same (see reads_nothing).
+    ("organisations", "GET?", API + "/sync/status", lambda r: palette(r, "go to organisations"), ("push button", "Open sync settings")),
     ("help", "GET", API + "/support/catalogue", lambda r: palette(r, "go to help"), ("heading", re.compile("Help"))),
     # Shows the account its sign-in read and reads nothing on arrival (method None): see
     # reads_nothing.
@@ -99,6 +107,7 @@ SCREENS = [
     ("settings: Privacy", "GET", API + "/privacy", settings_tab("Privacy"), None),
     ("settings: AI", "GET", API + "/ai/settings", settings_tab("AI"), ("heading", "Providers and fallback order")),
     ("settings: Backups", "GET", API + "/backups", settings_tab("Backups"), None),
+    ("settings: Sync", "GET", API + "/sync/status", settings_tab("Sync"), ("heading", "Sign in and link this device")),
     ("settings: Maintenance", "GET", API + "/maintenance/storage", settings_tab("Maintenance"), None),
     # The engine's versions only add to the program's own on the version line: their failed read
     # leaves the line with the program's version and shows no error (see no_error_shown).

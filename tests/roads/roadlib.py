@@ -966,6 +966,18 @@ class DoubleControl:
         except Exception as e:
             raise RoadFailure("the double's control %s refused %s: %s" % (action, body, e))
 
+    def answer(self, action, body):
+        """What the control answers, read as JSON (the codes the double's sync server sent)."""
+        import urllib.request
+        request = urllib.request.Request("http://127.0.0.1:%s/__control/%s" % (self.port(), action),
+                                         data=json.dumps(body).encode(), method="POST",
+                                         headers={"X-Engine-Token": self.token, "Content-Type": "application/json"})
+        try:
+            with urllib.request.urlopen(request, timeout=10) as answer:
+                return json.loads(answer.read() or b"{}")
+        except Exception as e:
+            raise RoadFailure("the double's control %s refused %s: %s" % (action, body, e))
+
 
 CONTROL_TOKEN = "road-control-token"
 

@@ -3,6 +3,7 @@ the program ended by SIGTERM."""
 import os
 import re
 import signal
+import time
 
 from roadlib import RoadFailure, wait_for
 
@@ -46,3 +47,16 @@ def quit_by_sigterm(r, seconds=20):
     if code != 0:
         raise RoadFailure("the program ended with %s after SIGTERM" % code)
     r.received("POST", "/api/v1/system/shutdown", since=mark)
+def press(r, role, name):
+    """Tab to the control and press Enter, as a keyboard user does."""
+    r.tab_to(role, name)
+    r.keys.key("Return")
+
+
+def palette(r, command):
+    """The command palette (Ctrl+K): the command typed, Enter."""
+    r.keys.key("ctrl+k")
+    r.focus_is("text", "Search for a command or a page")
+    r.keys.type(command)
+    time.sleep(0.4)
+    r.keys.key("Return")

@@ -73,6 +73,13 @@
 #include "shell/palette/command_palette.h"
 #include "sources/source_row.h"
 #include "sources/sources_screen.h"
+#include "organisations/organisation_detail_screen.h"
+#include "organisations/organisations_screen.h"
+#include "sync/sync_paired_cards.h"
+#include "sync/sync_tab.h"
+#include "sync_store.h"
+#include "workspaces/workspace_detail_screen.h"
+#include "workspaces/workspaces_screen.h"
 #include "tracking/tracking_sheet_view.h"
 #include "tracking/application_packet_screen.h"
 #include "tracking/application_board.h"
@@ -106,7 +113,8 @@ enum class Stop { welcome, chooseProfile, registration, recoveryPhrase, login, d
                   shortcutsDialog, connectionDialog, unlock, help, about, trackingSheet, opportunityDetail,
                   monitors, notifications, sources, savedScreen, savedBoard, packet,
                   searchCriteria, searchResults, searchHistory, pushedDetail, pushedSheet, pushedPacket, profile,
-                  cvImport, cvImportReview, cvDocuments, cvEditor, profileForm, aiSettings, localAi };
+                  cvImport, cvImportReview, cvDocuments, cvEditor, profileForm, aiSettings, localAi,
+                  syncPanel, syncPaired, organisations, organisationDetail, workspaces, workspaceDetail };
 
 bool activate(QWidget *window)
 {
@@ -334,6 +342,14 @@ class TestAccessibility : public QObject {
         case Stop::notifications:
         case Stop::sources:
             return reachFeature(stop, static_cast<FrameFixture &>(f));
+        case Stop::syncPanel:
+        case Stop::syncPaired:
+            return reachSync(stop, static_cast<FrameFixture &>(f));
+        case Stop::organisations:
+        case Stop::organisationDetail:
+        case Stop::workspaces:
+        case Stop::workspaceDetail:
+            return reachCollaboration(stop, static_cast<FrameFixture &>(f));
         case Stop::profile:
         case Stop::profileForm: {
             auto &frame = static_cast<FrameFixture &>(f);
@@ -520,6 +536,75 @@ class TestAccessibility : public QObject {
         }
     }
 
+    // The Sync tab of the settings: the online account panel of a device not linked, or the
+    // cards of a paired device with a device waiting for approval and a conflict.
+    QWidget *reachSync(Stop stop, FrameFixture &f)
+    {
+        if (stop == Stop::syncPaired) {
+            auto &sync = f.server->data<enginedouble::SyncDouble>();
+            sync.accounts[QStringLiteral("a@b.c")].verified = true;
+            sync.linked = sync.paired = true;
+            sync.email = QStringLiteral("a@b.c");
+            sync.serverUrl = QStringLiteral("https://sync.example");
+            sync.addPendingDevice(QStringLiteral("Phone"), QStringLiteral("android"), QStringLiteral("123 456"));
+            sync.conflicts = boost::json::parse(R"([{"id":1,"kind":"note","local":{"value":"a"},"remote":{"value":"b"}}])").as_array();
+        }
+        f.signInAndShow(kit::locations::settings(4));
+        if (!activate(f.window))
+            return nullptr;
+        const bool shown = waitUntil([&] {
+            auto *tab = f.page<sync::SyncTab>();
+            if (!tab)
+                return false;
+            if (stop == Stop::syncPanel)
+                return tab->findChild<QLineEdit *>() != nullptr;
+            auto *devices = tab->findChild<sync::SyncDevicesCard *>();
+            auto *security = tab->findChild<sync::AccountSecurityCard *>();
+            return devices && devices->rows().size() == 2 && security && security->storageLine()->isVisibleTo(security);
+        }, 10000);
+        return shown ? f.window : nullptr;
+    }
+
+    // The organisations and workspaces, with a paired device: the list, an organisation the
+    // user owns, the workspaces, a workspace with opportunities, searches and a note.
+    QWidget *reachCollaboration(Stop stop, FrameFixture &f)
+    {
+        auto &sync = f.server->data<enginedouble::SyncDouble>();
+        sync.accounts[QStringLiteral("a@b.c")].verified = true;
+        sync.linked = sync.paired = true;
+        sync.email = QStringLiteral("a@b.c");
+        sync.serverUrl = QStringLiteral("https://sync.example");
+        const QString where = stop == Stop::organisations        ? kit::locations::organisations()
+                              : stop == Stop::organisationDetail ? *kit::locations::organisation(QStringLiteral("org-1"))
+                              : stop == Stop::workspaces         ? kit::locations::workspaces()
+                                                                 : *kit::locations::workspace(QStringLiteral("ws-1"));
+        f.signInAndShow(where);
+        if (!activate(f.window))
+            return nullptr;
+        const bool shown = waitUntil([&] {
+            switch (stop) {
+            case Stop::organisations: {
+                auto *s = f.page<organisations::OrganisationsScreen>();
+                return s && s->listView() && s->listView()->shown() == kit::AsyncView::Shown::Data;
+            }
+            case Stop::organisationDetail: {
+                auto *s = f.page<organisations::OrganisationDetailScreen>();
+                return s && s->auditView() && s->auditView()->shown() == kit::AsyncView::Shown::Data
+                       && s->membersView()->shown() == kit::AsyncView::Shown::Data;
+            }
+            case Stop::workspaces: {
+                auto *s = f.page<workspaces::WorkspacesScreen>();
+                return s && s->listView() && s->listView()->shown() == kit::AsyncView::Shown::Data;
+            }
+            default: {
+                auto *s = f.page<workspaces::WorkspaceDetailScreen>();
+                return s && s->page();
+            }
+            }
+        }, 10000);
+        return shown ? f.window : nullptr;
+    }
+
     // Pages opened over another, with their Back button: the detail over the dashboard, the
     // sheet over the saved list, the packet over the sheet.
     QWidget *reachPushed(Stop stop, FrameFixture &f)
@@ -641,6 +726,12 @@ private Q_SLOTS:
         QTest::newRow("settings: AI") << Stop::aiSettings << "Providers and fallback order" << "AI";
         QTest::newRow("local AI") << Stop::localAi << "Local AI Engine (Ollama)"
                                   << "You are using personal API keys for certain providers.";
+        QTest::newRow("sync panel") << Stop::syncPanel << "Sign in and link this device" << "Sync";
+        QTest::newRow("sync, paired") << Stop::syncPaired << "Devices" << "Sync";
+        QTest::newRow("organisations") << Stop::organisations << "Organisations" << "Organisations";
+        QTest::newRow("organisation") << Stop::organisationDetail << "Activity log" << "Leave";
+        QTest::newRow("workspaces") << Stop::workspaces << "Workspaces" << "Archived";
+        QTest::newRow("workspace") << Stop::workspaceDetail << "Notes" << "More actions";
         // Back comes first on a pushed page, but the arrival starts on the page's own first control.
         QTest::newRow("opportunity detail pushed") << Stop::pushedDetail << "Overview" << "View tracking";
         QTest::newRow("tracking sheet pushed") << Stop::pushedSheet << "Tracking" << "Prepare the packet";
@@ -1205,6 +1296,97 @@ private Q_SLOTS:
         const QStringList titles = headings(tab);
         for (const char *title : {"Profile", "Language & appearance", "Security", "Danger zone"})
             QVERIFY2(titles.contains(QLatin1String(title)), qPrintable(titles.join(QStringLiteral(" | "))));
+    }
+
+    // The Sync tab in its two shapes: a heading per card, no two controls of one name, and
+    // every action reached by Tab; Enter on a device's Approve opens its code dialog.
+    void syncTabSectionsAndKeys_data()
+    {
+        QTest::addColumn<Stop>("stop");
+        QTest::addColumn<QStringList>("titles");
+        QTest::addColumn<QStringList>("actions");
+        QTest::newRow("panel") << Stop::syncPanel << QStringList{"Encrypted sync", "Sign in and link this device"}
+                               << QStringList{"Server address", "E-mail address", "Forgot password", "Create an online account"};
+        QTest::newRow("paired") << Stop::syncPaired
+                                << QStringList{"Encrypted sync", "Devices", "Conflicts to resolve", "Online account security"}
+                                << QStringList{"Sync now", "Unlink this device", "Approve 'Phone'", "Revoke 'Phone'",
+                                               "Keep this device's version: note · *", "Take the other version: note · *",
+                                               "Delete the online account"};
+    }
+    void syncTabSectionsAndKeys()
+    {
+        QFETCH(Stop, stop);
+        QFETCH(QStringList, titles);
+        QFETCH(QStringList, actions);
+        FrameFixture f;
+        QVERIFY(reach(stop, f));
+        auto *tab = f.page<sync::SyncTab>();
+        const QStringList shared = sharedNames(tab);
+        QVERIFY2(shared.isEmpty(), qPrintable(shared.join(QStringLiteral(", "))));
+        const QStringList shownTitles = headings(tab);
+        for (const QString &title : titles)
+            QVERIFY2(shownTitles.contains(title), qPrintable(shownTitles.join(QStringLiteral(" | "))));
+        for (const QString &action : actions)
+            QVERIFY2(tabUntil([&](QWidget *w) { return a11yNode(w).name == action; }), qPrintable(action));
+        if (stop != Stop::syncPaired)
+            return;
+        QVERIFY(tabUntil([&](QWidget *w) { return a11yNode(w).name == QLatin1String("Approve 'Phone'"); }));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        auto *dialog = shownTopLevel<QDialog>();
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->isAncestorOf(QApplication::focusWidget()));
+        QCOMPARE(a11yNode(QApplication::focusWidget()).name, QStringLiteral("Pairing code"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!dialog->isVisible());
+    }
+
+    // The organisations and workspaces: a heading per section, no two controls of one name,
+    // and every action reached by Tab; Enter opens what a card or row leads to.
+    void collaborationSectionsAndKeys_data()
+    {
+        QTest::addColumn<Stop>("stop");
+        QTest::addColumn<QStringList>("titles");
+        QTest::addColumn<QStringList>("actions");
+        QTest::addColumn<QString>("enterOn");
+        QTest::addColumn<QString>("leadsTo");
+        QTest::newRow("organisations") << Stop::organisations << QStringList{"Organisations"}
+                                       << QStringList{"Join", "Create an organisation"}
+                                       << QString() << QString();
+        QTest::newRow("organisation") << Stop::organisationDetail << QStringList{"Members", "Activity log"}
+                                      << QStringList{"Invite", "Leave", "Role of bea@example.org",
+                                                     "Remove bea@example.org from the organisation"}
+                                      << QString() << QString();
+        QTest::newRow("workspaces") << Stop::workspaces << QStringList{"Workspaces"} << QStringList{"Archived", "New workspace"}
+                                    << "Candidatures 2027" << "/workspaces/ws-1";
+        QTest::newRow("workspace") << Stop::workspaceDetail << QStringList{"Candidatures 2027", "Opportunities", "Searches", "Notes"}
+                                   << QStringList{"More actions", "New note", "Add a note", "Run 'Stages Douala' again", "Delete the note"}
+                                   << QString() << QString();
+    }
+    void collaborationSectionsAndKeys()
+    {
+        QFETCH(Stop, stop);
+        QFETCH(QStringList, titles);
+        QFETCH(QStringList, actions);
+        QFETCH(QString, enterOn);
+        QFETCH(QString, leadsTo);
+        FrameFixture f;
+        QWidget *root = reach(stop, f);
+        QVERIFY(root);
+        QWidget *page = f.router()->currentPage();
+        const QStringList shared = sharedNames(page);
+        QVERIFY2(shared.isEmpty(), qPrintable(shared.join(QStringLiteral(", "))));
+        const QStringList shownTitles = headings(page);
+        for (const QString &title : titles)
+            QVERIFY2(shownTitles.contains(title), qPrintable(shownTitles.join(QStringLiteral(" | "))));
+        // A drop-down's name on Linux is its choice; the name set for it is checked apart.
+        for (const QString &action : actions)
+            QVERIFY2(tabUntil([&](QWidget *w) { return a11yNode(w).name == action || w->accessibleName() == action; }),
+                     qPrintable(action));
+        if (enterOn.isEmpty())
+            return;
+        QVERIFY(tabUntil([&](QWidget *w) { return a11yNode(w).name == enterOn; }));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(f.location(), leadsTo, 10000);
     }
 
     // Removing a criterion leaves the focus among the criteria, and Tab goes through them

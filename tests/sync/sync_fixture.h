@@ -2,6 +2,8 @@
 // the Sync tab opened with what it shows found by kind.
 #pragma once
 
+#include "engine_connection/api_exception.h"
+#include "kit/errors/error_message.h"
 #include "kit/navigation/locations.h"
 #include "kit/pageparts/async_view.h"
 #include "sync/sync_tab.h"
@@ -11,6 +13,12 @@
 #include "testsupport.h"
 
 namespace tsy::testing {
+
+// The error catalogue's text for an engine refusal with this code.
+inline QString catalogueText(const char *code)
+{
+    return kit::errorText(text::current(), std::make_exception_ptr(engine::ApiException(QString::fromLatin1(code), 400)));
+}
 
 // A request body as the double received it, as compact JSON text.
 inline QString bodyText(const boost::json::value &body) { return QString::fromStdString(boost::json::serialize(body)); }

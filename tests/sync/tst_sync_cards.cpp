@@ -30,14 +30,7 @@ using tsy::testing::bodyText;
 using tsy::testing::waitUntil;
 namespace bj = boost::json;
 
-namespace {
-
-QString catalogueText(const char *code)
-{
-    return kit::errorText(text::current(), std::make_exception_ptr(engine::ApiException(QString::fromLatin1(code), 400)));
-}
-
-} // namespace
+using tsy::testing::catalogueText;
 
 class TestSyncCards : public QObject {
     Q_OBJECT

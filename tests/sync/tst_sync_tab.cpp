@@ -21,6 +21,7 @@ using namespace tsy;
 using namespace tsy::sync;
 using tsy::testing::SyncFixture;
 using tsy::testing::bodyText;
+using tsy::testing::catalogueText;
 using tsy::testing::waitUntil;
 namespace bj = boost::json;
 
@@ -151,7 +152,8 @@ private Q_SLOTS:
         testing::failNext(*f->server, QStringLiteral("POST"), QStringLiteral("/api/v1/sync/account/link"), 502,
                           QStringLiteral("sync_unreachable"));
         f->click(panel()->verifyButton());
-        QVERIFY(waitUntil([&] { return f->errorShown(); }, SyncFixture::kPatience));
+        QVERIFY(waitUntil([&] { return f->snackbarSays(catalogueText("sync_unreachable"), kit::Snackbar::Kind::Error); },
+                          SyncFixture::kPatience));
         QCOMPARE(f->count("POST", QStringLiteral("/sync/account/verify")), 1);
         QCOMPARE(f->count("POST", QStringLiteral("/sync/account/link")), 1);
         QCOMPARE(panel()->mode(), OnlineAccountPanel::Mode::verify);

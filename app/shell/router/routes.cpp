@@ -18,6 +18,8 @@
 #include "search/search_routes.h"
 #include "settings/settings_routes.h"
 #include "sync/sync_routes.h"
+#include "organisations/organisations_routes.h"
+#include "workspaces/workspaces_routes.h"
 #include "tracking/tracking_routes.h"
 #include "sources/sources_routes.h"
 #include "monitors/monitors_routes.h"
@@ -267,6 +269,8 @@ void installRoutes()
     profile::registerProfileRoutes();
     settings::registerSettingsRoutes();
     sync::registerSyncRoutes();
+    organisations::registerOrganisationsRoutes();
+    workspaces::registerWorkspacesRoutes();
     help::registerHelpRoutes();
     cv::registerCvRoutes();
     ai::registerAiRoutes();

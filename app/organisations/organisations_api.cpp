@@ -1,0 +1,206 @@
+#include "organisations/organisations_api.h"
+
+#include "kit/format/formatters.h"
+#include "kit/format/json_readers.h"
+#include "sync/sync_api.h"
+
+#include <QTimer>
+
+#include <boost/json.hpp>
+
+#include <cmath>
+
+namespace tsy::organisations {
+
+namespace json = boost::json;
+
+const std::array<kit::CodeLabel, 4> kRoles{{
+    {"owner", "Propriétaire", "Owner"},
+    {"admin", "Administrateur", "Administrator"},
+    {"editor", "Éditeur", "Editor"},
+    {"viewer", "Lecteur", "Viewer"},
+}};
+
+const std::array<kit::CodeLabel, 8> kOrganisationTypes{{
+    {"association", "Association", "Association"},
+    {"ngo", "ONG", "NGO"},
+    {"sme", "PME", "SME"},
+    {"startup", "Start-up", "Start-up"},
+    {"cooperative", "Coopérative / GIC", "Cooperative"},
+    {"public", "Organisme public", "Public body"},
+    {"academic", "Établissement académique", "Academic institution"},
+    {"other", "Autre", "Other"},
+}};
+
+namespace {
+
+const std::array<kit::CodeLabel, 9> kAuditActions{{
+    {"org.create", "Organisation créée", "Organisation created"},
+    {"invite.create", "Invitation envoyée", "Invitation sent"},
+    {"invite.revoke", "Invitation annulée", "Invitation cancelled"},
+    {"member.join", "Membre arrivé", "Member joined"},
+    {"member.leave", "Membre parti", "Member left"},
+    {"member.remove", "Membre retiré", "Member removed"},
+    {"member.role", "Rôle modifié", "Role changed"},
+    {"key.rotate", "Clé renouvelée", "Key renewed"},
+    {"key.share", "Clé transmise à un membre", "Key handed to a member"},
+}};
+
+const QString kSeparator = QStringLiteral(" · ");
+
+// Waits in a cell's build until it is torn down (the watched cell settling rebuilds it).
+struct UntilTornDown {
+    cells::Ref ref;
+    bool await_ready() const noexcept { return !ref.mounted(); }
+    void await_suspend(std::coroutine_handle<> h)
+    {
+        ref.onDispose([h] { QTimer::singleShot(0, [h] { h.resume(); }); });
+    }
+    void await_resume() const noexcept {}
+};
+
+struct StatusNotSettled {};
+
+} // namespace
+
+Organisation readOrganisation(const json::object &o)
+{
+    const auto version = kit::readDouble(o, "key_version");
+    return {.id = kit::readStringOr(o, "id"),
+            .name = kit::readStringOr(o, "name"),
+            .role = kit::readStringOr(o, "role"),
+            .keyVersion = version ? std::int64_t(std::llround(*version)) : 1};
+}
+
+OrganisationMember readOrganisationMember(const json::object &o)
+{
+    return {.accountId = kit::readStringOr(o, "account_id"),
+            .email = kit::readStringOr(o, "email"),
+            .role = kit::readStringOr(o, "role"),
+            .joinedAt = kit::readString(o, "joined_at"),
+            .keyFingerprint = kit::readString(o, "key_fingerprint"),
+            .hasCurrentKey = kit::readBool(o, "has_current_key")};
+}
+
+OrganisationInvite readOrganisationInvite(const json::object &o)
+{
+    return {.token = kit::readStringOr(o, "token"), .expiresAt = kit::readString(o, "expires_at")};
+}
+
+AuditEvent readAuditEvent(const json::object &o)
+{
+    return {.action = kit::readStringOr(o, "action"), .email = kit::readString(o, "email"),
+            .createdAt = kit::readString(o, "created_at")};
+}
+
+QString roleLabel(const text::AppLocalizations &l, const QString &code)
+{
+    const kit::CodeLabel *label = kit::findCodeLabel(kRoles, code);
+    if (!label)
+        label = &kRoles.back();
+    return l.pick(label->fr, label->en);
+}
+
+QString auditActionLabel(const text::AppLocalizations &l, const QString &code)
+{
+    return kit::codeLabelOr(l, kAuditActions, code);
+}
+
+bool managesOrganisation(const QString &role) { return role == QLatin1String("owner") || role == QLatin1String("admin"); }
+
+QString organisationSubtitle(const text::AppLocalizations &l, const Organisation &organisation)
+{
+    return roleLabel(l, organisation.role) + kSeparator + l.pick("clé n° ", "key no. ") + QString::number(organisation.keyVersion);
+}
+
+QString memberSubtitle(const text::AppLocalizations &l, const OrganisationMember &member)
+{
+    QStringList parts{l.pick("depuis le ", "since ") + kit::formatDate(l, member.joinedAt)};
+    if (member.keyFingerprint)
+        parts << l.pick("empreinte ", "fingerprint ") + *member.keyFingerprint;
+    if (!member.hasCurrentKey)
+        parts << l.pick("clé en attente", "key pending");
+    return parts.join(kSeparator);
+}
+
+QString auditSubtitle(const text::AppLocalizations &l, const AuditEvent &event)
+{
+    QStringList parts;
+    if (event.email)
+        parts << *event.email;
+    parts << kit::formatDateTime(l, event.createdAt);
+    return parts.join(kSeparator);
+}
+
+template <class T>
+static std::vector<T> readAll(const kit::MapList &items, T (*read)(const json::object &))
+{
+    std::vector<T> out;
+    out.reserve(items.size());
+    for (const auto &item : items)
+        out.push_back(read(item));
+    return out;
+}
+
+QCoro::Task<std::vector<Organisation>> fetchOrganisations(std::shared_ptr<sync::SyncService> service)
+{
+    const kit::MapList items = co_await service->listOrganisations();
+    co_return readAll(items, &readOrganisation);
+}
+
+QCoro::Task<std::vector<OrganisationMember>> fetchOrganisationMembers(std::shared_ptr<sync::SyncService> service, QString id)
+{
+    const json::object answer = co_await service->listOrganisationMembers(id);
+    co_return readAll(kit::readItems(answer), &readOrganisationMember);
+}
+
+QCoro::Task<std::vector<AuditEvent>> fetchOrganisationAudit(std::shared_ptr<sync::SyncService> service, QString id)
+{
+    const kit::MapList items = co_await service->listOrganisationAudit(id);
+    co_return readAll(items, &readAuditEvent);
+}
+
+QCoro::Task<OrganisationInvite> createOrganisationInvite(std::shared_ptr<sync::SyncService> service, QString id,
+                                                         std::optional<QString> email, QString role)
+{
+    const json::object answer = co_await service->inviteToOrganisation(id, email, role);
+    co_return readOrganisationInvite(answer);
+}
+
+bool syncReady(cells::Container &container)
+{
+    const auto *status = settledOrNull(container.read(sync::syncStatusProvider));
+    return status && status->linked && status->paired;
+}
+
+const cells::FutureProvider<std::vector<Organisation>> organisationsProvider{
+    "organisations",
+    [](cells::Ref ref) -> QCoro::Task<std::vector<Organisation>> {
+        const auto status = ref.watch(sync::syncStatusProvider);
+        if (status.isLoading() && !status.hasValue()) {
+            // A named awaiter: GCC 12 destroys a temporary awaiter with a non-trivial member twice.
+            UntilTornDown tornDown{ref};
+            co_await tornDown;
+            throw StatusNotSettled{};
+        }
+        if (status.hasError())
+            std::rethrow_exception(status.error());
+        if (!status.value().linked || !status.value().paired)
+            co_return std::vector<Organisation>{};
+        auto service = ref.watch(sync::syncServiceProvider);
+        std::vector<Organisation> list = co_await fetchOrganisations(service);
+        co_return list;
+    },
+    cells::AutoDispose};
+
+const cells::FutureFamily<QString, std::vector<OrganisationMember>> organisationMembersProvider{
+    "organisationMembers",
+    [](cells::Ref ref, QString id) { return fetchOrganisationMembers(ref.watch(sync::syncServiceProvider), id); },
+    cells::AutoDispose};
+
+const cells::FutureFamily<QString, std::vector<AuditEvent>> organisationAuditProvider{
+    "organisationAudit",
+    [](cells::Ref ref, QString id) { return fetchOrganisationAudit(ref.watch(sync::syncServiceProvider), id); },
+    cells::AutoDispose};
+
+} // namespace tsy::organisations

@@ -1,0 +1,111 @@
+// The organisations' records, their readers, the labels of roles, types and activity,
+// and their cells. Every call goes through the sync service: an organisation lives on
+// the sync server and only a linked, paired device reaches it.
+#pragma once
+
+#include "kit/format/code_labels.h"
+#include "platform/cells/cells.h"
+#include "platform/text/text.h"
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace boost::json {
+class object;
+}
+
+namespace tsy::sync {
+class SyncService;
+}
+
+namespace tsy::organisations {
+
+struct Organisation {
+    QString id = {};
+    QString name = {};
+    QString role = {}; // the user's own role in it; empty when the engine gave none
+    std::int64_t keyVersion = 1;
+    bool operator==(const Organisation &) const = default;
+};
+
+struct OrganisationMember {
+    QString accountId = {};
+    QString email = {};
+    QString role = {};
+    std::optional<QString> joinedAt = {};
+    std::optional<QString> keyFingerprint = {};
+    bool hasCurrentKey = false;
+    bool operator==(const OrganisationMember &) const = default;
+};
+
+struct OrganisationInvite {
+    QString token = {};
+    std::optional<QString> expiresAt = {};
+};
+
+struct AuditEvent {
+    QString action = {};
+    std::optional<QString> email = {};
+    std::optional<QString> createdAt = {};
+    bool operator==(const AuditEvent &) const = default;
+};
+
+// A value of the wrong type throws kit::JsonTypeError.
+Organisation readOrganisation(const boost::json::object &json);
+OrganisationMember readOrganisationMember(const boost::json::object &json);
+OrganisationInvite readOrganisationInvite(const boost::json::object &json);
+AuditEvent readAuditEvent(const boost::json::object &json);
+
+// The roles in the order a member's drop-down offers them.
+extern const std::array<kit::CodeLabel, 4> kRoles;
+// The types an organisation is created with, `association` first.
+extern const std::array<kit::CodeLabel, 8> kOrganisationTypes;
+
+// Any code but owner, admin and editor, the empty one included, reads as the viewer's.
+QString roleLabel(const text::AppLocalizations &l, const QString &code);
+// An unknown action shows as it came.
+QString auditActionLabel(const text::AppLocalizations &l, const QString &code);
+// Owners and administrators manage members, invitations and read the activity log.
+bool managesOrganisation(const QString &role);
+
+// "Administrator · key no. 2".
+QString organisationSubtitle(const text::AppLocalizations &l, const Organisation &organisation);
+// "since 01/02/2026 · fingerprint AB:CD · key pending".
+QString memberSubtitle(const text::AppLocalizations &l, const OrganisationMember &member);
+// "a@b.c · 01/02/2026 10:30", the time alone without an e-mail.
+QString auditSubtitle(const text::AppLocalizations &l, const AuditEvent &event);
+
+// The activity log shows this many events at most.
+inline constexpr std::size_t kAuditRows = 50;
+
+QCoro::Task<std::vector<Organisation>> fetchOrganisations(std::shared_ptr<sync::SyncService> service);
+QCoro::Task<std::vector<OrganisationMember>> fetchOrganisationMembers(std::shared_ptr<sync::SyncService> service, QString id);
+QCoro::Task<std::vector<AuditEvent>> fetchOrganisationAudit(std::shared_ptr<sync::SyncService> service, QString id);
+// The e-mail goes only when it is given.
+QCoro::Task<OrganisationInvite> createOrganisationInvite(std::shared_ptr<sync::SyncService> service, QString id,
+                                                         std::optional<QString> email, QString role);
+
+// Empty unless the sync status, once read, says linked and paired: no /orgs call before.
+extern const cells::FutureProvider<std::vector<Organisation>> organisationsProvider;
+extern const cells::FutureFamily<QString, std::vector<OrganisationMember>> organisationMembersProvider;
+extern const cells::FutureFamily<QString, std::vector<AuditEvent>> organisationAuditProvider;
+
+// The value of a cell when it has one, without waiting: absent before its first answer
+// and after a failed read (a refresh keeps the value it had).
+template <class T>
+const T *settledOrNull(const cells::AsyncValue<T> &value)
+{
+    return value.hasData() ? value.valueOrNull() : nullptr;
+}
+
+// Whether the sync status now says linked and paired (false while it loads or failed).
+bool syncReady(cells::Container &container);
+
+} // namespace tsy::organisations

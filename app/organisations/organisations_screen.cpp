@@ -1,0 +1,199 @@
+#include "organisations/organisations_screen.h"
+
+#include "kit/a11y/focus_carry.h"
+#include "kit/dialogs/dialogs.h"
+#include "kit/forms/form_parts.h"
+#include "kit/layout/layout.h"
+#include "kit/navigation/locations.h"
+#include "kit/navigation/navigation.h"
+#include "kit/navigation/push_over.h"
+#include "kit/pageparts/async_view.h"
+#include "kit/pageparts/frames.h"
+#include "kit/pageparts/icons.h"
+#include "kit/pageparts/states.h"
+#include "kit/theme/theme.h"
+#include "kit/widgets/list_row.h"
+#include "organisations/organisation_dialogs.h"
+#include "organisations/organisations_api.h"
+#include "platform/async/async.h"
+#include "platform/text/text.h"
+#include "sync/sync_api.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tsy::organisations {
+
+namespace {
+
+QWidget *organisationCard(cells::Container &container, const Organisation &organisation)
+{
+    auto *frame = new QFrame;
+    frame->setProperty(kit::kVariant, "card");
+    frame->setObjectName(QStringLiteral("organisationCard"));
+    auto *chevron = new kit::IconGlyph(QApplication::isRightToLeft() ? kit::icons::chevronLeft : kit::icons::chevronRight, 20);
+    cells::Container *c = &container;
+    const QString id = organisation.id;
+    auto *row = new kit::ListRow({.leading = new kit::IconGlyph(kit::icons::groupWork, 24),
+                                  .title = organisation.name,
+                                  .subtitle = organisationSubtitle(text::current(), organisation),
+                                  .trailing = {chevron},
+                                  .onActivate = [c, id] { kit::pushOver(*c, kit::locations::organisation(id)); },
+                                  .padding = {16, 12, 16, 12}});
+    row->setObjectName(QStringLiteral("organisationRow"));
+    kit::layout::Column{row}.attachTo(frame);
+    return frame;
+}
+
+QWidget *organisationList(cells::Container &container, const std::vector<Organisation> &list)
+{
+    auto *column = new QWidget;
+    auto *layout = kit::layout::Column{}.spacing(kit::layout::Gap::item).attachTo(column);
+    for (const Organisation &organisation : list)
+        layout->addWidget(organisationCard(container, organisation));
+    layout->addStretch();
+    return column;
+}
+
+} // namespace
+
+OrganisationsScreen::OrganisationsScreen(cells::Container &container, QWidget *parent) : QWidget(parent), container_(container)
+{
+    setObjectName(QStringLiteral("OrganisationsScreen"));
+    setProperty("tsyPage", true);
+    setAttribute(Qt::WA_StyledBackground);
+    join_ = kit::makeButton(kit::ButtonWeight::secondary, kit::icons::addLink);
+    join_->setObjectName(QStringLiteral("joinOrganisation"));
+    create_ = kit::makeButton(kit::ButtonWeight::primary, kit::icons::add);
+    create_->setObjectName(QStringLiteral("createOrganisation"));
+    holder_ = new QWidget;
+    kit::layout::Column{}.attachTo(holder_);
+    page_ = new kit::PageScaffold({.body = holder_, .actions = {join_, create_}});
+    kit::layout::Column{page_}.attachTo(this);
+    connect(join_, &QPushButton::clicked, this, &OrganisationsScreen::joinOrganisationFlow);
+    connect(create_, &QPushButton::clicked, this, &OrganisationsScreen::createOrganisationFlow);
+    text::onLanguageChanged(this, [this] {
+        page_->setTitle(text::tx("Organisations", "Organisations"));
+        page_->setSubtitle(text::tx("Espaces et opportunités partagés, chiffrés avec une clé commune",
+                                    "Shared workspaces and opportunities, encrypted with a group key"));
+        join_->setText(text::tx("Rejoindre", "Join"));
+        create_->setText(text::tx("Créer une organisation", "Create an organisation"));
+    });
+    cells::watch(this, container_, sync::syncStatusProvider, [this](const cells::AsyncValue<sync::SyncStatus> &value) {
+        // Until the status is first read the page waits rather than saying sync is required.
+        if (!value.hasValue() && !value.hasError()) {
+            showState(State::waiting);
+            return;
+        }
+        const auto *status = settledOrNull(value);
+        showState(status && status->linked && status->paired ? State::ready : State::syncRequired);
+    });
+}
+
+void OrganisationsScreen::showState(State state)
+{
+    if (state == state_)
+        return;
+    state_ = state;
+    const bool ready = state == State::ready;
+    // The focus stays where it was, or goes to the first control when its own went away.
+    const kit::a11y::FocusCarry carry(this);
+    join_->setVisible(ready);
+    create_->setVisible(ready);
+    delete content_;
+    if (state == State::waiting) {
+        content_ = new kit::LoadingState;
+    } else if (ready) {
+        cells::Container *c = &container_;
+        list_ = new kit::AsyncView(
+            container_, organisationsProvider,
+            [c](const std::vector<Organisation> &list) { return organisationList(*c, list); },
+            {.isEmpty = [](const std::vector<Organisation> &list) { return list.empty(); },
+             .emptyState = [] {
+                 return new kit::EmptyState(kit::icons::groupWork, text::tx("Aucune organisation", "No organisation"),
+                                            text::tx("Créez une organisation ou rejoignez-en une avec un code d'invitation.",
+                                                     "Create an organisation or join one with an invitation code."));
+             }});
+        content_ = list_;
+    } else {
+        syncSettings_ = kit::makeButton(kit::ButtonWeight::primary, kit::icons::sync);
+        syncSettings_->setObjectName(QStringLiteral("openSyncSettings"));
+        syncSettings_->setText(text::tx("Ouvrir les réglages de synchronisation", "Open sync settings"));
+        cells::Container *c = &container_;
+        connect(syncSettings_, &QPushButton::clicked, this, [c] { kit::goTo(*c, kit::locations::settings(4)); });
+        content_ = new kit::EmptyState(kit::icons::cloudOff, text::tx("Synchronisation requise", "Sync required"),
+                                       text::tx("Les organisations passent par un serveur de synchronisation chiffré de bout "
+                                                "en bout. Liez d'abord cet appareil.",
+                                                "Organisations go through an end-to-end encrypted sync server. Link this "
+                                                "device first."),
+                                       syncSettings_);
+    }
+    holder_->layout()->addWidget(content_);
+    if (carry.held())
+        carry.giveTo(this);
+}
+
+void OrganisationsScreen::createOrganisationFlow()
+{
+    QPointer<OrganisationsScreen> self(this);
+    cells::Container *container = &container_;
+    async::spawn(QStringLiteral("create an organisation"), [self, container]() -> QCoro::Task<> {
+        std::vector<kit::CodeLabel> types(kOrganisationTypes.begin(), kOrganisationTypes.end());
+        // Named: GCC 12 destroys a temporary argument of a co_await twice.
+        OrganisationFormDialog::Options options{
+            .title = [] { return text::tx("Créer une organisation", "Create an organisation"); },
+            .fieldLabel = [] { return text::tx("Nom de l'organisation", "Organisation name"); },
+            .choiceLabel = [] { return text::tx("Type d'organisation", "Organisation type"); },
+            .choices = types,
+            .choice = QStringLiteral("association"),
+            .confirmLabel = [] { return text::tx("Créer une organisation", "Create an organisation"); }};
+        const auto form = co_await askOrganisationForm(self, std::move(options));
+        if (!self || !form || form->text.isEmpty())
+            co_return;
+        auto service = container->read(sync::syncServiceProvider);
+        const QString name = form->text, type = form->choice;
+        kit::runScreenAction(self, *container, {.what = QStringLiteral("create an organisation"), .invalidate = {&organisationsProvider}},
+                             [service, name, type] { return service->createOrganisation(name, type); });
+    });
+}
+
+void OrganisationsScreen::joinOrganisationFlow()
+{
+    QPointer<OrganisationsScreen> self(this);
+    cells::Container *container = &container_;
+    async::spawn(QStringLiteral("join an organisation"), [self, container]() -> QCoro::Task<> {
+        OrganisationFormDialog::Options options{.title = [] { return text::tx("Rejoindre", "Join"); },
+                                                .fieldLabel = [] { return text::tx("Code d'invitation", "Invitation code"); },
+                                                .confirmLabel = [] { return text::tx("Rejoindre", "Join"); }};
+        const auto form = co_await askOrganisationForm(self, std::move(options));
+        if (!self || !form || form->text.isEmpty())
+            co_return;
+        auto service = container->read(sync::syncServiceProvider);
+        const QString token = form->text;
+        kit::runScreenAction(
+            self, *container,
+            {.what = QStringLiteral("join an organisation"),
+             .successText = [] {
+                 return text::tx("Organisation rejointe. Les éléments partagés arrivent à la prochaine synchronisation.",
+                                 "Organisation joined. Shared items arrive with the next sync.");
+             }},
+            [service, token, container]() -> QCoro::Task<> {
+                co_await service->joinOrganisation(token);
+                // Joined: the list shows the organisation whatever the sync then answers, and a
+                // failed sync says its own error.
+                std::exception_ptr syncFailure;
+                try {
+                    co_await service->runSyncNow();
+                } catch (...) {
+                    syncFailure = std::current_exception();
+                }
+                container->invalidate(organisationsProvider);
+                if (syncFailure)
+                    std::rethrow_exception(syncFailure);
+            });
+    });
+}
+
+} // namespace tsy::organisations

@@ -1,0 +1,48 @@
+// "/orgs": the user's organisations, creating one and joining one with an invitation
+// code. Only a device linked and paired reaches them; otherwise the page says so and
+// leads to the sync settings.
+#pragma once
+
+#include "platform/cells/cells.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QPushButton;
+
+namespace tsy::kit {
+class AsyncView;
+class PageScaffold;
+} // namespace tsy::kit
+
+namespace tsy::organisations {
+
+class OrganisationsScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit OrganisationsScreen(cells::Container &container, QWidget *parent = nullptr);
+
+    bool ready() const { return state_ == State::ready; }
+    QPushButton *joinButton() const { return join_; }
+    QPushButton *createButton() const { return create_; }
+    QPushButton *syncSettingsButton() const { return syncSettings_; } // null while ready
+    kit::AsyncView *listView() const { return list_; }                // null while not ready
+
+    void createOrganisationFlow();
+    void joinOrganisationFlow();
+
+private:
+    enum class State { none, waiting, syncRequired, ready };
+    void showState(State state);
+    cells::Container &container_;
+    kit::PageScaffold *page_;
+    QWidget *holder_;
+    QWidget *content_ = nullptr;
+    QPointer<kit::AsyncView> list_;
+    QPointer<QPushButton> syncSettings_;
+    QPushButton *join_;
+    QPushButton *create_;
+    State state_ = State::none;
+};
+
+} // namespace tsy::organisations

@@ -1,0 +1,24 @@
+#include "workspaces/workspace_action.h"
+
+#include "engine_connection/engine_client.h"
+#include "kit/actions/screen_action.h"
+#include "workspaces/workspaces_api.h"
+
+namespace tsy::workspaces {
+
+bool runWorkspaceAction(QWidget *screen, cells::Container &container, QString workspaceId, WorkspaceTask task,
+                        std::function<void()> onSuccess)
+{
+    cells::Container *c = &container;
+    return kit::runScreenAction(screen, container,
+                                {.what = QStringLiteral("change a workspace"),
+                                 .invalidate = {&workspaceDetailProvider(workspaceId)},
+                                 .onSuccess = std::move(onSuccess)},
+                                [c, task = std::move(task)]() -> QCoro::Task<> {
+                                    auto client = engine::requireEngineClientForScreen(*c);
+                                    co_await task(client);
+                                    invalidateWorkspaceLists(*c);
+                                });
+}
+
+} // namespace tsy::workspaces
