@@ -47,6 +47,8 @@ def quit_by_sigterm(r, seconds=20):
     if code != 0:
         raise RoadFailure("the program ended with %s after SIGTERM" % code)
     r.received("POST", "/api/v1/system/shutdown", since=mark)
+
+
 def press(r, role, name):
     """Tab to the control and press Enter, as a keyboard user does."""
     r.tab_to(role, name)
