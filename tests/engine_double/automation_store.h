@@ -25,6 +25,7 @@ public:
     // --- the API
     boost::json::object status() const;
     const boost::json::object &rules() const { return rules_; }
+    void setRules(boost::json::object rules) { rules_ = std::move(rules); }
     AutomationAnswer putRules(const boost::json::value &body);
     boost::json::object journal(bool actionsOnly) const;
     AutomationAnswer resolve(const QString &id, const boost::json::object &body);
