@@ -25,6 +25,7 @@ JournalEntryList::JournalEntryList(cells::Container &container, SettlingIds sett
         return new JournalEntryCard(container_, *model_.item(row), settling_, host_ ? host_.data() : this);
     });
     kit::layout::Column{kit::layout::Grow{view_, 1}}.attachTo(this);
+    text::onLanguageChanged(this, [this] { view_->setAccessibleName(text::tx("Entrées du journal", "Journal entries")); });
 }
 
 void JournalEntryList::setEntries(const kit::ItemReads<JournalEntry> &entries) { model_.reset(entries); }

@@ -201,9 +201,10 @@ QWidget *AutomationRulesTab::build(const RulesMap &loaded)
     save_ = save;
     connect(save, &QPushButton::clicked, this, &AutomationRulesTab::saveAutomationRules);
 
-    auto *targetingCard = new kit::SectionCard({.child = flowOf(targeting)});
+    auto *targetingCard = new kit::SectionCard({.title = text::tx("Critères de ciblage", "Targeting criteria"),
+                                                .child = flowOf(targeting)});
     targetingCard->setObjectName(QStringLiteral("targetingCriteria"));
-    auto *hoursCard = new kit::SectionCard({.child = flowOf(hours)});
+    auto *hoursCard = new kit::SectionCard({.title = text::tx("Heures actives", "Active hours"), .child = flowOf(hours)});
     hoursCard->setObjectName(QStringLiteral("activeHours"));
     auto *content = new QWidget;
     Column{targetingCard,

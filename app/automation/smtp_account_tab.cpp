@@ -120,7 +120,8 @@ QWidget *SmtpAccountTab::build(const SmtpSettings &settings)
 
     auto *body = new QWidget;
     Column{presets_.data(), fields, verifiedLine_.data(), buttons}.spacing(Gap::field).attachTo(body);
-    auto *card = new kit::SectionCard({.child = body});
+    auto *card = new kit::SectionCard(
+        {.title = text::tx("Compte e-mail (SMTP)", "Email account (SMTP)"), .subtitle = cardSubtitle(), .child = body});
     card->setObjectName(QStringLiteral("smtpAccountCard"));
     auto *content = new QWidget;
     Column{card, Stretch{}}.padding({16, 16, 16, 16}).attachTo(content);
