@@ -5,6 +5,7 @@
 #pragma once
 
 #include "automation/automation_api.h"
+#include "kit/forms/form_field.h"
 #include "platform/cells/cells.h"
 
 #include <QComboBox>
@@ -18,8 +19,6 @@
 
 namespace tsy::kit {
 class AsyncView;
-class PasswordField;
-class TextField;
 } // namespace tsy::kit
 
 namespace tsy::automation {
