@@ -158,14 +158,18 @@ AutomationOverviewTab::AutomationOverviewTab(cells::Container &container, std::f
                                 .update = [this](QWidget *, const AutomationStatus &status) { showStatus(status); }});
     kit::layout::Column{kit::layout::Grow{view_, 1}}.attachTo(this);
     text::onLanguageChanged(this, [this] {
-        if (status_ && scroll_)
+        if (status_ && holder_)
             showStatus(*status_);
     });
 }
 
 QWidget *AutomationOverviewTab::build(const AutomationStatus &status)
 {
-    auto *scroll = kit::scrollArea(new QWidget);
+    // The content is swapped inside a holder that stays, so the focus can move to the new
+    // content before the old one is hidden.
+    holder_ = new QWidget;
+    kit::layout::Column{}.attachTo(holder_);
+    auto *scroll = kit::scrollArea(holder_);
     scroll_ = scroll;
     showStatus(status);
     return scroll;
@@ -224,12 +228,13 @@ void AutomationOverviewTab::showStatus(const AutomationStatus &status)
 
     QWidget *old = content_;
     const kit::a11y::FocusCarry carry(old);
-    scroll_->takeWidget();
-    scroll_->setWidget(content);
+    holder_->layout()->addWidget(content);
     content_ = content;
     carry.giveTo(content);
-    if (old)
+    if (old) {
+        old->hide();
         old->deleteLater();
+    }
 }
 
 QWidget *AutomationOverviewTab::statusCard(const AutomationStatus &status)

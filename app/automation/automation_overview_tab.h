@@ -72,6 +72,7 @@ private:
     std::function<void()> openJournal_;
     kit::AsyncView *view_;
     QPointer<QScrollArea> scroll_;
+    QPointer<QWidget> holder_;
     QPointer<QWidget> content_;
     QPointer<QPushButton> runNow_;
     std::optional<AutomationStatus> status_;

@@ -159,6 +159,26 @@ private slots:
         QVERIFY(f.snackbar().isEmpty());
     }
 
+    // The redraw after an action keeps the focus in the overview, even when the pressed button
+    // is gone (the requirement it served now met).
+    void focusStaysInTheOverviewAfterARedraw()
+    {
+        AutomationFixture f;
+        QVERIFY(f.open());
+        auto *tab = overview(f);
+        QVERIFY(tab);
+        f.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.window));
+        auto *confirm = f.find<QPushButton>(QStringLiteral("confirmProfile"));
+        confirm->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(confirm, Qt::Key_Space);
+        QVERIFY(waitUntil([&] { return !f.find<QPushButton>(QStringLiteral("confirmProfile")) && requirementsMet(f).size() == 4; }));
+        QTest::qWait(50);
+        QVERIFY(QApplication::focusWidget());
+        QVERIFY2(tab->isAncestorOf(QApplication::focusWidget()),
+                 qPrintable(QApplication::focusWidget()->metaObject()->className() + QStringLiteral("#") + QApplication::focusWidget()->objectName()));
+    }
+
     void enableConfirmsWithTheDisclaimer()
     {
         AutomationFixture f;

@@ -69,6 +69,17 @@ SCREENS = [
      lambda r: (r.keys.key("ctrl+6"), r.see("page tab", re.compile("^Notifications")),
                 tab(re.compile("^Notifications"))(r)), ("push button", "Mark all as read")),
     ("sources", "GET", API + "/sources", lambda r: r.keys.key("ctrl+8"), ("heading", "Sources")),
+    ("automation: Overview", "GET", API + "/automation/status", lambda r: r.keys.key("ctrl+5"),
+     ("heading", "Requirements to activate")),
+    ("automation: Criteria and limits", "GET", API + "/automation/rules",
+     lambda r: (r.keys.key("ctrl+5"), r.see("page tab", "Criteria and limits"), tab("Criteria and limits")(r)),
+     ("heading", "Targeting criteria")),
+    ("automation: E-mail account", "GET", API + "/smtp",
+     lambda r: (r.keys.key("ctrl+5"), r.see("page tab", "E-mail account"), tab("E-mail account")(r)),
+     ("heading", "Email account (SMTP)")),
+    ("automation: Journal", "GET", API + "/automation/journal",
+     lambda r: (r.keys.key("ctrl+5"), r.see("page tab", "Journal"), tab("Journal")(r)),
+     ("push button", re.compile("^Not sent"))),
     ("help", "GET", API + "/support/catalogue", lambda r: palette(r, "go to help"), ("heading", re.compile("Help"))),
     # Shows the account its sign-in read and reads nothing on arrival (method None): see
     # reads_nothing.
