@@ -25,7 +25,12 @@ JournalEntryList::JournalEntryList(cells::Container &container, SettlingIds sett
         return new JournalEntryCard(container_, *model_.item(row), settling_, host_ ? host_.data() : this);
     });
     kit::layout::Column{kit::layout::Grow{view_, 1}}.attachTo(this);
-    text::onLanguageChanged(this, [this] { view_->setAccessibleName(text::tx("Entrées du journal", "Journal entries")); });
+    text::onLanguageChanged(this, [this] {
+        view_->setAccessibleName(text::tx("Entrées du journal", "Journal entries"));
+        // The cards say their stages and reasons in the language they were made in.
+        if (model_.rowCount() > 0)
+            model_.reset(model_.entries());
+    });
 }
 
 void JournalEntryList::setEntries(const kit::ItemReads<JournalEntry> &entries) { model_.reset(entries); }

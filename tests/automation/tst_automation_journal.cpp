@@ -113,6 +113,21 @@ private slots:
         QCOMPARE(c->findChild<kit::IconGlyph *>()->color(), expected);
     }
 
+    void entriesFollowTheLanguage()
+    {
+        AutomationFixture f;
+        f.store().setJournal({json::object{{"type", "attempt"}, {"id", "a1"}, {"stage", "pending_validation"}, {"title", "Poste"},
+                                           {"reasons", json::array{"gate_daily_cap"}}}});
+        auto *tab = journalTab(f);
+        QVERIFY(tab);
+        text::Localization::instance().setLanguage(text::Language::French);
+        auto *c = card(tab, 0);
+        QVERIFY(c);
+        QCOMPARE(labelsOf(c, QStringLiteral("journalStage")), QStringList{QStringLiteral("À valider par vous")});
+        QCOMPARE(labelsOf(c, QStringLiteral("journalReason")), QStringList{QStringLiteral("• Limite quotidienne atteinte")});
+        QCOMPARE(buttonOf(c, QStringLiteral("resolve:confirmed_sent"))->text(), QStringLiteral("J'ai bien envoyé"));
+    }
+
     void filterReadsItsOwnCell()
     {
         AutomationFixture f;
@@ -169,7 +184,7 @@ private slots:
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent.front().rawPath, rawPath);
         QCOMPARE(sent.front().json(), json::value(json::object{{"resolution", "not_sent"}}));
-        QVERIFY(f.count("GET", kJournal) > reads);
+        QVERIFY(waitUntil([&] { return f.count("GET", kJournal) > reads; }));
         QVERIFY(waitUntil([&] { auto *again = card(tab, 0); return again && again->buttons().empty(); }));
     }
 

@@ -341,8 +341,9 @@ private slots:
         screen->stopButton()->click();
         QVERIFY(waitUntil([&] { return f.snackbar() == QLatin1String("Autonomous mode stopped"); }));
         QCOMPARE(f.count("POST", QStringLiteral("/automation/emergency-stop")), 1);
-        QVERIFY(f.count("GET", kStatus) > statusReads);
-        QVERIFY(f.count("GET", QStringLiteral("/automation/rules")) > rulesReads);
+        QVERIFY(waitUntil([&] {
+            return f.count("GET", kStatus) > statusReads && f.count("GET", QStringLiteral("/automation/rules")) > rulesReads;
+        }));
         QVERIFY(!f.store().enabled() && f.store().paused());
         QVERIFY(waitUntil([&] { return f.find<QPushButton>(QStringLiteral("enableAutomation")); }));
     }
