@@ -105,7 +105,7 @@ AutomationCvPicker::AutomationCvPicker(cells::Container &container, QWidget *hos
             return none;
         }
         auto *box = new QWidget;
-        auto *label = kit::styledLabel({}, &kit::TextStyles::labelLarge);
+        auto *label = text::plainLabel();
         auto *combo = new QComboBox;
         combo->setObjectName(QStringLiteral("automationCv"));
         for (const cv::CvDocument &document : cvs)

@@ -77,7 +77,7 @@ QWidget *SmtpAccountTab::build(const SmtpSettings &settings)
         return text::tx("Port : un nombre entier de 1 à 65535", "Port: a whole number from 1 to 65535");
     });
     port_->lineEdit()->setText(QStringLiteral("587"));
-    auto *securityLabel = kit::styledLabel({}, &kit::TextStyles::labelLarge);
+    auto *securityLabel = text::plainLabel();
     securityBox_ = new QComboBox;
     securityBox_->setObjectName(QStringLiteral("smtpSecurity"));
     securityBox_->addItem(QStringLiteral("STARTTLS"), QStringLiteral("starttls"));
