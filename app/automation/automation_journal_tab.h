@@ -4,6 +4,7 @@
 #pragma once
 
 #include "automation/journal_entry_card.h"
+#include "kit/pageparts/async_view.h"
 #include "kit/widgets/item_list_model.h"
 #include "platform/cells/cells.h"
 
@@ -13,7 +14,6 @@
 class QLabel;
 
 namespace tsy::kit {
-class AsyncView;
 class ItemListView;
 class ToggleSwitch;
 } // namespace tsy::kit
