@@ -14,6 +14,7 @@
 #include "platform/text/text.h"
 
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 
 namespace tsy::automation {
@@ -44,11 +45,8 @@ JournalEntryCard::JournalEntryCard(cells::Container &container, JournalEntry ent
     : QFrame(parent), container_(container), entry_(std::move(entry)), settling_(std::move(settling)), host_(host)
 {
     setObjectName(QStringLiteral("journalEntry"));
-    setAttribute(Qt::WA_StyledBackground);
-    kit::themedStyleSheet(this, [](const kit::Theme &t) {
-        return QStringLiteral("QFrame#journalEntry { background: %1; border: 1px solid %2; border-radius: 12px; }")
-            .arg(t.scheme.surfaceContainerLowest.name(), t.scheme.outlineVariant.name());
-    });
+    // Drawn by hand: a style sheet on each of thousands of cards costs a polish per card.
+    kit::onThemeChanged(this, [this] { update(); });
     using namespace kit::layout;
     const text::AppLocalizations l = text::current();
     const bool actionable = entry_.actionable();
@@ -123,6 +121,16 @@ JournalEntryCard::JournalEntryCard(cells::Container &container, JournalEntry ent
     column->addSpacing(kit::Spacing::dense);
     column->addWidget(row);
     setSettling(settling_ && settling_->contains(entry_.id));
+}
+
+void JournalEntryCard::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const kit::ColorScheme &scheme = kit::currentTheme().scheme;
+    painter.setPen(QPen(scheme.outlineVariant, 1));
+    painter.setBrush(scheme.surfaceContainerLowest);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
 }
 
 void JournalEntryCard::setSettling(bool settling)

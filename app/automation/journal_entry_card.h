@@ -31,6 +31,9 @@ public:
     // The packet button (when there is one) and the three resolution buttons, in order.
     const std::vector<QPushButton *> &buttons() const { return buttons_; }
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private:
     void setSettling(bool settling);
     cells::Container &container_;
