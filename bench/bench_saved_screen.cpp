@@ -13,6 +13,7 @@
 #include "tracking/saved_lists_api.h"
 
 #include "paint_counter.h"
+#include "paints_inside.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -70,31 +71,6 @@ bj::object boardAnswer()
     return bj::object{{"columns", std::move(columns)}, {"transitions", std::move(transitions)}};
 }
 
-// Counts the paint events of the widgets inside `root` (not of `root` itself, which a
-// repaint paints whatever became of its content), for as long as it lives.
-struct PaintsInside : QObject {
-    explicit PaintsInside(QWidget *root) : root(root) { QCoreApplication::instance()->installEventFilter(this); }
-    ~PaintsInside() override { QCoreApplication::instance()->removeEventFilter(this); }
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint && watched != root && watched->isWidgetType()
-            && root->isAncestorOf(static_cast<QWidget *>(watched)))
-            ++count;
-        return false;
-    }
-    // Nothing inside painted since the last call: the benchmark stops with an error.
-    bool none(benchmark::State &state)
-    {
-        const bool nothing = count == 0;
-        count = 0;
-        if (nothing)
-            state.SkipWithError("nothing of the screen was painted");
-        return nothing;
-    }
-    QWidget *root;
-    int count = 0;
-};
-
 struct Screen {
     Screen()
     {
@@ -104,20 +80,8 @@ struct Screen {
             });
         });
     }
-    // Posted events and the window system's (the expose of a window just shown: until it
-    // comes, a repaint draws nothing).
-    static void settle()
-    {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    // One first paint: shown, laid out, painted into the backing store.
-    static void paint(QWidget &w)
-    {
-        settle();
-        w.repaint();
-        settle();
-    }
+    static void settle() { settleEvents(); }
+    static void paint(QWidget &w) { settledPaint(w); }
     cells::Container container;
 };
 

@@ -98,6 +98,17 @@ SCREENS = [
     # Without a paired device the page says sync is required; a failed read of the sync status
     # says the same (see reads_nothing).
     ("organisations", "GET?", API + "/sync/status", lambda r: palette(r, "go to organisations"), ("push button", "Open sync settings")),
+    ("automation: Overview", "GET", API + "/automation/status", lambda r: r.keys.key("ctrl+5"),
+     ("heading", "Requirements to activate")),
+    ("automation: Criteria and limits", "GET", API + "/automation/rules",
+     lambda r: (r.keys.key("ctrl+5"), r.see("page tab", "Criteria and limits"), tab("Criteria and limits")(r)),
+     ("heading", "Targeting criteria")),
+    ("automation: E-mail account", "GET", API + "/smtp",
+     lambda r: (r.keys.key("ctrl+5"), r.see("page tab", "E-mail account"), tab("E-mail account")(r)),
+     ("heading", "Email account (SMTP)")),
+    ("automation: Journal", "GET", API + "/automation/journal",
+     lambda r: (r.keys.key("ctrl+5"), r.see("page tab", "Journal"), tab("Journal")(r)),
+     ("push button", re.compile("^Not sent"))),
     ("help", "GET", API + "/support/catalogue", lambda r: palette(r, "go to help"), ("heading", re.compile("Help"))),
     # Shows the account its sign-in read and reads nothing on arrival (method None): see
     # reads_nothing.

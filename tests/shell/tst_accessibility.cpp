@@ -53,6 +53,11 @@
 #include "monitors/monitors_tab.h"
 #include "monitors/notification_row.h"
 #include "monitors/notifications_tab.h"
+#include "automation/automation_journal_tab.h"
+#include "automation/automation_overview_tab.h"
+#include "automation/automation_rules_tab.h"
+#include "automation/automation_screen.h"
+#include "automation/smtp_account_tab.h"
 #include "opportunities/opportunity_detail_screen.h"
 #include "opportunities/opportunity_detail_view.h"
 #include "search/keyword_chips_editor.h"
@@ -114,7 +119,8 @@ enum class Stop { welcome, chooseProfile, registration, recoveryPhrase, login, d
                   monitors, notifications, sources, savedScreen, savedBoard, packet,
                   searchCriteria, searchResults, searchHistory, pushedDetail, pushedSheet, pushedPacket, profile,
                   cvImport, cvImportReview, cvDocuments, cvEditor, profileForm, aiSettings, localAi,
-                  syncPanel, syncPaired, organisations, organisationDetail, workspaces, workspaceDetail };
+                  syncPanel, syncPaired, organisations, organisationDetail, workspaces, workspaceDetail,
+                  automationOverview, automationRules, automationAccount, automationJournal };
 
 bool activate(QWidget *window)
 {
@@ -310,6 +316,42 @@ class TestAccessibility : public QObject {
         return f.window;
     }
 
+    // The automation screen on one of its tabs, reached as a keyboard user does: the tab bar,
+    // then the arrows; once the tab's content is shown.
+    QWidget *reachAutomation(Stop stop, FrameFixture &f)
+    {
+        f.signInAndShow(kit::locations::automation());
+        if (!activate(f.window))
+            return nullptr;
+        auto *screen = f.page<automation::AutomationScreen>();
+        const auto shown = [](kit::AsyncView *view) { return view && view->shown() == kit::AsyncView::Shown::Data; };
+        if (!screen || !waitUntil([&] { auto *t = f.page<automation::AutomationOverviewTab>(); return t && shown(t->view()); }, 10000))
+            return nullptr;
+        const int tab = int(stop) - int(Stop::automationOverview);
+        if (tab == 0)
+            return f.window;
+        screen->tabBar()->setFocus(Qt::TabFocusReason);
+        for (int i = 0; i < tab; ++i)
+            QTest::keyClick(screen->tabBar(), Qt::Key_Right);
+        const bool ready = waitUntil([&] {
+            switch (stop) {
+            case Stop::automationRules: {
+                auto *t = f.page<automation::AutomationRulesTab>();
+                return t && shown(t->view());
+            }
+            case Stop::automationAccount: {
+                auto *t = f.page<automation::SmtpAccountTab>();
+                return t && shown(t->view());
+            }
+            default: {
+                auto *t = f.page<automation::AutomationJournalTab>();
+                return t && shown(t->view());
+            }
+            }
+        }, 10000);
+        return ready ? f.window : nullptr;
+    }
+
     // Brings the fixture to `stop`; the widget whose tree a reader walks there.
     QWidget *reach(Stop stop, ScreenFixture &f)
     {
@@ -350,6 +392,11 @@ class TestAccessibility : public QObject {
         case Stop::workspaces:
         case Stop::workspaceDetail:
             return reachCollaboration(stop, static_cast<FrameFixture &>(f));
+        case Stop::automationOverview:
+        case Stop::automationRules:
+        case Stop::automationAccount:
+        case Stop::automationJournal:
+            return reachAutomation(stop, static_cast<FrameFixture &>(f));
         case Stop::profile:
         case Stop::profileForm: {
             auto &frame = static_cast<FrameFixture &>(f);
@@ -711,6 +758,10 @@ private Q_SLOTS:
         QTest::newRow("monitors") << Stop::monitors << "Monitors" << "History";
         QTest::newRow("notifications") << Stop::notifications << "Monitors" << "Notifications";
         QTest::newRow("sources") << Stop::sources << "Sources" << "Add a source";
+        QTest::newRow("automation overview") << Stop::automationOverview << "Requirements to activate" << "Emergency Stop";
+        QTest::newRow("automation rules") << Stop::automationRules << "Targeting criteria" << "Criteria and limits";
+        QTest::newRow("automation account") << Stop::automationAccount << "Email account (SMTP)" << "E-mail account";
+        QTest::newRow("automation journal") << Stop::automationJournal << "Automatic Applications" << "Journal";
         QTest::newRow("saved screen") << Stop::savedScreen << "Saved" << "List";
         QTest::newRow("saved board") << Stop::savedBoard << "Saved" << "Board";
         QTest::newRow("my profile") << Stop::profile << "My profile" << "Import a CV";
@@ -1043,6 +1094,10 @@ private Q_SLOTS:
         QTest::newRow("CV editor") << Stop::cvEditor;
         QTest::newRow("settings: AI") << Stop::aiSettings;
         QTest::newRow("local AI") << Stop::localAi;
+        QTest::newRow("automation overview") << Stop::automationOverview;
+        QTest::newRow("automation rules") << Stop::automationRules;
+        QTest::newRow("automation account") << Stop::automationAccount;
+        QTest::newRow("automation journal") << Stop::automationJournal;
     }
     void tabReachesEveryControl()
     {

@@ -58,7 +58,14 @@ TabbedPage::TabbedPage(Args args, QWidget *parent)
     stack_ = new QStackedWidget;
 
     using namespace layout;
-    auto *heading = Row{title_, Stretch{}}.spacing(Gap::item).build();
+    QBoxLayout *heading = nullptr;
+    if (args.subtitle) {
+        subtitle_ = styledLabel({}, &TextStyles::bodyMedium, &ColorScheme::onSurfaceVariant);
+        subtitle_->setObjectName(args.name + QStringLiteral("Subtitle"));
+        heading = Row{Grow{Column{title_, subtitle_}.spacing(Gap::dense).build(), 1}}.spacing(Gap::item).build();
+    } else {
+        heading = Row{title_, Stretch{}}.spacing(Gap::item).build();
+    }
     for (QWidget *action : args.actions)
         heading->addWidget(action);
     const QMargins sides{Padding::page.left(), Padding::page.top(), Padding::page.right(), 0};
@@ -72,8 +79,11 @@ TabbedPage::TabbedPage(Args args, QWidget *parent)
                     bar_->setTabIcon(int(i), glyphIcon(*tabs_[i].icon, 18, color));
         });
     }
-    text::onLanguageChanged(this, [this, title = std::move(args.title), tabsName = std::move(args.tabsName)] {
+    text::onLanguageChanged(this, [this, title = std::move(args.title), subtitle = std::move(args.subtitle),
+                                   tabsName = std::move(args.tabsName)] {
         title_->setText(title());
+        if (subtitle_)
+            subtitle_->setText(subtitle());
         for (std::size_t i = 0; i < tabs_.size(); ++i)
             bar_->setTabText(int(i), actionText(tabs_[i].label()));
         if (tabsName)

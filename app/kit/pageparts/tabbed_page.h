@@ -44,6 +44,8 @@ public:
         // Names the parts for the tests and the style: "<name>Title", "<name>Tabs".
         QString name = {};
         std::function<QString()> title = {};
+        // A line under the title, when given.
+        std::function<QString()> subtitle = {};
         std::vector<Tab> tabs = {};
         std::function<QWidget *(int index)> build = {};
         int initialTab = 0;
@@ -64,6 +66,7 @@ public:
     void selectTab(int index);
     QTabBar *tabBar() const { return bar_; }
     QLabel *titleLabel() const { return title_; }
+    QLabel *subtitleLabel() const { return subtitle_; }
     // The shown tab's page.
     QWidget *currentPage() const { return page(currentTab()); }
     // The tab's page if it is built, else null.
@@ -87,6 +90,7 @@ private:
     std::function<QWidget *(int)> build_;
     std::vector<QPointer<QWidget>> pages_;
     QLabel *title_;
+    QLabel *subtitle_ = nullptr;
     QTabBar *bar_;
     QStackedWidget *stack_;
     bool removeLater_ = false;

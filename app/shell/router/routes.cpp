@@ -24,6 +24,7 @@
 #include "sources/sources_routes.h"
 #include "monitors/monitors_routes.h"
 #include "dashboard/dashboard_routes.h"
+#include "automation/automation_routes.h"
 #include "platform/text/text.h"
 #include "shell/frame/app_frame.h"
 #include "shell/frame/sidebar_destinations.h"
@@ -280,6 +281,7 @@ void installRoutes()
     opportunities::registerOpportunitiesRoutes();
     dashboard::registerDashboardRoutes();
     search::registerSearchRoutes();
+    automation::registerAutomationRoutes();
 }
 
 } // namespace tsy::shell

@@ -1,0 +1,51 @@
+// What the widget benches share: the count of paints inside a part, which stops a benchmark
+// whose frame painted none of it, and one settled paint of a widget.
+#pragma once
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
+#include <QWidget>
+
+#include <benchmark/benchmark.h>
+
+// Counts the paint events of the widgets inside `root` (not of `root` itself, which a
+// repaint paints whatever became of its content), for as long as it lives.
+struct PaintsInside : QObject {
+    explicit PaintsInside(QWidget *root) : root(root) { QCoreApplication::instance()->installEventFilter(this); }
+    ~PaintsInside() override { QCoreApplication::instance()->removeEventFilter(this); }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && watched != root && watched->isWidgetType()
+            && root->isAncestorOf(static_cast<QWidget *>(watched)))
+            ++count;
+        return false;
+    }
+    // Nothing inside painted since the last call: the benchmark stops with an error.
+    bool none(benchmark::State &state)
+    {
+        const bool nothing = count == 0;
+        count = 0;
+        if (nothing)
+            state.SkipWithError("nothing of the screen was painted");
+        return nothing;
+    }
+    QWidget *root;
+    int count = 0;
+};
+
+// Posted events and the window system's (the expose of a window just shown: until it comes,
+// a repaint draws nothing).
+inline void settleEvents()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// One first paint: shown, laid out, painted into the backing store.
+inline void settledPaint(QWidget &w)
+{
+    settleEvents();
+    w.repaint();
+    settleEvents();
+}
