@@ -8,7 +8,10 @@
 #include "kit/pageparts/frames.h"
 #include "kit/pageparts/icons.h"
 #include "platform/text/text.h"
+#include "profile/completeness_card.h"
+#include "profile/objectives_card.h"
 #include "profile/profile_cards.h"
+#include "profile/summary_card.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -36,13 +39,19 @@ ProfilePage::ProfilePage(cells::Container &container, const Profile &profile, QW
         lists_.push_back(card);
         return card;
     };
+    completeness_ = new ProfileCompletenessCard(container, profile, body);
+    column->addWidget(completeness_);
     column->addWidget(general_);
     column->addWidget(list(educationSection));
     column->addWidget(list(experiencesSection));
     column->addWidget(list(certificationsSection));
+    objectives_ = new ObjectivesCard(container, profile, body);
+    column->addWidget(objectives_);
     column->addWidget(list(projectsSection));
     organisation_ = new OrganisationCard(container, profile, body);
     column->addWidget(organisation_);
+    summary_ = new SummaryCard(container, profile, body);
+    column->addWidget(summary_);
     column->addStretch(1);
 
     scaffold_ = new kit::PageScaffold({.body = body, .actions = {import_, resume_}}, this);
@@ -64,6 +73,9 @@ void ProfilePage::setProfile(const Profile &profile)
     for (auto *card : lists_)
         card->setProfile(profile);
     organisation_->setProfile(profile);
+    completeness_->setProfile(profile);
+    objectives_->setProfile(profile);
+    summary_->setProfile(profile);
 }
 
 ProfileListCard *ProfilePage::listCard(const QString &sectionKey) const

@@ -17,8 +17,11 @@ class PageScaffold;
 namespace tsy::profile {
 
 class GeneralInfoCard;
+class ObjectivesCard;
 class OrganisationCard;
+class ProfileCompletenessCard;
 class ProfileListCard;
+class SummaryCard;
 
 // The page shown once the profile is read.
 class ProfilePage : public QWidget {
@@ -33,6 +36,9 @@ public:
     GeneralInfoCard *generalInfo() const { return general_; }
     ProfileListCard *listCard(const QString &sectionKey) const;
     OrganisationCard *organisation() const { return organisation_; }
+    ProfileCompletenessCard *completeness() const { return completeness_; }
+    ObjectivesCard *objectives() const { return objectives_; }
+    SummaryCard *summary() const { return summary_; }
 
 private:
     cells::Container &container_;
@@ -42,6 +48,9 @@ private:
     GeneralInfoCard *general_;
     std::vector<ProfileListCard *> lists_;
     OrganisationCard *organisation_;
+    ProfileCompletenessCard *completeness_;
+    ObjectivesCard *objectives_;
+    SummaryCard *summary_;
 };
 
 class ProfileScreen : public QWidget {

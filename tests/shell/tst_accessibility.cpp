@@ -4,6 +4,7 @@
 // and the frame's shortcuts on a French keyboard.
 #include "dashboard/dashboard_page.h"
 #include "profile/profile_screen.h"
+#include "profile/onboarding_wizard.h"
 #include "a11y_probe.h"
 #include "auth_fixture.h"
 #include "frame_fixture.h"
@@ -90,7 +91,8 @@ namespace {
 enum class Stop { welcome, chooseProfile, registration, recoveryPhrase, login, dashboard, accountMenu, palette,
                   shortcutsDialog, connectionDialog, unlock, help, about, trackingSheet, opportunityDetail,
                   monitors, notifications, sources, savedScreen, savedBoard, packet,
-                  searchCriteria, searchResults, searchHistory, pushedDetail, pushedSheet, pushedPacket, profile };
+                  searchCriteria, searchResults, searchHistory, pushedDetail, pushedSheet, pushedPacket, profile,
+                  onboarding, onboardingLast };
 
 bool activate(QWidget *window)
 {
@@ -328,6 +330,24 @@ class TestAccessibility : public QObject {
             }, 10000);
             return shown ? frame.window : nullptr;
         }
+        case Stop::onboarding:
+        case Stop::onboardingLast: {
+            f.signIn();
+            if (!f.show(kit::locations::onboarding()) || !activate(f.window))
+                return nullptr;
+            profile::OnboardingPage *wizard = nullptr;
+            if (!waitUntil([&] { return (wizard = f.page<profile::OnboardingPage>()) != nullptr; }, 10000))
+                return nullptr;
+            if (stop == Stop::onboardingLast) {
+                // Continue by keyboard to the last step, where the same button reads Finish.
+                wizard->nextButton()->setFocus(Qt::TabFocusReason);
+                for (int step = 1; step < profile::OnboardingPage::kSteps; ++step)
+                    QTest::keyClick(wizard->nextButton(), Qt::Key_Return);
+                if (wizard->step() != profile::OnboardingPage::kSteps - 1)
+                    return nullptr;
+            }
+            return f.window;
+        }
         case Stop::dashboard:
         case Stop::accountMenu:
         case Stop::palette:
@@ -523,6 +543,8 @@ private Q_SLOTS:
         QTest::newRow("saved screen") << Stop::savedScreen << "Saved" << "List";
         QTest::newRow("saved board") << Stop::savedBoard << "Saved" << "Board";
         QTest::newRow("my profile") << Stop::profile << "My profile" << "Import a CV";
+        QTest::newRow("onboarding, first step") << Stop::onboarding << "Set up your profile" << "Import a CV";
+        QTest::newRow("onboarding, last step") << Stop::onboardingLast << "Summary" << "Finish";
         QTest::newRow("application packet") << Stop::packet << "Assisted Application Packet" << "Assisted Application Packet";
         QTest::newRow("search criteria") << Stop::searchCriteria << "Search" << "Search";
         QTest::newRow("search results") << Stop::searchResults << "Search" << "Search";
