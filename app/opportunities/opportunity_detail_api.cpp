@@ -155,7 +155,6 @@ const cells::FutureFamily<QString, OpportunityDetail> opportunityDetailProvider{
     [](cells::Ref ref, QString id) { return detailcalls::fetchOpportunityDetail(engine::requireEngineClient(ref), id); },
     cells::AutoDispose};
 
-QString uiLanguageCode(const text::AppLocalizations &l) { return l.isEnglish() ? QStringLiteral("en") : QStringLiteral("fr"); }
 
 QString translationTarget(const text::AppLocalizations &l, const std::optional<QString> &listingLanguage)
 {

@@ -7,6 +7,7 @@
 
 #include "engine_connection/engine_client.h"
 #include "engine_connection/queued_operation.h"
+#include "kit/format/ui_language.h"
 #include "opportunities/opportunities_api.h"
 #include "platform/cells/cells.h"
 #include "platform/text/text.h"
@@ -123,7 +124,7 @@ OpportunityDetail readOpportunityDetail(const boost::json::object &object);
 extern const cells::FutureFamily<QString, OpportunityDetail> opportunityDetailProvider;
 
 // "en" when the interface is in English, else "fr": the language AI answers are asked in.
-QString uiLanguageCode(const text::AppLocalizations &l);
+using kit::uiLanguageCode;
 // The language a translation is asked in: a French listing on a French interface goes to
 // English, anything else to the interface's language.
 QString translationTarget(const text::AppLocalizations &l, const std::optional<QString> &listingLanguage);

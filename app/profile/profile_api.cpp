@@ -286,13 +286,15 @@ std::vector<Skill> normaliseSkills(std::vector<Skill> skills)
     return skills;
 }
 
-QCoro::Task<> updateSkills(ProfileRepository repo, std::vector<Skill> skills)
+QCoro::Task<> updateSkills(ProfileRepository repo, std::vector<Skill> skills, std::optional<QString> added)
 {
     json::array body;
     for (const Skill &s : normaliseSkills(std::move(skills)))
         body.push_back(json::object{{"name", jsonText(s.name)},
                                     {"level", s.level ? json::value(std::int64_t(*s.level)) : json::value(nullptr)},
                                     {"is_primary", s.isPrimary}});
+    if (added)
+        body.push_back(json::object{{"name", jsonText(*added)}});
     co_await repo.client->putJson(QStringLiteral("/profile/skills"), json::value(std::move(body)));
 }
 
@@ -312,11 +314,20 @@ QCoro::Task<> updateLinks(ProfileRepository repo, std::vector<ProfileLink> links
     co_await repo.client->putJson(QStringLiteral("/profile/links"), json::value(std::move(body)));
 }
 
-QCoro::Task<> updateLocations(ProfileRepository repo, std::vector<PreferredLocation> locations)
+QCoro::Task<> updateLocations(ProfileRepository repo, std::vector<PreferredLocation> locations,
+                              std::optional<PreferredLocation> added)
 {
     json::array body;
     for (const auto &l : locations)
         body.push_back(json::object{{"country_code", nullableJson(l.countryCode)}, {"region_label", nullableJson(l.regionLabel)}});
+    if (added) {
+        json::object place;
+        if (added->countryCode)
+            place["country_code"] = jsonText(*added->countryCode);
+        if (added->regionLabel)
+            place["region_label"] = jsonText(*added->regionLabel);
+        body.push_back(std::move(place));
+    }
     co_await repo.client->putJson(QStringLiteral("/profile/locations"), json::value(std::move(body)));
 }
 

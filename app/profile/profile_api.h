@@ -143,10 +143,14 @@ QCoro::Task<> updateProfileItem(ProfileRepository repo, QString sectionKey, QStr
 QCoro::Task<> deleteProfileItem(ProfileRepository repo, QString sectionKey, QString id);
 QCoro::Task<> updateOrganisation(ProfileRepository repo, RecordValues values);
 QCoro::Task<> deleteOrganisation(ProfileRepository repo);
-QCoro::Task<> updateSkills(ProfileRepository repo, std::vector<Skill> skills);
+// PUT /profile/skills: the skills through normaliseSkills, then a skill just added, by its name alone.
+QCoro::Task<> updateSkills(ProfileRepository repo, std::vector<Skill> skills, std::optional<QString> added = std::nullopt);
 QCoro::Task<> updateLanguages(ProfileRepository repo, std::vector<SpokenLanguage> languages);
 QCoro::Task<> updateLinks(ProfileRepository repo, std::vector<ProfileLink> links);
-QCoro::Task<> updateLocations(ProfileRepository repo, std::vector<PreferredLocation> locations);
+// PUT /profile/locations: the stored places with both keys as stored (null kept), then a place just
+// added with the one key it has.
+QCoro::Task<> updateLocations(ProfileRepository repo, std::vector<PreferredLocation> locations,
+                              std::optional<PreferredLocation> added = std::nullopt);
 QCoro::Task<std::vector<RefLanguage>> fetchRefLanguages(std::shared_ptr<engine::EngineClient> client);
 QCoro::Task<std::vector<RefObjective>> fetchRefObjectives(std::shared_ptr<engine::EngineClient> client);
 // PUT /profile/objectives: both lists whole, as the card shows them.

@@ -55,6 +55,13 @@ ProfileCard::ProfileCard(cells::Container &container, Profile profile, QString o
 
 void ProfileCard::addHeaderControl(QWidget *control) { trailing_->layout()->addWidget(control); }
 
+QLabel *ProfileCard::subheading()
+{
+    auto *label = kit::styledLabel(QString(), &kit::TextStyles::titleSmall, &kit::ColorScheme::onSurface, body_);
+    kit::markHeading(label);
+    return label;
+}
+
 void ProfileCard::setProfile(const Profile &profile)
 {
     profile_ = profile;
@@ -139,6 +146,8 @@ ProfileListCard::ProfileListCard(cells::Container &container, Profile profile, s
     });
     text::onLanguageChanged(this, [this] {
         setTitle(section_().title);
+        // Every list card has one: its name says which list it adds to.
+        add_->setAccessibleName(text::tx("Ajouter : %1", "Add: %1").arg(section_().title));
         refill();
     });
 }
@@ -156,6 +165,7 @@ void ProfileListCard::fill(QVBoxLayout *body)
         const QString title = section.itemTitle(item);
         auto *remove = new kit::IconButton(kit::icons::remove, text::tx("Supprimer", "Delete"));
         remove->setObjectName(QStringLiteral("deleteItem"));
+        remove->setAccessibleName(text::tx("Supprimer « %1 »", "Delete '%1'").arg(title));
         auto *row = new kit::ListRow({.title = title,
                                       .subtitle = section.itemSubtitle(l, item),
                                       .trailing = {remove},
@@ -230,6 +240,8 @@ void OrganisationCard::fill(QVBoxLayout *body)
     const bool has = profile_.organisation.has_value();
     edit_->setText(has ? text::tx("Modifier", "Edit") : text::tx("Ajouter", "Add"));
     delete_->setVisible(has);
+    if (has)
+        delete_->setAccessibleName(text::tx("Supprimer « %1 »", "Delete '%1'").arg(profile_.organisation->text(QStringLiteral("name"))));
     if (!has) {
         body->addWidget(secondary(text::tx("Aucune organisation renseignée.", "No organisation provided."), body_));
         return;

@@ -10,6 +10,7 @@
 
 #include <QPointer>
 
+class QLabel;
 class QPushButton;
 class QVBoxLayout;
 
@@ -28,13 +29,17 @@ public:
     const Profile &profile() const { return profile_; }
 
 protected:
-    virtual void fill(QVBoxLayout *body) = 0;
-    // Fills the body again (after a change of profile or of language).
-    void refill();
+    // Builds the body from the profile (the cards whose body is made again whole).
+    virtual void fill(QVBoxLayout *) {}
+    // Shows the profile again (after a change of profile or of language): the body filled anew
+    // unless the card keeps parts of it.
+    virtual void refill();
     // Runs a change through saveProfileChange, built from the profile shown.
     void change(ProfileChange change);
     // A button of the card's header, after those added before.
     void addHeaderControl(QWidget *control);
+    // The heading of a part of the card's body (its text set by the card).
+    QLabel *subheading();
 
     cells::Container &container_;
     Profile profile_;

@@ -50,8 +50,6 @@ std::optional<std::int64_t> wholeNumber(const QVariant &v)
 
 } // namespace
 
-QString uiLanguageCode(const text::AppLocalizations &l) { return l.code(); }
-
 Choices professionalStatusChoices()
 {
     static const Entry t[] = {{"student", "Étudiant(e)", "Student"},

@@ -3,6 +3,7 @@
 // Every label is built in the language active when the list is asked for.
 #pragma once
 
+#include "kit/format/ui_language.h"
 #include "platform/cells/cells.h"
 #include "platform/text/text.h"
 #include "profile/record_form.h"
@@ -14,7 +15,7 @@
 namespace tsy::profile {
 
 // "en" in the English interface, "fr" otherwise: the language code the engine is given.
-QString uiLanguageCode(const text::AppLocalizations &l);
+using kit::uiLanguageCode;
 
 Choices professionalStatusChoices();
 Choices educationLevelChoices();

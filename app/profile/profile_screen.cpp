@@ -9,8 +9,10 @@
 #include "kit/pageparts/icons.h"
 #include "platform/text/text.h"
 #include "profile/completeness_card.h"
+#include "profile/links_locations_card.h"
 #include "profile/objectives_card.h"
 #include "profile/profile_cards.h"
+#include "profile/skills_languages_card.h"
 #include "profile/summary_card.h"
 
 #include <QPushButton>
@@ -44,9 +46,13 @@ ProfilePage::ProfilePage(cells::Container &container, const Profile &profile, QW
     column->addWidget(general_);
     column->addWidget(list(educationSection));
     column->addWidget(list(experiencesSection));
+    skillsLanguages_ = new SkillsLanguagesCard(container, profile, body);
+    column->addWidget(skillsLanguages_);
     column->addWidget(list(certificationsSection));
     objectives_ = new ObjectivesCard(container, profile, body);
     column->addWidget(objectives_);
+    linksLocations_ = new LinksLocationsCard(container, profile, body);
+    column->addWidget(linksLocations_);
     column->addWidget(list(projectsSection));
     organisation_ = new OrganisationCard(container, profile, body);
     column->addWidget(organisation_);
@@ -76,6 +82,8 @@ void ProfilePage::setProfile(const Profile &profile)
     completeness_->setProfile(profile);
     objectives_->setProfile(profile);
     summary_->setProfile(profile);
+    skillsLanguages_->setProfile(profile);
+    linksLocations_->setProfile(profile);
 }
 
 ProfileListCard *ProfilePage::listCard(const QString &sectionKey) const

@@ -17,10 +17,12 @@ class PageScaffold;
 namespace tsy::profile {
 
 class GeneralInfoCard;
+class LinksLocationsCard;
 class ObjectivesCard;
 class OrganisationCard;
 class ProfileCompletenessCard;
 class ProfileListCard;
+class SkillsLanguagesCard;
 class SummaryCard;
 
 // The page shown once the profile is read.
@@ -39,6 +41,8 @@ public:
     ProfileCompletenessCard *completeness() const { return completeness_; }
     ObjectivesCard *objectives() const { return objectives_; }
     SummaryCard *summary() const { return summary_; }
+    SkillsLanguagesCard *skillsLanguages() const { return skillsLanguages_; }
+    LinksLocationsCard *linksLocations() const { return linksLocations_; }
 
 private:
     cells::Container &container_;
@@ -51,6 +55,8 @@ private:
     ProfileCompletenessCard *completeness_;
     ObjectivesCard *objectives_;
     SummaryCard *summary_;
+    SkillsLanguagesCard *skillsLanguages_;
+    LinksLocationsCard *linksLocations_;
 };
 
 class ProfileScreen : public QWidget {

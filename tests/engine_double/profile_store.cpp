@@ -65,7 +65,7 @@ bool sectionFilled(const json::object &profile, std::string_view key)
 const char *const kSkills[] = {"Java",     "JavaScript", "Go",        "Python",      "Project management",
                                "Accounting", "Agronomy",  "Data analysis", "Fundraising", "Public speaking",
                                "Java EE",  "Javelin",    "Javanese",  "Java Swing",  "Java ME",
-                               "Java FX",  "Lava lamps"};
+                               "Java FX",  "Jakarta EE", "Lava lamps"};
 
 // The item as stored: its id first, then the fields sent (an id sent with them is not taken).
 json::object itemWith(const QString &id, const json::object &fields)

@@ -166,7 +166,7 @@ private Q_SLOTS:
         QTest::newRow("spaces around one letter") << "  j " << QString() << QStringList{};
         QTest::newRow("two letters") << "ja" << "q=ja&limit=12"
                                      << QStringList{"Java", "JavaScript", "Java EE", "Javelin", "Javanese", "Java Swing",
-                                                    "Java ME", "Java FX"};
+                                                    "Java ME", "Java FX", "Jakarta EE"};
         QTest::newRow("trimmed") << " go " << "q=go&limit=12" << QStringList{"Go"};
     }
     void suggestions()

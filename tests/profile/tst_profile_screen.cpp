@@ -6,12 +6,12 @@
 #include "profile/record_form.h"
 
 #include "kit/dialogs/dialogs.h"
+#include "kit/format/formatters.h"
 #include "kit/navigation/locations.h"
 #include "kit/pageparts/async_view.h"
 #include "kit/widgets/icon_button.h"
 #include "kit/widgets/list_row.h"
-#include "profile_store.h"
-#include "screen_fixture.h"
+#include "profile_fixture.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -27,35 +27,8 @@ namespace json = boost::json;
 
 namespace {
 
-struct ProfileScreenFixture : testing::ScreenFixture {
-    ProfileScreenFixture() { signIn(); }
-    void replace(const char *profile)
-    {
-        server->data<enginedouble::ProfileDouble>().replace(json::parse(profile).as_object());
-    }
-    ProfilePage *open()
-    {
-        if (!show(kit::locations::profile()))
-            return nullptr;
-        auto *screen = page<ProfileScreen>();
-        if (!screen)
-            return nullptr;
-        QElapsedTimer waited;
-        waited.start();
-        while (!screen->page() && waited.elapsed() < 5000)
-            QTest::qWait(10);
-        return screen->page();
-    }
-};
-
-QStringList labelsIn(QWidget *w)
-{
-    QStringList out;
-    for (auto *l : w->findChildren<QLabel *>())
-        if (l->isVisibleTo(w) && !l->text().isEmpty())
-            out << l->text();
-    return out;
-}
+using testing::labelsIn;
+using testing::ProfileScreenFixture;
 
 const char kFilled[] = R"({"general":{"full_name":"Awa Ndiaye","willing_to_relocate":false,"experience_years":2.5,"country_code":"ZZ"},
   "experiences":[{"id":"exp 1","job_title":"Analyst","employer":"Acme","start_date":"2020-03","is_current":true,
@@ -119,6 +92,46 @@ private Q_SLOTS:
         const QString period = french ? QStringLiteral("03/2020 – En cours") : QStringLiteral("03/2020 – Ongoing");
         QVERIFY(labelsIn(page->listCard(QStringLiteral("experiences"))).contains(period));
         QVERIFY(labelsIn(page->organisation()).contains(QStringLiteral("Coop Sud · cooperative · Farming")));
+    }
+
+    // What a list row says under its title, for each section, from the item as stored.
+    void itemSubtitles_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QByteArray>("item");
+        QTest::addColumn<QString>("subtitle"); // "amount:<min>:<currency>": formatAmountRange's text
+        QTest::newRow("experience, current") << "experiences" << QByteArray(R"({"start_date":"2020-03","is_current":true})")
+                                             << "03/2020 – Ongoing";
+        QTest::newRow("experience, no dates") << "experiences" << QByteArray(R"({"is_current":true})") << "";
+        QTest::newRow("experience, no start") << "experiences" << QByteArray(R"({"end_date":"2021"})") << "… – 2021";
+        QTest::newRow("education, nothing") << "education" << QByteArray(R"({"level":"Master"})") << "";
+        QTest::newRow("education, place and months") << "education"
+            << QByteArray(R"({"institution":"UDo","start_date":"2017-09","end_date":"2019-07"})") << "UDo · 09/2017 – 07/2019";
+        QTest::newRow("certification, date as stored") << "certifications"
+            << QByteArray(R"({"issuer":"Coursera","obtained_on":"2022-06-01"})") << "Coursera · 2022-06-01";
+        QTest::newRow("project without currency") << "projects" << QByteArray(R"({"funding_min_minor":500000,"stage":"idea"})")
+                                                  << "amount:500000:XAF";
+        QTest::newRow("project in euros") << "projects"
+            << QByteArray(R"({"funding_min_minor":500000,"currency_code":"EUR"})") << "amount:500000:EUR";
+        QTest::newRow("project without amounts") << "projects" << QByteArray(R"({"stage":"idea"})") << "idea";
+    }
+    void itemSubtitles()
+    {
+        QFETCH(QString, section);
+        QFETCH(QByteArray, item);
+        QFETCH(QString, subtitle);
+        ProfileScreenFixture f;
+        f.replace((R"({")" + section.toStdString() + R"(":[)" + item.toStdString() + "]}").c_str());
+        ProfilePage *page = f.open();
+        QVERIFY(page);
+        auto *row = page->listCard(section)->findChild<kit::ListRow *>();
+        QVERIFY(row);
+        if (subtitle.startsWith(QLatin1String("amount:"))) {
+            const QStringList parts = subtitle.split(QLatin1Char(':'));
+            subtitle = kit::formatAmountRange(text::current(), parts[1].toLongLong(), std::nullopt, parts[2]);
+            QVERIFY(subtitle.contains(parts[2]));
+        }
+        QCOMPARE(row->subtitle(), subtitle);
     }
 
     void editingAnExperienceSendsItsFields()
