@@ -15,9 +15,11 @@
 #include "kit/theme/theme.h"
 #include "platform/text/text.h"
 #include "profile/completeness_card.h"
+#include "profile/links_locations_card.h"
 #include "profile/objectives_card.h"
 #include "profile/profile_cards.h"
 #include "profile/profile_catalogue.h"
+#include "profile/skills_languages_card.h"
 #include "profile/summary_card.h"
 
 #include <QLabel>
@@ -66,14 +68,14 @@ CardList lists(cells::Container &c, const Profile &p, QWidget *parent, std::init
 const Step &stepAt(int index)
 {
     static const Step steps[OnboardingPage::kSteps] = {
-        {"Informations générales et liens", "General information and links", cardsOf<GeneralInfoCard>()},
+        {"Informations générales et liens", "General information and links", cardsOf<GeneralInfoCard, LinksLocationsCard>()},
         {"Formation", "Education",
          [](cells::Container &c, const Profile &p, QWidget *w) { return lists(c, p, w, {educationSection}); }},
         {"Expérience", "Experience",
          [](cells::Container &c, const Profile &p, QWidget *w) {
              return lists(c, p, w, {experiencesSection, certificationsSection});
          }},
-        {"Compétences et langues", "Skills and languages", [](cells::Container &, const Profile &, QWidget *) { return CardList{}; }},
+        {"Compétences et langues", "Skills and languages", cardsOf<SkillsLanguagesCard>()},
         {"Objectifs", "Objectives", cardsOf<ObjectivesCard>()},
         {"Projet ou organisation", "Project or organisation",
          [](cells::Container &c, const Profile &p, QWidget *w) {

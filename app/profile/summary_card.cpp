@@ -10,6 +10,7 @@
 #include "platform/text/text.h"
 #include "profile/profile_catalogue.h"
 
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -25,7 +26,6 @@ SummaryCard::SummaryCard(cells::Container &container, Profile profile, QWidget *
         setTitle(text::tx("Résumé du profil", "Profile summary"));
         setSubtitle(text::tx("Résumé composé uniquement à partir de vos informations. Modifiez-le puis validez-le.",
                              "Summary composed only from your information. Edit it, then approve it."));
-        field_->setAccessibleName(text::tx("Résumé du profil", "Profile summary"));
         compose_->setText(text::tx("Composer à partir du profil", "Compose from profile"));
         showApproval();
     });
@@ -34,7 +34,9 @@ SummaryCard::SummaryCard(cells::Container &container, Profile profile, QWidget *
 
 void SummaryCard::fill(QVBoxLayout *body)
 {
-    auto *frame = new kit::MultiLineField([] { return QString(); }, 3, 8, body_);
+    // Named for readers after the card; the card's title already shows above it.
+    auto *frame = new kit::MultiLineField([] { return text::tx("Résumé du profil", "Profile summary"); }, 3, 8, body_);
+    frame->label()->hide();
     field_ = frame->edit();
     field_->setObjectName(QStringLiteral("summaryText"));
     field_->setPlainText(profile_.summaryText());

@@ -69,9 +69,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("step");
         QTest::addColumn<QString>("line");
         QTest::addColumn<QStringList>("cards");
-        QTest::newRow("1") << 0 << "Step 1 of 7 — General information and links" << QStringList{"generalInfoCard"};
+        QTest::newRow("1") << 0 << "Step 1 of 7 — General information and links" << QStringList{"generalInfoCard", "linksLocationsCard"};
         QTest::newRow("2") << 1 << "Step 2 of 7 — Education" << QStringList{"educationCard"};
         QTest::newRow("3") << 2 << "Step 3 of 7 — Experience" << QStringList{"experiencesCard", "certificationsCard"};
+        QTest::newRow("4") << 3 << "Step 4 of 7 — Skills and languages" << QStringList{"skillsLanguagesCard"};
         QTest::newRow("5") << 4 << "Step 5 of 7 — Objectives" << QStringList{"objectivesCard"};
         QTest::newRow("6") << 5 << "Step 6 of 7 — Project or organisation" << QStringList{"projectsCard", "organisationCard"};
         QTest::newRow("7") << 6 << "Step 7 of 7 — Summary" << QStringList{"completenessCard", "summaryCard"};
