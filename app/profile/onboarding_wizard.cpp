@@ -105,6 +105,8 @@ OnboardingPage::OnboardingPage(cells::Container &container, const Profile &profi
     kit::markHeading(heading_);
     stepLine_ = kit::styledLabel({}, &kit::TextStyles::bodySmall, &kit::ColorScheme::onSurfaceVariant);
     stepLine_->setObjectName(QStringLiteral("onboardingStepLine"));
+    // A status line: a reader hears the step it moved to, the focus staying on Continue.
+    kit::a11y::setKind(stepLine_, kit::a11y::Kind::notification);
     import_ = kit::makeButton(kit::ButtonWeight::secondary, kit::icons::fileUpload);
     import_->setObjectName(QStringLiteral("importCv"));
     later_ = kit::makeButton(kit::ButtonWeight::text);

@@ -13,6 +13,7 @@
 #include "kit/navigation/locations.h"
 #include "kit/pageparts/states.h"
 #include "profile_store.h"
+#include "a11y_probe.h"
 #include "page_fixture.h"
 #include "screen_fixture.h"
 
@@ -105,9 +106,12 @@ private Q_SLOTS:
         WizardFixture f;
         OnboardingPage *page = f.open();
         QVERIFY(page);
+        testing::A11yEvents events;
         page->skipButton()->click();
         page->skipButton()->click();
         QCOMPARE(page->step(), 2);
+        // Each move says the step reached.
+        QCOMPARE(events.announcements(), (QStringList{"Step 2 of 7 — Education", "Step 3 of 7 — Experience"}));
         page->backButton()->click();
         QCOMPARE(page->step(), 1);
         // Back gone on the first step while it held the focus: the focus goes to Continue.

@@ -61,7 +61,7 @@ def confirm_phrase(r):
 def setup_first_step(r):
     r.arrived("Set up your profile", first=("push button", "Import a CV"))
     r.received("GET", "/api/v1/profile")
-    r.see("label", "Step 1 of 7 — General information and links")
+    r.see(None, "Step 1 of 7 — General information and links")
     if r.bus.find("push button", "Back"):
         raise RoadFailure("the first step offers 'Back'")
 
@@ -85,7 +85,7 @@ def continue_to_last(r):
     r.tab_to("push button", "Continue")
     for step in range(2, 8):
         r.keys.key("Return")
-        r.see("label", re.compile("^Step %d of 7 — " % step))
+        r.see(None, re.compile("^Step %d of 7 — " % step))
     r.focus_is("push button", "Finish")
     r.see("heading", "Summary")
     r.see("heading", re.compile(r"^Profile \d+% complete$"))

@@ -31,7 +31,7 @@ def first_read_fails(r):
     r.keys.click(*r.bus.centre(retry))
     r.received("GET", API + "/profile", since=mark)
     r.arrived("Set up your profile")
-    r.see("label", "Step 1 of 7 — General information and links")
+    r.see(None, "Step 1 of 7 — General information and links")
 
 
 def later(r):
@@ -69,7 +69,7 @@ def resume(r):
     r.arrived(fr("My profile", "profile_screen"))
     r.click("push button", fr("Resume setup"))
     r.arrived(fr("Set up your profile"))
-    r.see("label", "Étape 1 sur 7 — Informations générales et liens")
+    r.see(None, "Étape 1 sur 7 — Informations générales et liens")
     no_english(r, "the first step")
     if r.bus.find("push button", fr("Back", "onboarding")):
         raise RoadFailure("the first step offers '%s'" % fr("Back", "onboarding"))
@@ -79,7 +79,7 @@ def objective_of_ones_own(r):
     r.tab_to("push button", fr("Continue", "onboarding"))
     for step in range(2, 6):
         r.keys.key("Return")
-        r.see("label", re.compile("^Étape %d sur 7 — " % step))
+        r.see(None, re.compile("^Étape %d sur 7 — " % step))
     r.see("heading", fr("Objectives", "objectives_card"))
     mark = r.request_mark()
     r.type_into("text", fr("Other objective…"), "Mentorat")
@@ -94,7 +94,7 @@ def summary_approved(r):
     r.tab_to("push button", fr("Continue", "onboarding"))
     for step in (6, 7):
         r.keys.key("Return")
-        r.see("label", re.compile("^Étape %d sur 7 — " % step))
+        r.see(None, re.compile("^Étape %d sur 7 — " % step))
     r.focus_is("push button", fr("Finish", "onboarding"))
     r.see("heading", re.compile(r"^Profil complété à \d+ %$"))
     mark = r.request_mark()
