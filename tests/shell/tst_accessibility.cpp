@@ -4,7 +4,10 @@
 // and the frame's shortcuts on a French keyboard.
 #include "dashboard/dashboard_page.h"
 #include "profile/profile_screen.h"
+#include "profile/completeness_card.h"
+#include "profile/objectives_card.h"
 #include "profile/onboarding_wizard.h"
+#include "profile/summary_card.h"
 #include "a11y_probe.h"
 #include "auth_fixture.h"
 #include "frame_fixture.h"
@@ -71,6 +74,8 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QMenu>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -820,6 +825,9 @@ private Q_SLOTS:
         QTest::newRow("monitors") << Stop::monitors;
         QTest::newRow("notifications") << Stop::notifications;
         QTest::newRow("sources") << Stop::sources;
+        QTest::newRow("my profile") << Stop::profile;
+        QTest::newRow("onboarding, first step") << Stop::onboarding;
+        QTest::newRow("onboarding, last step") << Stop::onboardingLast;
     }
     void tabReachesEveryControl()
     {
@@ -845,6 +853,26 @@ private Q_SLOTS:
                 missed << QString::fromLatin1(w->metaObject()->className()) + QLatin1Char('#') + w->objectName() + QLatin1Char(' ')
                               + a11yNode(w).name;
         QVERIFY2(missed.isEmpty(), qPrintable(missed.join(QStringLiteral(", "))));
+    }
+
+    // The completeness, objectives and summary cards of My profile: each headed by its title, its
+    // field and bar named by what they hold, and the wizard's bar by the step it shows.
+    void profileGoalCardsAreNamed()
+    {
+        FrameFixture f;
+        QVERIFY(reach(Stop::profile, f));
+        auto *page = f.page<profile::ProfileScreen>()->page();
+        const QStringList shown = headings(page);
+        for (const char *title : {"Profile 0% complete", "Objectives", "Profile summary"})
+            QVERIFY2(shown.contains(QString::fromUtf8(title)), qPrintable(shown.join(QStringLiteral(" | "))));
+        QCOMPARE(a11yNode(page->objectives()->customField()).name, QStringLiteral("Other objective…"));
+        QCOMPARE(a11yNode(page->summary()->field()).name, QStringLiteral("Profile summary"));
+        QCOMPARE(a11yNode(page->completeness()->bar()).name, QStringLiteral("Profile 0% complete"));
+        QCOMPARE(a11yNode(page->summary()->approveButton()).role, QAccessible::Button);
+        QVERIFY(f.show(kit::locations::onboarding()));
+        profile::OnboardingPage *wizard = nullptr;
+        QVERIFY(waitUntil([&] { return (wizard = f.page<profile::OnboardingPage>()) != nullptr; }, 10000));
+        QCOMPARE(a11yNode(wizard->progress()).name, QStringLiteral("Step 1 of 7 — General information and links"));
     }
 
     // Each switch of the monitors and sources is a check box named "Turn on or off: " and the name.
