@@ -836,6 +836,8 @@ private Q_SLOTS:
         QVERIFY(reach(stop, f));
         if (stop == Stop::dashboard)
             QTRY_COMPARE_WITH_TIMEOUT(focusName(), QStringLiteral("Retry"), 10000);
+        if (stop == Stop::onboarding)
+            QTRY_COMPARE_WITH_TIMEOUT(focusName(), QStringLiteral("Import a CV"), 10000);
         QWidget *page = f.router()->currentPage();
         QVERIFY(page);
         QList<QWidget *> controls;
