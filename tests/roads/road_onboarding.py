@@ -1,6 +1,7 @@
 """Road: the profile's setup, in French.
 
-A new profile whose first read of the setup fails: the error and Retry, then the first step. Left
+A new profile whose first read of the setup fails (a 500, a body that is not JSON, no answer): the
+error with Retry each time, then the first step. Left
 for later; French chosen in the settings; "Resume setup" on My profile brings the setup back at its
 first step, in French with no English of the program; an objective of one's own added on step 5,
 the summary composed and approved on step 7, and Finish: the welcome said, the dashboard, and My
@@ -14,6 +15,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from roadlib import RoadFailure, Words, main, wait_for, with_control  # noqa: E402
 from roadsteps import registered, setup_later  # noqa: E402
+from road_faults import FAULTS, SILENCE  # noqa: E402
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 W = Words(SOURCE)
@@ -22,14 +24,29 @@ API = "/api/v1"
 
 
 def first_read_fails(r):
+    """The setup's first read meets each fault in turn (the next one set before each Retry): the
+    error with Retry every time, never the step beside it; the last Retry brings step 1."""
     control = with_control(r)
-    registered(r, before_setup=lambda: control.post("fault", {"method": "GET", "path": API + "/profile", "status": 500,
-                                                              "code": "internal_error", "count": 1}),
-               setup_shows=False)
-    retry = r.see("push button", "Retry")
-    mark = r.request_mark()
-    r.keys.click(*r.bus.centre(retry))
-    r.received("GET", API + "/profile", since=mark)
+
+    def fault(spec):
+        control.post("fault", dict(spec, method="GET", path=API + "/profile", count=1))
+    registered(r, before_setup=lambda: fault(FAULTS[0][1]), setup_shows=False)
+    events = r.bus.mark()
+    for n, (name, _) in enumerate(FAULTS):
+        retry = r.see("push button", "Retry", SILENCE + 10)
+        if n == 0:
+            r.announced(re.compile(".+"), events)
+        if r.bus.find(None, "Step 1 of 7 — General information and links"):
+            raise RoadFailure("the setup shows its first step beside the error of %s" % name)
+        following = FAULTS[n + 1][1] if n + 1 < len(FAULTS) else None
+        if following:
+            fault(following)
+        mark = r.request_mark()
+        r.keys.click(*r.bus.centre(retry))
+        r.received("GET", API + "/profile", since=mark)
+        if following:
+            # The error shown stays while the read runs: its answer (or the silence) replaces it.
+            time.sleep(SILENCE + 2 if following.get("never") else 1.5)
     r.arrived("Set up your profile")
     r.see(None, "Step 1 of 7 — General information and links")
 
@@ -129,7 +146,8 @@ def no_resume(r):
 
 
 STEPS = [
-    ("a new profile; the setup's first read fails: the error and Retry; Retry: step 1", first_read_fails),
+    ("a new profile; the setup's first read meets a 500, a body that is not JSON and no answer: the error "
+     "with Retry each time; the last Retry: step 1", first_read_fails),
     ("'Later': the dashboard, the double not told the setup is finished", later),
     ("Settings, Account & security, 'Français' chosen", choose_french),
     ("My profile, 'Reprendre la configuration': the setup at step 1 in French, no 'Retour', no English", resume),
