@@ -41,6 +41,9 @@ void EntryBox::setEntries(std::vector<QWidget *> entries)
     }
     for (QWidget *widget : tail_)
         layout()->addWidget(widget);
+    // Laid out again whole: a wrapping layout places the tail after entries of new widths.
+    layout()->invalidate();
+    updateGeometry();
     carry.giveTo(this);
 }
 

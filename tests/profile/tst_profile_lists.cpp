@@ -301,6 +301,8 @@ private Q_SLOTS:
         QTRY_COMPARE(chipLabels(card->locationChips()),
                      (QStringList{"Afrique centrale", "Cameroon", "Afrique centrale", "Douala", "QQ"}));
         QCOMPARE(menuLabels(card->addLocationButton()).first(), QStringLiteral("All of Central Africa (CEMAC)"));
+        // The chips made again with the countries' names: "Add" still comes after the last.
+        QTRY_VERIFY(card->addLocationButton()->geometry().left() > card->locationChips().last()->geometry().right());
         if (action == QLatin1String("region"))
             menuEntry(card->addLocationButton(), QStringLiteral("All of Central Africa (CEMAC)"))->trigger();
         else if (action == QLatin1String("country"))

@@ -54,7 +54,7 @@ private Q_SLOTS:
         f.replace(kFilled);
         profile::ProfilePage *page = f.open();
         QVERIFY(page);
-        f.window->resize(1280, form ? 900 : 2600);
+        f.window->resize(1280, form ? 900 : 1980);
         // The names of countries and languages come after the profile.
         QVERIFY(waitUntil([&] {
             return labelsIn(page->generalInfo()).contains(QStringLiteral("Cameroon"))

@@ -69,6 +69,8 @@ SCREENS = [
      lambda r: (r.keys.key("ctrl+6"), r.see("page tab", re.compile("^Notifications")),
                 tab(re.compile("^Notifications"))(r)), ("push button", "Mark all as read")),
     ("sources", "GET", API + "/sources", lambda r: r.keys.key("ctrl+8"), ("heading", "Sources")),
+    ("my profile", "GET", API + "/profile", lambda r: r.click("push button", "My profile"),
+     ("heading", "Skills and languages")),
     ("help", "GET", API + "/support/catalogue", lambda r: palette(r, "go to help"), ("heading", re.compile("Help"))),
     # Shows the account its sign-in read and reads nothing on arrival (method None): see
     # reads_nothing.

@@ -3,10 +3,12 @@
 // snackbars announced, the palette modal with a reported selection, Enter on buttons,
 // and the frame's shortcuts on a French keyboard.
 #include "dashboard/dashboard_page.h"
+#include "profile/profile_cards.h"
 #include "profile/profile_screen.h"
 #include "profile/completeness_card.h"
 #include "profile/objectives_card.h"
 #include "profile/onboarding_wizard.h"
+#include "profile/record_form.h"
 #include "profile/summary_card.h"
 #include "a11y_probe.h"
 #include "auth_fixture.h"
@@ -97,7 +99,7 @@ enum class Stop { welcome, chooseProfile, registration, recoveryPhrase, login, d
                   shortcutsDialog, connectionDialog, unlock, help, about, trackingSheet, opportunityDetail,
                   monitors, notifications, sources, savedScreen, savedBoard, packet,
                   searchCriteria, searchResults, searchHistory, pushedDetail, pushedSheet, pushedPacket, profile,
-                  onboarding, onboardingLast };
+                  profileForm, onboarding, onboardingLast };
 
 bool activate(QWidget *window)
 {
@@ -324,7 +326,8 @@ class TestAccessibility : public QObject {
         case Stop::notifications:
         case Stop::sources:
             return reachFeature(stop, static_cast<FrameFixture &>(f));
-        case Stop::profile: {
+        case Stop::profile:
+        case Stop::profileForm: {
             auto &frame = static_cast<FrameFixture &>(f);
             frame.signInAndShow(kit::locations::profile());
             if (!activate(frame.window))
@@ -333,7 +336,13 @@ class TestAccessibility : public QObject {
                 auto *s = frame.page<profile::ProfileScreen>();
                 return s && s->page();
             }, 10000);
-            return shown ? frame.window : nullptr;
+            if (!shown || stop == Stop::profile)
+                return shown ? frame.window : nullptr;
+            // The general information's form, opened by the keyboard.
+            QPushButton *edit = frame.page<profile::ProfileScreen>()->page()->generalInfo()->editButton();
+            edit->setFocus();
+            QTest::keyClick(edit, Qt::Key_Return);
+            return shownTopLevel<profile::RecordFormDialog>();
         }
         case Stop::onboarding:
         case Stop::onboardingLast: {
@@ -548,6 +557,7 @@ private Q_SLOTS:
         QTest::newRow("saved screen") << Stop::savedScreen << "Saved" << "List";
         QTest::newRow("saved board") << Stop::savedBoard << "Saved" << "Board";
         QTest::newRow("my profile") << Stop::profile << "My profile" << "Import a CV";
+        QTest::newRow("my profile's record form") << Stop::profileForm << "General information" << "Full name *";
         QTest::newRow("onboarding, first step") << Stop::onboarding << "Set up your profile" << "Import a CV";
         QTest::newRow("onboarding, last step") << Stop::onboardingLast << "Summary" << "Finish";
         QTest::newRow("application packet") << Stop::packet << "Assisted Application Packet" << "Assisted Application Packet";
