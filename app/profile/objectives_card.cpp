@@ -35,12 +35,14 @@ QList<kit::Chip *> chipsIn(const kit::FlowLayout *flow)
     return out;
 }
 
-// Takes every item out of `flow` but `keep`, and deletes their widgets.
+// Takes every item out of `flow` but `keep`, and deletes their widgets. They leave their parent
+// at once, so the focus carried over finds only the chips made again.
 void clearBut(kit::FlowLayout *flow, QWidget *keep)
 {
     while (QLayoutItem *item = flow->takeAt(0)) {
         if (QWidget *w = item->widget(); w && w != keep) {
             w->hide();
+            w->setParent(nullptr);
             w->deleteLater();
         }
         delete item;
@@ -120,6 +122,8 @@ void ObjectivesCard::showCatalogue()
             });
         });
         catalogueFlow_->addWidget(chip);
+        // Shown now, not on the layout's next turn: the focus carried over needs it shown.
+        chip->show();
     }
     showChosen();
     if (carry.held())
@@ -150,6 +154,7 @@ void ObjectivesCard::showCustom()
             send([label](std::vector<std::int64_t> &, QStringList &custom) { removeFirst(custom, label); });
         });
         customFlow_->addWidget(chip);
+        chip->show();
     }
     customFlow_->addWidget(field_);
     if (chipHeld)

@@ -97,12 +97,17 @@ private Q_SLOTS:
         QCOMPARE(json::value(f.lastBody(path)), parsed(R"({"objective_ids":[1],"custom":["Mentor","Mentor","Remote"]})"));
         QTRY_VERIFY(!catalogueChip(card, 3)->isChecked());
 
-        // Of two equal labels, the first goes, whichever chip was pressed.
+        // Of two equal labels, the first goes, whichever chip was pressed; the focus goes to the
+        // chip now in its place.
         QTRY_COMPARE(card->customChips().size(), 3);
+        f.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.window));
+        card->customChips()[1]->removeButton()->setFocus();
         card->customChips()[1]->removeButton()->click();
         QTRY_COMPARE(f.count("PUT", path), 3);
         QCOMPARE(json::value(f.lastBody(path)), parsed(R"({"objective_ids":[1],"custom":["Mentor","Remote"]})"));
         QTRY_COMPARE(labelsOf(card->customChips()), (QStringList{"Mentor", "Remote"}));
+        QTRY_VERIFY(card->customChips()[1]->removeButton()->hasFocus());
     }
 
     void catalogueInFrench()
