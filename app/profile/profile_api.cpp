@@ -1,5 +1,6 @@
 #include "profile/profile_api.h"
 
+#include "accounts/auth_controller.h"
 #include "engine_connection/engine_client.h"
 #include "engine_connection/path_encoding.h"
 #include "kit/actions/screen_action.h"
@@ -238,6 +239,9 @@ const cells::FutureProvider<Profile> profileProvider{
 const cells::FutureProvider<std::vector<RefLanguage>> refLanguagesProvider{
     "refLanguages", [](cells::Ref ref) { return fetchRefLanguages(engine::requireEngineClient(ref)); }};
 
+const cells::FutureProvider<std::vector<RefObjective>> refObjectivesProvider{
+    "refObjectives", [](cells::Ref ref) { return fetchRefObjectives(engine::requireEngineClient(ref)); }};
+
 QCoro::Task<Profile> fetchProfile(ProfileRepository repo)
 {
     const json::object answer = co_await repo.client->getJson(QStringLiteral("/profile"));
@@ -334,6 +338,51 @@ QCoro::Task<std::vector<RefLanguage>> fetchRefLanguages(std::shared_ptr<engine::
     for (const json::object &item : kit::readItems(answer))
         out.push_back({readStringOr(item, "code"), readStringOr(item, "name_en"), readStringOr(item, "name_fr")});
     co_return out;
+}
+
+QCoro::Task<std::vector<RefObjective>> fetchRefObjectives(std::shared_ptr<engine::EngineClient> client)
+{
+    const json::object answer = co_await client->getJson(QStringLiteral("/ref/objectives"));
+    std::vector<RefObjective> out;
+    for (const json::object &item : kit::readItems(answer))
+        out.push_back({kit::readInt(item, "id").value_or(0), readStringOr(item, "name_en"), readStringOr(item, "name_fr")});
+    co_return out;
+}
+
+QCoro::Task<> updateObjectives(ProfileRepository repo, std::vector<std::int64_t> objectiveIds, QStringList custom)
+{
+    json::array ids;
+    for (const std::int64_t id : objectiveIds)
+        ids.push_back(id);
+    json::array labels;
+    for (const QString &label : custom)
+        labels.push_back(jsonText(label));
+    json::object body;
+    body["objective_ids"] = std::move(ids);
+    body["custom"] = std::move(labels);
+    co_await repo.client->putJson(QStringLiteral("/profile/objectives"), json::value(std::move(body)));
+}
+
+QCoro::Task<QString> composeProfileSummary(ProfileRepository repo, QString languageCode)
+{
+    json::object body;
+    body["lang"] = jsonText(languageCode);
+    const json::object answer = co_await repo.client->postJson(QStringLiteral("/profile/summary/generate"), json::value(std::move(body)));
+    co_return readStringOr(answer, "text");
+}
+
+QCoro::Task<> updateSummary(ProfileRepository repo, QString text, bool approved)
+{
+    json::object body;
+    body["text"] = jsonText(text);
+    body["approved"] = approved;
+    co_await repo.client->putJson(QStringLiteral("/profile/summary"), json::value(std::move(body)));
+}
+
+QCoro::Task<> finishOnboarding(ProfileRepository repo, std::shared_ptr<accounts::AuthController> auth)
+{
+    co_await repo.client->postJson(QStringLiteral("/profile/onboarding/complete"));
+    auth->markOnboardingCompleted();
 }
 
 QCoro::Task<QStringList> suggestSkills(ProfileRepository repo, QString typed)

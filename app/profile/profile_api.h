@@ -27,6 +27,10 @@ namespace tsy::engine {
 class EngineClient;
 }
 
+namespace tsy::accounts {
+class AuthController;
+}
+
 namespace boost::json {
 class object;
 }
@@ -120,6 +124,14 @@ struct RefLanguage {
 // GET /ref/languages, kept for the application's life.
 extern const cells::FutureProvider<std::vector<RefLanguage>> refLanguagesProvider;
 
+struct RefObjective {
+    std::int64_t id = 0;
+    QString nameEn;
+    QString nameFr;
+};
+// GET /ref/objectives, kept for the application's life.
+extern const cells::FutureProvider<std::vector<RefObjective>> refObjectivesProvider;
+
 // The section keys of the four item lists, which are also their path segments.
 bool isItemSection(const QString &sectionKey);
 
@@ -140,6 +152,17 @@ QCoro::Task<> updateLinks(ProfileRepository repo, std::vector<ProfileLink> links
 QCoro::Task<> updateLocations(ProfileRepository repo, std::vector<PreferredLocation> locations,
                               std::optional<PreferredLocation> added = std::nullopt);
 QCoro::Task<std::vector<RefLanguage>> fetchRefLanguages(std::shared_ptr<engine::EngineClient> client);
+QCoro::Task<std::vector<RefObjective>> fetchRefObjectives(std::shared_ptr<engine::EngineClient> client);
+// PUT /profile/objectives: both lists whole, as the card shows them.
+QCoro::Task<> updateObjectives(ProfileRepository repo, std::vector<std::int64_t> objectiveIds, QStringList custom);
+// POST /profile/summary/generate with `lang`: the text the engine composed from the profile
+// (empty when it sent none). Nothing is saved.
+QCoro::Task<QString> composeProfileSummary(ProfileRepository repo, QString languageCode);
+// PUT /profile/summary: the text as typed (not trimmed) and the approval.
+QCoro::Task<> updateSummary(ProfileRepository repo, QString text, bool approved);
+// POST /profile/onboarding/complete, then the signed-in account reads as having finished
+// the onboarding without asking the engine again. A failed call marks nothing.
+QCoro::Task<> finishOnboarding(ProfileRepository repo, std::shared_ptr<accounts::AuthController> auth);
 
 // Fewer than 2 characters once trimmed: no suggestions and no request; else GET /ref/skills
 // with q (the trimmed text) and limit 12, the items' names in the engine's order.

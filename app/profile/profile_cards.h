@@ -25,7 +25,7 @@ class ProfileCard : public kit::SectionCard {
     Q_OBJECT
 public:
     ProfileCard(cells::Container &container, Profile profile, QString objectName, QWidget *parent = nullptr);
-    void setProfile(const Profile &profile);
+    virtual void setProfile(const Profile &profile);
     const Profile &profile() const { return profile_; }
 
 protected:

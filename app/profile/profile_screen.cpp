@@ -8,9 +8,12 @@
 #include "kit/pageparts/frames.h"
 #include "kit/pageparts/icons.h"
 #include "platform/text/text.h"
+#include "profile/completeness_card.h"
 #include "profile/links_locations_card.h"
+#include "profile/objectives_card.h"
 #include "profile/profile_cards.h"
 #include "profile/skills_languages_card.h"
+#include "profile/summary_card.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -38,17 +41,23 @@ ProfilePage::ProfilePage(cells::Container &container, const Profile &profile, QW
         lists_.push_back(card);
         return card;
     };
+    completeness_ = new ProfileCompletenessCard(container, profile, body);
+    column->addWidget(completeness_);
     column->addWidget(general_);
     column->addWidget(list(educationSection));
     column->addWidget(list(experiencesSection));
     skillsLanguages_ = new SkillsLanguagesCard(container, profile, body);
     column->addWidget(skillsLanguages_);
     column->addWidget(list(certificationsSection));
+    objectives_ = new ObjectivesCard(container, profile, body);
+    column->addWidget(objectives_);
     linksLocations_ = new LinksLocationsCard(container, profile, body);
     column->addWidget(linksLocations_);
     column->addWidget(list(projectsSection));
     organisation_ = new OrganisationCard(container, profile, body);
     column->addWidget(organisation_);
+    summary_ = new SummaryCard(container, profile, body);
+    column->addWidget(summary_);
     column->addStretch(1);
 
     scaffold_ = new kit::PageScaffold({.body = body, .actions = {import_, resume_}}, this);
@@ -70,6 +79,9 @@ void ProfilePage::setProfile(const Profile &profile)
     for (auto *card : lists_)
         card->setProfile(profile);
     organisation_->setProfile(profile);
+    completeness_->setProfile(profile);
+    objectives_->setProfile(profile);
+    summary_->setProfile(profile);
     skillsLanguages_->setProfile(profile);
     linksLocations_->setProfile(profile);
 }

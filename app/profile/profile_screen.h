@@ -18,9 +18,12 @@ namespace tsy::profile {
 
 class GeneralInfoCard;
 class LinksLocationsCard;
+class ObjectivesCard;
 class OrganisationCard;
+class ProfileCompletenessCard;
 class ProfileListCard;
 class SkillsLanguagesCard;
+class SummaryCard;
 
 // The page shown once the profile is read.
 class ProfilePage : public QWidget {
@@ -35,6 +38,9 @@ public:
     GeneralInfoCard *generalInfo() const { return general_; }
     ProfileListCard *listCard(const QString &sectionKey) const;
     OrganisationCard *organisation() const { return organisation_; }
+    ProfileCompletenessCard *completeness() const { return completeness_; }
+    ObjectivesCard *objectives() const { return objectives_; }
+    SummaryCard *summary() const { return summary_; }
     SkillsLanguagesCard *skillsLanguages() const { return skillsLanguages_; }
     LinksLocationsCard *linksLocations() const { return linksLocations_; }
 
@@ -46,6 +52,9 @@ private:
     GeneralInfoCard *general_;
     std::vector<ProfileListCard *> lists_;
     OrganisationCard *organisation_;
+    ProfileCompletenessCard *completeness_;
+    ObjectivesCard *objectives_;
+    SummaryCard *summary_;
     SkillsLanguagesCard *skillsLanguages_;
     LinksLocationsCard *linksLocations_;
 };

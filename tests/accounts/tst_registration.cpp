@@ -15,6 +15,7 @@
 #include "kit/theme/theme.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMenu>
@@ -410,7 +411,14 @@ void TestRegistration::wholeRoad()
     QVERIFY(waitUntil([&] { return currentLocation(f) == QLatin1String("/onboarding"); }));
     auto *onboarding = currentPageAs<profile::OnboardingWizard>(f);
     QVERIFY(onboarding);
-    QTest::mouseClick(onboarding->finishButton(), Qt::LeftButton);
+    QVERIFY(waitUntil([&] { return onboarding->page() != nullptr; }));
+    // The seven steps, each continued without a change, then Finish.
+    auto *wizard = onboarding->page();
+    QCOMPARE(wizard->stepLine()->text(), QStringLiteral("Step 1 of 7 — General information and links"));
+    for (int step = 1; step < profile::OnboardingPage::kSteps; ++step)
+        QTest::mouseClick(wizard->nextButton(), Qt::LeftButton);
+    QCOMPARE(wizard->nextButton()->text(), QStringLiteral("Finish"));
+    QTest::mouseClick(wizard->nextButton(), Qt::LeftButton);
     QVERIFY(waitUntil([&] { return currentLocation(f) == QLatin1String("/dashboard"); }));
     QVERIFY(signedIn(f.container->read(authStateProvider))->account.onboardingCompleted);
 

@@ -623,6 +623,13 @@ void AuthDouble::setOpenAccountMode(const QString &mode)
             p.accountMode = mode;
 }
 
+void AuthDouble::markOpenOnboardingCompleted()
+{
+    for (auto &p : profiles_)
+        if (openProfile_ && p.id == *openProfile_)
+            p.onboardingCompleted = true;
+}
+
 const AuthDouble::Profile *AuthDouble::openProfile() const
 {
     if (!openProfile_)

@@ -132,6 +132,8 @@ public:
     // The open profile's account mode ("local" or "synced"), as a link to or an unlink from
     // an online account leaves it; nothing happens when no profile is open.
     void setOpenAccountMode(const QString &mode);
+    // The open profile's account reads as having finished the onboarding.
+    void markOpenOnboardingCompleted();
     bool isLocked() const { return locked_; }
     QString sessionToken() const { return session_; }
     // The 401 an engine path that needs the open session sends for this Authorization

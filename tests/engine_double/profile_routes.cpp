@@ -5,6 +5,7 @@
 //   profile/replace       {"profile": {...}}            the whole profile, as it is
 //   profile/fail-next     {"status": 500, "code": "…"}  the next change answers this error
 //   profile/skills-delay  {"q": "ja", "ms": 300}        answers to GET /ref/skills?q=ja wait this long
+//   profile/fail-next-completion {"status": 500, "code": "…"}  the next onboarding completion answers this error
 #include "answer_json.h"
 #include "profile_store.h"
 #include "session_route.h"
@@ -42,6 +43,20 @@ const RouteSet profileRoutes{"profile", [](EngineDouble &d) {
         d.route("PUT", api + QStringLiteral("/profile/") + QLatin1String(segment),
                 sessionRoute(d, [&s, profileKey](const Request &r) { return s.replaceList(profileKey, r.json()); }));
     }
+    d.route("PUT", api + QStringLiteral("/profile/objectives"),
+            sessionRoute(d, [&s](const Request &r) { return s.updateObjectives(r.json()); }));
+    d.route("POST", api + QStringLiteral("/profile/summary/generate"),
+            sessionRoute(d, [&s](const Request &r) { return s.composeSummary(r.json()); }));
+    d.route("PUT", api + QStringLiteral("/profile/summary"),
+            sessionRoute(d, [&s](const Request &r) { return s.updateSummary(r.json()); }));
+    d.route("POST", api + QStringLiteral("/profile/onboarding/complete"), sessionRoute(d, [&s, double_](const Request &) {
+                auto answer = s.completeOnboarding();
+                if (answer.status < 300)
+                    double_->data<AuthDouble>().markOpenOnboardingCompleted();
+                return answer;
+            }));
+    d.route("GET", api + QStringLiteral("/ref/objectives"),
+            sessionRoute(d, [](const Request &) { return ProfileDouble::objectives(); }));
     d.route("POST", api + QStringLiteral("/profile/{section}"), sessionRoute(d, [&s](const Request &r) {
                 return s.createItem(r.param(QStringLiteral("section")), r.json());
             }));
@@ -82,6 +97,12 @@ const RouteSet profileRoutes{"profile", [](EngineDouble &d) {
         const auto body = bodyOf(r);
         const QString code = textAt(body, "code");
         s.failNextChange(intAt(body, "status", 500), code.isEmpty() ? QStringLiteral("internal_error") : code);
+        return Response::noContent();
+    });
+    d.control(QStringLiteral("profile/fail-next-completion"), [&s](const Request &r) {
+        const auto body = bodyOf(r);
+        const QString code = textAt(body, "code");
+        s.failNextCompletion(intAt(body, "status", 500), code.isEmpty() ? QStringLiteral("internal_error") : code);
         return Response::noContent();
     });
     d.control(QStringLiteral("profile/skills-delay"), [&s](const Request &r) {

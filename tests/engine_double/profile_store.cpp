@@ -35,15 +35,25 @@ bool filled(const json::object &profile, std::string_view key)
 }
 
 // The sections the completeness counts, in the order "missing" lists them.
-constexpr std::string_view kCompletenessSections[] = {"general",  "education", "experiences", "skills",
-                                                      "languages", "links",    "preferred_locations", "objectives"};
+constexpr std::string_view kCompletenessSections[] = {"identity", "status",    "education",  "experience",
+                                                      "skills",   "languages", "objectives", "preferences"};
+
+bool generalFilled(const json::object &profile, std::string_view field)
+{
+    const auto *general = profile.if_contains("general");
+    return general && general->is_object() && filled(general->get_object(), field);
+}
 
 bool sectionFilled(const json::object &profile, std::string_view key)
 {
-    if (key == "general") {
-        const auto *general = profile.if_contains("general");
-        return general && general->is_object() && filled(general->get_object(), "full_name");
-    }
+    if (key == "identity")
+        return generalFilled(profile, "full_name") && generalFilled(profile, "country_code");
+    if (key == "status")
+        return generalFilled(profile, "professional_status");
+    if (key == "experience")
+        return filled(profile, "experiences");
+    if (key == "preferences")
+        return filled(profile, "preferred_locations");
     if (key == "objectives") {
         const auto *objectives = profile.if_contains("objectives");
         return objectives && objectives->is_object()
@@ -103,7 +113,7 @@ AuthAnswer ProfileDouble::profile() const
             missing.emplace_back(key);
     }
     const int total = int(std::size(kCompletenessSections));
-    out["completeness"] = json::object{{"percent", std::lround(100.0 * done / total)}, {"missing", std::move(missing)}};
+    out["completeness"] = json::object{{"percent", 100.0 * done / total}, {"missing", std::move(missing)}};
     return {200, std::move(out), {}, 0};
 }
 
@@ -239,6 +249,100 @@ AuthAnswer ProfileDouble::languages()
     for (const auto &row : table)
         items.push_back(json::object{{"code", row[0]}, {"name_en", row[1]}, {"name_fr", row[2]}});
     return {200, json::object{{"items", std::move(items)}}, {}, 0};
+}
+
+AuthAnswer ProfileDouble::objectives()
+{
+    json::array items;
+    const char *const table[][2] = {{"A job", "Un emploi"},
+                                    {"An internship", "Un stage"},
+                                    {"A scholarship", "Une bourse"},
+                                    {"Funding for a project", "Un financement de projet"},
+                                    {"Calls for tenders", "Des appels d'offres"},
+                                    {"Volunteering", "Du bénévolat"}};
+    std::int64_t id = 1;
+    for (const auto &row : table)
+        items.push_back(json::object{{"id", id++}, {"name_en", row[0]}, {"name_fr", row[1]}});
+    return {200, json::object{{"items", std::move(items)}}, {}, 0};
+}
+
+AuthAnswer ProfileDouble::updateObjectives(const json::value &body)
+{
+    if (auto failure = takeFailure())
+        return *failure;
+    const auto *o = body.if_object();
+    const auto *ids = o ? o->if_contains("objective_ids") : nullptr;
+    const auto *custom = o ? o->if_contains("custom") : nullptr;
+    if (!ids || !ids->is_array() || !custom || !custom->is_array())
+        return refusal(422, "invalid_request", "objective_ids and custom must be arrays");
+    json::array items;
+    for (const auto &id : ids->get_array()) {
+        if (!id.is_int64())
+            return refusal(422, "invalid_request", "every objective id must be a whole number");
+        items.push_back(json::object{{"objective_id", id}});
+    }
+    json::array labels;
+    for (const auto &label : custom->get_array()) {
+        if (!label.is_string())
+            return refusal(422, "invalid_request", "every custom objective must be a text");
+        labels.push_back(json::object{{"label", label}});
+    }
+    profile_["objectives"] = json::object{{"items", std::move(items)}, {"custom", std::move(labels)}};
+    return {200, profile_["objectives"], {}, 0};
+}
+
+AuthAnswer ProfileDouble::composeSummary(const json::value &body) const
+{
+    const auto *o = body.if_object();
+    const bool english = o && textAt(*o, "lang") == QLatin1String("en");
+    json::object general;
+    if (const auto *g = profile_.if_contains("general"); g && g->is_object())
+        general = g->get_object();
+    QString name = textAt(general, "full_name");
+    if (name.isEmpty())
+        name = english ? QStringLiteral("This person") : QStringLiteral("Cette personne");
+    QStringList skills;
+    if (const auto *list = profile_.if_contains("skills"); list && list->is_array())
+        for (const auto &skill : list->get_array())
+            if (skill.is_object() && !textAt(skill.get_object(), "name").isEmpty())
+                skills << textAt(skill.get_object(), "name");
+    QString text = name + QStringLiteral(".");
+    if (const QString occupation = textAt(general, "current_occupation"); !occupation.isEmpty())
+        text += QLatin1Char(' ') + (english ? QStringLiteral("Currently %1.") : QStringLiteral("Actuellement %1.")).arg(occupation);
+    if (!skills.isEmpty())
+        text += QLatin1Char(' ')
+                + (english ? QStringLiteral("Skills: %1.") : QStringLiteral("Compétences : %1.")).arg(skills.join(QStringLiteral(", ")));
+    else
+        text += QLatin1Char(' ') + (english ? QStringLiteral("Profile being completed.") : QStringLiteral("Profil en cours de complétion."));
+    return {200, json::object{{"text", utf8(text)}}, {}, 0};
+}
+
+AuthAnswer ProfileDouble::updateSummary(const json::value &body)
+{
+    if (auto failure = takeFailure())
+        return *failure;
+    const auto *o = body.if_object();
+    const auto *text = o ? o->if_contains("text") : nullptr;
+    const auto *approved = o ? o->if_contains("approved") : nullptr;
+    if (!text || !text->is_string() || !approved || !approved->is_bool())
+        return refusal(422, "invalid_request", "text must be a text and approved a boolean");
+    auto &general = profile_["general"];
+    if (!general.is_object())
+        general = json::object{};
+    general.as_object()["summary_text"] = *text;
+    general.as_object()["summary_approved"] = *approved;
+    return {200, general, {}, 0};
+}
+
+AuthAnswer ProfileDouble::completeOnboarding()
+{
+    if (nextCompletionFailure_) {
+        const auto [status, code] = *nextCompletionFailure_;
+        nextCompletionFailure_.reset();
+        return refusal(status, utf8(code), "the onboarding could not be completed");
+    }
+    profile_["onboarding_completed"] = true;
+    return {204, json::object{}, {}, 0};
 }
 
 void ProfileDouble::delaySkills(const QString &q, int ms)

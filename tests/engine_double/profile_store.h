@@ -1,6 +1,8 @@
 // The profile of the double: one profile in memory, read whole and changed one section
 // at a time, with the reference lists of skills and languages the profile screens use.
-// `completeness` is worked out from what is filled when the profile is read. Independent
+// `completeness` is worked out from what is filled when the profile is read, under the
+// section keys the completeness card names (identity, status, education, experience, skills,
+// languages, objectives, preferences). Independent
 // of HTTP: each method takes the decoded request and gives the answer.
 #pragma once
 
@@ -42,12 +44,26 @@ public:
     AuthAnswer suggestSkills(const QString &q, int limit) const;
     // GET /ref/languages.
     static AuthAnswer languages();
+    // GET /ref/objectives: the seeded catalogue.
+    static AuthAnswer objectives();
+    // PUT /profile/objectives: `objective_ids` (whole numbers) and `custom` (texts) replace both
+    // lists; 422 when either is missing or of another type.
+    AuthAnswer updateObjectives(const boost::json::value &body);
+    // POST /profile/summary/generate: a text made of the stored profile in `lang` ("en", else
+    // French); nothing is stored.
+    AuthAnswer composeSummary(const boost::json::value &body) const;
+    // PUT /profile/summary: `text` and `approved` stored in the general fields.
+    AuthAnswer updateSummary(const boost::json::value &body);
+    // POST /profile/onboarding/complete: the profile reads as onboarded.
+    AuthAnswer completeOnboarding();
 
     // --- control (tests)
     // Replaces the whole profile as it is (no completeness: it is worked out when read).
     void replace(boost::json::object profile) { profile_ = std::move(profile); }
     // The next change answers this error instead (nothing is changed).
     void failNextChange(int status, QString code) { nextFailure_ = {status, std::move(code)}; }
+    // The next POST /profile/onboarding/complete answers this error instead.
+    void failNextCompletion(int status, QString code) { nextCompletionFailure_ = {status, std::move(code)}; }
     // Answers to GET /ref/skills for this exact `q` wait this long (0 removes it).
     void delaySkills(const QString &q, int ms);
     int skillsDelay(const QString &q) const { return skillsDelays_.value(q, 0); }
@@ -60,6 +76,7 @@ private:
 
     boost::json::object profile_;
     std::optional<std::pair<int, QString>> nextFailure_;
+    std::optional<std::pair<int, QString>> nextCompletionFailure_;
     QHash<QString, int> skillsDelays_;
     int nextId_ = 1;
 };

@@ -77,8 +77,10 @@ private Q_SLOTS:
         QVERIFY(!p.skills[1].level);
         QCOMPARE(p.preferredLocations[0], (PreferredLocation{std::nullopt, QStringLiteral("Afrique centrale")}));
         QCOMPARE(p.preferredLocations[1], (PreferredLocation{QStringLiteral("CM"), std::nullopt}));
-        // The double works the completeness out of what is filled: general, skills, locations.
-        QCOMPARE(p.completenessPercent, 38.0);
+        // The double works the completeness out of what is filled: skills and locations (a name
+        // without a country is no identity yet).
+        QCOMPARE(p.completenessPercent, 25.0);
+        QVERIFY(p.completenessMissing.contains(QStringLiteral("identity")));
         QVERIFY(p.completenessMissing.contains(QStringLiteral("education")));
         QVERIFY(!p.completenessMissing.contains(QStringLiteral("skills")));
     }

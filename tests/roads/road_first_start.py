@@ -1,7 +1,7 @@
 """Road: the first start of the program, as a person meets it.
 
-The welcome page, a profile created, the recovery phrase confirmed, the first page and the
-dashboard; locked with Ctrl+L and unlocked; quit by closing the window and, started again, by
+The welcome page, a profile created, the recovery phrase confirmed, the profile's setup walked
+(the general information filled, every step continued, Finish) and the dashboard; locked with Ctrl+L and unlocked; quit by closing the window and, started again, by
 SIGTERM, with no engine process left either time.
 """
 import os
@@ -58,11 +58,46 @@ def confirm_phrase(r):
     r.keys.key("Return")
 
 
-def first_page(r):
-    r.see("label", "Your profile is ready")
-    r.focus_is("push button", "Go to the dashboard")
-    mark = r.request_mark()
+def setup_first_step(r):
+    r.arrived("Set up your profile", first=("push button", "Import a CV"))
+    r.received("GET", "/api/v1/profile")
+    r.see(None, "Step 1 of 7 — General information and links")
+    if r.bus.find("push button", "Back"):
+        raise RoadFailure("the first step offers 'Back'")
+
+
+def fill_general(r):
+    r.tab_to("push button", re.compile("^Edit"))
     r.keys.key("Return")
+    r.focus_is("text", re.compile("^Full name"))
+    r.keys.type("Ada Lovelace")
+    r.type_into("text", re.compile("^City"), "Douala")
+    mark = r.request_mark()
+    r.tab_to("push button", "Save")
+    r.keys.key("Return")
+    r.received("PUT", "/api/v1/profile/general", since=mark)
+    r.received("GET", "/api/v1/profile", since=mark)
+    r.see("label", "Douala")
+    r.focus_is("push button", re.compile("^Edit"))
+
+
+def continue_to_last(r):
+    r.tab_to("push button", "Continue")
+    for step in range(2, 8):
+        r.keys.key("Return")
+        r.see(None, re.compile("^Step %d of 7 — " % step))
+    r.focus_is("push button", "Finish")
+    r.see("heading", "Summary")
+    r.see("heading", re.compile(r"^Profile \d+% complete$"))
+    if r.bus.is_enabled(r.see("push button", "Skip")):
+        raise RoadFailure("'Skip' is enabled on the last step")
+
+
+def finish(r):
+    mark, heard = r.request_mark(), r.bus.mark()
+    r.keys.key("Return")
+    r.received("POST", "/api/v1/profile/onboarding/complete", since=mark)
+    r.announced(re.compile("^Profile saved. Welcome!$"), heard)
     r.received("GET", "/api/v1/dashboard", since=mark)
 
 
@@ -111,7 +146,12 @@ STEPS = [
      fill_registration),
     ("'Create an account': the double registers; the 12 words of the recovery phrase show", create),
     ("'Continue' disabled until the box is checked; box checked, 'Continue'", confirm_phrase),
-    ("the first page: 'Your profile is ready', the focus on 'Go to the dashboard'; Enter", first_page),
+    ("the profile's setup at 'Step 1 of 7', the focus on 'Import a CV', no 'Back'; the profile read", setup_first_step),
+    ("step 1: the general information edited (name, city) and saved; the card shows it, the focus back on Edit",
+     fill_general),
+    ("'Continue' six times to 'Step 7 of 7 — Summary': the completeness, 'Skip' disabled, the focus on 'Finish'",
+     continue_to_last),
+    ("'Finish': the double told, 'Profile saved. Welcome!' said, the dashboard read", finish),
     ("the dashboard: What's new once, 'Got it', then 'Hello Ada'", dashboard),
     ("Ctrl+L: the profile locked, the focus on the password", lock),
     ("the password and Enter: unlocked, the dashboard again", unlock),

@@ -1,5 +1,5 @@
-"""Steps several roads share: a fresh profile made as a person makes it, up to the dashboard;
-the program ended by SIGTERM."""
+"""Steps several roads share: a fresh profile made as a person makes it, up to the profile's setup
+or on to the dashboard; the program ended by SIGTERM."""
 import os
 import re
 import signal
@@ -12,6 +12,26 @@ PASSWORD = "Qv7#Zebra!Kite9x"
 
 def signed_in(r, name="Ada Lovelace", email="ada@example.org"):
     """Starts the program on a fresh data folder and creates a profile by keyboard; ends on the dashboard."""
+    registered(r, name, email)
+    setup_later(r, name)
+    wait_for(lambda: r.bus.find("push button", "Dashboard"), 10, "the sidebar", pump=r.bus.pump)
+
+
+def setup_later(r, name="Ada Lovelace"):
+    """'Later' on the profile's setup: the dashboard, once What's new was told."""
+    r.tab_to("push button", "Later")
+    r.keys.key("Return")
+    r.see("heading", re.compile("^What's new in version"))
+    r.focus_is("push button", "Got it")
+    r.keys.key("Return")
+    r.bus.wait_gone("heading", re.compile("^What's new in version"))
+    r.arrived("Hello " + name.split()[0])
+
+
+def registered(r, name="Ada Lovelace", email="ada@example.org", before_setup=None, setup_shows=True):
+    """Starts the program on a fresh data folder and creates a profile by keyboard; ends on the first
+    step of the profile's setup. `before_setup` runs just before the last key that leads there;
+    without `setup_shows` the road does not wait for its first step."""
     r.start_program()
     r.arrived("Welcome", first=("push button", "Create a profile"))
     r.keys.key("Return")
@@ -28,15 +48,11 @@ def signed_in(r, name="Ada Lovelace", email="ada@example.org"):
     r.tab_to("check box", re.compile("^I have stored my recovery phrase"))
     r.keys.key("space")
     r.tab_to("push button", "Continue")
+    if before_setup:
+        before_setup()
     r.keys.key("Return")
-    r.focus_is("push button", "Go to the dashboard")
-    r.keys.key("Return")
-    r.see("heading", re.compile("^What's new in version"))
-    r.focus_is("push button", "Got it")
-    r.keys.key("Return")
-    r.bus.wait_gone("heading", re.compile("^What's new in version"))
-    r.arrived("Hello " + name.split()[0])
-    wait_for(lambda: r.bus.find("push button", "Dashboard"), 10, "the sidebar", pump=r.bus.pump)
+    if setup_shows:
+        r.arrived("Set up your profile", first=("push button", "Import a CV"))
 
 
 def quit_by_sigterm(r, seconds=20):

@@ -7,7 +7,11 @@
 #include "profile/profile_screen.h"
 #include "profile/cv_import_review.h"
 #include "profile/cv_import_screen.h"
+#include "profile/completeness_card.h"
+#include "profile/objectives_card.h"
+#include "profile/onboarding_wizard.h"
 #include "profile/record_form.h"
+#include "profile/summary_card.h"
 #include "a11y_probe.h"
 #include "auth_fixture.h"
 #include "frame_fixture.h"
@@ -97,6 +101,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QMenu>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -120,7 +126,8 @@ enum class Stop { welcome, chooseProfile, registration, recoveryPhrase, login, d
                   searchCriteria, searchResults, searchHistory, pushedDetail, pushedSheet, pushedPacket, profile,
                   cvImport, cvImportReview, cvDocuments, cvEditor, profileForm, aiSettings, localAi,
                   syncPanel, syncPaired, organisations, organisationDetail, workspaces, workspaceDetail,
-                  automationOverview, automationRules, automationAccount, automationJournal };
+                  automationOverview, automationRules, automationAccount, automationJournal,
+                  onboarding, onboardingLast };
 
 bool activate(QWidget *window)
 {
@@ -457,6 +464,24 @@ class TestAccessibility : public QObject {
                 return nullptr;
             return frame.window;
         }
+        case Stop::onboarding:
+        case Stop::onboardingLast: {
+            f.signIn();
+            if (!f.show(kit::locations::onboarding()) || !activate(f.window))
+                return nullptr;
+            profile::OnboardingPage *wizard = nullptr;
+            if (!waitUntil([&] { return (wizard = f.page<profile::OnboardingPage>()) != nullptr; }, 10000))
+                return nullptr;
+            if (stop == Stop::onboardingLast) {
+                // Continue by keyboard to the last step, where the same button reads Finish.
+                wizard->nextButton()->setFocus(Qt::TabFocusReason);
+                for (int step = 1; step < profile::OnboardingPage::kSteps; ++step)
+                    QTest::keyClick(wizard->nextButton(), Qt::Key_Return);
+                if (wizard->step() != profile::OnboardingPage::kSteps - 1)
+                    return nullptr;
+            }
+            return f.window;
+        }
         case Stop::dashboard:
         case Stop::accountMenu:
         case Stop::palette:
@@ -770,6 +795,8 @@ private Q_SLOTS:
         QTest::newRow("my CVs") << Stop::cvDocuments << "My CV & Documents" << "Import a CV";
         QTest::newRow("CV editor") << Stop::cvEditor << "Dev CV" << "CV title";
         QTest::newRow("my profile's record form") << Stop::profileForm << "General information" << "Full name *";
+        QTest::newRow("onboarding, first step") << Stop::onboarding << "Set up your profile" << "Import a CV";
+        QTest::newRow("onboarding, last step") << Stop::onboardingLast << "Summary" << "Finish";
         QTest::newRow("application packet") << Stop::packet << "Assisted Application Packet" << "Assisted Application Packet";
         QTest::newRow("search criteria") << Stop::searchCriteria << "Search" << "Search";
         QTest::newRow("search results") << Stop::searchResults << "Search" << "Search";
@@ -1098,6 +1125,9 @@ private Q_SLOTS:
         QTest::newRow("automation rules") << Stop::automationRules;
         QTest::newRow("automation account") << Stop::automationAccount;
         QTest::newRow("automation journal") << Stop::automationJournal;
+        QTest::newRow("my profile") << Stop::profile;
+        QTest::newRow("onboarding, first step") << Stop::onboarding;
+        QTest::newRow("onboarding, last step") << Stop::onboardingLast;
     }
     void tabReachesEveryControl()
     {
@@ -1106,9 +1136,31 @@ private Q_SLOTS:
         QVERIFY(reach(stop, f));
         if (stop == Stop::dashboard)
             QTRY_COMPARE_WITH_TIMEOUT(focusName(), QStringLiteral("Retry"), 10000);
+        if (stop == Stop::onboarding)
+            QTRY_COMPARE_WITH_TIMEOUT(focusName(), QStringLiteral("Import a CV"), 10000);
         QWidget *page = f.router()->currentPage();
         QVERIFY(page);
         tabReachesEveryControlOf(page, f.window, 4);
+    }
+
+    // The completeness, objectives and summary cards of My profile: each headed by its title, its
+    // field and bar named by what they hold, and the wizard's bar by the step it shows.
+    void profileGoalCardsAreNamed()
+    {
+        FrameFixture f;
+        QVERIFY(reach(Stop::profile, f));
+        auto *page = f.page<profile::ProfileScreen>()->page();
+        const QStringList shown = headings(page);
+        for (const char *title : {"Profile 0% complete", "Objectives", "Profile summary"})
+            QVERIFY2(shown.contains(QString::fromUtf8(title)), qPrintable(shown.join(QStringLiteral(" | "))));
+        QCOMPARE(a11yNode(page->objectives()->customField()).name, QStringLiteral("Other objective…"));
+        QCOMPARE(a11yNode(page->summary()->field()).name, QStringLiteral("Profile summary"));
+        QCOMPARE(a11yNode(page->completeness()->bar()).name, QStringLiteral("Profile 0% complete"));
+        QCOMPARE(a11yNode(page->summary()->approveButton()).role, QAccessible::Button);
+        QVERIFY(f.show(kit::locations::onboarding()));
+        profile::OnboardingPage *wizard = nullptr;
+        QVERIFY(waitUntil([&] { return (wizard = f.page<profile::OnboardingPage>()) != nullptr; }, 10000));
+        QCOMPARE(a11yNode(wizard->progress()).name, QStringLiteral("Step 1 of 7 — General information and links"));
     }
 
     // Each switch of the monitors and sources is a check box named "Turn on or off: " and the name.
