@@ -19,7 +19,7 @@
 namespace tsy::profile {
 
 namespace {
-constexpr int kContentWidth = 480;
+constexpr int kEditorWidth = 480;
 }
 
 CvImportItemEditDialog::CvImportItemEditDialog(CvImportPayload payload, QWidget *parent)
@@ -51,9 +51,9 @@ CvImportItemEditDialog::CvImportItemEditDialog(CvImportPayload payload, QWidget 
     }
     column->addStretch(1);
     auto *scroll = kit::scrollArea(content, this);
-    scroll->setFixedWidth(kContentWidth + 24);
+    scroll->setFixedWidth(kEditorWidth + 24);
     scroll->setMaximumHeight(560);
-    content->setFixedWidth(kContentWidth);
+    content->setFixedWidth(kEditorWidth);
 
     const auto buttons = kit::dialogButtons(this);
     save_ = buttons.confirm;

@@ -89,7 +89,7 @@ const Step &stepAt(int index)
 }
 
 // The centred column of at most this width that the step's content takes.
-constexpr int kContentWidth = 900;
+constexpr int kWizardWidth = 900;
 constexpr QMargins kBandPadding{24, 12, 24, 12};
 
 } // namespace
@@ -130,7 +130,7 @@ OnboardingPage::OnboardingPage(cells::Container &container, const Profile &profi
     cardsColumn_->setContentsMargins(0, 0, 0, 0);
     cardsColumn_->setSpacing(kit::Spacing::section);
     auto *column = new QWidget;
-    column->setMaximumWidth(kContentWidth);
+    column->setMaximumWidth(kWizardWidth);
     auto *columnLayout = new QVBoxLayout(column);
     columnLayout->setContentsMargins(kit::Spacing::section, kit::Spacing::section + kit::Spacing::item, kit::Spacing::section,
                                      kit::Spacing::section);

@@ -2,6 +2,7 @@
 
 #include "engine_connection/engine_client.h"
 #include "kit/actions/action_text.h"
+#include "kit/actions/screen_action.h"
 #include "kit/dialogs/dialogs.h"
 #include "kit/format/formatters.h"
 #include "kit/forms/form_field.h"

@@ -74,9 +74,7 @@ QString templateName(const text::AppLocalizations &l, const WorkspaceTemplate &t
 
 search::SearchFilters workspaceSearchFilters(const WorkspaceDetail &workspace)
 {
-    search::SearchFilters filters = workspace.suggestedFilters.value_or(search::SearchFilters{});
-    filters["raw"] = kit::jsonString(workspace.name);
-    return filters;
+    return workspace.suggestedFilters.value_or(search::SearchFilters{}).withText("raw", workspace.name);
 }
 
 QCoro::Task<std::vector<WorkspaceSummary>> fetchWorkspaces(Client client, bool archived)

@@ -125,6 +125,20 @@ const json::object *AiStore::activeProvider() const
     return nullptr;
 }
 
+std::optional<AiStore::ProviderConsent> AiStore::activeProviderConsent(const QString &purpose) const
+{
+    const json::object *provider = activeProvider();
+    if (!provider)
+        return std::nullopt;
+    ProviderConsent consent;
+    consent.providerId = textAt(*provider, "id");
+    consent.providerName = textAt(*provider, "display_name");
+    if (consent.providerName.isEmpty())
+        consent.providerName = textAt(*provider, "name");
+    consent.given = hasConsent(purpose, consent.providerId);
+    return consent;
+}
+
 bool AiStore::hasConsent(const QString &purpose, std::optional<QString> providerId) const
 {
     const json::object *p = providerId ? find(*providerId) : activeProvider();

@@ -43,6 +43,14 @@ public:
     // this computer needs none.
     bool hasConsent(const QString &purpose, std::optional<QString> providerId = {}) const;
     // The first enabled provider, or null when there is none.
+    // The provider that would serve AI now, and whether it may see what `purpose` sends; none
+    // when no provider is on.
+    struct ProviderConsent {
+        bool given = false;
+        QString providerId;
+        QString providerName;
+    };
+    std::optional<ProviderConsent> activeProviderConsent(const QString &purpose) const;
     const boost::json::object *activeProvider() const;
 
     boost::json::object usage() const { return {{"items", usage_}}; }

@@ -5,6 +5,7 @@
 #include "engine_double.h"
 #include "search_store.h"
 
+#include <QDateTime>
 #include <QString>
 
 #include <boost/json.hpp>
@@ -13,6 +14,9 @@
 #include <string_view>
 
 namespace tsy::enginedouble {
+
+// Now, as the engine writes its times.
+inline QString nowText() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODate); }
 
 // The text as UTF-8, for building JSON.
 inline std::string utf8(const QString &text) { return text.toStdString(); }

@@ -16,20 +16,6 @@ namespace {
 
 namespace json = boost::json;
 
-std::optional<CvImportDouble::AiConsent> aiConsent(const AiStore &ai)
-{
-    const json::object *provider = ai.activeProvider();
-    if (!provider)
-        return std::nullopt;
-    CvImportDouble::AiConsent consent;
-    consent.providerId = textAt(*provider, "id");
-    consent.providerName = textAt(*provider, "display_name");
-    if (consent.providerName.isEmpty())
-        consent.providerName = textAt(*provider, "name");
-    consent.given = ai.hasConsent(QString::fromLatin1(CvImportDouble::kAiPurpose), consent.providerId);
-    return consent;
-}
-
 // The stored list under `key` with `added` after it, as PUT /profile/<list> would send it.
 json::array extended(const ProfileDouble &profile, const char *key, const json::array &added)
 {
@@ -101,7 +87,7 @@ const RouteSet cvImportRoutes{"cv-imports", [](EngineDouble &d) {
     auto *double_ = &d;
     auto &s = d.data<CvImportDouble>();
     d.route("POST", api + QStringLiteral("/cv-imports"), sessionRoute(d, [double_, &s](const Request &r) {
-                return s.upload(parseMultipart(r.header("content-type"), r.body), aiConsent(double_->data<AiStore>()));
+                return s.upload(parseMultipart(r.header("content-type"), r.body), double_->data<AiStore>().activeProviderConsent(QString::fromLatin1(CvImportDouble::kAiPurpose)));
             }));
     d.route("PUT", api + QStringLiteral("/cv-imports/{id}/items/{item}"), sessionRoute(d, [&s](const Request &r) {
                 return s.decide(r.param(QStringLiteral("id")), r.param(QStringLiteral("item")), r.json());

@@ -4,6 +4,7 @@
 // a method per path; the profile side is handed in by the routes.
 #pragma once
 
+#include "ai_store.h"
 #include "auth_store.h"
 #include "multipart.h"
 
@@ -23,11 +24,7 @@ public:
     static constexpr const char *kAiPurpose = "cv_parsing_ai";
 
     // Whether the provider that would read the CV with AI may see it; none when none is on.
-    struct AiConsent {
-        QString providerId;
-        QString providerName;
-        bool given = false;
-    };
+    using AiConsent = AiStore::ProviderConsent;
 
     // What "Add to profile" hands the profile: an item's type and its values, as reviewed.
     struct KeptItem {

@@ -17,21 +17,6 @@ namespace json = boost::json;
 
 using DraftsHandler = std::function<SearchAnswer(DraftsDouble &, TrackingDouble &, const Request &)>;
 
-// Whether the provider that would serve AI now may see the profile; none when none is on.
-std::optional<DraftsDouble::AiConsent> aiConsent(const AiStore &ai)
-{
-    const json::object *provider = ai.activeProvider();
-    if (!provider)
-        return std::nullopt;
-    DraftsDouble::AiConsent consent;
-    consent.providerId = textAt(*provider, "id");
-    consent.providerName = textAt(*provider, "display_name");
-    if (consent.providerName.isEmpty())
-        consent.providerName = textAt(*provider, "name");
-    consent.given = ai.hasConsent(QString::fromLatin1(DraftsDouble::kAiPurpose), consent.providerId);
-    return consent;
-}
-
 const RouteSet draftsRoutes{"drafts", [](EngineDouble &d) {
     auto *double_ = &d;
     // Letters (drafts and the packet's) are signed with the name of the profile that asks.
@@ -56,7 +41,7 @@ const RouteSet draftsRoutes{"drafts", [](EngineDouble &d) {
     }));
     d.route("POST", api + QStringLiteral("/saved/{id}/generated"),
             session([id, double_](DraftsDouble &g, TrackingDouble &t, const Request &r) {
-                return g.create(t, id(r), bodyOf(r), aiConsent(double_->data<AiStore>()));
+                return g.create(t, id(r), bodyOf(r), double_->data<AiStore>().activeProviderConsent(QString::fromLatin1(DraftsDouble::kAiPurpose)));
             }));
     d.route("GET", api + QStringLiteral("/generated/{id}"), session([id](DraftsDouble &g, TrackingDouble &, const Request &r) {
         return g.document(id(r));

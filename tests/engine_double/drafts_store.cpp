@@ -19,8 +19,6 @@ namespace {
 SearchAnswer ok(json::value body, int status = 200) { return SearchAnswer{status, std::move(body), {}, {}}; }
 SearchAnswer notFound(const char *what) { return searchError(404, "not_found", QStringLiteral("no such %1").arg(QLatin1String(what))); }
 SearchAnswer invalid(const QString &detail) { return searchError(422, "validation_error", detail); }
-QString nowText() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODate); }
-
 struct TypeName {
     const char *code;
     const char *en;

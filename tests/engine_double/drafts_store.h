@@ -5,6 +5,7 @@
 // serves it and in-process tests drive it directly.
 #pragma once
 
+#include "ai_store.h"
 #include "search_store.h"
 #include "tracking_store.h"
 
@@ -34,11 +35,7 @@ public:
     // a body without them. `consent` is the AI store's answer for an AI draft: none when no
     // AI provider is on (409 ai_unavailable), else whether it may see the profile (403
     // ai_consent_required with purposes, provider_name and provider_id when not).
-    struct AiConsent {
-        bool given = false;
-        QString providerId;
-        QString providerName;
-    };
+    using AiConsent = AiStore::ProviderConsent;
     SearchAnswer create(const TrackingDouble &tracking, const QString &savedId, const boost::json::object &body,
                         std::optional<AiConsent> consent);
     SearchAnswer document(const QString &id) const;

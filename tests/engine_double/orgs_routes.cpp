@@ -20,8 +20,6 @@ namespace json = boost::json;
 
 namespace {
 
-QString nowText() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODate); }
-
 json::object memberJson(const OrgsDouble::Member &m)
 {
     json::object o{{"account_id", jsonText(m.accountId)}, {"email", jsonText(m.email)}, {"role", jsonText(m.role)},

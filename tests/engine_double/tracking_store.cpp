@@ -30,8 +30,6 @@ SearchAnswer noContent() { return SearchAnswer{204, json::object{}, QByteArray()
 SearchAnswer notFound(const char *what) { return searchError(404, "not_found", QStringLiteral("no such %1").arg(QLatin1String(what))); }
 SearchAnswer invalid(const QString &detail) { return searchError(422, "validation_error", detail); }
 
-QString nowText() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODate); }
-
 // Which status may follow which: the one table of the double.
 const std::vector<std::pair<const char *, std::vector<const char *>>> &transitionTable()
 {

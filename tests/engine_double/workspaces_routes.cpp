@@ -18,8 +18,6 @@ namespace tsy::enginedouble {
 namespace json = boost::json;
 
 namespace {
-QString nowText() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODate); }
-
 json::object query(const char *id, const char *name, const char *raw, const char *at)
 {
     json::object q{{"id", id}, {"created_at", at}};

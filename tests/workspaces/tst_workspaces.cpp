@@ -197,7 +197,7 @@ private Q_SLOTS:
         QTest::qWait(200);
         const auto state = f->container->read(search::searchRunProvider);
         QVERIFY(state.filters);
-        QCOMPARE(bodyText(*state.filters), QStringLiteral(R"({"categories":["funding"],"countries":["CM"],"raw":"Grants 2026"})"));
+        QCOMPARE(bodyText(boost::json::value(state.filters->json())), QStringLiteral(R"({"categories":["funding"],"countries":["CM"],"raw":"Grants 2026"})"));
         QCOMPARE(f->count("POST", QStringLiteral("/search/interpret")), 0);
         // A workspace without suggested filters offers no such search.
         QVERIFY(f->show(*kit::locations::workspace(QStringLiteral("ws-1"))));
