@@ -5,6 +5,7 @@
 #include "engine_connection/path_encoding.h"
 #include "kit/format/code_labels.h"
 #include "kit/format/formatters.h"
+#include "platform/cells/teardown.h"
 
 #include <QTimer>
 
@@ -360,20 +361,6 @@ const cells::FutureProvider<std::vector<AiUsageRow>> aiUsageProvider{
     cells::AutoDispose};
 
 namespace {
-// Resumes the waiting build on the next turn once its build is torn down: the cell it
-// watches has settled (so this one is being built again) or nobody wants it any more.
-struct UntilTornDown {
-    cells::Ref ref;
-    bool await_ready() const noexcept { return !ref.mounted(); }
-    void await_suspend(std::coroutine_handle<> h)
-    {
-        ref.onDispose([h] { QTimer::singleShot(0, [h] { h.resume(); }); });
-    }
-    void await_resume() const noexcept {}
-};
-
-struct BuildSuperseded {};
-
 // The settled value of a future cell, watched. While it loads, this build waits for its
 // own teardown (the watched cell settling rebuilds it) and then ends; its result would be
 // dropped anyway.
@@ -382,10 +369,9 @@ QCoro::Task<T> settledValue(cells::Ref ref, const cells::FutureProvider<T> *prov
 {
     const auto value = ref.watch(*provider);
     if (value.isLoading()) {
-        // A named awaiter: GCC 12 destroys a temporary awaiter with a non-trivial member twice.
-        UntilTornDown tornDown{ref};
+        cells::UntilTornDown tornDown{ref};
         co_await tornDown;
-        throw BuildSuperseded{};
+        throw cells::BuildSuperseded{};
     }
     if (value.hasError())
         std::rethrow_exception(value.error());

@@ -1,7 +1,9 @@
 #include "organisations/organisations_api.h"
 
 #include "kit/format/formatters.h"
+#include "kit/format/organisation_types.h"
 #include "kit/format/json_readers.h"
+#include "platform/cells/teardown.h"
 #include "sync/sync_api.h"
 
 #include <QTimer>
@@ -21,17 +23,6 @@ const std::array<kit::CodeLabel, 4> kRoles{{
     {"viewer", "Lecteur", "Viewer"},
 }};
 
-const std::array<kit::CodeLabel, 8> kOrganisationTypes{{
-    {"association", "Association", "Association"},
-    {"ngo", "ONG", "NGO"},
-    {"sme", "PME", "SME"},
-    {"startup", "Start-up", "Start-up"},
-    {"cooperative", "Coopérative / GIC", "Cooperative"},
-    {"public", "Organisme public", "Public body"},
-    {"academic", "Établissement académique", "Academic institution"},
-    {"other", "Autre", "Other"},
-}};
-
 namespace {
 
 const std::array<kit::CodeLabel, 9> kAuditActions{{
@@ -47,19 +38,6 @@ const std::array<kit::CodeLabel, 9> kAuditActions{{
 }};
 
 const QString kSeparator = QStringLiteral(" · ");
-
-// Waits in a cell's build until it is torn down (the watched cell settling rebuilds it).
-struct UntilTornDown {
-    cells::Ref ref;
-    bool await_ready() const noexcept { return !ref.mounted(); }
-    void await_suspend(std::coroutine_handle<> h)
-    {
-        ref.onDispose([h] { QTimer::singleShot(0, [h] { h.resume(); }); });
-    }
-    void await_resume() const noexcept {}
-};
-
-struct StatusNotSettled {};
 
 } // namespace
 
@@ -178,10 +156,9 @@ const cells::FutureProvider<std::vector<Organisation>> organisationsProvider{
     [](cells::Ref ref) -> QCoro::Task<std::vector<Organisation>> {
         const auto status = ref.watch(sync::syncStatusProvider);
         if (status.isLoading() && !status.hasValue()) {
-            // A named awaiter: GCC 12 destroys a temporary awaiter with a non-trivial member twice.
-            UntilTornDown tornDown{ref};
+            cells::UntilTornDown tornDown{ref};
             co_await tornDown;
-            throw StatusNotSettled{};
+            throw cells::BuildSuperseded{};
         }
         if (status.hasError())
             std::rethrow_exception(status.error());

@@ -65,8 +65,6 @@ AuditEvent readAuditEvent(const boost::json::object &json);
 
 // The roles in the order a member's drop-down offers them.
 extern const std::array<kit::CodeLabel, 4> kRoles;
-// The types an organisation is created with, `association` first.
-extern const std::array<kit::CodeLabel, 8> kOrganisationTypes;
 
 // Any code but owner, admin and editor, the empty one included, reads as the viewer's.
 QString roleLabel(const text::AppLocalizations &l, const QString &code);

@@ -2,6 +2,7 @@
 
 #include "kit/a11y/focus_carry.h"
 #include "kit/dialogs/dialogs.h"
+#include "kit/format/organisation_types.h"
 #include "kit/forms/form_parts.h"
 #include "kit/layout/layout.h"
 #include "kit/navigation/locations.h"
@@ -140,7 +141,7 @@ void OrganisationsScreen::createOrganisationFlow()
     QPointer<OrganisationsScreen> self(this);
     cells::Container *container = &container_;
     async::spawn(QStringLiteral("create an organisation"), [self, container]() -> QCoro::Task<> {
-        std::vector<kit::CodeLabel> types(kOrganisationTypes.begin(), kOrganisationTypes.end());
+        std::vector<kit::CodeLabel> types(kit::organisationTypes.begin(), kit::organisationTypes.end());
         // Named: GCC 12 destroys a temporary argument of a co_await twice.
         OrganisationFormDialog::Options options{
             .title = [] { return text::tx("Créer une organisation", "Create an organisation"); },

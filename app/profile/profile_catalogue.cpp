@@ -3,6 +3,7 @@
 #include "kit/format/code_labels.h"
 #include "kit/format/countries.h"
 #include "kit/format/education_levels.h"
+#include "kit/format/organisation_types.h"
 #include "kit/format/formatters.h"
 #include "kit/format/json_readers.h"
 
@@ -105,15 +106,7 @@ Choices employmentTypeChoices()
 
 Choices organisationTypeChoices()
 {
-    static const Entry t[] = {{"association", "Association", "Association"},
-                              {"ngo", "ONG", "NGO"},
-                              {"sme", "PME", "SME"},
-                              {"startup", "Start-up", "Start-up"},
-                              {"cooperative", "Coopérative / GIC", "Cooperative"},
-                              {"public", "Organisme public", "Public body"},
-                              {"academic", "Établissement académique", "Academic institution"},
-                              {"other", "Autre", "Other"}};
-    return choicesOf(t);
+    return choicesOf(kit::organisationTypes);
 }
 
 Choices budgetBandChoices()
