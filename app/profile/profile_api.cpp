@@ -123,7 +123,9 @@ QCoro::Task<> awaitProfileSettled(cells::Container &container, std::shared_ptr<C
     });
     if (!container.read(profileProvider).isLoading())
         co_return;
-    co_await async::waitUntil(queue.get(), &ChangeQueue::profileSettled, [settled] { return *settled; },
+    // Named, not a temporary of the co_await: GCC 12 destroys such a temporary twice.
+    std::function<bool()> isSettled = [settled] { return *settled; };
+    co_await async::waitUntil(queue.get(), &ChangeQueue::profileSettled, std::move(isSettled),
                               std::chrono::steady_clock::now() + kTurnWait);
 }
 
@@ -456,7 +458,8 @@ QCoro::Task<> saveProfileChange(QWidget *screen, cells::Container &container, Pr
         });
     if (!started)
         co_return;
-    co_await async::waitUntil(queue.get(), &ChangeQueue::released, [done] { return *done; },
+    std::function<bool()> isReleased = [done] { return *done; }; // named: see awaitProfileSettled
+    co_await async::waitUntil(queue.get(), &ChangeQueue::released, std::move(isReleased),
                               std::chrono::steady_clock::now() + std::chrono::minutes(10));
 }
 

@@ -80,9 +80,10 @@ void ItemListView::setScrollsWithPage(bool on)
     setVerticalScrollBarPolicy(on ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     if (!on) {
         disconnect(pageConnection_);
-        if (page_)
-            page_->viewport()->removeEventFilter(this);
+        if (pageViewport_)
+            pageViewport_->removeEventFilter(this);
         page_ = nullptr;
+        pageViewport_ = nullptr;
         setMinimumHeight(0);
     }
     updateGeometry();
@@ -96,17 +97,20 @@ QAbstractScrollArea *ItemListView::page()
     QAbstractScrollArea *found = nullptr;
     for (QWidget *p = parentWidget(); p && !found; p = p->parentWidget())
         found = qobject_cast<QAbstractScrollArea *>(p);
-    if (found != page_) {
+    // Null when there is none or it is being destroyed (no longer a scroll area then).
+    auto *current = qobject_cast<QAbstractScrollArea *>(page_.data());
+    if (found != current) {
         disconnect(pageConnection_);
-        if (page_)
-            page_->viewport()->removeEventFilter(this);
+        if (pageViewport_)
+            pageViewport_->removeEventFilter(this);
         page_ = found;
-        if (page_) {
-            pageConnection_ = connect(page_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { relayout(Extent::inSight); });
-            page_->viewport()->installEventFilter(this);
+        pageViewport_ = found ? found->viewport() : nullptr;
+        if (found) {
+            pageConnection_ = connect(found->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { relayout(Extent::inSight); });
+            found->viewport()->installEventFilter(this);
         }
     }
-    return page_;
+    return found;
 }
 
 void ItemListView::bringIntoPage(int top, int bottom)
@@ -531,7 +535,7 @@ void ItemListView::scrollContentsBy(int, int)
 
 bool ItemListView::eventFilter(QObject *watched, QEvent *event)
 {
-    if (page_ && watched == page_->viewport()) {
+    if (pageViewport_ && watched == pageViewport_.data()) {
         if (event->type() == QEvent::Resize)
             scheduleLayout();
         return QAbstractScrollArea::eventFilter(watched, event);

@@ -104,7 +104,10 @@ private:
     QMetaObject::Connection focusConnection_;
     bool withPage_ = false;
     int pageTotal_ = 0;
-    QPointer<QAbstractScrollArea> page_;
+    // The page's scroll area, held as a QObject and its viewport: the list may hear of the
+    // page while the page is being destroyed, when it is no longer a scroll area to cast to.
+    QPointer<QObject> page_;
+    QPointer<QWidget> pageViewport_;
     QMetaObject::Connection pageConnection_;
 };
 
