@@ -3,6 +3,7 @@
 #include "kit/a11y/accessibility.h"
 
 #include "cv/cv_api.h"
+#include "cv/cv_export.h"
 #include "cv/cv_document_card.h"
 #include "cv/cv_editor.h"
 #include "cv/new_cv_dialog.h"
@@ -208,22 +209,8 @@ void CvDocumentsScreen::exportCvDocument(CvDocument document, QString format)
     kit::runScreenAction(
         this, container_,
         {.what = QStringLiteral("export a CV"), .buttons = {new_, import_}},
-        [this, self = QPointer<CvDocumentsScreen>(this), c = &container_, id = document.id,
-         name = cvExportFileName(document.title, format), format]() -> QCoro::Task<> {
-            // The bytes come first: a dialog is only opened for a file that can be written.
-            const QByteArray bytes = co_await api::fetchCvExport(engine::requireEngineClientForScreen(*c), id, format);
-            if (!self)
-                co_return;
-            kit::FileDialogRequest request;
-            request.title = text::tx("Exporter le CV", "Export CV");
-            request.mode = kit::FileDialogRequest::Mode::save;
-            request.suggestedName = name;
-            auto asked = c->read(kit::fileDialogProvider)(this, request);
-            const std::optional<QString> path = co_await std::move(asked);
-            if (!self || !path || path->isEmpty())
-                co_return;
-            kit::writeFileOrThrow(*path, bytes);
-            kit::showMessageSnackbar(this, text::tx("CV exporté", "CV exported"));
+        [this, c = &container_, id = document.id, name = cvExportFileName(document.title, format), format] {
+            return exportCvToFile(this, c, id, name, format);
         });
 }
 

@@ -1,6 +1,7 @@
 #include "cv/cv_editor.h"
 
 #include "cv/cv_api.h"
+#include "cv/cv_export.h"
 #include "cv/cv_derived_tabs.h"
 #include "cv/cv_review_api.h"
 #include "cv/cv_versions_tab.h"
@@ -370,21 +371,7 @@ void CvEditor::exportCvDocument(QString format)
         const QString name = cvExportFileName(copy_->title, format);
         kit::runScreenAction(
             this, container_, {.what = QStringLiteral("export a CV"), .buttons = {pdf_, docx_}},
-            [this, self, c = &container_, id = documentId_, name, format]() -> QCoro::Task<> {
-                const QByteArray bytes = co_await api::fetchCvExport(engine::requireEngineClientForScreen(*c), id, format);
-                if (!self)
-                    co_return;
-                kit::FileDialogRequest request;
-                request.title = text::tx("Exporter le CV", "Export CV");
-                request.mode = kit::FileDialogRequest::Mode::save;
-                request.suggestedName = name;
-                auto asked = c->read(kit::fileDialogProvider)(this, request);
-                const std::optional<QString> path = co_await std::move(asked);
-                if (!self || !path || path->isEmpty())
-                    co_return;
-                kit::writeFileOrThrow(*path, bytes);
-                kit::showMessageSnackbar(this, text::tx("CV exporté", "CV exported"));
-            });
+            [this, c = &container_, id = documentId_, name, format] { return exportCvToFile(this, c, id, name, format); });
     });
 }
 
