@@ -28,6 +28,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -209,6 +210,16 @@ CvEditor::~CvEditor()
                          container->invalidate(cvDocumentsProvider);
                      });
     }
+}
+
+void CvEditor::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (event->spontaneous() || !copy_->working || state_ == CvSaveState::saved || changes_ == 0)
+        return;
+    async::spawn(QStringLiteral("save a CV on leaving"), [this, self = QPointer<CvEditor>(this)]() -> QCoro::Task<> {
+        co_await saveCvDocument();
+    });
 }
 
 QString CvEditor::pageTitle() const

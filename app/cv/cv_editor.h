@@ -81,6 +81,11 @@ public:
     void exportCvDocument(QString format);
     void back();
 
+protected:
+    // Hidden by the application (its page left, and kept a while): the edits not sent yet
+    // go now, as they would when the editor closes.
+    void hideEvent(QHideEvent *event) override;
+
 private:
     void load(const CvDocument &document);
     void setState(CvSaveState state);

@@ -32,6 +32,7 @@
 #include <QBoxLayout>
 #include <QEasingCurve>
 #include <QGraphicsOpacityEffect>
+#include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPropertyAnimation>
@@ -261,6 +262,13 @@ void SearchScreen::analyse()
         return;
     auto controller = searchRunOf(container_);
     async::spawn(QStringLiteral("analyse the sentence"), [controller, text] { return controller->interpretQuery(text); });
+}
+
+void SearchScreen::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (!event->spontaneous())
+        restoredNotice_->hide();
 }
 
 void SearchScreen::follow(const SearchState &s)

@@ -77,6 +77,10 @@ public:
     // The History tab's page while it is shown, else null.
     SearchHistoryTab *historyPage() const;
 
+protected:
+    // The page left (and kept a while): the notice of a restored search was said.
+    void hideEvent(QHideEvent *event) override;
+
 private:
     void follow(const SearchState &state);
     // Tells readers how a run they saw going ended.

@@ -261,8 +261,12 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(f.location(), kit::locations::saved(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!f.screen(), 10000);
 
+        const int read = f.count("GET", QStringLiteral("/dashboard"));
         QTest::mouseClick(frame->items().front(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(f.location(), kit::locations::dashboard(), 10000);
+        // Back a moment later: the page as it was left, its data read again in place.
+        QCOMPARE(f.screen()->page(), page);
+        QTRY_COMPARE_WITH_TIMEOUT(f.count("GET", QStringLiteral("/dashboard")), read + 1, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(f.screen() && f.screen()->page(), 20000);
         page = f.screen()->page();
 

@@ -341,6 +341,63 @@ private Q_SLOTS:
         QCOMPARE(routeTable().size(), std::size_t(9 + 19));
     }
 
+    // A destination of Ctrl+1…9 left for another is kept hidden for the data's keep delay and
+    // comes back as it was left; other pages, another account, leaving the frame and the
+    // delay's end let it go.
+    void leftDestinationsAreKeptForAWhile()
+    {
+        using namespace std::chrono_literals;
+        RouterFixture f;
+        f.signIn(signedIn(true));
+        f.r().go(QStringLiteral("/search"));
+        QPointer<QWidget> search = f.r().currentPage();
+        auto *typed = new QLineEdit(search);
+        typed->setText(QStringLiteral("what the user typed"));
+        f.r().go(QStringLiteral("/dashboard"));
+        QVERIFY(search);
+        QVERIFY(search->isHidden());
+        QCOMPARE(f.r().keptPageCount(), 1);
+        f.r().go(QStringLiteral("/search"));
+        QCOMPARE(f.r().currentPage(), search.data());
+        QVERIFY(search->isVisibleTo(&f.host));
+        QCOMPARE(typed->text(), QStringLiteral("what the user typed"));
+        QCOMPARE(f.r().keptPageCount(), 1); // the dashboard now
+
+        // Not one of the nine: built anew each time.
+        f.r().go(QStringLiteral("/profile"));
+        QPointer<QWidget> profile = f.r().currentPage();
+        f.r().go(QStringLiteral("/search"));
+        QCOMPARE(f.r().currentPage(), search.data());
+        QTRY_VERIFY(profile.isNull());
+
+        // Another account sees nothing of the last one's pages.
+        f.r().go(QStringLiteral("/dashboard"));
+        QCOMPARE(f.r().keptPageCount(), 1);
+        auto other = signedIn(true);
+        std::get<accounts::SignedInState>(other).account.id = QStringLiteral("a2");
+        f.auth->publish(other);
+        QTRY_VERIFY(search.isNull());
+        QCOMPARE(f.r().keptPageCount(), 0);
+
+        // The delay, as long as the cells keep their data.
+        f.container.setKeepUnwatchedFor(20ms);
+        f.r().go(QStringLiteral("/search"));
+        search = f.r().currentPage();
+        f.r().go(QStringLiteral("/dashboard"));
+        QVERIFY(search);
+        QTRY_VERIFY(search.isNull());
+        QCOMPARE(f.r().keptPageCount(), 0);
+
+        // Out of the frame, the kept pages go with it.
+        f.container.setKeepUnwatchedFor(30s);
+        f.r().go(QStringLiteral("/search"));
+        search = f.r().currentPage();
+        f.r().go(QStringLiteral("/dashboard"));
+        f.r().go(QStringLiteral("/legal"));
+        QTRY_VERIFY(search.isNull());
+        QCOMPARE(f.r().keptPageCount(), 0);
+    }
+
     void frameSurvivesMovesBetweenFrameRoutes()
     {
         RouterFixture f;

@@ -272,10 +272,9 @@ private Q_SLOTS:
         QVERIFY(f.waitForList());
     }
 
-    // Many items: cards are built for the rows in sight only.
-    // A return within the keep delay shows the list at once from the kept cell and reads
-    // it again in place; once the delay has passed with the screen away, the cell is gone
-    // and the list loads from scratch.
+    // A return within the keep delay shows the page as it was left, its list at once, and
+    // reads the list again in place; once the delay has passed with the screen away, the
+    // page and then its cell are gone and the list loads from scratch.
     void returnShowsTheKeptListAndReadsItAgainInPlace()
     {
         using namespace std::chrono_literals;
@@ -289,33 +288,38 @@ private Q_SLOTS:
 
         QPointer<SavedScreen> left = f.page<SavedScreen>();
         QVERIFY(f.show(kit::locations::dashboard()));
-        QVERIFY(waitUntil([&] { return !left; }));
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
+        QVERIFY(left);
+        QVERIFY(!left->isVisible());
+        QCOMPARE(f.router()->keptPageCount(), 1);
         QVERIFY(f.container->exists(cell));
 
         f.tracking().addGeneratedItems(1);
         f.server->setDelay("GET", QStringLiteral("/api/v1/saved"), 3000ms);
         QVERIFY(f.showSaved());
+        QCOMPARE(f.page<SavedScreen>(), left.data());
         QCOMPARE(results()->shown(), kit::AsyncView::Shown::Data);
         auto *shown = f.listTab()->listView();
-        QVERIFY(shown);
+        QCOMPARE(shown, list);
         QVERIFY(f.waitForSavedQueries(2));
         QCOMPARE(shown->model().rowCount(), rows); // the answer is held: what was kept
+        QCOMPARE(results()->shown(), kit::AsyncView::Shown::Data);
         QVERIFY(waitUntil([&] { return shown->model().rowCount() == rows + 1; }, 10000));
         QCOMPARE(f.listTab()->listView(), shown);
         QCOMPARE(f.savedQueries().size(), 2);
 
         f.container->setKeepUnwatchedFor(10ms);
-        left = f.page<SavedScreen>();
         QVERIFY(f.show(kit::locations::dashboard()));
         QVERIFY(waitUntil([&] { return !left && !f.container->exists(cell); }));
+        QCOMPARE(f.router()->keptPageCount(), 0);
         QVERIFY(f.showSaved());
         QCOMPARE(results()->shown(), kit::AsyncView::Shown::Loading);
         QVERIFY(f.waitForList());
         QCOMPARE(f.listTab()->listView()->model().rowCount(), rows + 1);
     }
 
+    // Many items: cards are built for the rows in sight only.
     void buildsRowsInSight()
     {
         SavedFixture f;

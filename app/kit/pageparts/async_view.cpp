@@ -2,6 +2,10 @@
 #include "kit/a11y/focus_carry.h"
 #include "kit/theme/spacing.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 namespace tsy::kit {
 
 void AsyncView::init()
@@ -32,6 +36,22 @@ void AsyncView::present(Shown what, QWidget *widget)
     if (old) {
         old->hide();
         old->deleteLater();
+    }
+}
+
+void refreshShownData(QWidget *page)
+{
+    if (!page)
+        return;
+    std::vector<std::pair<cells::Container *, const cells::ProviderBase *>> done;
+    for (AsyncView *view : page->findChildren<AsyncView *>()) {
+        if (view->shown_ == AsyncView::Shown::Nothing || view->shown_ == AsyncView::Shown::Loading)
+            continue;
+        const std::pair key{view->container_, view->provider_};
+        if (std::find(done.begin(), done.end(), key) != done.end())
+            continue;
+        done.push_back(key);
+        key.first->invalidate(*key.second);
     }
 }
 

@@ -59,7 +59,7 @@ public:
     template <class T, class Builder>
     AsyncView(cells::Container &container, const cells::FutureProvider<T> &provider, Builder builder,
               Options<T> options = {}, QWidget *parent = nullptr)
-        : QWidget(parent)
+        : QWidget(parent), container_(&container), provider_(&provider)
     {
         init();
         std::function<void()> retry{};
@@ -116,9 +116,17 @@ private:
         }
     }
 
+    friend void refreshShownData(QWidget *page);
+
+    cells::Container *container_;
+    const cells::ProviderBase *provider_;
     QVBoxLayout *layout_ = nullptr;
     QPointer<QWidget> content_;
     Shown shown_ = Shown::Nothing;
 };
+
+// Reads again, in place, the cells that the views of `page` show (each cell once; a read
+// still going on is left to finish): for a page shown again after a while away.
+void refreshShownData(QWidget *page);
 
 } // namespace tsy::kit

@@ -7,8 +7,11 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tsy::router {
 namespace {
@@ -265,6 +268,73 @@ Router::Entry Router::makeEntry(const Resolved &resolved, bool pushed)
     return entry;
 }
 
+std::optional<Router::Entry> Router::resumeKept(const Resolved &resolved)
+{
+    if (resolved.error || !resolved.route || !resolved.route->inShell || !shell_)
+        return std::nullopt;
+    auto it = std::find_if(kept_.begin(), kept_.end(), [&](const Kept &k) { return k.location == resolved.location; });
+    if (it == kept_.end())
+        return std::nullopt;
+    QPointer<QWidget> page = it->page;
+    kept_.erase(it);
+    if (!page)
+        return std::nullopt;
+    Entry entry;
+    entry.location = resolved.location;
+    entry.match = resolved.match;
+    entry.inShell = true;
+    entry.page = page;
+    shell_->showPage(page, resolved.match->path);
+    return entry;
+}
+
+bool Router::keep(Entry &entry)
+{
+    if (!entry.page || !entry.inShell || entry.completion || !shell_ || !config_.keepsLeftPage
+        || !config_.keepLeftPageFor || !config_.keepsLeftPage(entry.location))
+        return false;
+    const std::chrono::milliseconds delay = config_.keepLeftPageFor();
+    if (delay <= std::chrono::milliseconds::zero())
+        return false;
+    auto same = std::find_if(kept_.begin(), kept_.end(), [&](const Kept &k) { return k.location == entry.location; });
+    if (same != kept_.end())
+        dropKept(same);
+    // It stays in the shell's stack, hidden: nothing of it is built or styled again when it
+    // comes back.
+    entry.page->hide();
+    const std::uint64_t epoch = ++keepEpoch_;
+    kept_.push_back({entry.location, entry.page, epoch});
+    QTimer::singleShot(delay, this, [this, epoch] {
+        auto it = std::find_if(kept_.begin(), kept_.end(), [epoch](const Kept &k) { return k.epoch == epoch; });
+        if (it != kept_.end())
+            dropKept(it);
+    });
+    return true;
+}
+
+void Router::dropKept(std::vector<Kept>::iterator at)
+{
+    QPointer<QWidget> page = at->page;
+    kept_.erase(at);
+    if (!page)
+        return;
+    if (shell_)
+        shell_->removePage(page);
+    page->hide();
+    page->deleteLater();
+}
+
+void Router::dropKeptPages()
+{
+    while (!kept_.empty())
+        dropKept(kept_.begin());
+}
+
+int Router::keptPageCount() const
+{
+    return int(std::count_if(kept_.begin(), kept_.end(), [](const Kept &k) { return !k.page.isNull(); }));
+}
+
 void Router::dropEntry(Entry &entry, std::optional<QVariant> result)
 {
     if (QWidget *page = entry.page) {
@@ -282,6 +352,7 @@ void Router::showTop()
 {
     const bool shellUsed = std::any_of(entries_.begin(), entries_.end(), [](const Entry &e) { return e.inShell; });
     if (shell_ && !shellUsed) {
+        dropKeptPages();
         view_->removeWidget(shell_);
         shell_->hide();
         shell_->deleteLater();
@@ -306,12 +377,22 @@ void Router::go(const QString &location)
     const Resolved resolved = resolve(location);
     if (entries_.size() == 1 && !resolved.error && entries_.front().location == resolved.location && entries_.front().page)
         return; // already there: keep the page and what the user typed in it
-    Entry entry = makeEntry(resolved);
+    std::optional<Entry> resumed = resumeKept(resolved);
+    Entry entry = resumed ? std::move(*resumed) : makeEntry(resolved);
     auto old = std::move(entries_);
     entries_.clear();
     entries_.push_back(std::move(entry));
     for (auto &e : old)
-        dropEntry(e, std::nullopt);
+        if (!keep(e))
+            dropEntry(e, std::nullopt);
+    if (resumed && config_.pageResumed) {
+        // Shown first, so that what the hook starts (a read again) meets a page in place.
+        const Entry &top = entries_.back();
+        if (top.inShell && shell_)
+            switchTo(view_, shell_);
+        if (QWidget *page = top.page)
+            config_.pageResumed(page);
+    }
     showTop();
 }
 

@@ -11,6 +11,11 @@
 // Path parameters and query values reach the pages percent-decoded ("+" is a
 // space in query values). A redirect that leaves the location where it is never
 // rebuilds the page.
+//
+// A shell page left by go() can be kept, hidden in the shell, for a short while: when its
+// location comes back meanwhile, that page shows again as it was left instead of a new one
+// (`keepsLeftPage`, `keepLeftPageFor`). Building a page again costs more than a frame; a
+// kept one only has to be painted.
 #pragma once
 
 #include <QMap>
@@ -22,7 +27,9 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <coroutine>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -96,6 +103,13 @@ struct RouterConfig {
     std::function<QWidget *(const QString &location)> notFoundPage;
     std::function<QWidget *(const QString &message)> errorPage;
     int redirectLimit = 5;
+    // Whether the shell page of `location` (as navigated to, query included) is kept when a
+    // go() leaves it; none keeps no page. Pushed pages are never kept.
+    std::function<bool(const QString &location)> keepsLeftPage;
+    // How long a left page is kept; asked as each page is left (zero or less keeps none).
+    std::function<std::chrono::milliseconds()> keepLeftPageFor;
+    // A kept page is shown again: called once it is the current page, before locationChanged.
+    std::function<void(QWidget *page)> pageResumed;
 };
 
 class Router : public QObject {
@@ -123,6 +137,9 @@ public:
     bool back(const QWidget *from);
     // Runs the redirect again for the current location.
     void refresh();
+    // Lets go of every page kept after it was left (they are deleted later).
+    void dropKeptPages();
+    int keptPageCount() const;
 
     QString location() const;
     // The match of the current page; none on the not-found and error pages.
@@ -166,8 +183,20 @@ private:
         std::shared_ptr<Completion> completion;
     };
 
+    struct Kept {
+        QString location;
+        QPointer<QWidget> page;
+        std::uint64_t epoch = 0;
+    };
+
     Resolved resolve(const QString &location) const;
     Entry makeEntry(const Resolved &resolved, bool pushed = false);
+    // The entry of a page kept for `resolved`'s location, shown again; none when no page
+    // is kept for it.
+    std::optional<Entry> resumeKept(const Resolved &resolved);
+    // Keeps the page of an entry a go() leaves, when it may be; whether it did.
+    bool keep(Entry &entry);
+    void dropKept(std::vector<Kept>::iterator at);
     void dropEntry(Entry &entry, std::optional<QVariant> result);
     void showTop();
     static void complete(const std::shared_ptr<Completion> &completion, std::optional<QVariant> result);
@@ -176,6 +205,8 @@ private:
     QPointer<QStackedWidget> view_;
     QPointer<ShellFrame> shell_;
     std::vector<Entry> entries_;
+    std::vector<Kept> kept_;
+    std::uint64_t keepEpoch_ = 0;
 };
 
 } // namespace tsy::router

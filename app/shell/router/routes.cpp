@@ -2,6 +2,8 @@
 #include "kit/pageparts/styled.h"
 
 #include "kit/a11y/accessibility.h"
+#include "kit/pageparts/async_view.h"
+#include "accounts/auth_state.h"
 
 #include "accounts/accounts_routes.h"
 #include "ai/ai_routes.h"
@@ -38,6 +40,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -188,6 +191,17 @@ router::RouterConfig buildConfig(cells::Container &container, std::shared_ptr<QP
         return redirectFor(c->read(accounts::authStateProvider), c->read(engine::engineSupervisorProvider), path);
     };
     config.buildShell = [c] { return buildAppFrame(*c); };
+    // The nine destinations that Ctrl+1…9 reach are the pages people go back and forth
+    // between: each one left is kept as long as its data would be, and shown again with its
+    // data read again in place. The forms further down (profile, help, settings) are built
+    // anew on each visit, and bring back what was typed in them themselves.
+    config.keepsLeftPage = [](const QString &location) {
+        const auto destinations = sidebarDestinations({});
+        const auto end = destinations.begin() + std::ptrdiff_t(std::min<std::size_t>(destinations.size(), 9));
+        return std::any_of(destinations.begin(), end, [&](const SidebarDestination &d) { return d.route == location; });
+    };
+    config.keepLeftPageFor = [c] { return c->keepUnwatchedFor(); };
+    config.pageResumed = [](QWidget *page) { kit::refreshShownData(page); };
     const auto backHome = [self] {
         if (auto r = *self)
             r->go(loc::home());
@@ -237,6 +251,18 @@ std::shared_ptr<kit::AppRouter> buildAppRouter(cells::Ref ref)
     // Every published change counts, not only changes of the run state.
     ref.listen(engine::engineSupervisorProvider, bump);
     ref.listen(accounts::authStateProvider, bump);
+    // Pages kept after they were left belong to the account that saw them: none outlives a
+    // lock, a sign-out or another account.
+    auto account = std::make_shared<QString>();
+    ref.listen(accounts::authStateProvider, [weak, account](const accounts::AuthState &state) {
+        const auto *in = accounts::signedIn(state);
+        const QString now = in ? in->account.id : QString();
+        if (now == *account && in)
+            return;
+        *account = now;
+        if (auto a = weak.lock())
+            a->router->dropKeptPages();
+    });
     return app;
 }
 
