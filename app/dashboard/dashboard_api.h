@@ -39,12 +39,14 @@ struct DashboardCounters {
     std::optional<std::int64_t> saved = 0;
     std::optional<std::int64_t> inProgress = 0;
     std::optional<std::int64_t> submitted = 0;
+    bool operator==(const DashboardCounters &) const = default;
 };
 
 struct DeadlineWindows {
     std::int64_t days7 = 0;
     std::int64_t days14 = 0;
     std::int64_t days30 = 0;
+    bool operator==(const DeadlineWindows &) const = default;
 };
 
 struct DeadlineItem {
@@ -53,23 +55,27 @@ struct DeadlineItem {
     kit::Checked<QString> effectiveDeadline;
     kit::Checked<std::int64_t> daysLeft; // a malformed count reads "—"
     std::optional<QString> applicationStatus;
+    bool operator==(const DeadlineItem &) const = default;
 };
 
 // One entry of `by_status`, in the engine's order; a missing or null count is 0.
 struct StatusCount {
     QString status;
     std::int64_t count = 0;
+    bool operator==(const StatusCount &) const = default;
 };
 
 struct FollowUp {
     QString savedId;
     QString title;
     kit::Checked<QString> submittedOn;
+    bool operator==(const FollowUp &) const = default;
 };
 
 struct UpcomingEvent {
     QString title;
     kit::Checked<QString> scheduledAt;
+    bool operator==(const UpcomingEvent &) const = default;
 };
 
 struct ActivityEntry {
@@ -78,11 +84,13 @@ struct ActivityEntry {
     QString rawText;
     kit::Checked<QString> createdAt;
     std::optional<std::int64_t> resultsCount = 0; // none: a malformed count, read "—"
+    bool operator==(const ActivityEntry &) const = default;
 };
 
 struct FailingSource {
     QString name;
     std::optional<std::int64_t> consecutiveFailures = 0; // none: a malformed count, read "—"
+    bool operator==(const FailingSource &) const = default;
 };
 
 struct SourceHealth {
@@ -90,6 +98,7 @@ struct SourceHealth {
     std::int64_t healthy = 0;
     std::int64_t total = 0;
     kit::ItemReads<FailingSource> failing;
+    bool operator==(const SourceHealth &) const = default;
 };
 
 struct PersonalStats {
@@ -97,6 +106,7 @@ struct PersonalStats {
     std::int64_t accepted = 0;
     std::optional<double> responseRate;        // a fraction; none also when outside 0..1
     std::optional<double> averageResponseDays; // none also when negative
+    bool operator==(const PersonalStats &) const = default;
 };
 
 // GET /dashboard.
@@ -113,11 +123,13 @@ struct DashboardSummary {
     kit::ItemReads<ActivityEntry> activity;
     SourceHealth sources;
     PersonalStats stats;
+    bool operator==(const DashboardSummary &) const = default;
 };
 
 struct CountedLabel {
     QString key; // a skill's label, a country or contract type code
     std::int64_t count = 0;
+    bool operator==(const CountedLabel &) const = default;
 };
 
 // GET /dashboard/market.
@@ -131,6 +143,7 @@ struct MarketStatistics {
     std::vector<CountedLabel> skills;
     std::vector<CountedLabel> countries;
     std::vector<CountedLabel> contracts;
+    bool operator==(const MarketStatistics &) const = default;
 };
 
 DashboardSummary readDashboardSummary(const boost::json::object &answer);

@@ -17,6 +17,7 @@ struct AmountRange {
     std::optional<std::int64_t> minMinor;
     std::optional<std::int64_t> maxMinor;
     std::optional<QString> currency;
+    bool operator==(const AmountRange &) const = default;
 };
 
 struct OpportunitySummary {
@@ -34,6 +35,7 @@ struct OpportunitySummary {
     bool isNew = false;
     bool isSaved = false;
     kit::Checked<std::int64_t> score; // 0..100
+    bool operator==(const OpportunitySummary &) const = default;
 };
 
 // The amount object under `key`: "min_minor", "max_minor", "currency". A negative amount or a

@@ -172,11 +172,14 @@ void ApplicationCalendar::present(QWidget *widget)
     }
 }
 
-void ApplicationCalendar::fetch()
+void ApplicationCalendar::refreshInPlace() { fetch(true); }
+
+void ApplicationCalendar::fetch(bool keepShown)
 {
     // Only the answer for the month shown when it lands is applied.
     const std::uint64_t generation = ++generation_;
-    present(new kit::LoadingState);
+    if (!keepShown)
+        present(new kit::LoadingState);
     // Named copies, not a structured binding: clang 14 cannot capture one.
     const auto range = monthRange(month_);
     const QDate start = range.first;

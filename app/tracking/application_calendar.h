@@ -5,6 +5,7 @@
 #pragma once
 
 #include "kit/pageparts/icons.h"
+#include "kit/pageparts/refresh_in_place.h"
 #include "kit/widgets/icon_button.h"
 #include "platform/cells/cells.h"
 #include "tracking/saved_lists_api.h"
@@ -39,7 +40,7 @@ kit::Icon calendarEntryIcon(const QString &type);
 // a readable date last.
 CalendarEntries inDateOrder(CalendarEntries entries);
 
-class ApplicationCalendar : public QWidget {
+class ApplicationCalendar : public QWidget, public kit::RefreshesInPlace {
     Q_OBJECT
 public:
     explicit ApplicationCalendar(cells::Container &container, QWidget *parent = nullptr);
@@ -61,9 +62,11 @@ public:
     QList<QWidget *> entryRows() const;
     // How many answers came back, the ones for a month no longer shown included.
     int answersLanded() const { return answersLanded_; }
+    // The month shown is read again; its entries stay until the answer.
+    void refreshInPlace() override;
 
 private:
-    void fetch();
+    void fetch(bool keepShown = false);
     void present(QWidget *widget);
     void showEntries(const CalendarEntries &entries);
     void applyTexts();

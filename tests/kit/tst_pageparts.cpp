@@ -307,6 +307,48 @@ private Q_SLOTS:
         QVERIFY(view.content() != shown);
     }
 
+    // A refresh that brings the same value (a page come back to data that did not change)
+    // builds nothing and updates nothing: the cell hands over the value already shown.
+    void refreshOfTheSameValueTouchesNothing_data()
+    {
+        QTest::addColumn<bool>("inPlace");
+        QTest::newRow("with update") << true;
+        QTest::newRow("without update") << false;
+    }
+    void refreshOfTheSameValueTouchesNothing()
+    {
+        QFETCH(bool, inPlace);
+        cells::Container container;
+        auto answers = std::make_shared<Answers>();
+        answerWith(container, answers);
+        int built = 0;
+        int updated = 0;
+        AsyncView::Options<int> options;
+        if (inPlace)
+            options.update = [&updated](QWidget *, const int &) { ++updated; };
+        AsyncView view(container, valueProvider, [&built](const int &v) {
+            ++built;
+            return dataLabel(v);
+        }, options);
+        answers->pending.back().set(1);
+        const auto before = container.read(valueProvider).shared();
+        QWidget *shown = view.content();
+
+        container.invalidate(valueProvider);
+        answers->pending.back().set(1);
+        QCOMPARE(container.read(valueProvider).shared(), before);
+        QVERIFY(!container.read(valueProvider).isLoading());
+        QCOMPARE(built, 1);
+        QCOMPARE(updated, 0);
+        QCOMPARE(view.content(), shown);
+
+        container.invalidate(valueProvider);
+        answers->pending.back().set(2);
+        QVERIFY(container.read(valueProvider).shared() != before);
+        QCOMPARE(built, inPlace ? 1 : 2);
+        QCOMPARE(updated, inPlace ? 1 : 0);
+    }
+
     // A view opened while its cell reads again (a screen that came back to kept data) shows
     // the data at once, not Loading, and then the new data in place.
     void viewOpenedDuringARefreshShowsTheKeptData()

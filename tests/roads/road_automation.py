@@ -118,7 +118,10 @@ def in_french(r):
     road_settings.choose_french(r)
     r.keys.key("ctrl+5")
     r.arrived("Candidatures Automatiques")
+    # Back within moments, the page is as it was left, on its journal, said in French.
+    r.see("check box", "Actions requises seulement")
     r.see("push button", "Arrêt d'urgence")
+    r.click("page tab", "Vue d'ensemble")
     r.see("heading", "Conditions pour activer")
     r.see("heading", "Désactivé")
     time.sleep(1)

@@ -6,11 +6,14 @@
 
 #include "kit/pageparts/states.h"
 #include "kit/widgets/compact_row.h"
+#include "tracking/saved_screen.h"
 #include "saved_lists_double.h"
 
 #include <QFile>
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
+#include <QTabBar>
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
@@ -212,6 +215,35 @@ private Q_SLOTS:
             texts << label->text();
         QVERIFY(texts.contains(QStringLiteral("No deadlines this month.")));
         QCOMPARE(calendarQueries(f).size(), 2);
+    }
+
+    // Back on the saved page a moment later: the calendar as it was left, on its month,
+    // reads that month again and keeps its entries until the answer.
+    void comesBackOnItsMonthAndReadsItAgainInPlace()
+    {
+        using namespace std::chrono_literals;
+        SavedFixture f;
+        const json::object entry{{"type", "deadline"}, {"title", "Bourse"}, {"date", "2031-02-10"}, {"saved_id", "saved-1"}};
+        answerCalendar(f, json::array{entry});
+        QVERIFY(f.showSaved());
+        f.page<SavedScreen>()->tabBar()->setCurrentIndex(2);
+        QTRY_VERIFY_WITH_TIMEOUT(f.calendar() && f.calendar()->answersLanded() == 1, 10000);
+        QPointer<ApplicationCalendar> calendar = f.calendar();
+        calendar->nextMonth();
+        QTRY_COMPARE_WITH_TIMEOUT(calendar->entryRows().size(), 1, 10000);
+        const QDate month = calendar->month();
+
+        QVERIFY(f.show(kit::locations::dashboard()));
+        answerCalendar(f, json::array{entry, entry});
+        f.server->setDelay("GET", kCalendarPath, 300ms);
+        QVERIFY(f.showSaved());
+        QCOMPARE(f.calendar(), calendar.data());
+        QCOMPARE(calendar->month(), month);
+        QCOMPARE(calendar->entryRows().size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(calendarQueries(f).size(), 3, 10000);
+        QCOMPARE(calendarQueries(f).last(), calendarQueries(f).at(1));
+        QVERIFY(!qobject_cast<kit::LoadingState *>(calendar->content()));
+        QTRY_COMPARE_WITH_TIMEOUT(calendar->entryRows().size(), 2, 10000);
     }
 
     // January's answer arrives after February is shown: February stays.

@@ -8,6 +8,7 @@
 
 #include <boost/json.hpp>
 
+#include <concepts>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -104,9 +105,15 @@ public:
         c.malformed_ = true;
         return c;
     }
-    // A value came but lies outside the field's range. (Comparisons are std::optional's:
-    // they see the value only.)
+    // A value came but lies outside the field's range. (Comparisons with a value or an
+    // optional are std::optional's: they see the value only; two readings compare both.)
     bool malformed() const { return malformed_; }
+    template <class A, class B>
+        requires std::same_as<A, Checked> && std::same_as<B, Checked>
+    friend bool operator==(const A &a, const B &b)
+    {
+        return a.malformed_ == b.malformed_ && static_cast<const std::optional<T> &>(a) == static_cast<const std::optional<T> &>(b);
+    }
     // The value, the fallback when none came; nothing when the value was malformed.
     std::optional<T> orWhenMissing(T fallback) const
     {

@@ -1,5 +1,6 @@
 #include "kit/pageparts/async_view.h"
 #include "kit/a11y/focus_carry.h"
+#include "kit/pageparts/refresh_in_place.h"
 #include "kit/theme/spacing.h"
 
 #include <algorithm>
@@ -53,6 +54,9 @@ void refreshShownData(QWidget *page)
         done.push_back(key);
         key.first->invalidate(*key.second);
     }
+    for (QWidget *part : page->findChildren<QWidget *>())
+        if (auto *reader = dynamic_cast<RefreshesInPlace *>(part))
+            reader->refreshInPlace();
 }
 
 } // namespace tsy::kit

@@ -29,6 +29,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 namespace tsy::kit {
 
@@ -105,11 +106,17 @@ private:
                 present(Shown::Empty, options.emptyState());
                 return;
             }
+            // Read again and found the same (the cell then hands over the value shown):
+            // nothing to build or lay out again.
+            if (shown_ == Shown::Data && content_ && shownData_ == value.shared())
+                return;
             if (options.update && shown_ == Shown::Data && content_) {
                 options.update(content_, data);
+                shownData_ = value.shared();
                 return;
             }
             present(Shown::Data, build(data));
+            shownData_ = value.shared();
         } catch (...) {
             // The value could not be shown: as good as a failed load, and Retry loads again.
             present(Shown::Error, new ErrorState(std::current_exception(), retry));
@@ -123,10 +130,13 @@ private:
     QVBoxLayout *layout_ = nullptr;
     QPointer<QWidget> content_;
     Shown shown_ = Shown::Nothing;
+    // The cell's value the builder's widget shows.
+    std::shared_ptr<const void> shownData_;
 };
 
 // Reads again, in place, the cells that the views of `page` show (each cell once; a read
-// still going on is left to finish): for a page shown again after a while away.
+// still going on is left to finish), and asks its parts that read without a cell
+// (RefreshesInPlace) to do the same: for a page shown again after a while away.
 void refreshShownData(QWidget *page);
 
 } // namespace tsy::kit

@@ -27,6 +27,7 @@
 
 #include <any>
 #include <chrono>
+#include <concepts>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -35,8 +36,10 @@
 #include <optional>
 #include <stdexcept>
 #include <unordered_map>
+#include <type_traits>
 #include <unordered_set>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace tsy::cells {
@@ -86,6 +89,15 @@ public:
         v.loading_ = true;
         return v;
     }
+    // Settled on the data held already (a read again that brought the same): the very same
+    // value, so that a watcher that has shown it can tell nothing changed.
+    AsyncValue settledOnSameData() const
+    {
+        AsyncValue v;
+        v.loading_ = false;
+        v.data_ = data_;
+        return v;
+    }
 
     bool isLoading() const { return loading_; }
     bool isRefreshing() const { return loading_ && (data_ || error_); }
@@ -101,6 +113,8 @@ public:
         return *data_;
     }
     const T *valueOrNull() const { return data_.get(); }
+    // The value held, shared: two results holding the very same value hold one pointer.
+    std::shared_ptr<const T> shared() const { return data_; }
     std::exception_ptr error() const { return error_; }
 
 private:
@@ -458,6 +472,23 @@ private:
     Builder builder_;
 };
 
+namespace detail {
+// Whether two values of T can be compared. The standard containers declare == whatever their
+// elements are, so they are looked through.
+template <class T>
+struct Comparable : std::bool_constant<std::equality_comparable<T>> {};
+template <class T, class A>
+struct Comparable<std::vector<T, A>> : Comparable<T> {};
+template <class T>
+struct Comparable<std::optional<T>> : Comparable<T> {};
+template <class... T>
+struct Comparable<std::variant<T...>> : std::conjunction<Comparable<T>...> {};
+template <class A, class B>
+struct Comparable<std::pair<A, B>> : std::conjunction<Comparable<A>, Comparable<B>> {};
+template <class K, class V, class C, class A>
+struct Comparable<std::map<K, V, C, A>> : std::conjunction<Comparable<K>, Comparable<V>> {};
+} // namespace detail
+
 // Future cell: loads a value; watchers see AsyncValue<T>.
 template <class T>
 class FutureProvider : public ProviderBase {
@@ -495,6 +526,11 @@ public:
             auto node = std::static_pointer_cast<Node>(weak.lock());
             if (!node || node->disposed() || node->generation() != generation)
                 co_return;
+            if constexpr (detail::Comparable<T>::value) {
+                const AsyncValue<T> *before = node->value_ ? &*node->value_ : nullptr;
+                if (before && before->hasValue() && result->hasData() && before->value() == result->value())
+                    result = before->settledOnSameData();
+            }
             node->value_ = std::move(*result);
             if (!node->building())
                 node->notifyChanged();
