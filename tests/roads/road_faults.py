@@ -56,9 +56,13 @@ def away(r):
 
 
 def open_cv(r):
-    """My CV, then its first CV in the editor; on a profile with none, a blank one made (cv-1)."""
+    """My CV, then its first CV in the editor; on a profile with none, a blank one made (cv-1).
+    Back on My CV a moment after leaving it, the page is as it was left: the editor open."""
     r.keys.key("ctrl+3")
-    r.see("heading", "My CV & Documents")
+    shown = wait_for(lambda: r.bus.find("heading", "My CV & Documents") or r.bus.find("push button", "Back"),
+                     20, "My CV's list or its editor", pump=r.bus.pump)
+    if shown.getRoleName() == "push button":
+        return
     found = wait_for(lambda: r.bus.find("push button", "Edit") or r.bus.find(None, re.compile("^No CVs created yet")),
                      20, "the CV list", pump=r.bus.pump)
     if found.getRoleName() == "push button":

@@ -31,7 +31,11 @@ void AsyncView::present(Shown what, QWidget *widget)
     if (widget) {
         widget->setParent(this);
         layout_->addWidget(widget);
-        widget->show();
+        // Shown now only where the view is on screen. A view still being built (a page made
+        // with its data at hand) shows it with itself: shown here, the widget would be
+        // styled at once, and styled again when the page joins the window.
+        if (isVisible())
+            widget->show();
         carry.giveTo(widget);
     }
     if (old) {

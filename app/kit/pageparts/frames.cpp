@@ -13,20 +13,51 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
+#include <QPointer>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace tsy::kit {
 
+namespace {
+
+// Takes its content as it is first shown, when the page it is on is in the window: the content
+// is styled and measured there, once. Taken at once, it would be styled while the page is put
+// together (showing it polishes it) and styled again as the page joins the window, since the
+// application's style sheet restyles every widget moved under it; and it would be measured for
+// its scroll bars at each move. Until then the content is a child of the viewport.
+class PageScrollArea : public QScrollArea {
+public:
+    PageScrollArea(QWidget *content, QWidget *parent) : QScrollArea(parent), pending_(content)
+    {
+        content->setParent(viewport());
+    }
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        if (QWidget *content = pending_) {
+            pending_ = nullptr;
+            setWidget(content);
+            content->setAutoFillBackground(false);
+        }
+        QScrollArea::showEvent(event);
+    }
+
+private:
+    QPointer<QWidget> pending_;
+};
+
+} // namespace
+
 QScrollArea *scrollArea(QWidget *content, QWidget *parent)
 {
-    auto *area = new QScrollArea(parent);
+    auto *area = new PageScrollArea(content, parent);
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
     // A container, not a control: no Tab stop, and never where the focus lands.
     area->setFocusPolicy(Qt::NoFocus);
-    area->setWidget(content);
     area->viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);
     return area;

@@ -57,16 +57,21 @@ AccountBadge::AccountBadge(QWidget *parent) : QAbstractButton(parent)
 
 void AccountBadge::setAccount(const accounts::Account &account)
 {
+    const bool changed = !(account_ == account);
     account_ = account;
     setToolTip(text::plainToolTip(account.displayName));
     setAccessibleName(account.displayName);
     // Said after the name; the tooltip is rich text, which readers would spell out.
     setAccessibleDescription(statusLine());
-    update();
+    // Asked on every page change: only a change repaints.
+    if (changed)
+        update();
 }
 
 void AccountBadge::setCollapsed(bool collapsed)
 {
+    if (collapsed == collapsed_)
+        return;
     collapsed_ = collapsed;
     update();
 }

@@ -78,6 +78,9 @@ void SidebarItem::setSelected(bool selected)
 
 void SidebarItem::setCollapsed(bool collapsed)
 {
+    // Asked on every page change: only a change repaints.
+    if (collapsed == collapsed_)
+        return;
     collapsed_ = collapsed;
     updateAccessibility();
     update();
