@@ -105,6 +105,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    stubPaintingWhenAsked();
     text::Localization::instance().setLanguage(text::Language::English);
     kit::ThemeManager::instance().apply(false);
     benchmark::Initialize(&argc, argv);

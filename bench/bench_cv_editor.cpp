@@ -17,6 +17,7 @@
 
 #include "cv_store.h"
 #include "paint_counter.h"
+#include "paints_inside.h"
 #include "screen_fixture.h"
 
 #include <QApplication>
@@ -117,8 +118,14 @@ void keystrokeToRepaint(benchmark::State &state)
     for (auto _ : state) {
         e.paints.count = 0;
         QTest::keyClick(e.field, Qt::Key_A);
-        while (e.paints.count == 0)
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        // A frame that never paints stops the benchmark rather than make it wait for ever.
+        const auto deadline = std::chrono::steady_clock::now() + 2s;
+        while (e.paints.count == 0 && std::chrono::steady_clock::now() < deadline)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (e.paints.count == 0) {
+            state.SkipWithError("the field was not painted");
+            break;
+        }
         state.PauseTiming();
         if (e.field->text().size() > 40)
             e.field->setText(QStringLiteral("name"));
@@ -151,6 +158,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    stubPaintingWhenAsked();
     kit::ThemeManager::instance().apply(false);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

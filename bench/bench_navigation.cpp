@@ -18,6 +18,7 @@
 #include "shell/frame/app_frame.h"
 #include "shell/frame/sidebar_destinations.h"
 
+#include "paints_inside.h"
 #include "screen_fixture.h"
 
 #include <QApplication>
@@ -247,6 +248,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    stubPaintingWhenAsked();
     kit::ThemeManager::instance().apply(false);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

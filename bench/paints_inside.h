@@ -34,6 +34,26 @@ struct PaintsInside : QObject {
     int count = 0;
 };
 
+// With TSY_BENCH_STUB_PAINT set, no widget paints: each one has its updates turned off as it is
+// polished, so Qt sends it no paint event at all (a program that stopped painting). Every paint
+// benchmark must then stop with its error rather than report a faster frame. Called in main,
+// after the QApplication is made.
+struct PaintStub : QObject {
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Polish && watched->isWidgetType())
+            static_cast<QWidget *>(watched)->setUpdatesEnabled(false);
+        return false;
+    }
+};
+inline void stubPaintingWhenAsked()
+{
+    if (!qEnvironmentVariableIsSet("TSY_BENCH_STUB_PAINT"))
+        return;
+    static PaintStub stub;
+    QCoreApplication::instance()->installEventFilter(&stub);
+}
+
 // Posted events and the window system's (the expose of a window just shown: until it comes,
 // a repaint draws nothing).
 inline void settleEvents()
