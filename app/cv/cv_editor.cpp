@@ -193,10 +193,16 @@ CvEditor::~CvEditor()
     if (copy_->working && (state_ != CvSaveState::saved || line_->busy) && changes_ > 0) {
         json::object body = cvSaveBody(copy_->title, copy_->templateId, copy_->language, *copy_->working);
         async::spawn(QStringLiteral("save a CV on leaving"),
-                     [container = &container_, id = documentId_, line = line_, host = QPointer<QWidget>(window()),
-                      body = std::move(body)]() mutable -> QCoro::Task<> {
-                         while (line->busy)
+                     [container = QPointer<cells::Container>(&container_), id = documentId_, line = line_,
+                      host = QPointer<QWidget>(window()), body = std::move(body)]() mutable -> QCoro::Task<> {
+                         while (line->busy) {
                              co_await qCoro(line.get(), &CvSaveLine::idle);
+                             // The container may have gone meanwhile (the program ending).
+                             if (!container)
+                                 co_return;
+                         }
+                         if (!container)
+                             co_return;
                          line->busy = true;
                          try {
                              co_await api::updateCvDocument(engine::requireEngineClientForScreen(*container), id, std::move(body));
@@ -207,7 +213,8 @@ CvEditor::~CvEditor()
                              co_return;
                          }
                          line->finish();
-                         container->invalidate(cvDocumentsProvider);
+                         if (container)
+                             container->invalidate(cvDocumentsProvider);
                      });
     }
 }
@@ -215,7 +222,9 @@ CvEditor::~CvEditor()
 void CvEditor::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
-    if (event->spontaneous() || !copy_->working || state_ == CvSaveState::saved || changes_ == 0)
+    // Only a page left in a window that stays: a window closing or going away (the program
+    // quitting) hides everything in it too, and its last writes have their own way out.
+    if (event->spontaneous() || !window()->isVisible() || !copy_->working || state_ == CvSaveState::saved || changes_ == 0)
         return;
     async::spawn(QStringLiteral("save a CV on leaving"), [this, self = QPointer<CvEditor>(this)]() -> QCoro::Task<> {
         co_await saveCvDocument();

@@ -16,9 +16,11 @@ QCoro::Task<> LastWrites::finishAll(std::chrono::milliseconds limit)
 {
     QPointer<LastWrites> self(this);
     auto left = std::make_shared<int>(0);
-    for (const auto &[owner, write] : writes_) {
-        if (!owner)
+    for (const auto &entry : writes_) {
+        if (!entry.first)
             continue;
+        // A named copy, not the structured binding: clang 14 cannot capture one.
+        const auto write = entry.second;
         ++*left;
         async::spawn(QStringLiteral("finish a write before quitting"), [self, left, write]() -> QCoro::Task<> {
             std::exception_ptr failure;
