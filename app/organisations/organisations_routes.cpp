@@ -1,4 +1,5 @@
 #include "organisations/organisations_routes.h"
+#include "kit/pageparts/async_view.h"
 
 #include "kit/navigation/locations.h"
 #include "kit/navigation/navigation.h"
@@ -6,6 +7,8 @@
 #include "organisations/organisations_api.h"
 #include "organisations/organisations_screen.h"
 #include "sync/sync_action.h"
+
+#include <QPushButton>
 
 namespace tsy::organisations {
 

@@ -1,6 +1,7 @@
 #include "organisations/organisations_screen.h"
 
 #include "kit/a11y/focus_carry.h"
+#include "kit/actions/screen_action.h"
 #include "kit/dialogs/dialogs.h"
 #include "kit/format/organisation_types.h"
 #include "kit/forms/form_parts.h"
