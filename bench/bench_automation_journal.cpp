@@ -5,13 +5,10 @@
 #include "automation/automation_api.h"
 #include "automation/automation_journal_tab.h"
 #include "kit/format/item_read.h"
-#include "kit/theme/theme.h"
 #include "kit/widgets/item_list_view.h"
-#include "platform/text/text.h"
 
 #include "paints_inside.h"
 
-#include <QApplication>
 #include <QScrollBar>
 
 #include <benchmark/benchmark.h>
@@ -100,16 +97,4 @@ BENCHMARK(journalScrollAPage)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    stubPaintingWhenAsked();
-    text::Localization::instance().setLanguage(text::Language::English);
-    kit::ThemeManager::instance().apply(false);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return runWidgetBenchmarks(argc, argv); }

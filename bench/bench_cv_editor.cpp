@@ -11,7 +11,6 @@
 #include "kit/forms/form_field.h"
 #include "kit/navigation/locations.h"
 #include "kit/settings/preferences.h"
-#include "kit/theme/theme.h"
 #include "kit/widgets/icon_button.h"
 #include "shell/frame/app_frame.h"
 
@@ -20,7 +19,6 @@
 #include "paints_inside.h"
 #include "screen_fixture.h"
 
-#include <QApplication>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -153,15 +151,4 @@ void saveBody(benchmark::State &state)
 BENCHMARK(keystrokeToRepaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(saveBody)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    stubPaintingWhenAsked();
-    kit::ThemeManager::instance().apply(false);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::_Exit(0); // the editor and its double are left to the process's end
-}
+int main(int argc, char **argv) { return runWidgetBenchmarks(argc, argv, true); }

@@ -14,7 +14,6 @@
 #include "kit/pageparts/states.h"
 #include "kit/settings/preferences.h"
 #include "kit/settings/settings.h"
-#include "kit/theme/theme.h"
 #include "shell/frame/app_frame.h"
 #include "shell/frame/sidebar_destinations.h"
 
@@ -243,15 +242,4 @@ BENCHMARK(firstVisit)->Apply(nineDestinations)->Unit(benchmark::kMillisecond);
 BENCHMARK(revisit)->Apply(nineDestinations)->Unit(benchmark::kMillisecond);
 BENCHMARK(visitLoop)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    stubPaintingWhenAsked();
-    kit::ThemeManager::instance().apply(false);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::_Exit(0); // the frame and its double are left to the process's end
-}
+int main(int argc, char **argv) { return runWidgetBenchmarks(argc, argv, true); }

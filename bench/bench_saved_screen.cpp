@@ -5,9 +5,7 @@
 // a card is held over it (under 8 ms). A frame that painted none of the screen's rows or
 // columns fails its benchmark. Run on the offscreen platform unless another is set.
 #include "kit/format/countries.h"
-#include "kit/theme/theme.h"
 #include "kit/widgets/item_list_view.h"
-#include "platform/text/text.h"
 #include "tracking/application_board.h"
 #include "tracking/saved_list_tab.h"
 #include "tracking/saved_lists_api.h"
@@ -15,7 +13,6 @@
 #include "paint_counter.h"
 #include "paints_inside.h"
 
-#include <QApplication>
 #include <QDragEnterEvent>
 #include <QDragLeaveEvent>
 #include <QMimeData>
@@ -201,16 +198,4 @@ BENCHMARK(boardDragOverHighlight)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    stubPaintingWhenAsked();
-    text::Localization::instance().setLanguage(text::Language::English);
-    kit::ThemeManager::instance().apply(false);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return runWidgetBenchmarks(argc, argv); }

@@ -4,12 +4,10 @@
 // that painted none fails the benchmark, so a change that stops painting cannot look faster.
 // Run on the offscreen platform unless another is set.
 #include "kit/format/countries.h"
-#include "kit/theme/theme.h"
 #include "kit/widgets/item_list_model.h"
 #include "kit/widgets/item_list_view.h"
 #include "opportunities/opportunities_api.h"
 #include "opportunities/opportunity_card.h"
-#include "platform/text/text.h"
 
 #include "paint_counter.h"
 #include "paints_inside.h"
@@ -180,16 +178,4 @@ BENCHMARK(scrollAtThreeHundred)->Arg(0)->Arg(48)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    stubPaintingWhenAsked();
-    text::Localization::instance().setLanguage(text::Language::English);
-    kit::ThemeManager::instance().apply(false);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return runWidgetBenchmarks(argc, argv); }

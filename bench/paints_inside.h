@@ -2,12 +2,18 @@
 // whose frame painted none of it, and one settled paint of a widget.
 #pragma once
 
+#include "kit/theme/theme.h"
+#include "platform/text/text.h"
+
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
 #include <QWidget>
 
 #include <benchmark/benchmark.h>
+
+#include <cstdlib>
 
 // Counts the paint events of the widgets inside `root` (not of `root` itself, which a
 // repaint paints whatever became of its content), for as long as it lives.
@@ -68,4 +74,24 @@ inline void settledPaint(QWidget &w)
     settleEvents();
     w.repaint();
     settleEvents();
+}
+
+// The main of a widget bench: the offscreen platform unless another is set, painting stubbed
+// out when asked, English and the light theme, then the benchmarks. With `leaveToTheEnd`, the
+// process ends at once after them: what the benches made and never destroy (a fixture with its
+// engine double) is left to the process's end rather than outlive the application.
+inline int runWidgetBenchmarks(int argc, char **argv, bool leaveToTheEnd = false)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    stubPaintingWhenAsked();
+    tsy::text::Localization::instance().setLanguage(tsy::text::Language::English);
+    tsy::kit::ThemeManager::instance().apply(false);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (leaveToTheEnd)
+        std::_Exit(0);
+    return 0;
 }

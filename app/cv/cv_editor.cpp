@@ -201,8 +201,6 @@ CvEditor::~CvEditor()
                              if (!container)
                                  co_return;
                          }
-                         if (!container)
-                             co_return;
                          line->busy = true;
                          try {
                              co_await api::updateCvDocument(engine::requireEngineClientForScreen(*container), id, std::move(body));

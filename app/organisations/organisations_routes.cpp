@@ -1,7 +1,7 @@
 #include "organisations/organisations_routes.h"
-#include "kit/pageparts/async_view.h"
 
 #include "kit/navigation/locations.h"
+#include "kit/pageparts/async_view.h"
 #include "kit/navigation/navigation.h"
 #include "organisations/organisation_detail_screen.h"
 #include "organisations/organisations_api.h"

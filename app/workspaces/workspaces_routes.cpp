@@ -1,8 +1,8 @@
 #include "workspaces/workspaces_routes.h"
-#include "kit/pageparts/async_view.h"
 
 #include "kit/navigation/locations.h"
 #include "kit/navigation/navigation.h"
+#include "kit/pageparts/async_view.h"
 #include "workspaces/workspace_detail_screen.h"
 #include "workspaces/workspaces_screen.h"
 
