@@ -98,8 +98,10 @@ LaidOutText::LaidOutText(const QFont &font, int flags, const QString &text, Qt::
             break;
         line.setLineWidth(lineWidth);
         height += leading_;
+        // Lines on whole pixels, each as high as its font without rounding, as drawText has them.
+        height = qCeil(height);
         line.setPosition(QPointF(0., height));
-        height += line.height();
+        height += line.ascent() + line.descent();
     }
     layout_.endLayout();
     // drawText moves a right-aligned right-to-left line by the width of its trailing spaces,
@@ -128,28 +130,25 @@ void LaidOutText::draw(QPainter &painter, const QRectF &rect) const
     while (lines < layout_.lineCount()) {
         const QTextLine line = layout_.lineAt(lines++);
         height += leading_;
-        height += line.height();
+        height = qCeil(height);
+        height += line.ascent() + line.descent();
         width = std::max(width, line.naturalTextWidth());
         if (!dontClip && height >= rect.height())
             break;
     }
-    const QTransform::TransformationType type = painter.transform().type();
     qreal yoff = 0;
     qreal xoff = 0;
     if (flags_ & Qt::AlignBottom) {
         yoff = rect.height() - height;
     } else if (flags_ & Qt::AlignVCenter) {
         yoff = (rect.height() - height) / 2;
-        const qreal scale = painter.transform().m22();
-        if (type <= QTransform::TxScale && scale != 0)
-            yoff = -qRound(-yoff * scale) / scale;
     }
     if (flags_ & Qt::AlignRight) {
         xoff = rect.width() - width;
     } else if (flags_ & Qt::AlignHCenter) {
         xoff = (rect.width() - width) / 2;
         const qreal scale = painter.transform().m11();
-        if (type <= QTransform::TxScale && scale != 0)
+        if (painter.transform().type() <= QTransform::TxScale && scale != 0)
             xoff = qRound(xoff * scale) / scale;
     }
     const QRectF bounds(rect.x() + xoff, rect.y() + yoff, width, height);
