@@ -188,6 +188,13 @@ const LaidOutText *LaidOutTextCache::find(const QPainter &painter, const QRect &
     return laidOut->isExact() ? laidOut : nullptr;
 }
 
+LaidOutTextCache &sharedLaidOutTexts()
+{
+    // A few screens of labels and card lines.
+    static LaidOutTextCache cache(1000);
+    return cache;
+}
+
 void LaidOutText::setEnabled(bool enabled) { enabled_ = enabled; }
 
 bool LaidOutText::isEnabled() { return enabled_; }

@@ -72,4 +72,7 @@ private:
 
 size_t qHash(const LaidOutTextCache::Key &key, size_t seed = 0);
 
+// The texts laid out for the application's style and the widgets that paint their own lines.
+LaidOutTextCache &sharedLaidOutTexts();
+
 } // namespace tsy::kit

@@ -138,7 +138,7 @@ public:
     {
         setObjectName(QStringLiteral("tessaryn"));
         // The laid out texts hold the fonts' glyphs of before.
-        connect(qApp, &QGuiApplication::fontDatabaseChanged, this, [this] { textCache_.clear(); });
+        connect(qApp, &QGuiApplication::fontDatabaseChanged, this, [] { sharedLaidOutTexts().clear(); });
     }
 
     // As QStyle draws an item's text, from texts laid out once: a label's text is shaped
@@ -148,7 +148,7 @@ public:
                       const QString &text, QPalette::ColorRole textRole) const override
     {
         const bool dithered = !enabled && proxy()->styleHint(SH_DitherDisabledText);
-        const LaidOutText *laidOut = text.isEmpty() || dithered ? nullptr : textCache_.find(*painter, rect, alignment, text);
+        const LaidOutText *laidOut = text.isEmpty() || dithered ? nullptr : sharedLaidOutTexts().find(*painter, rect, alignment, text);
         if (!laidOut) {
             QProxyStyle::drawItemText(painter, rect, alignment, palette, enabled, text, textRole);
             return;
@@ -202,9 +202,6 @@ public:
     }
 
 private:
-    // A few screens of labels.
-    mutable LaidOutTextCache textCache_{400};
-
     static void drawCheckBox(const QStyleOption *option, QPainter *painter)
     {
         const auto &c = currentTheme().scheme;

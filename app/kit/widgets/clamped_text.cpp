@@ -3,7 +3,9 @@
 #include "kit/theme/laid_out_text.h"
 #include "kit/theme/theme.h"
 
+#include <QCache>
 #include <QFontMetrics>
+#include <QHashFunctions>
 #include <QPainter>
 #include <QTextLayout>
 #include <QTextLine>
@@ -23,8 +25,6 @@ ClampedText::ClampedText(const QString &text, int maxLines, QFont font, std::fun
         update();
     });
 }
-
-ClampedText::~ClampedText() = default;
 
 void ClampedText::setText(const QString &text)
 {
@@ -49,8 +49,6 @@ void ClampedText::forgetLines()
 {
     cached_.fill(Lines{});
     naturalWidth_ = -1;
-    shaped_.reset();
-    painted_ = Painted{};
 }
 
 void ClampedText::resizeEvent(QResizeEvent *) { noteElided(); }
@@ -126,35 +124,64 @@ bool runsLeftToRight(QStringView text)
 
 } // namespace
 
-QTextLayout &ClampedText::shaped(qsizetype length) const
+namespace {
+
+// The beginning of a text laid out for the widget's lines. Qt shapes the text again at each
+// layout of it, so a layout is made once for each width and its results are kept.
+struct Shaped {
+    QTextLayout layout;
+    bool leftToRight; // see runsLeftToRight
+};
+
+void shape(Shaped &shaped, const QString &text, const QFont &font, qsizetype length)
 {
-    length = std::min(length, text_.size());
-    if (shaped_ && shaped_->text().size() >= length)
-        return *shaped_;
-    // Room for the widest hint too, and for the widths a bit wider than those asked.
-    length = std::min(text_.size(), std::max({length, enoughFor(maxLines_, kWidestHint)}));
     // Line breaks in the text count as spaces: the lines are the widget's own.
-    QString flat = text_.left(length);
+    QString flat = text.left(length);
     flat.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    shapedIsSimple_ = runsLeftToRight(flat);
-    shaped_ = std::make_unique<QTextLayout>(flat, font_);
+    shaped.leftToRight = runsLeftToRight(flat);
+    shaped.layout.setText(flat);
+    shaped.layout.setFont(font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    shaped_->setTextOption(option);
-    // Keeps the glyphs between layouts.
-    shaped_->setCacheEnabled(true);
-    return *shaped_;
+    shaped.layout.setTextOption(option);
 }
+
+// The lines of the texts shown lately, for every clamped text: a card made again for the
+// same item (a page visited again, a list filled again) lays out nothing again.
+struct LinesKey {
+    QString text;
+    QFont font;
+    int maxLines;
+    int width; // -1: the natural width
+    bool operator==(const LinesKey &other) const = default;
+};
+
+size_t qHash(const LinesKey &key, size_t seed) { return qHashMulti(seed, key.text, key.font, key.maxLines, key.width); }
+
+struct SharedLines {
+    QStringList lines;
+    bool elided = false;
+    int naturalWidth = 0;
+};
+
+QCache<LinesKey, SharedLines> &sharedLines()
+{
+    static QCache<LinesKey, SharedLines> cache(2000);
+    return cache;
+}
+
+} // namespace
 
 // The last line allowed, `line` laid out unbounded from its start to `end`, elided as
 // QFontMetrics::elidedText elides it; `cut` when the text goes on past `end`.
-QString ClampedText::lastLine(const QTextLayout &layout, const QTextLine &line, qsizetype end, int width, bool cut) const
+QString ClampedText::lastLine(const QTextLayout &layout, const QTextLine &line, qsizetype end, int width, bool cut,
+                              bool leftToRight) const
 {
     const int start = line.textStart();
     const QString rest = layout.text().mid(start, end - start);
     const QFontMetrics metrics(font_);
     const QChar ellipsis(0x2026);
-    if (!shapedIsSimple_ || !metrics.inFont(ellipsis)) {
+    if (!leftToRight || !metrics.inFont(ellipsis)) {
         const QString shown = metrics.elidedText(rest, Qt::ElideRight, width);
         if (cut && !shown.endsWith(ellipsis))
             return metrics.elidedText(rest + ellipsis, Qt::ElideRight, width);
@@ -189,35 +216,40 @@ const ClampedText::Lines &ClampedText::linesAt(int width) const
     for (const Lines &c : cached_)
         if (c.width == width)
             return c;
+    Lines &slot = cached_[nextCached_];
+    nextCached_ = (nextCached_ + 1) % cached_.size();
+    const LinesKey key{text_, font_, maxLines_, width};
+    if (const SharedLines *shared = sharedLines().object(key)) {
+        slot = Lines{width, shared->lines, shared->elided};
+        return slot;
+    }
     QStringList lines;
     const qsizetype enough = enoughFor(maxLines_, width);
     bool elided = text_.size() > enough;
-    QTextLayout &layout = shaped(enough);
+    Shaped shaped;
+    shape(shaped, text_, font_, enough);
+    QTextLayout &layout = shaped.layout;
     const QString &flat = layout.text();
-    const qsizetype end = std::min(flat.size(), enough);
+    const qsizetype end = flat.size();
     layout.beginLayout();
     while (true) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
         if (lines.size() == maxLines_ - 1) {
             // The last line allowed takes the rest, elided.
-            QTextLine line = layout.createLine();
-            if (!line.isValid())
-                break;
-            const QString rest = flat.mid(line.textStart(), end - line.textStart());
+            const QString rest = flat.mid(line.textStart());
             line.setLineWidth(kUnbounded);
-            QString shown = lastLine(layout, line, end, width, elided);
+            QString shown = lastLine(layout, line, end, width, elided, shaped.leftToRight);
             elided = elided || shown != rest;
             lines << std::move(shown);
             break;
         }
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
         line.setLineWidth(width);
         lines << flat.mid(line.textStart(), line.textLength()).trimmed();
     }
     layout.endLayout();
-    Lines &slot = cached_[nextCached_];
-    nextCached_ = (nextCached_ + 1) % cached_.size();
+    sharedLines().insert(key, new SharedLines{lines, elided});
     slot = Lines{width, std::move(lines), elided};
     return slot;
 }
@@ -233,17 +265,23 @@ QSize ClampedText::sizeHint() const
     // Characters are a pixel wide at least: a text longer than this is wider than the widest.
     constexpr qsizetype measured = kWidestHint + 1;
     if (naturalWidth_ < 0) {
-        QTextLayout &layout = shaped(measured);
-        // The layout counts line breaks as spaces, which are wider.
-        if (shapedIsSimple_ && !QStringView(text_).left(measured).contains(QLatin1Char('\n'))) {
-            layout.beginLayout();
-            QTextLine line = layout.createLine();
-            line.setLineWidth(kUnbounded);
-            layout.endLayout();
-            const qsizetype to = std::min(measured, layout.text().size());
-            naturalWidth_ = qRound(line.cursorToX(int(to)) - line.cursorToX(0));
+        const LinesKey key{text_, font_, 0, -1};
+        if (const SharedLines *shared = sharedLines().object(key)) {
+            naturalWidth_ = shared->naturalWidth;
         } else {
-            naturalWidth_ = QFontMetrics(font_).horizontalAdvance(text_.left(measured));
+            Shaped shaped;
+            shape(shaped, text_, font_, measured);
+            // The layout counts line breaks as spaces, which are wider.
+            if (shaped.leftToRight && !QStringView(text_).left(measured).contains(QLatin1Char('\n'))) {
+                shaped.layout.beginLayout();
+                QTextLine line = shaped.layout.createLine();
+                line.setLineWidth(kUnbounded);
+                naturalWidth_ = line.isValid() ? qRound(line.cursorToX(int(shaped.layout.text().size()))) : 0;
+                shaped.layout.endLayout();
+            } else {
+                naturalWidth_ = QFontMetrics(font_).horizontalAdvance(text_.left(measured));
+            }
+            sharedLines().insert(key, new SharedLines{{}, false, naturalWidth_});
         }
     }
     const int width = std::min(naturalWidth_, kWidestHint);
@@ -260,24 +298,14 @@ void ClampedText::paintEvent(QPaintEvent *)
     const QFontMetrics metrics(font_);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const int flags = Qt::AlignVCenter | Qt::TextSingleLine | (rtl ? Qt::AlignRight : Qt::AlignLeft);
-    const QStringList &lines = linesAt(width()).lines;
-    const int dpi = painter.device()->logicalDpiY();
-    const QFont font = painter.font();
-    if (painted_.width != width() || painted_.direction != painter.layoutDirection() || painted_.dpi != dpi
-        || painted_.font != font || painted_.lines.size() != std::size_t(lines.size())) {
-        painted_ = Painted{width(), painter.layoutDirection(), font, dpi, {}};
-        for (const QString &line : lines)
-            painted_.lines.push_back(std::make_unique<LaidOutText>(
-                font, flags, line, LaidOutText::directionFor(flags, painter), width()));
-    }
     int y = 0;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
+    for (const QString &line : linesAt(width()).lines) {
         const QRect box(0, y, width(), metrics.lineSpacing());
-        const LaidOutText &laidOut = *painted_.lines[std::size_t(i)];
-        if (laidOut.isExact() && LaidOutText::isEnabled())
-            laidOut.draw(painter, QRectF(box));
+        // Drawn from a layout kept for the line, as drawText would draw it.
+        if (const LaidOutText *laidOut = sharedLaidOutTexts().find(painter, box, flags, line))
+            laidOut->draw(painter, QRectF(box));
         else
-            painter.drawText(box, flags, lines[i]);
+            painter.drawText(box, flags, line);
         y += metrics.lineSpacing();
     }
 }

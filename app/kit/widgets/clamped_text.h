@@ -9,22 +9,17 @@
 
 #include <array>
 #include <functional>
-#include <memory>
-#include <vector>
 
 class QTextLayout;
 class QTextLine;
 
 namespace tsy::kit {
 
-class LaidOutText;
-
 class ClampedText : public QWidget {
     Q_OBJECT
 public:
     // `color` is asked again when the theme changes.
     ClampedText(const QString &text, int maxLines, QFont font, std::function<QColor()> color, QWidget *parent = nullptr);
-    ~ClampedText() override;
 
     QString text() const { return text_; }
     void setText(const QString &text);
@@ -62,24 +57,11 @@ private:
     };
     const Lines &linesAt(int width) const;
     void forgetLines();
-    // The text's beginning, shaped once for every width: each width lays its glyphs out in
-    // lines again, without shaping the text again.
-    QTextLayout &shaped(qsizetype length) const;
-    QString lastLine(const QTextLayout &layout, const QTextLine &line, qsizetype end, int width, bool cut) const;
-    mutable std::unique_ptr<QTextLayout> shaped_;
-    mutable bool shapedIsSimple_ = false; // left to right, no joining, no direction controls
+    QString lastLine(const QTextLayout &layout, const QTextLine &line, qsizetype end, int width, bool cut,
+                     bool leftToRight) const;
     mutable std::array<Lines, 4> cached_{};
     mutable std::size_t nextCached_ = 0;
     mutable int naturalWidth_ = -1; // of the text on one line, up to the widest hint
-    // The lines as painted, laid out at the widget's width with the painter's font.
-    struct Painted {
-        int width = -1;
-        Qt::LayoutDirection direction = Qt::LeftToRight;
-        QFont font;
-        int dpi = 0;
-        std::vector<std::unique_ptr<LaidOutText>> lines;
-    };
-    Painted painted_;
     bool elided_ = false;
     QFont font_;
     std::function<QColor()> colorOf_;
