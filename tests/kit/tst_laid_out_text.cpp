@@ -4,9 +4,11 @@
 #include "kit/pageparts/styled.h"
 #include "kit/theme/laid_out_text.h"
 #include "kit/theme/theme.h"
+#include "kit/widgets/pill.h"
 #include "platform/text/text.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
@@ -212,6 +214,44 @@ private slots:
         QVERIFY(hasInk(byQt));
         QCOMPARE(rendered(window), byQt);
         QCOMPARE(rendered(window), byQt);
+    }
+
+    // Chips look the same drawn from kept layouts, whole, elided, mirrored or with an icon.
+    void pillsLookAsQtDrawsThem_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("width"); // 0: the width the pill asks
+        QTest::addColumn<bool>("withIcon");
+        QTest::addColumn<bool>("mirrored");
+        QTest::newRow("text") << QStringLiteral("Deadline soon") << 0 << false << false;
+        QTest::newRow("icon") << QStringLiteral("Verified") << 0 << true << false;
+        QTest::newRow("mirrored") << QStringLiteral("Verified") << 0 << true << true;
+        QTest::newRow("elided") << QStringLiteral("A chip whose text is far too long") << 90 << false << false;
+    }
+    void pillsLookAsQtDrawsThem()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, width);
+        QFETCH(bool, withIcon);
+        QFETCH(bool, mirrored);
+        const PillLook look{QColor(230, 235, 250), QColor(90, 90, 120), QColor(20, 30, 90), textStylesOf().labelLarge};
+        const std::optional<Icon> icon = withIcon ? std::optional<Icon>(icons::check) : std::nullopt;
+        const QSize size = pillSize(look, icon, text);
+        QCOMPARE(size.width(), look.padding.left() + look.padding.right() + QFontMetrics(look.font).horizontalAdvance(text)
+                                   + 1 + (withIcon ? look.iconSize + look.gap : 0));
+        const QRect rect(2, 2, width > 0 ? width : size.width(), size.height());
+        const auto draw = [&](bool laidOut) {
+            LaidOutText::setEnabled(laidOut);
+            QImage image = blank(rect.size() + QSize(4, 4));
+            QPainter painter(&image);
+            paintPill(painter, rect, look, icon, text, 0, mirrored);
+            painter.end();
+            LaidOutText::setEnabled(true);
+            return image;
+        };
+        const QImage byQt = draw(false);
+        QCOMPARE(draw(true), byQt);
+        QCOMPARE(draw(true), byQt);
     }
 
     // After a change the label draws what a label made afresh draws, never its text, font,

@@ -1,5 +1,6 @@
 #include "kit/theme/laid_out_text.h"
 
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QHashFunctions>
 #include <QPaintDevice>
@@ -193,6 +194,37 @@ LaidOutTextCache &sharedLaidOutTexts()
     // A few screens of labels and card lines.
     static LaidOutTextCache cache(1000);
     return cache;
+}
+
+void drawLaidOutText(QPainter &painter, const QRect &rect, int flags, const QString &text)
+{
+    if (const LaidOutText *laidOut = sharedLaidOutTexts().find(painter, rect, flags, text))
+        laidOut->draw(painter, QRectF(rect));
+    else
+        painter.drawText(rect, flags, text);
+}
+
+namespace {
+
+struct AdvanceKey {
+    QString text;
+    QFont font;
+    bool operator==(const AdvanceKey &other) const = default;
+};
+
+size_t qHash(const AdvanceKey &key, size_t seed) { return qHashMulti(seed, key.text, key.font); }
+
+} // namespace
+
+int textAdvance(const QFont &font, const QString &text)
+{
+    static QCache<AdvanceKey, int> advances(2000);
+    const AdvanceKey key{text, font};
+    if (const int *known = advances.object(key))
+        return *known;
+    const int advance = QFontMetrics(font).horizontalAdvance(text);
+    advances.insert(key, new int(advance));
+    return advance;
 }
 
 void LaidOutText::setEnabled(bool enabled) { enabled_ = enabled; }

@@ -75,4 +75,11 @@ size_t qHash(const LaidOutTextCache::Key &key, size_t seed = 0);
 // The texts laid out for the application's style and the widgets that paint their own lines.
 LaidOutTextCache &sharedLaidOutTexts();
 
+// painter.drawText(rect, flags, text), from the shared laid out texts when they can draw it.
+void drawLaidOutText(QPainter &painter, const QRect &rect, int flags, const QString &text);
+
+// QFontMetrics(font).horizontalAdvance(text), kept for the texts measured lately: measuring
+// shapes the text.
+int textAdvance(const QFont &font, const QString &text);
+
 } // namespace tsy::kit

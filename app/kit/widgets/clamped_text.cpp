@@ -300,12 +300,7 @@ void ClampedText::paintEvent(QPaintEvent *)
     const int flags = Qt::AlignVCenter | Qt::TextSingleLine | (rtl ? Qt::AlignRight : Qt::AlignLeft);
     int y = 0;
     for (const QString &line : linesAt(width()).lines) {
-        const QRect box(0, y, width(), metrics.lineSpacing());
-        // Drawn from a layout kept for the line, as drawText would draw it.
-        if (const LaidOutText *laidOut = sharedLaidOutTexts().find(painter, box, flags, line))
-            laidOut->draw(painter, QRectF(box));
-        else
-            painter.drawText(box, flags, line);
+        drawLaidOutText(painter, QRect(0, y, width(), metrics.lineSpacing()), flags, line);
         y += metrics.lineSpacing();
     }
 }
