@@ -122,10 +122,6 @@ bool runsLeftToRight(QStringView text)
     return true;
 }
 
-} // namespace
-
-namespace {
-
 // The beginning of a text laid out for the widget's lines. Qt shapes the text again at each
 // layout of it, so a layout is made once for each width and its results are kept.
 struct Shaped {
