@@ -8,6 +8,7 @@
 #include <QTextLine>
 #include <QTextOption>
 #include <QTransform>
+#include <QtMath>
 
 #include <algorithm>
 #include <atomic>
