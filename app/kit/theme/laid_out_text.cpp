@@ -1,5 +1,6 @@
 #include "kit/theme/laid_out_text.h"
 
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QHashFunctions>
@@ -194,6 +195,12 @@ LaidOutTextCache &sharedLaidOutTexts()
 {
     // A few screens of labels and card lines.
     static LaidOutTextCache cache(1000);
+    // The layouts hold font engines, which must go before the application's fonts do.
+    static const bool cleared = [] {
+        qAddPostRoutine([] { sharedLaidOutTexts().clear(); });
+        return true;
+    }();
+    Q_UNUSED(cleared);
     return cache;
 }
 
