@@ -3,14 +3,17 @@
 // engine text drawn in their own order whatever that text holds.
 #include "kit/format/isolate.h"
 #include "kit/pageparts/styled.h"
+#include "kit/theme/laid_out_text.h"
 #include "kit/theme/theme.h"
 #include "kit/widgets/clamped_text.h"
 #include "kit/widgets/expandable_text.h"
 #include "platform/text/text.h"
 
 #include <QFontMetrics>
+#include <QImage>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextLayout>
 #include <QVBoxLayout>
@@ -51,6 +54,54 @@ QString longText(int words)
     for (int i = 0; i < words; ++i)
         text += QStringLiteral("word%1 ").arg(i % 97);
     return text;
+}
+
+// The lines of `text` on `maxLines` lines of `width` as Qt's own text functions make them:
+// wrapped by a QTextLayout of just enough of the text, the last one elided by QFontMetrics.
+QStringList linesAsQtMakesThem(const QString &text, int maxLines, const QFont &font, int width)
+{
+    QStringList lines;
+    const qsizetype enough = qsizetype(maxLines) * (width + 1) + 1;
+    const bool cut = text.size() > enough;
+    QString flat = text.left(enough);
+    flat.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    QTextLayout layout(flat, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (lines.size() == maxLines - 1) {
+            const QString rest = flat.mid(line.textStart());
+            const QString shown = QFontMetrics(font).elidedText(rest, Qt::ElideRight, width);
+            lines << (cut && !shown.endsWith(QChar(0x2026))
+                          ? QFontMetrics(font).elidedText(rest + QChar(0x2026), Qt::ElideRight, width)
+                          : shown);
+            break;
+        }
+        lines << flat.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines;
+}
+
+// What `clamped` paints, on white.
+QImage painted(ClampedText &clamped)
+{
+    QImage image(clamped.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    clamped.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+// What `clamped` paints when its lines are drawn by drawText.
+QImage paintedByDrawText(ClampedText &clamped)
+{
+    LaidOutText::setEnabled(false);
+    const QImage image = painted(clamped);
+    LaidOutText::setEnabled(true);
+    return image;
 }
 
 } // namespace
@@ -258,6 +309,112 @@ private slots:
             QCOMPARE(clamped.heightForWidth(width), fresh.heightForWidth(width));
         }
         QCOMPARE(clamped.sizeHint(), fresh.sizeHint());
+    }
+
+    // The lines are laid out once per text and cut from that layout: at every width they are
+    // those QTextLayout and QFontMetrics::elidedText make of the text.
+    void clampedTextCutsAsQtDoes_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("maxLines");
+        QTest::newRow("short") << QStringLiteral("Data analyst") << 2;
+        QTest::newRow("words on two lines") << longText(30) << 2;
+        QTest::newRow("one line") << longText(30) << 1;
+        QTest::newRow("three lines") << longText(60) << 3;
+        QTest::newRow("one long word") << QStringLiteral("x").repeated(400) << 2;
+        QTest::newRow("spaces around") << QStringLiteral("  padded   title with   spaces   ") << 2;
+        QTest::newRow("line breaks") << QStringLiteral("First line\nsecond line\n\nthird line of the text") << 2;
+        QTest::newRow("ligatures and accents") << QStringLiteral("Efficient officer, fluent in Français ").repeated(5) << 2;
+        QTest::newRow("hebrew") << QStringLiteral("שלום עולם ").repeated(20) << 2;
+        QTest::newRow("mixed directions") << QStringLiteral("Engineer מהנדס ") + longText(20) << 2;
+        QTest::newRow("isolates") << joinLine({QStringLiteral("Acme"), longText(15)}) << 1;
+        QTest::newRow("emoji") << QStringLiteral("Team 🚀 lead 👩‍💻 ").repeated(8) << 2;
+        QTest::newRow("huge") << longText(20000) << 3;
+    }
+    void clampedTextCutsAsQtDoes()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, maxLines);
+        for (const QFont &font : {QFont(), textStylesOf().titleMedium}) {
+            ClampedText clamped(text, maxLines, font, {});
+            for (int width = 17; width <= 620; width += 29) {
+                const QStringList expected = linesAsQtMakesThem(text, maxLines, font, width);
+                QCOMPARE(clamped.shownLines(width), expected);
+                QCOMPARE(clamped.heightForWidth(width),
+                         int(std::max<qsizetype>(1, expected.size())) * QFontMetrics(font).lineSpacing());
+            }
+            const int natural = std::min(QFontMetrics(font).horizontalAdvance(text.left(481)), 480);
+            QCOMPARE(clamped.sizeHint().width(), natural);
+        }
+    }
+
+    // Painted from what was laid out, the lines look as drawText draws them; after a change
+    // of text, font or width the widget paints the new lines, never those of before.
+    void clampedTextPaintsItsLines_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("rightToLeft");
+        for (const bool rtl : {false, true}) {
+            const char *side = rtl ? " right to left" : "";
+            QTest::addRow("as made%s", side) << "" << rtl;
+            QTest::addRow("new text%s", side) << "text" << rtl;
+            QTest::addRow("new font%s", side) << "font" << rtl;
+            QTest::addRow("narrower%s", side) << "width" << rtl;
+        }
+    }
+    void clampedTextPaintsItsLines()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, rightToLeft);
+        const QColor color(20, 30, 140);
+        ClampedText clamped(QStringLiteral("Engineer מהנדס ") + longText(25), 2, QFont(), [color] { return color; });
+        clamped.setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        clamped.resize(330, clamped.heightForWidth(330));
+        QCOMPARE(painted(clamped), paintedByDrawText(clamped));
+        QFont font;
+        if (change == "text")
+            clamped.setText(QStringLiteral("Analyst, short"));
+        else if (change == "font")
+            clamped.setFont(font = textStylesOf().titleMedium);
+        else if (change == "width")
+            clamped.resize(170, clamped.heightForWidth(170));
+        const QImage image = painted(clamped);
+        QCOMPARE(image, paintedByDrawText(clamped));
+        if (!change.isEmpty()) {
+            ClampedText fresh(clamped.text(), 2, font, [color] { return color; });
+            fresh.setLayoutDirection(clamped.layoutDirection());
+            fresh.resize(clamped.size());
+            QCOMPARE(image, painted(fresh));
+        }
+    }
+
+    // Whether the text is cut is told once the widget has a size of its own, and again when
+    // a new width or text changes it; a widget never laid out tells nothing.
+    void clampedTextTellsWhenItIsCut()
+    {
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto *clamped = new ClampedText(longText(12), 1, QFont(), {});
+        QSignalSpy spy(clamped, &ClampedText::elidedChanged);
+        clamped->setFont(textStylesOf().bodySmall);
+        clamped->setText(longText(14));
+        QCOMPARE(spy.count(), 0);
+        column->addWidget(clamped);
+        window.resize(160, 100);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_COMPARE(spy.count(), 1);
+        QCOMPARE(spy.last().at(0).toBool(), true);
+        QVERIFY(clamped->isElided());
+        clamped->setText(QStringLiteral("Short"));
+        QCOMPARE(spy.count(), 2);
+        QCOMPARE(spy.last().at(0).toBool(), false);
+        clamped->setText(longText(14));
+        QCOMPARE(spy.count(), 3);
+        window.resize(3000, 100);
+        QTRY_COMPARE(spy.count(), 4);
+        QCOMPARE(spy.last().at(0).toBool(), false);
+        QVERIFY(!clamped->isElided());
     }
 
     void aFewLinesExpandToTheirOwnHeight()

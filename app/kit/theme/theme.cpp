@@ -1,5 +1,7 @@
 #include "kit/theme/theme.h"
 
+#include "kit/theme/laid_out_text.h"
+
 #include <QApplication>
 #include <QFontDatabase>
 #include <QPainter>
@@ -132,7 +134,40 @@ void drawChevron(QPainter *painter, QStyle::PrimitiveElement arrow, const QStyle
 // with a box that shows on every background.
 class TessarynStyle : public QProxyStyle {
 public:
-    TessarynStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) { setObjectName(QStringLiteral("tessaryn")); }
+    TessarynStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
+    {
+        setObjectName(QStringLiteral("tessaryn"));
+        // The laid out texts hold the fonts' glyphs of before.
+        connect(qApp, &QGuiApplication::fontDatabaseChanged, this, [] { sharedLaidOutTexts().clear(); });
+    }
+
+    // As QStyle draws an item's text, from texts laid out once: a label's text is shaped
+    // when it first shows, not again at each of its paints. What the cache cannot draw
+    // exactly as drawText does is drawn by the base style.
+    void drawItemText(QPainter *painter, const QRect &rect, int alignment, const QPalette &palette, bool enabled,
+                      const QString &text, QPalette::ColorRole textRole) const override
+    {
+        const bool dithered = !enabled && proxy()->styleHint(SH_DitherDisabledText);
+        const LaidOutText *laidOut = text.isEmpty() || dithered ? nullptr : sharedLaidOutTexts().find(*painter, rect, alignment, text);
+        if (!laidOut) {
+            QProxyStyle::drawItemText(painter, rect, alignment, palette, enabled, text, textRole);
+            return;
+        }
+        QPen savedPen;
+        if (textRole != QPalette::NoRole) {
+            savedPen = painter->pen();
+            painter->setPen(QPen(palette.brush(textRole), savedPen.widthF()));
+        }
+        if (!enabled && proxy()->styleHint(SH_EtchDisabledText)) {
+            const QPen pen = painter->pen();
+            painter->setPen(palette.light().color());
+            laidOut->draw(*painter, QRectF(rect.adjusted(1, 1, 1, 1)));
+            painter->setPen(pen);
+        }
+        laidOut->draw(*painter, QRectF(rect));
+        if (textRole != QPalette::NoRole)
+            painter->setPen(savedPen);
+    }
     int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget, QStyleHintReturn *ret) const override
     {
         if (hint == SH_ToolTip_WakeUpDelay)

@@ -10,6 +10,9 @@
 #include <array>
 #include <functional>
 
+class QTextLayout;
+class QTextLine;
+
 namespace tsy::kit {
 
 class ClampedText : public QWidget {
@@ -54,6 +57,8 @@ private:
     };
     const Lines &linesAt(int width) const;
     void forgetLines();
+    QString lastLine(const QTextLayout &layout, const QTextLine &line, qsizetype end, int width, bool cut,
+                     bool leftToRight) const;
     mutable std::array<Lines, 4> cached_{};
     mutable std::size_t nextCached_ = 0;
     mutable int naturalWidth_ = -1; // of the text on one line, up to the widest hint
