@@ -31,12 +31,16 @@ namespace {
 
 OpportunitySummary summaryOf(const char *json) { return readOpportunitySummary(bj::parse(json).as_object()); }
 
-QStringList badgeLabels(const OpportunityCard &card)
+// What a screen reader finds inside the card besides its widgets (the facts and badges it
+// paints), in its order: names and sizes.
+QList<std::pair<QString, QSize>> paintedPieces(OpportunityCard &card)
 {
-    QStringList labels;
-    for (auto *chip : card.badges())
-        labels << chip->label();
-    return labels;
+    QList<std::pair<QString, QSize>> pieces;
+    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(&card);
+    for (int i = 0; i < a->childCount(); ++i)
+        if (QAccessibleInterface *child = a->child(i); child && !child->object())
+            pieces.append({child->text(QAccessible::Name), child->rect().size()});
+    return pieces;
 }
 
 // A container whose countries list answers when the test says so.
@@ -146,9 +150,18 @@ private slots:
         countries.loaded();
         OpportunityCard card(countries.container, summaryOf(json.constData()));
         QCOMPARE(card.factTexts(), facts);
-        QCOMPARE(badgeLabels(card), badges);
-        for (auto *chip : card.badges())
-            QVERIFY(chip->compact());
+        QCOMPARE(card.badgeTexts(), badges);
+        // A reader finds each badge, as large as a compact chip, then each fact, in order.
+        card.resize(900, card.heightForWidth(900));
+        QList<std::pair<QString, QSize>> expected;
+        for (const QString &code : cardBadges(card.opportunity()))
+            expected.append({badgeLabel(text::current(), code), BadgeChip(code, true).sizeHint()});
+        const QList<std::pair<QString, QSize>> read = paintedPieces(card);
+        QCOMPARE(read.mid(0, badges.size()), expected);
+        QStringList readFacts;
+        for (const auto &[name, size] : read.mid(badges.size()))
+            readFacts << name;
+        QCOMPARE(readFacts, facts);
     }
 
     // The country shows its code until the list arrives, then its name; the language follows.
