@@ -1,5 +1,7 @@
 #include "kit/widgets/pill.h"
 
+#include "kit/widgets/line_text.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
@@ -22,7 +24,7 @@ QSize pillSize(const PillLook &look, const std::optional<Icon> &icon, const QStr
 {
     const QFontMetrics metrics(look.font);
     // One pixel more than the rounded advance: the text's real advance has fractions.
-    int width = look.padding.left() + look.padding.right() + metrics.horizontalAdvance(text) + 1 + extraRight;
+    int width = look.padding.left() + look.padding.right() + lineAdvance(look.font, text) + 1 + extraRight;
     if (icon)
         width += look.iconSize + (text.isEmpty() ? 0 : look.gap);
     return QSize(width, std::max(look.height, metrics.height() + look.padding.top() + look.padding.bottom()));
@@ -50,7 +52,7 @@ void paintPill(QPainter &painter, const QRect &rect, const PillLook &look, const
         iconRect.moveCenter(QPoint(0, content.center().y()));
         iconRect.moveLeft(mirrored ? content.right() + 1 - look.iconSize : content.left());
         painter.setFont(iconFont(look.iconSize));
-        painter.drawText(iconRect, Qt::AlignCenter, icon->glyph());
+        drawLine(painter, iconRect, Qt::AlignHCenter, icon->glyph());
         if (mirrored)
             content.setRight(iconRect.left() - look.gap - 1);
         else
@@ -58,9 +60,9 @@ void paintPill(QPainter &painter, const QRect &rect, const PillLook &look, const
     }
     painter.setFont(look.font);
     const QFontMetrics metrics(look.font);
-    const QString shown = metrics.horizontalAdvance(text) <= content.width() ? text
-                                                                             : metrics.elidedText(text, Qt::ElideRight, content.width());
-    painter.drawText(content, Qt::AlignVCenter | (mirrored ? Qt::AlignRight : Qt::AlignLeft) | Qt::TextSingleLine, shown);
+    const QString shown = lineAdvance(look.font, text) <= content.width() ? text
+                                                                           : metrics.elidedText(text, Qt::ElideRight, content.width());
+    drawLine(painter, content, mirrored ? Qt::AlignRight : Qt::AlignLeft, shown);
     painter.restore();
 }
 
