@@ -321,8 +321,8 @@ private:
 
 } // namespace
 
-// The card, and among its children its facts and badges, in the order they had as widgets:
-// the badges after the texts, the facts last.
+// The card, in the frame's part it had as a QFrame, and among its children its facts and
+// badges, in the order they had as widgets: the badges after the texts, the facts last.
 class CardAccessible : public QAccessibleWidget {
 public:
     explicit CardAccessible(OpportunityCard *card) : QAccessibleWidget(card, QAccessible::Border) {}
@@ -450,11 +450,13 @@ void openOpportunity(cells::Container &container, const OpportunitySummary &oppo
 
 OpportunityCard::OpportunityCard(cells::Container &container, OpportunitySummary opportunity, CardOptions options,
                                  QWidget *parent)
-    : QFrame(parent), opportunity_(std::move(opportunity)), options_(std::move(options))
+    : QWidget(parent), opportunity_(std::move(opportunity)), options_(std::move(options))
 {
     // Before the first change of a name, which makes the card's interface.
     installCardAccessibility();
-    // The frame is drawn by hand: a style sheet rule on every card of a list costs a polish each.
+    // Not a QFrame: the frame is drawn by hand, since a style sheet rule on every card of a list
+    // costs a polish each, and a frame asks the style sheet for its margins as it is made. Readers
+    // still meet it as a frame (CardAccessible).
     setFocusPolicy(options_.onOpen ? Qt::StrongFocus : Qt::NoFocus);
     if (options_.onOpen)
         setCursor(Qt::PointingHandCursor);
@@ -684,7 +686,7 @@ void OpportunityCard::mouseReleaseEvent(QMouseEvent *event)
         open();
         return;
     }
-    QFrame::mouseReleaseEvent(event);
+    QWidget::mouseReleaseEvent(event);
 }
 
 void OpportunityCard::keyPressEvent(QKeyEvent *event)
@@ -695,7 +697,7 @@ void OpportunityCard::keyPressEvent(QKeyEvent *event)
         open();
         return;
     }
-    QFrame::keyPressEvent(event);
+    QWidget::keyPressEvent(event);
 }
 
 void OpportunityCard::paintEvent(QPaintEvent *)

@@ -13,7 +13,7 @@
 #include "platform/cells/cells.h"
 #include "platform/text/text.h"
 
-#include <QFrame>
+#include <QWidget>
 #include <QPointer>
 #include <QRect>
 #include <QSize>
@@ -57,7 +57,7 @@ std::vector<CardFact> cardFacts(const text::AppLocalizations &l, const Opportuni
 // Opens the opportunity's detail over the current page; nothing without a usable id.
 void openOpportunity(cells::Container &container, const OpportunitySummary &opportunity);
 
-class OpportunityCard : public QFrame {
+class OpportunityCard : public QWidget {
     Q_OBJECT
 public:
     OpportunityCard(cells::Container &container, OpportunitySummary opportunity, CardOptions options = {},

@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QHash>
+#include <QHashFunctions>
 #include <QPainter>
 #include <QRect>
 #include <QStaticText>
@@ -23,12 +24,17 @@ struct Shaped {
 // Texts shown in lists are few and short; the cache starts again once it holds many.
 constexpr qsizetype kKept = 2048;
 
+struct Key {
+    QFont font;
+    QString text;
+    bool operator==(const Key &other) const { return text == other.text && font == other.font; }
+};
+size_t qHash(const Key &key, size_t seed = 0) { return qHashMulti(seed, key.font, key.text); }
+
 Shaped &shaped(const QFont &font, const QString &text)
 {
-    static QHash<QString, Shaped> cache;
-    QString key = font.key();
-    key += QChar(0x1f);
-    key += text;
+    static QHash<Key, Shaped> cache;
+    const Key key{font, text};
     auto it = cache.find(key);
     if (it == cache.end()) {
         if (cache.size() >= kKept)
