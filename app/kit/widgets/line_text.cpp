@@ -78,13 +78,20 @@ void drawLine(QPainter &painter, const QRect &rect, Qt::Alignment horizontal, co
     }
     const QFont font = painter.font();
     Shaped &s = shaped(font, text);
-    qreal x = rect.x();
-    if (horizontal & (Qt::AlignRight | Qt::AlignHCenter)) {
-        if (s.exactAdvance < 0)
-            s.exactAdvance = QFontMetricsF(font).horizontalAdvance(text);
-        x += horizontal & Qt::AlignRight ? rect.width() - s.exactAdvance : (rect.width() - s.exactAdvance) / 2;
+    if (s.exactAdvance < 0)
+        s.exactAdvance = QFontMetricsF(font).horizontalAdvance(text);
+    const qreal height = QFontMetricsF(font).height();
+    // drawText clips a line its rectangle cannot hold; such lines (rare: the lists elide theirs) go to it.
+    if (s.exactAdvance > rect.width() || height > rect.height()) {
+        painter.drawText(rect, int(Qt::AlignVCenter | horizontal) | Qt::TextSingleLine, text);
+        return;
     }
-    const qreal y = rect.y() + (rect.height() - QFontMetricsF(font).height()) / 2;
+    qreal x = rect.x();
+    if (horizontal & Qt::AlignRight)
+        x += rect.width() - s.exactAdvance;
+    else if (horizontal & Qt::AlignHCenter)
+        x += (rect.width() - s.exactAdvance) / 2;
+    const qreal y = rect.y() + (rect.height() - height) / 2;
     painter.drawStaticText(QPointF(x, y), s.text);
 }
 
