@@ -112,18 +112,28 @@ BadgeChip::BadgeChip(const QString &code, bool compact, QWidget *parent) : QWidg
     });
 }
 
+QSize BadgeChip::sizeFor(const QString &code, const QString &label, bool compact)
+{
+    return kit::pillSize(badgeLook(badgeTone(code), compact), badgeIcon(code), label);
+}
+
+void BadgeChip::paint(QPainter &painter, const QRect &rect, const QString &code, const QString &label, bool compact,
+                      bool mirrored)
+{
+    kit::paintPill(painter, rect, badgeLook(badgeTone(code), compact), badgeIcon(code), label, 0, mirrored);
+}
+
 QSize BadgeChip::sizeHint() const
 {
     if (!hint_.isValid())
-        hint_ = kit::pillSize(badgeLook(tone(), compact_), badgeIcon(code_), label_);
+        hint_ = sizeFor(code_, label_, compact_);
     return hint_;
 }
 
 void BadgeChip::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    kit::paintPill(painter, rect(), badgeLook(tone(), compact_), badgeIcon(code_), label_, 0,
-                   layoutDirection() == Qt::RightToLeft);
+    paint(painter, rect(), code_, label_, compact_, layoutDirection() == Qt::RightToLeft);
 }
 
 } // namespace tsy::opportunities

@@ -9,6 +9,8 @@
 
 #include <QWidget>
 
+class QPainter;
+
 namespace tsy::opportunities {
 
 enum class BadgeTone { success, warning, danger, info, neutral, accent };
@@ -30,6 +32,12 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+
+    // The pill of a badge, for a widget that paints several of them itself (the cards): the
+    // size it takes with its label, and the pill drawn into `rect`.
+    static QSize sizeFor(const QString &code, const QString &label, bool compact);
+    static void paint(QPainter &painter, const QRect &rect, const QString &code, const QString &label, bool compact,
+                      bool mirrored);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -13,9 +13,13 @@
 #include "platform/cells/cells.h"
 #include "platform/text/text.h"
 
-#include <QFrame>
-#include <QList>
+#include <QWidget>
+#include <QPointer>
+#include <QRect>
+#include <QSize>
+#include <QStringList>
 
+#include <array>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -25,12 +29,10 @@ class QToolButton;
 
 namespace tsy::kit {
 class ClampedText;
-class FlowLayout;
 } // namespace tsy::kit
 
 namespace tsy::opportunities {
 
-class BadgeChip;
 class RelevanceGauge;
 
 struct CardOptions {
@@ -55,7 +57,7 @@ std::vector<CardFact> cardFacts(const text::AppLocalizations &l, const Opportuni
 // Opens the opportunity's detail over the current page; nothing without a usable id.
 void openOpportunity(cells::Container &container, const OpportunitySummary &opportunity);
 
-class OpportunityCard : public QFrame {
+class OpportunityCard : public QWidget {
     Q_OBJECT
 public:
     OpportunityCard(cells::Container &container, OpportunitySummary opportunity, CardOptions options = {},
@@ -67,9 +69,12 @@ public:
     QCheckBox *selectBox() const { return select_; }
     kit::ClampedText *titleText() const { return title_; }
     kit::ClampedText *summaryText() const { return summary_; }
-    // The texts of the facts row and the badges, in order.
+    // The texts of the facts row, in order.
     QStringList factTexts() const;
-    QList<BadgeChip *> badges() const { return badges_; }
+    // The labels of the badges, in order.
+    QStringList badgeTexts() const;
+    // Where the fact (or the badge) `index` is painted, at the card's present width.
+    QRect pieceRect(bool badge, int index) const;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -80,20 +85,45 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    friend class CardLayout;
+    friend class CardAccessible;
+
+    // A fact or a badge. The card paints them itself, laid out for each width: a row of small
+    // widgets would cost a widget, a polish and a paint each, on every card of a list.
+    struct Piece {
+        kit::Icon icon;
+        QString text;   // a badge's label
+        QString code;   // a badge's code
+        QSize size;     // whole, on one line
+    };
+    // Where everything goes at one width, in the card's coordinates.
+    struct Arrangement {
+        int width = -1;
+        int height = 0;
+        QRect select, gauge, title, summary, save, trailing;
+        std::vector<QRect> facts, badges;
+        std::vector<QString> shownFacts; // elided when narrower than the fact
+    };
+    const Arrangement &arrangementAt(int width) const;
+    void forgetArrangements();
+    void measurePieces();
     void open();
-    void showFacts(const std::function<QString(const QString &)> &countryName);
     void applyTexts();
 
     OpportunitySummary opportunity_;
     CardOptions options_;
     RelevanceGauge *gauge_ = nullptr;
     kit::ClampedText *title_ = nullptr;
-    kit::FlowLayout *facts_ = nullptr;
     kit::ClampedText *summary_ = nullptr;
-    QList<BadgeChip *> badges_;
     kit::IconButton *save_ = nullptr;
     QCheckBox *select_ = nullptr;
+    QPointer<QWidget> trailing_;
+    std::vector<Piece> facts_;
+    std::vector<Piece> badges_;
     std::function<QString(const QString &)> countryName_;
+    // Layouts ask the height for a width several times, then place the card at it.
+    mutable std::array<Arrangement, 2> arranged_{};
+    mutable std::size_t nextArranged_ = 0;
 };
 
 } // namespace tsy::opportunities

@@ -1,6 +1,7 @@
 #include "opportunities/relevance_gauge.h"
 
 #include "kit/theme/theme.h"
+#include "kit/theme/laid_out_text.h"
 #include "platform/text/text.h"
 
 #include <QPainter>
@@ -59,7 +60,11 @@ void RelevanceGauge::paintEvent(QPaintEvent *)
     font.setWeight(QFont::Bold);
     p.setFont(font);
     p.setPen(theme.scheme.onSurface);
-    p.drawText(QRectF(0, 0, size_, size_), Qt::AlignCenter, centreText());
+    const int side = int(std::ceil(size_));
+    if (side == size_)
+        kit::drawLaidOutText(p, QRect(0, 0, side, side), Qt::AlignCenter | Qt::TextSingleLine, centreText());
+    else
+        p.drawText(QRectF(0, 0, size_, size_), Qt::AlignCenter, centreText());
 }
 
 } // namespace tsy::opportunities

@@ -7,6 +7,7 @@
 #include "kit/widgets/collapsible_section.h"
 #include "kit/widgets/compact_row.h"
 #include "kit/widgets/flow_layout.h"
+#include "kit/theme/laid_out_text.h"
 #include "kit/widgets/icon_button.h"
 #include "kit/widgets/list_row.h"
 #include "kit/widgets/segmented_choice.h"
@@ -14,6 +15,9 @@
 #include "platform/text/text.h"
 
 #include <QAccessible>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -683,6 +687,50 @@ private slots:
         QCOMPARE(countText(l, count, {"Aucun résultat", "No results"}, {"1 résultat", "1 result"},
                            {"%1 résultats", "%1 results"}),
                  expected);
+    }
+
+    // A line drawn from its kept layout shows what drawText shows, in every font it is asked in
+    // (the same text at another size or weight is laid out again, not taken from the first).
+    void linesDrawAsDrawTextDoes_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("alignment");
+        QTest::addColumn<bool>("rightToLeft");
+        QTest::newRow("left") << QStringLiteral("15/01/2027 · 30 days left") << int(Qt::AlignLeft) << false;
+        QTest::newRow("right") << QStringLiteral("Université de Douala") << int(Qt::AlignRight) << false;
+        QTest::newRow("centred dash") << QStringLiteral("—") << int(Qt::AlignHCenter) << false;
+        QTest::newRow("centred number") << QStringLiteral("87") << int(Qt::AlignHCenter) << false;
+        QTest::newRow("a line break reads as a space") << QStringLiteral("Two\nlines") << int(Qt::AlignLeft) << false;
+        QTest::newRow("right to left") << QStringLiteral("1,500 – 3,000 EUR") << int(Qt::AlignRight) << true;
+    }
+    void linesDrawAsDrawTextDoes()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, alignment);
+        QFETCH(bool, rightToLeft);
+        const auto draw = [&](const QFont &font, bool kept) {
+            QImage image(220, 40, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            QPainter p(&image);
+            p.setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+            p.setFont(font);
+            p.setPen(Qt::black);
+            const QRect rect(10, 3, 200, 33);
+            if (kept)
+                drawLaidOutText(p, rect, alignment | Qt::AlignVCenter | Qt::TextSingleLine, text);
+            else
+                p.drawText(rect, alignment | Qt::AlignVCenter | Qt::TextSingleLine, text);
+            return image;
+        };
+        QFont font = textStylesOf().bodySmall;
+        for (const int pixels : {12, 19}) {
+            font.setPixelSize(pixels);
+            for (const bool bold : {false, true}) {
+                font.setBold(bold);
+                QCOMPARE(draw(font, true), draw(font, false));
+                QCOMPARE(textAdvance(font, text), QFontMetrics(font).horizontalAdvance(text));
+            }
+        }
     }
 };
 

@@ -31,12 +31,16 @@ namespace {
 
 OpportunitySummary summaryOf(const char *json) { return readOpportunitySummary(bj::parse(json).as_object()); }
 
-QStringList badgeLabels(const OpportunityCard &card)
+// What a screen reader finds inside the card besides its widgets (the facts and badges it
+// paints), in its order: names and sizes.
+QList<std::pair<QString, QSize>> paintedPieces(OpportunityCard &card)
 {
-    QStringList labels;
-    for (auto *chip : card.badges())
-        labels << chip->label();
-    return labels;
+    QList<std::pair<QString, QSize>> pieces;
+    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(&card);
+    for (int i = 0; i < a->childCount(); ++i)
+        if (QAccessibleInterface *child = a->child(i); child && !child->object())
+            pieces.append({child->text(QAccessible::Name), child->rect().size()});
+    return pieces;
 }
 
 // A container whose countries list answers when the test says so.
@@ -146,9 +150,18 @@ private slots:
         countries.loaded();
         OpportunityCard card(countries.container, summaryOf(json.constData()));
         QCOMPARE(card.factTexts(), facts);
-        QCOMPARE(badgeLabels(card), badges);
-        for (auto *chip : card.badges())
-            QVERIFY(chip->compact());
+        QCOMPARE(card.badgeTexts(), badges);
+        // A reader finds each badge, as large as a compact chip, then each fact, in order.
+        card.resize(900, card.heightForWidth(900));
+        QList<std::pair<QString, QSize>> expected;
+        for (const QString &code : cardBadges(card.opportunity()))
+            expected.append({badgeLabel(text::current(), code), BadgeChip(code, true).sizeHint()});
+        const QList<std::pair<QString, QSize>> read = paintedPieces(card);
+        QCOMPARE(read.mid(0, badges.size()), expected);
+        QStringList readFacts;
+        for (const auto &[name, size] : read.mid(badges.size()))
+            readFacts << name;
+        QCOMPARE(readFacts, facts);
     }
 
     // The country shows its code until the list arrives, then its name; the language follows.
@@ -162,6 +175,103 @@ private slots:
         text::Localization::instance().setLanguage(text::Language::French);
         QCOMPARE(card.factTexts().at(1), QStringLiteral("Cameroun"));
         QCOMPARE(card.factTexts().at(0), QStringLiteral("Non précisé"));
+    }
+
+    // A card whose language or theme changed shows what a card made afterwards shows: the same
+    // facts and badges, at the same places and heights for every width, painted the same; and it
+    // asks its list to measure it again.
+    void aSwitchedCardMatchesAFreshOne_data()
+    {
+        QTest::addColumn<bool>("french");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("to French") << true << false;
+        QTest::newRow("to the dark theme") << false << true;
+    }
+    void aSwitchedCardMatchesAFreshOne()
+    {
+        QFETCH(bool, french);
+        QFETCH(bool, dark);
+        Countries countries;
+        countries.loaded();
+        const char *json = R"({"title":"Data analyst in a research team of a university hospital","organization_name":"Université de Douala",)"
+                           R"("category":"scholarship","country_code":"CM","deadline_on":"2026-03-12","days_left":9,)"
+                           R"("amount":{"min_minor":150000,"max_minor":300000,"currency":"EUR"},"sources_count":3,)"
+                           R"("summary":"Reporting and dashboards.","badges":["verified","eligibility_uncertain","deadline_soon"],"is_new":true,"score":87})";
+        // Nothing to press (neither card takes the focus as its window shows), no Save (a tool
+        // button's size hint changes with the style sheet of another theme, whatever holds it).
+        const CardOptions options{};
+        const QList<int> widths{300, 520, 1000};
+        OpportunityCard card(countries.container, summaryOf(json), options);
+        for (const int width : widths)
+            card.heightForWidth(width);
+        card.resize(520, card.heightForWidth(520));
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        const QStringList before = card.factTexts() + card.badgeTexts();
+        struct LayoutRequests : QObject {
+            int count = 0;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                count += event->type() == QEvent::LayoutRequest;
+                return false;
+            }
+        } requests;
+        card.installEventFilter(&requests);
+        if (french)
+            text::Localization::instance().setLanguage(text::Language::French);
+        if (dark)
+            kit::ThemeManager::instance().apply(true);
+        QTRY_VERIFY(requests.count > 0);
+
+        OpportunityCard fresh(countries.container, summaryOf(json), options);
+        QCOMPARE(card.factTexts() + card.badgeTexts() != before, french);
+        QCOMPARE(card.factTexts(), fresh.factTexts());
+        QCOMPARE(card.badgeTexts(), fresh.badgeTexts());
+        for (const int width : widths)
+            QCOMPARE(card.heightForWidth(width), fresh.heightForWidth(width));
+        fresh.resize(card.width(), fresh.heightForWidth(card.width()));
+        fresh.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fresh));
+        card.resize(fresh.size());
+        for (int i = 0; i < card.factTexts().size(); ++i)
+            QCOMPARE(card.pieceRect(false, i), fresh.pieceRect(false, i));
+        for (int i = 0; i < card.badgeTexts().size(); ++i)
+            QCOMPARE(card.pieceRect(true, i), fresh.pieceRect(true, i));
+        QCOMPARE(card.grab().toImage(), fresh.grab().toImage());
+        kit::ThemeManager::instance().apply(false);
+    }
+
+    // The height follows the width: narrower, the facts and badges wrap onto more lines and
+    // the card grows; each stays inside the card, beside the ring and apart from the others.
+    void heightFollowsTheWidth()
+    {
+        Countries countries;
+        countries.loaded();
+        OpportunityCard card(countries.container,
+                             summaryOf(R"({"title":"T","organization_name":"Université de Douala","category":"job","country_code":"CM",)"
+                                       R"("days_left":4,"deadline_on":"2026-03-12","sources_count":2,"score":50,)"
+                                       R"("badges":["verified","eligibility_uncertain","deadline_soon","ai_generated"]})"),
+                             CardOptions{.onOpen = [] {}, .onSave = [] {}});
+        int previous = 0;
+        for (const int width : {1000, 600, 420, 320}) {
+            const int height = card.heightForWidth(width);
+            QVERIFY2(height >= previous, qPrintable(QString::number(width)));
+            previous = height;
+            card.resize(width, height);
+            QList<QRect> pieces;
+            for (int i = 0; i < card.factTexts().size(); ++i)
+                pieces << card.pieceRect(false, i);
+            for (int i = 0; i < card.badgeTexts().size(); ++i)
+                pieces << card.pieceRect(true, i);
+            for (int i = 0; i < pieces.size(); ++i) {
+                QVERIFY(card.rect().contains(pieces[i]));
+                QVERIFY(!pieces[i].intersects(card.gauge()->geometry()));
+                QVERIFY(!pieces[i].intersects(card.saveButton()->geometry()));
+                for (int j = 0; j < i; ++j)
+                    QVERIFY(!pieces[i].intersects(pieces[j]));
+            }
+        }
+        QVERIFY(card.heightForWidth(320) > card.heightForWidth(1000));
     }
 
     // The ring: colour by score, the number or "—", and what a screen reader hears.

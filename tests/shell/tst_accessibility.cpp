@@ -632,7 +632,9 @@ class TestAccessibility : public QObject {
                 return tab->findChild<QLineEdit *>() != nullptr;
             auto *devices = tab->findChild<sync::SyncDevicesCard *>();
             auto *security = tab->findChild<sync::AccountSecurityCard *>();
-            return devices && devices->rows().size() == 2 && security && security->storageLine()->isVisibleTo(security);
+            // The conflict comes in its own answer: Tab can only reach its buttons once they are made.
+            return devices && devices->rows().size() == 2 && security && security->storageLine()->isVisibleTo(security)
+                   && tab->findChild<QPushButton *>(QStringLiteral("keepLocal"));
         }, 10000);
         return shown ? f.window : nullptr;
     }
