@@ -108,20 +108,35 @@ bool tabTo(QWidget *target, int most = 400)
 
 // The controls under `root` that take a Tab stop but that one round of Tab, from the
 // focus back to it, does not reach ("Class#name 'accessible name'").
+// A list builds the widgets of its rows as they come into sight and makes them again when they
+// come back: a control of a row is known by its list, its row and its place in the row.
+QString rowPlace(QWidget *w)
+{
+    for (QWidget *p = w; p; p = p->parentWidget())
+        if (auto *list = qobject_cast<kit::ItemListView *>(p))
+            for (const int row : list->builtRows())
+                if (QWidget *rowWidget = list->rowWidget(row); rowWidget == w || rowWidget->isAncestorOf(w))
+                    return QStringLiteral("%1/%2/%3").arg(quintptr(list)).arg(row).arg(rowWidget->findChildren<QWidget *>().indexOf(w));
+    return {};
+}
+
 QStringList missedByTab(QWidget *root, int most = 600)
 {
     QSet<QWidget *> reached;
+    QSet<QString> reachedPlaces;
     QWidget *start = QApplication::focusWidget();
     for (int i = 0; i < most && start; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         reached.insert(QApplication::focusWidget());
+        if (const QString place = rowPlace(QApplication::focusWidget()); !place.isEmpty())
+            reachedPlaces.insert(place);
         if (QApplication::focusWidget() == start)
             break;
     }
     QStringList missed;
     for (auto *w : root->findChildren<QWidget *>())
         if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && !qobject_cast<QScrollArea *>(w)
-            && !reached.contains(w))
+            && !reached.contains(w) && !reachedPlaces.contains(rowPlace(w)))
             missed << QStringLiteral("%1#%2 '%3'").arg(QString::fromLatin1(w->metaObject()->className()), w->objectName(),
                                                       w->accessibleName());
     return missed;

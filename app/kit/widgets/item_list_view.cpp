@@ -393,28 +393,50 @@ void ItemListView::relayout(Extent extent)
 }
 
 namespace {
-// The last widget of `w`'s own part of the focus chain (itself or one of its children), after
-// which the next row's part goes: setTabOrder moves the second widget with its children, but
-// puts it right after the first one itself.
-QWidget *lastOfChain(QWidget *w)
+// The widgets of `row` that take the keyboard, in the order the focus chain holds them now.
+// Qt appends a widget made inside a window to the end of the window's chain, and
+// QWidget::setTabOrder moves only the widget it is given, not its children: a row's
+// controls can stand anywhere in the chain, so they are gathered where they are.
+QList<QWidget *> focusablesOf(QWidget *row)
 {
-    QWidget *last = w;
-    for (QWidget *i = w->nextInFocusChain(); i != w && w->isAncestorOf(i); i = i->nextInFocusChain())
-        last = i;
-    return last;
+    qsizetype missing = 0;
+    for (QWidget *child : row->findChildren<QWidget *>())
+        if (child->focusPolicy() != Qt::NoFocus)
+            ++missing;
+    QList<QWidget *> found;
+    for (QWidget *i = row->nextInFocusChain(); missing > 0 && i != row; i = i->nextInFocusChain())
+        if (row->isAncestorOf(i) && i->focusPolicy() != Qt::NoFocus) {
+            found << i;
+            --missing;
+        }
+    return found;
 }
 } // namespace
 
 void ItemListView::chainTabOrder()
 {
-    QWidget *previous = nullptr;
-    for (const auto &[row, widget] : built_) {
+    // The list, each row, then the row's own controls in their order, then the next row:
+    // setTabOrder does nothing where the order is already so. Rows are built and rebuilt as
+    // they come into sight, each at the end of the window's chain: tied to the list, they
+    // always follow it, whichever of them was built first.
+    QWidget *previous = focusPolicy() == Qt::NoFocus ? nullptr : this;
+    auto follow = [&previous](QWidget *widget) {
+        if (widget->focusPolicy() == Qt::NoFocus)
+            return; // no Tab stop: setTabOrder would leave it, and what follows it, where they are
         if (previous)
-            QWidget::setTabOrder(lastOfChain(previous), widget);
+            QWidget::setTabOrder(previous, widget);
         previous = widget;
+    };
+    for (const auto &[row, widget] : built_) {
+        follow(widget);
+        for (QWidget *control : focusablesOf(widget))
+            follow(control);
     }
-    if (previous && footer_)
-        QWidget::setTabOrder(lastOfChain(previous), footer_);
+    if (previous && footer_) {
+        follow(footer_);
+        for (QWidget *control : focusablesOf(footer_))
+            follow(control);
+    }
 }
 
 void ItemListView::scrollToRow(int row)
@@ -553,6 +575,18 @@ bool ItemListView::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QAbstractScrollArea::eventFilter(watched, event);
+}
+
+QVariant ItemListView::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    // A page scrolls to show its focused widget, and one taller than its view by the middle
+    // (QScrollArea::ensureWidgetVisible asks for this rectangle): the list that takes the
+    // focus shows its top, where the next Tab goes, rather than rows far down the list.
+    if (query == Qt::ImCursorRectangle && withPage_) {
+        const int first = heights_.empty() ? 0 : heightOf(0);
+        return QRect(0, 0, width(), std::clamp(first, 1, std::max(1, height())));
+    }
+    return QAbstractScrollArea::inputMethodQuery(query);
 }
 
 QSize ItemListView::sizeHint() const { return QSize(480, withPage_ ? pageTotal_ : 600); }

@@ -59,6 +59,7 @@ public:
     void layoutNow();
 
     QSize sizeHint() const override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
