@@ -326,6 +326,40 @@ private slots:
         QVERIFY(seen.intersects(QRect(view->rowWidget(20)->mapTo(pageArea->viewport(), QPoint(0, 0)), view->rowWidget(20)->size())));
         delete pageArea;
     }
+
+    // Tab from the control above a long list in a page: the page shows the list's top, not
+    // its middle, and the next Tab goes to the first row, then to the row after it.
+    void tabIntoAListInAPage()
+    {
+        Model model;
+        model.reset(records(200));
+        auto *column = new QWidget;
+        auto *before = new QPushButton(QStringLiteral("Before"));
+        auto *view = new ItemListView;
+        view->setScrollsWithPage(true);
+        view->setModel(&model, [&model](int row) { return rowFor(*model.item(row)); });
+        auto *layout = new QVBoxLayout(column);
+        layout->addWidget(before);
+        layout->addWidget(view);
+        QScrollArea *pageArea = scrollArea(column);
+        pageArea->resize(500, 400);
+        pageArea->show();
+        QVERIFY(QTest::qWaitForWindowExposed(pageArea));
+        QVERIFY(testing::waitUntil([&] { return view->height() >= 200 * 100; }));
+        view->layoutNow();
+        pageArea->activateWindow();
+        before->setFocus();
+        QTest::keyClick(before, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), view);
+        QVERIFY2(pageArea->verticalScrollBar()->value() < 400, qPrintable(QString::number(pageArea->verticalScrollBar()->value())));
+        for (int row = 0; row < 3; ++row) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            auto *focused = qobject_cast<QPushButton *>(QApplication::focusWidget());
+            QVERIFY(focused);
+            QCOMPARE(focused->text(), QStringLiteral("Item %1").arg(row));
+        }
+        delete pageArea;
+    }
 };
 
 QTEST_MAIN(TestItemList)
