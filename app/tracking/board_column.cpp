@@ -67,7 +67,7 @@ BoardColumn::BoardColumn(cells::Container &container, BoardColumnData column, Ca
     } else {
         std::vector<kit::ItemListModel<BoardItem>::Entry> entries(column.items.begin(), column.items.end());
         model_->reset(std::move(entries));
-        list_ = new kit::ItemListView;
+        list_ = new kit::ItemListView(this);
         list_->setObjectName(QStringLiteral("boardColumnCards"));
         list_->setSpacing(kit::Spacing::item);
         // The cards are the Tab stops; the list around them would be a stop that says nothing.

@@ -1,6 +1,5 @@
 #include "tracking/board_view.h"
 
-#include "tracking/application_board.h"
 #include "kit/theme/spacing.h"
 #include "tracking/application_board.h"
 #include "tracking/board_card.h"
@@ -61,7 +60,7 @@ void BoardView::setData(const ApplicationBoardData &data)
                 if (board_)
                     board_->dropped(item, status);
             },
-            [this](const QString &savedId) { return data_.find(savedId); }, board_);
+            [this](const QString &savedId) { return data_.find(savedId); }, board_, scroll_->widget());
         columns_ << column;
         row_->addWidget(column);
     }

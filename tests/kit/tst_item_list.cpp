@@ -3,6 +3,7 @@
 // row, and the keyboard walking the rows in order.
 #include "kit/format/item_read.h"
 #include "kit/pageparts/frames.h"
+#include "kit/theme/spacing.h"
 #include "kit/theme/theme.h"
 #include "kit/widgets/item_list_model.h"
 #include "kit/widgets/item_list_view.h"
@@ -68,6 +69,99 @@ struct ListFixture {
     Model model;
     ItemListView view;
 };
+
+// A model whose rows can come and go anywhere, as a list that the engine refreshes may do.
+class EditableModel : public ItemListModelBase {
+public:
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(rows.size()); }
+    QVariant data(const QModelIndex &, int) const override { return {}; }
+    bool failed(int) const override { return false; }
+    void reset(std::vector<Record> records)
+    {
+        beginResetModel();
+        rows = std::move(records);
+        endResetModel();
+    }
+    void insert(int at, std::vector<Record> records)
+    {
+        beginInsertRows({}, at, at + int(records.size()) - 1);
+        rows.insert(rows.begin() + at, records.begin(), records.end());
+        endInsertRows();
+    }
+    void remove(int first, int last)
+    {
+        beginRemoveRows({}, first, last);
+        rows.erase(rows.begin() + first, rows.begin() + last + 1);
+        endRemoveRows();
+    }
+    void change(int row, Record record)
+    {
+        rows[std::size_t(row)] = std::move(record);
+        emit dataChanged(index(row), index(row));
+    }
+    std::vector<Record> rows;
+};
+
+// Rows of heights that differ from the estimate and from each other.
+std::vector<Record> unevenRecords(int count, int from = 0)
+{
+    std::vector<Record> out;
+    for (int i = from; i < from + count; ++i)
+        out.push_back(Record{QStringLiteral("Item %1").arg(i), 80 + (i * 37) % 181});
+    return out;
+}
+
+QString titleIn(QWidget *row)
+{
+    auto *button = row ? row->findChild<QPushButton *>(QStringLiteral("open")) : nullptr;
+    return button ? button->text() : QString();
+}
+
+// The part of the list's viewport that is in sight, as [top, bottom): in a page that
+// scrolls, the part inside the page's scroll area.
+std::pair<int, int> seenPart(const ItemListView &view)
+{
+    for (QWidget *p = view.parentWidget(); p; p = p->parentWidget())
+        if (auto *area = qobject_cast<QAbstractScrollArea *>(p); area && view.scrollsWithPage()) {
+            const int y = view.viewport()->mapTo(area->viewport(), QPoint(0, 0)).y();
+            return {std::max(0, -y), std::min(view.viewport()->height(), area->viewport()->height() - y)};
+        }
+    return {0, view.viewport()->height()};
+}
+
+// What the user sees of a list is whole: the rows built are one run (but for the row that
+// holds the focus), each shows its own record, each stands right below the one before it and
+// its gap, and together they cover what is in sight. Empty when so, else what is wrong.
+QString brokenLayout(const ItemListView &view, const EditableModel &model, int spacing)
+{
+    std::vector<int> built = view.builtRows();
+    std::erase_if(built, [&view](int row) {
+        QWidget *focus = QApplication::focusWidget();
+        return focus && view.rowWidget(row)->isAncestorOf(focus);
+    });
+    if (built.empty())
+        return model.rows.empty() ? QString() : QStringLiteral("no row built");
+    for (std::size_t i = 0; i < built.size(); ++i) {
+        const int row = built[i];
+        QWidget *w = view.rowWidget(row);
+        if (titleIn(w) != model.rows[std::size_t(row)].title)
+            return QStringLiteral("row %1 shows %2").arg(row).arg(titleIn(w));
+        if (w->height() != model.rows[std::size_t(row)].height)
+            return QStringLiteral("row %1 is %2 high").arg(row).arg(w->height());
+        if (i > 0 && row != built[i - 1] + 1)
+            return QStringLiteral("rows %1 and %2 built, none between").arg(built[i - 1]).arg(row);
+        if (i > 0 && w->y() != view.rowWidget(built[i - 1])->geometry().bottom() + 1 + spacing)
+            return QStringLiteral("row %1 at %2, not below row %3").arg(row).arg(w->y()).arg(built[i - 1]);
+    }
+    const QWidget *first = view.rowWidget(built.front());
+    const QWidget *last = view.rowWidget(built.back());
+    const auto [seenTop, seenBottom] = seenPart(view);
+    if (built.front() > 0 && first->y() > seenTop)
+        return QStringLiteral("a gap above row %1").arg(built.front());
+    if (built.back() < int(model.rows.size()) - 1 && last->geometry().bottom() + 1 < seenBottom)
+        return QStringLiteral("a gap below row %1").arg(built.back());
+    return {};
+}
 
 } // namespace
 
@@ -278,6 +372,119 @@ private slots:
         QVERIFY(more->geometry().bottom() < view->viewport()->height() + 1);
     }
 
+    // 5,000 rows of uneven heights, scrolled to the middle: the row scrolled to stays in place
+    // while the rows around it are measured, and the list stays whole when rows come or go
+    // above or below the view, or change, or the list is new.
+    void staysWholeAsRowsChange_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("topRowStays"); // the record at the top keeps its place on the screen
+        QTest::newRow("nothing") << QString() << true;
+        QTest::newRow("rows inserted above") << QStringLiteral("insertAbove") << false;
+        QTest::newRow("rows removed above") << QStringLiteral("removeAbove") << false;
+        QTest::newRow("rows inserted below") << QStringLiteral("insertBelow") << true;
+        QTest::newRow("rows removed below") << QStringLiteral("removeBelow") << true;
+        QTest::newRow("a row changed above, not measured") << QStringLiteral("changeAbove") << true;
+        QTest::newRow("the row at the top changed") << QStringLiteral("changeTop") << false;
+        QTest::newRow("a new list") << QStringLiteral("reset") << false;
+    }
+    void staysWholeAsRowsChange()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, topRowStays);
+        constexpr int spacing = 12;
+        EditableModel model;
+        model.reset(unevenRecords(5000));
+        ItemListView view;
+        view.setSpacing(spacing);
+        view.setModel(&model, [&model](int row) { return rowFor(model.rows[std::size_t(row)]); });
+        view.resize(500, 400);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        if (QWidget *focused = QApplication::focusWidget())
+            focused->clearFocus();
+        view.scrollToRow(2500);
+        QCOMPARE(view.rowWidget(2500)->y(), 0);
+        QScrollBar *bar = view.verticalScrollBar();
+        bar->setValue(bar->value() + 30);
+        view.layoutNow();
+        QCOMPARE(view.rowWidget(2500)->y(), -30);
+        QCOMPARE(brokenLayout(view, model, spacing), QString());
+        QCOMPARE(bar->maximum(), view.contentHeight() - view.viewport()->height());
+
+        QPointer<QWidget> top = view.rowWidget(2500);
+        if (change == QLatin1String("insertAbove"))
+            model.insert(100, unevenRecords(10, 9000));
+        else if (change == QLatin1String("removeAbove"))
+            model.remove(100, 109);
+        else if (change == QLatin1String("insertBelow"))
+            model.insert(4000, unevenRecords(10, 9000));
+        else if (change == QLatin1String("removeBelow"))
+            model.remove(4000, 4009);
+        else if (change == QLatin1String("changeAbove"))
+            model.change(100, Record{QStringLiteral("Item 100, changed"), 300});
+        else if (change == QLatin1String("changeTop"))
+            model.change(2500, Record{QStringLiteral("Item 2500, changed"), 90});
+        else if (change == QLatin1String("reset"))
+            model.reset(unevenRecords(3000, 100));
+        view.layoutNow();
+        QCOMPARE(brokenLayout(view, model, spacing), QString());
+        QCOMPARE(bar->maximum(), view.contentHeight() - view.viewport()->height());
+        if (change == QLatin1String("reset")) {
+            QCOMPARE(bar->value(), 0);
+            QCOMPARE(titleIn(view.rowWidget(0)), QStringLiteral("Item 100"));
+            QCOMPARE(view.rowWidget(0)->y(), 0);
+            QVERIFY(view.rowWidget(0) != top.data());
+        }
+        if (topRowStays) {
+            QCOMPARE(view.rowWidget(2500), top.data());
+            QCOMPARE(top->y(), -30);
+        }
+        // Down to the end and back to the start: the list is whole at both ends. The end moves
+        // as the rows there are measured: a few steps reach it.
+        for (int step = 0; step < 5 && bar->value() < bar->maximum(); ++step) {
+            bar->setValue(bar->maximum());
+            view.layoutNow();
+        }
+        if (bar->value() < bar->maximum()) {
+            bar->setValue(bar->maximum());
+            view.layoutNow();
+        }
+        QCOMPARE(brokenLayout(view, model, spacing), QString());
+        QCOMPARE(view.builtRows().back(), int(model.rows.size()) - 1);
+        QCOMPARE(view.rowWidget(int(model.rows.size()) - 1)->geometry().bottom() + 1, view.viewport()->height());
+        bar->setValue(0);
+        view.layoutNow();
+        QCOMPARE(brokenLayout(view, model, spacing), QString());
+        QCOMPARE(view.rowWidget(0)->y(), 0);
+    }
+
+    // A list made while its page is not shown has no width yet: it builds nothing until it is
+    // shown, then the rows in sight at its own width; asked to lay out, it builds at once.
+    void buildsOnceShown()
+    {
+        EditableModel model;
+        model.reset(unevenRecords(50));
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *view = new ItemListView;
+        view->setModel(&model, [&model](int row) { return rowFor(model.rows[std::size_t(row)]); });
+        layout->addWidget(view);
+        window.resize(500, 420);
+        QCoreApplication::processEvents();
+        QVERIFY(view->builtRows().empty());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(view->rowWidget(0));
+        QCOMPARE(view->rowWidget(0)->width(), view->viewport()->width());
+        QCOMPARE(brokenLayout(*view, model, Spacing::field), QString());
+        window.hide();
+        model.reset(unevenRecords(50, 100));
+        QVERIFY(view->builtRows().empty());
+        view->layoutNow();
+        QCOMPARE(titleIn(view->rowWidget(0)), QStringLiteral("Item 100"));
+    }
+
     // In a page that scrolls, the list scrolls with it: no scroll bar of its own, as tall as
     // its rows, the rows in sight of the page built, the wheel and the focus moving the page.
     void scrollsWithThePage()
@@ -358,6 +565,43 @@ private slots:
             QVERIFY(focused);
             QCOMPARE(focused->text(), QStringLiteral("Item %1").arg(row));
         }
+        delete pageArea;
+    }
+
+    // 5,000 rows of uneven heights in a page: the list is as tall as its rows, grows as they
+    // are measured, and far down the page the rows built are those the page shows, whole.
+    void scrollsWithAPageOfManyRows()
+    {
+        EditableModel model;
+        model.reset(unevenRecords(5000));
+        auto *column = new QWidget;
+        auto *view = new ItemListView;
+        view->setScrollsWithPage(true);
+        view->setModel(&model, [&model](int row) { return rowFor(model.rows[std::size_t(row)]); });
+        auto *layout = new QVBoxLayout(column);
+        layout->addWidget(view);
+        QScrollArea *pageArea = scrollArea(column);
+        pageArea->resize(500, 400);
+        pageArea->show();
+        QVERIFY(QTest::qWaitForWindowExposed(pageArea));
+        QVERIFY(testing::waitUntil([&] { return view->height() == view->contentHeight(); }));
+        if (QWidget *focused = QApplication::focusWidget())
+            focused->clearFocus();
+        QScrollBar *outer = pageArea->verticalScrollBar();
+        // The page reaches the list's end once the page's layout has the list's height.
+        auto settled = [&] {
+            return view->height() == view->contentHeight()
+                && outer->maximum() == column->height() - pageArea->viewport()->height()
+                && column->height() >= view->height();
+        };
+        for (const int at : {outer->maximum() / 2, outer->maximum(), outer->maximum() / 3, 0}) {
+            outer->setValue(at);
+            QVERIFY(testing::waitUntil(settled));
+            view->layoutNow();
+            QCOMPARE(brokenLayout(*view, model, Spacing::field), QString());
+            QVERIFY2(view->builtRows().size() < 20, qPrintable(QString::number(view->builtRows().size())));
+        }
+        QCOMPARE(view->rowWidget(0)->y(), 0);
         delete pageArea;
     }
 };

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QTimer>
 
 #include <algorithm>
@@ -170,23 +171,129 @@ std::vector<int> ItemListView::builtRows() const
     return rows;
 }
 
-int ItemListView::estimatedHeight() const
+// --- the heights
+
+int ItemListView::Heights::estimate() const
+{
+    return knownCount_ > 0 ? int(knownSum_ / knownCount_) : kDefaultEstimate;
+}
+
+int ItemListView::Heights::of(int row) const
+{
+    const int h = heights_[std::size_t(row)];
+    return h >= 0 ? h : estimate();
+}
+
+void ItemListView::Heights::set(int row, int height)
+{
+    const int old = heights_[std::size_t(row)];
+    if (old == height)
+        return;
+    const long long sumChange = (height >= 0 ? height : 0) - (old >= 0 ? old : 0);
+    const int countChange = int(height >= 0) - int(old >= 0);
+    heights_[std::size_t(row)] = height;
+    knownSum_ += sumChange;
+    knownCount_ += countChange;
+    for (int i = row + 1; i <= count(); i += i & -i) {
+        sumTree_[std::size_t(i)] += sumChange;
+        countTree_[std::size_t(i)] += countChange;
+    }
+}
+
+void ItemListView::Heights::resize(int count)
+{
+    if (count == this->count())
+        return;
+    heights_.resize(std::size_t(count), -1);
+    rebuild();
+}
+
+void ItemListView::Heights::assign(int count)
+{
+    heights_.assign(std::size_t(count), -1);
+    rebuild();
+}
+
+void ItemListView::Heights::insert(int at, int count)
+{
+    heights_.insert(heights_.begin() + std::clamp(at, 0, this->count()), std::size_t(count), -1);
+    rebuild();
+}
+
+void ItemListView::Heights::erase(int first, int last)
+{
+    if (first >= count())
+        return;
+    heights_.erase(heights_.begin() + first, heights_.begin() + std::min(last + 1, count()));
+    rebuild();
+}
+
+void ItemListView::Heights::rebuild()
+{
+    const int n = count();
+    sumTree_.assign(std::size_t(n) + 1, 0);
+    countTree_.assign(std::size_t(n) + 1, 0);
+    knownSum_ = 0;
+    knownCount_ = 0;
+    for (int i = 1; i <= n; ++i) {
+        if (const int h = heights_[std::size_t(i - 1)]; h >= 0) {
+            sumTree_[std::size_t(i)] += h;
+            countTree_[std::size_t(i)] += 1;
+            knownSum_ += h;
+            ++knownCount_;
+        }
+        if (const int up = i + (i & -i); up <= n) {
+            sumTree_[std::size_t(up)] += sumTree_[std::size_t(i)];
+            countTree_[std::size_t(up)] += countTree_[std::size_t(i)];
+        }
+    }
+}
+
+int ItemListView::Heights::top(int row, int marginTop, int spacing) const
 {
     long long sum = 0;
     int known = 0;
-    for (const int h : heights_)
-        if (h >= 0) {
-            sum += h;
-            ++known;
-        }
-    return known > 0 ? int(sum / known) : kDefaultEstimate;
+    for (int i = row; i > 0; i -= i & -i) {
+        sum += sumTree_[std::size_t(i)];
+        known += countTree_[std::size_t(i)];
+    }
+    return int(marginTop + sum + (long long)(row - known) * estimate() + (long long)row * spacing);
 }
 
-int ItemListView::heightOf(int row) const
+namespace {
+// The first of [0, n) for which `holds` is true, or n: `holds` is false, then true.
+template <class Pred>
+int firstWhere(int n, Pred holds)
 {
-    const int h = heights_[std::size_t(row)];
-    return h >= 0 ? h : estimatedHeight();
+    int low = 0;
+    int high = n;
+    while (low < high) {
+        const int mid = low + (high - low) / 2;
+        if (holds(mid))
+            high = mid;
+        else
+            low = mid + 1;
+    }
+    return low;
 }
+} // namespace
+
+int ItemListView::Heights::firstEndingBelow(int y, int marginTop, int spacing, bool bottomOnly) const
+{
+    const int gap = bottomOnly ? spacing : 0;
+    return firstWhere(count(), [&](int r) { return top(r + 1, marginTop, spacing) - gap > y; });
+}
+
+int ItemListView::Heights::firstStartingBelow(int y, int marginTop, int spacing) const
+{
+    return firstWhere(count(), [&](int r) { return top(r, marginTop, spacing) > y; });
+}
+
+// --- the view
+
+int ItemListView::topOf(int row) const { return heights_.top(row, margins_.top(), spacing_); }
+
+int ItemListView::heightOf(int row) const { return heights_.of(row); }
 
 int ItemListView::measure(QWidget *widget) const
 {
@@ -197,11 +304,8 @@ int ItemListView::measure(QWidget *widget) const
 
 int ItemListView::contentHeight() const
 {
-    const int n = int(heights_.size());
-    const int estimate = estimatedHeight();
-    int total = margins_.top() + margins_.bottom();
-    for (int r = 0; r < n; ++r)
-        total += (heights_[std::size_t(r)] >= 0 ? heights_[std::size_t(r)] : estimate) + (r > 0 ? spacing_ : 0);
+    const int n = heights_.count();
+    int total = topOf(n) - (n > 0 ? spacing_ : 0) + margins_.bottom();
     if (footer_ && !footer_->isHidden())
         total += measure(footer_) + (n > 0 ? spacing_ : 0);
     return total;
@@ -260,24 +364,25 @@ void ItemListView::scheduleLayout()
     });
 }
 
-void ItemListView::layoutNow() { relayout(); }
+void ItemListView::layoutNow() { relayout(Extent::withMargin, Trigger::asked); }
 
-void ItemListView::relayout(Extent extent)
+void ItemListView::relayout(Extent extent, Trigger trigger)
 {
     layoutPending_ = false;
     if (inLayout_)
         return;
     inLayout_ = true;
     const int n = model_ ? model_->rowCount() : 0;
-    if (int(heights_.size()) != n)
-        heights_.resize(std::size_t(n), -1);
+    heights_.resize(n);
+    // A view not shown yet has no width of its own: its rows are built once it is shown.
+    const bool building = trigger == Trigger::asked || isVisible();
     const int width = std::max(0, viewport()->width() - margins_.left() - margins_.right());
-    if (width != measuredWidth_) {
+    if (building && width != measuredWidth_) {
         // Heights follow the width: measured again as rows are built or laid out.
         measuredWidth_ = width;
-        std::fill(heights_.begin(), heights_.end(), -1);
+        heights_.assign(n);
         for (const auto &[row, widget] : built_)
-            heights_[std::size_t(row)] = measure(widget);
+            heights_.set(row, measure(widget));
     }
     int viewHeight = viewport()->height();
     // In page mode the rows stand where they are (no offset of their own), and the part in
@@ -287,48 +392,25 @@ void ItemListView::relayout(Extent extent)
         seenTop = std::max(0, -viewport()->mapTo(area->viewport(), QPoint(0, 0)).y());
         viewHeight = area->viewport()->height();
     }
-    std::vector<int> tops(std::size_t(n) + 1);
-    auto computeTops = [&] {
-        const int estimate = estimatedHeight();
-        int y = margins_.top();
-        for (int r = 0; r < n; ++r) {
-            tops[std::size_t(r)] = y;
-            y += (heights_[std::size_t(r)] >= 0 ? heights_[std::size_t(r)] : estimate) + spacing_;
-        }
-        tops[std::size_t(n)] = y;
-    };
-    computeTops();
+    const int marginTop = margins_.top();
 
     // The row at the top of the view stays where it is while heights become known.
     int scroll = withPage_ ? seenTop : verticalScrollBar()->value();
-    int anchor = -1;
-    int anchorShift = 0;
-    for (int r = 0; r < n; ++r)
-        if (tops[std::size_t(r + 1)] > scroll) {
-            anchor = r;
-            anchorShift = scroll - tops[std::size_t(r)];
-            break;
-        }
+    int anchor = heights_.firstEndingBelow(scroll, marginTop, spacing_, false);
+    const int anchorShift = anchor < n ? scroll - topOf(anchor) : 0;
+    if (anchor >= n)
+        anchor = -1;
 
     // The rows within `margin` of the view, as [first, last].
     auto rangeWithin = [&](int margin) {
-        std::pair<int, int> range{n, -1};
-        for (int r = 0; r < n; ++r) {
-            const int top = tops[std::size_t(r)];
-            const int bottom = tops[std::size_t(r + 1)] - spacing_;
-            if (bottom < scroll - margin)
-                continue;
-            if (top > scroll + viewHeight + margin)
-                break;
-            range.first = std::min(range.first, r);
-            range.second = r;
-        }
-        return range;
+        const int first = heights_.firstEndingBelow(scroll - margin - 1, marginTop, spacing_, true);
+        const int last = heights_.firstStartingBelow(scroll + viewHeight + margin, marginTop, spacing_) - 1;
+        return first <= last ? std::pair{first, last} : std::pair{n, -1};
     };
     int first = 0;
     int last = -1;
     bool marginMissing = false;
-    for (int pass = 0; pass < 4; ++pass) {
+    for (int pass = 0; building && pass < 4; ++pass) {
         std::tie(first, last) = rangeWithin(kOverscan);
         const auto [buildFirst, buildLast] = extent == Extent::withMargin ? std::pair{first, last} : rangeWithin(0);
         bool measured = false;
@@ -341,28 +423,30 @@ void ItemListView::relayout(Extent extent)
                 marginMissing = true;
                 continue;
             }
-            if (heights_[std::size_t(r)] < 0) {
-                heights_[std::size_t(r)] = measure(widget);
+            if (heights_.known(r) < 0) {
+                heights_.set(r, measure(widget));
                 measured = true;
             }
         }
         if (!measured)
             break;
-        computeTops();
         if (anchor >= 0 && !withPage_)
-            scroll = tops[std::size_t(anchor)] + anchorShift;
+            scroll = topOf(anchor) + anchorShift;
     }
 
-    // Rows out of range go, except the one holding the keyboard focus.
-    const int focusRow = rowOfWidget(QApplication::focusWidget());
-    for (const int row : builtRows())
-        if ((row < first || row > last) && row != focusRow)
-            discard(row);
+    if (building) {
+        // Rows out of range go, except the one holding the keyboard focus.
+        const int focusRow = rowOfWidget(QApplication::focusWidget());
+        for (const int row : builtRows())
+            if ((row < first || row > last) && row != focusRow)
+                discard(row);
+    }
 
     const bool footerShown = footer_ && !footer_->isHidden();
     const int footerHeight = footerShown ? measure(footer_) : 0;
-    const int rowsEnd = tops[std::size_t(n)] - (n > 0 ? spacing_ : 0);
-    const int total = (footerShown ? tops[std::size_t(n)] + footerHeight : rowsEnd) + margins_.bottom();
+    const int end = topOf(n);
+    const int rowsEnd = end - (n > 0 ? spacing_ : 0);
+    const int total = (footerShown ? end + footerHeight : rowsEnd) + margins_.bottom();
     const int maximum = withPage_ ? 0 : std::max(0, total - viewHeight);
     scroll = std::clamp(scroll, 0, maximum);
     QScrollBar *bar = verticalScrollBar();
@@ -377,13 +461,13 @@ void ItemListView::relayout(Extent extent)
     }
 
     for (const auto &[row, widget] : built_) {
-        widget->setGeometry(margins_.left(), tops[std::size_t(row)] - scroll, width, heights_[std::size_t(row)]);
+        widget->setGeometry(margins_.left(), topOf(row) - scroll, width, heightOf(row));
         if (widget->isHidden())
             widget->show();
     }
     if (footer_ && !footer_->isHidden()) {
         // Below the last row and its gap.
-        footer_->setGeometry(margins_.left(), tops[std::size_t(n)] - scroll, width, footerHeight);
+        footer_->setGeometry(margins_.left(), end - scroll, width, footerHeight);
     }
     chainTabOrder();
     inLayout_ = false;
@@ -443,15 +527,13 @@ void ItemListView::scrollToRow(int row)
 {
     if (!model_ || row < 0 || row >= model_->rowCount())
         return;
-    relayout();
-    int y = margins_.top();
-    for (int r = 0; r < row; ++r)
-        y += heightOf(r) + spacing_;
+    relayout(Extent::withMargin, Trigger::asked);
+    const int y = topOf(row);
     if (withPage_)
         bringIntoPage(y, y + std::min(heightOf(row), page() ? page()->viewport()->height() : heightOf(row)));
     else
         verticalScrollBar()->setValue(y);
-    relayout();
+    relayout(Extent::withMargin, Trigger::asked);
 }
 
 void ItemListView::focusMoved(QWidget *now)
@@ -487,7 +569,7 @@ void ItemListView::focusMoved(QWidget *now)
 void ItemListView::rowsInserted(int first, int last)
 {
     const int count = last - first + 1;
-    heights_.insert(heights_.begin() + std::min<qsizetype>(first, qsizetype(heights_.size())), std::size_t(count), -1);
+    heights_.insert(first, count);
     std::map<int, QWidget *> shifted;
     for (const auto &[row, widget] : built_)
         shifted[row >= first ? row + count : row] = widget;
@@ -501,8 +583,7 @@ void ItemListView::rowsRemoved(int first, int last)
     const int count = last - first + 1;
     for (int r = first; r <= last; ++r)
         discard(r);
-    if (first < int(heights_.size()))
-        heights_.erase(heights_.begin() + first, heights_.begin() + std::min<qsizetype>(last + 1, qsizetype(heights_.size())));
+    heights_.erase(first, last);
     std::map<int, QWidget *> shifted;
     for (const auto &[row, widget] : built_)
         shifted[row > last ? row - count : row] = widget;
@@ -515,12 +596,12 @@ void ItemListView::rowsChanged(int first, int last)
     const QScopedValueRollback<bool> restructuring(restructuring_, true);
     // A changed item is built again from its new record; its height is measured anew.
     bool any = false;
-    for (int r = first; r <= last && r < int(heights_.size()); ++r) {
+    for (int r = first; r <= last && r < heights_.count(); ++r) {
         if (built_.count(r)) {
             discard(r);
             any = true;
         }
-        heights_[std::size_t(r)] = -1;
+        heights_.set(r, -1);
     }
     if (any)
         relayout(Extent::inSight);
@@ -531,7 +612,7 @@ void ItemListView::modelReset()
     const QScopedValueRollback<bool> restructuring(restructuring_, true);
     for (const int row : builtRows())
         discard(row);
-    heights_.assign(std::size_t(model_ ? model_->rowCount() : 0), -1);
+    heights_.assign(model_ ? model_->rowCount() : 0);
     verticalScrollBar()->setValue(0);
     relayout(Extent::inSight);
 }
@@ -539,6 +620,13 @@ void ItemListView::modelReset()
 void ItemListView::resizeEvent(QResizeEvent *event)
 {
     QAbstractScrollArea::resizeEvent(event);
+    relayout(Extent::inSight);
+}
+
+void ItemListView::showEvent(QShowEvent *event)
+{
+    QAbstractScrollArea::showEvent(event);
+    // The rows wait for the view to be shown: those in sight now, the margin on the next turn.
     relayout(Extent::inSight);
 }
 
@@ -566,10 +654,10 @@ bool ItemListView::eventFilter(QObject *watched, QEvent *event)
         auto *widget = static_cast<QWidget *>(watched);
         if (widget == footer_) {
             scheduleLayout();
-        } else if (const int row = rowOfWidget(widget); row >= 0 && row < int(heights_.size())) {
+        } else if (const int row = rowOfWidget(widget); row >= 0 && row < heights_.count()) {
             // A row whose content changed (a text, the language, a list that loaded) may change height.
-            if (measure(widget) != heights_[std::size_t(row)]) {
-                heights_[std::size_t(row)] = -1;
+            if (measure(widget) != heights_.known(row)) {
+                heights_.set(row, -1);
                 scheduleLayout();
             }
         }

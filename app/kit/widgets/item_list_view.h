@@ -63,16 +63,55 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     bool viewportEvent(QEvent *event) override;
 
 private:
+    // The rows' heights as far as they are known, and where each row starts. A list may hold
+    // thousands of rows of which a handful are measured: the sums of the known heights are
+    // kept in a Fenwick tree, so that a row's top and the row at a given height cost
+    // O(log n) rather than a walk over every row, and the estimate for the others is the
+    // running average of the known ones.
+    class Heights {
+    public:
+        int count() const { return int(heights_.size()); }
+        // Measured height of `row`, or -1.
+        int known(int row) const { return heights_[std::size_t(row)]; }
+        int of(int row) const;
+        int estimate() const;
+        void set(int row, int height);
+        void resize(int count);
+        // `count` rows, none of them measured.
+        void assign(int count);
+        void insert(int at, int count);
+        void erase(int first, int last);
+        // The top of `row` (0..count()): each row before it with its gap after it.
+        int top(int row, int marginTop, int spacing) const;
+        // The first row whose part, gap after it included, ends below `y` (count() when none):
+        // bottomOnly leaves the gap out.
+        int firstEndingBelow(int y, int marginTop, int spacing, bool bottomOnly) const;
+        // The first row whose top is below `y` (count() when none).
+        int firstStartingBelow(int y, int marginTop, int spacing) const;
+
+    private:
+        void rebuild();
+        std::vector<int> heights_;            // -1 when not known
+        std::vector<long long> sumTree_;      // Fenwick tree of the known heights, 1-based
+        std::vector<int> countTree_;          // and of how many are known
+        long long knownSum_ = 0;
+        int knownCount_ = 0;
+    };
+
     // inSight: builds only the rows in the view now and the margin around it on the next turn.
     enum class Extent { inSight, withMargin };
+    // Asked: a layout that must build the rows even in a view not shown (layoutNow, scrollToRow);
+    // else rows wait for the view to be shown, where their width is known.
+    enum class Trigger { automatic, asked };
     void scheduleLayout();
-    void relayout(Extent extent = Extent::withMargin);
-    int estimatedHeight() const;
+    void relayout(Extent extent = Extent::withMargin, Trigger trigger = Trigger::automatic);
+    int topOf(int row) const;
     int heightOf(int row) const;
     int measure(QWidget *widget) const;
     QWidget *build(int row);
@@ -92,7 +131,7 @@ private:
 
     QPointer<ItemListModelBase> model_;
     RowFactory factory_;
-    std::vector<int> heights_;        // measured height of each row, or -1 when not known
+    Heights heights_;
     std::map<int, QWidget *> built_;  // row → widget
     QPointer<QWidget> footer_;
     int spacing_ = 12;
