@@ -30,6 +30,7 @@ struct AutomationReadiness {
     bool smtpConfigured = false;
     bool smtpVerified = false;
     bool runnable = false; // the connection: shown, never a condition of enabling
+    bool operator==(const AutomationReadiness &) const = default;
 };
 
 struct AutomationStatus {
@@ -44,6 +45,7 @@ struct AutomationStatus {
     bool hasLastRun = false;                  // "last_run" is an object
     std::optional<QString> lastRunStartedAt;  // its "started_at"
     std::int64_t actionsRequired = 0;
+    bool operator==(const AutomationStatus &) const = default;
 };
 // GET /automation/status, read leniently: an empty object is a mode off with nothing met.
 AutomationStatus readAutomationStatus(const boost::json::object &object);

@@ -21,8 +21,14 @@ JournalEntryList::JournalEntryList(cells::Container &container, SettlingIds sett
     view_->setObjectName(QStringLiteral("journalEntries"));
     view_->setSpacing(kit::Spacing::field);
     view_->setContentMargins({16, 16, 16, 16});
+    // The view's own sheet makes its background transparent and nothing else: the cards'
+    // labels keep their palette instead of each parsing a sheet of its own.
+    view_->setProperty(kit::kSheetSparesLabels, true);
     view_->setModel(&model_, [this](int row) -> QWidget * {
-        return new JournalEntryCard(container_, *model_.item(row), settling_, host_ ? host_.data() : this);
+        // Made in the view's viewport, where it is shown: a card made apart and moved there
+        // afterwards has the style of every one of its widgets worked out a second time.
+        return new JournalEntryCard(container_, *model_.item(row), settling_, host_ ? host_.data() : this,
+                                    view_->viewport());
     });
     kit::layout::Column{kit::layout::Grow{view_, 1}}.attachTo(this);
     text::onLanguageChanged(this, [this] {

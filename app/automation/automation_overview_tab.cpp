@@ -155,7 +155,12 @@ AutomationOverviewTab::AutomationOverviewTab(cells::Container &container, std::f
     view_ = new kit::AsyncView(container_, automationStatusProvider,
                                [this](const AutomationStatus &status) { return build(status); },
                                {.onRetry = [c] { refreshAutomation(*c); },
-                                .update = [this](QWidget *, const AutomationStatus &status) { showStatus(status); }});
+                                .update = [this](QWidget *, const AutomationStatus &status) {
+                                    // A refresh mostly reads the status that is shown: drawing
+                                    // it again would build the whole tab for nothing.
+                                    if (!status_ || !(*status_ == status))
+                                        showStatus(status);
+                                }});
     kit::layout::Column{kit::layout::Grow{view_, 1}}.attachTo(this);
     text::onLanguageChanged(this, [this] {
         if (status_ && holder_)

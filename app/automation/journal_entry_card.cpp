@@ -8,6 +8,7 @@
 #include "kit/navigation/locations.h"
 #include "kit/navigation/push_over.h"
 #include "kit/pageparts/icons.h"
+#include "kit/pageparts/rounded_frame.h"
 #include "kit/pageparts/styled.h"
 #include "kit/theme/theme.h"
 #include "kit/widgets/flow_layout.h"
@@ -126,11 +127,8 @@ JournalEntryCard::JournalEntryCard(cells::Container &container, JournalEntry ent
 void JournalEntryCard::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     const kit::ColorScheme &scheme = kit::currentTheme().scheme;
-    painter.setPen(QPen(scheme.outlineVariant, 1));
-    painter.setBrush(scheme.surfaceContainerLowest);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    kit::paintRoundedFrame(painter, rect(), 12, scheme.outlineVariant, scheme.surfaceContainerLowest);
 }
 
 void JournalEntryCard::setSettling(bool settling)

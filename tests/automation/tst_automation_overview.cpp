@@ -1,6 +1,7 @@
 // The automation screen's frame and overview against the double: what a status shows, the
 // mode's actions and their bodies, the CV picker, the evaluation run at once, and the
 // Emergency Stop from every state.
+#include "automation/automation_actions.h"
 #include "automation/automation_api.h"
 #include "automation/automation_overview_tab.h"
 #include "automation/automation_journal_tab.h"
@@ -128,6 +129,51 @@ private slots:
         auto *button = f.find<QPushButton>(QStringLiteral("enableAutomation"));
         QCOMPARE(button ? (button->isEnabled() ? QStringLiteral("on") : QStringLiteral("off")) : QStringLiteral("none"), enable);
         QCOMPARE(bool(f.find<QPushButton>(QStringLiteral("runEvaluation"))), enable == QLatin1String("none"));
+    }
+
+    // A status read again is drawn again only when it changed, in whatever part: the one
+    // read unchanged leaves the tab as it stands (the same widgets, the focus where it is).
+    void refreshedStatusRedrawsOnlyWhenChanged_data()
+    {
+        QTest::addColumn<QString>("next");
+        QTest::addColumn<QString>("today");
+        QTest::addColumn<std::vector<bool>>("met");
+        QTest::addColumn<QString>("banner");
+        const char *first = R"({"counts":{"today":1},"caps":{"daily":5}})";
+        const std::vector<bool> none{false, false, false, false};
+        QTest::newRow("unchanged") << first << "Sent today: 1 / 5" << none << "";
+        QTest::newRow("a count") << R"({"counts":{"today":2},"caps":{"daily":5}})" << "Sent today: 2 / 5" << none << "";
+        QTest::newRow("a requirement")
+            << R"({"counts":{"today":1},"caps":{"daily":5},"readiness":{"smtp_configured":true,"smtp_verified":true}})"
+            << "Sent today: 1 / 5" << std::vector<bool>{false, false, true, false} << "";
+        QTest::newRow("an action required") << R"({"counts":{"today":1},"caps":{"daily":5},"actions_required":3})"
+                                            << "Sent today: 1 / 5" << none << "Actions required: 3";
+    }
+    void refreshedStatusRedrawsOnlyWhenChanged()
+    {
+        QFETCH(QString, next);
+        QFETCH(QString, today);
+        QFETCH(std::vector<bool>, met);
+        QFETCH(QString, banner);
+        AutomationFixture f;
+        f.store().statusOverride = json::parse(R"({"counts":{"today":1},"caps":{"daily":5}})").as_object();
+        QVERIFY(f.open());
+        QVERIFY(overview(f));
+        QPointer<QLabel> shown = f.find<QLabel>(QStringLiteral("sentToday"));
+        QVERIFY(shown);
+        f.store().statusOverride = json::parse(next.toStdString()).as_object();
+        const int asked = f.count("GET", kStatus);
+        refreshAutomation(*f.container);
+        QVERIFY(waitUntil([&] { return f.count("GET", kStatus) > asked; }));
+        const bool unchanged = QLatin1String(QTest::currentDataTag()) == QLatin1String("unchanged");
+        if (!unchanged)
+            QVERIFY(waitUntil([&] { return !shown; }));
+        QTest::qWait(50);
+        QCOMPARE(bool(shown), unchanged);
+        QCOMPARE(textOf(f, QStringLiteral("sentToday")), today);
+        QCOMPARE(requirementsMet(f), met);
+        auto *row = f.find<kit::ListRow>(QStringLiteral("actionsRequired"));
+        QCOMPARE(row ? row->title() : QString(), banner);
     }
 
     // The mode's actions send what they say, and the status is read again after each.

@@ -242,20 +242,35 @@ private slots:
         QTest::newRow("indent") << "indent";
         QTest::newRow("no longer wrapped") << "nowrap";
         QTest::newRow("rich text") << "format";
+        QTest::newRow("maximum width") << "maximum";
+        QTest::newRow("minimum width") << "minimum";
+        QTest::newRow("right aligned") << "alignment";
     }
+    // Its height for each width and its size hints are QLabel's, before and after a change,
+    // and so are those of a second label of the same text and style, which shares them: the
+    // change of one never shows in the other.
     void wrappedLabelHeightFollowsItsText()
     {
         QFETCH(QString, change);
         auto *styled = styledLabel(longText(12), &TextStyles::bodyMedium);
         std::unique_ptr<QLabel> label(styled);
+        std::unique_ptr<QLabel> twin(styledLabel(longText(12), &TextStyles::bodyMedium));
         QLabel plain;
         plain.setTextFormat(label->textFormat());
         plain.setText(label->text());
         plain.setFont(label->font());
         plain.setWordWrap(true);
         plain.setStyleSheet(label->styleSheet());
+        const auto measuresAsPlain = [&plain](const QLabel &l) {
+            QCOMPARE(l.sizeHint(), plain.sizeHint());
+            QCOMPARE(l.minimumSizeHint(), plain.minimumSizeHint());
+        };
+        measuresAsPlain(*label);
         for (const int width : {120, 300, 120, 500, 90, 300})
             QCOMPARE(label->heightForWidth(width), plain.heightForWidth(width));
+        measuresAsPlain(*twin);
+        for (const int width : {300, 120, 77})
+            QCOMPARE(twin->heightForWidth(width), plain.heightForWidth(width));
         const auto apply = [&change](QLabel &l) {
             if (change == "text")
                 l.setText(longText(40));
@@ -272,12 +287,28 @@ private slots:
             else if (change == "format") {
                 l.setTextFormat(Qt::RichText);
                 l.setText(QStringLiteral("<h1>") + longText(12) + QStringLiteral("</h1>"));
-            }
+            } else if (change == "maximum")
+                l.setMaximumWidth(150);
+            else if (change == "minimum")
+                l.setMinimumWidth(420);
+            else if (change == "alignment")
+                l.setAlignment(Qt::AlignRight | Qt::AlignBottom);
         };
         apply(*label);
         apply(plain);
+        measuresAsPlain(*label);
         for (const int width : {120, 300, 500})
             QCOMPARE(label->heightForWidth(width), plain.heightForWidth(width));
+        // The twin, unchanged, still measures as the text it shows.
+        QLabel unchanged;
+        unchanged.setTextFormat(twin->textFormat());
+        unchanged.setText(twin->text());
+        unchanged.setFont(twin->font());
+        unchanged.setWordWrap(true);
+        QCOMPARE(twin->sizeHint(), unchanged.sizeHint());
+        QCOMPARE(twin->minimumSizeHint(), unchanged.minimumSizeHint());
+        for (const int width : {120, 300, 500})
+            QCOMPARE(twin->heightForWidth(width), unchanged.heightForWidth(width));
     }
 
     // The lines kept for the widths asked before never outlive a new text or font: at every

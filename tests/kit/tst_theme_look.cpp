@@ -3,6 +3,7 @@
 // real widgets draw offscreen, in both themes.
 #include "kit/forms/form_parts.h"
 #include "kit/pageparts/icons.h"
+#include "kit/pageparts/rounded_frame.h"
 #include "kit/pageparts/styled.h"
 #include "kit/theme/contrast.h"
 #include "kit/theme/theme.h"
@@ -15,12 +16,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QStyleOption>
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstdlib>
 
 using namespace tsy;
 
@@ -254,6 +259,63 @@ private slots:
         QCOMPARE(after.copy(inside), before.copy(inside));
     }
 
+    // The rounded frame drawn from its corners' picture is the antialiased path's, pixel for
+    // pixel: at the smallest size it takes that way, a card's size, a tall narrow one, one
+    // with an odd radius, shifted as a widget inside its window is, and in the dark colours.
+    void roundedFrameDrawsAsItsPath_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("radius");
+        QTest::addColumn<QPoint>("shift");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("smallest") << QSize(27, 27) << 12 << QPoint() << false;
+        QTest::newRow("a card") << QSize(968, 183) << 12 << QPoint(16, 40) << false;
+        QTest::newRow("a card, dark") << QSize(968, 183) << 12 << QPoint(16, 40) << true;
+        QTest::newRow("tall and narrow") << QSize(40, 300) << 12 << QPoint(3, 0) << false;
+        QTest::newRow("odd radius") << QSize(200, 61) << 7 << QPoint(0, 5) << true;
+        QTest::newRow("too small for the picture") << QSize(20, 90) << 12 << QPoint(2, 2) << false;
+    }
+    void roundedFrameDrawsAsItsPath()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, radius);
+        QFETCH(QPoint, shift);
+        QFETCH(bool, dark);
+        const QColor outline = dark ? QColor("#2E3749") : QColor("#DCE2EB");
+        const QColor fill = dark ? QColor("#0B0F17") : QColor("#FFFFFF");
+        const QColor under = dark ? QColor("#121826") : QColor("#F3F5F9");
+        const QSize canvas = size + QSize(2 * shift.x() + 4, 2 * shift.y() + 4);
+        const auto draw = [&](bool byHand) {
+            QImage image(canvas, QImage::Format_ARGB32_Premultiplied);
+            image.fill(under);
+            QPainter painter(&image);
+            painter.translate(shift);
+            const QRect box(QPoint(2, 2), size);
+            if (byHand) {
+                kit::paintRoundedFrame(painter, box, radius, outline, fill);
+            } else {
+                painter.setRenderHint(QPainter::Antialiasing);
+                painter.setPen(QPen(outline, 1));
+                painter.setBrush(fill);
+                painter.drawRoundedRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+            }
+            return image;
+        };
+        const QImage path = draw(false);
+        const QImage frame = draw(true);
+        // A pixel of an antialiased edge may round one step apart, drawn over a picture.
+        int worst = 0;
+        for (int y = 0; y < canvas.height(); ++y)
+            for (int x = 0; x < canvas.width(); ++x) {
+                const QColor a = path.pixelColor(x, y);
+                const QColor b = frame.pixelColor(x, y);
+                worst = std::max({worst, std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                                  std::abs(a.blue() - b.blue())});
+                if (worst > 1)
+                    QFAIL(qPrintable(QStringLiteral("(%1, %2): %3 drawn, %4 for the path").arg(x).arg(y).arg(b.name(), a.name())));
+            }
+    }
+
     // A styled label draws exactly as a label coloured by a style sheet of its own (colour,
     // no background, no border) does: on a page, under an ancestor whose style sheet reaches
     // the labels inside it, and after a change of theme.
@@ -262,18 +324,23 @@ private slots:
         QTest::addColumn<bool>("dark");
         QTest::addColumn<bool>("themeChanged");
         QTest::addColumn<bool>("styledAncestor");
-        QTest::newRow("light") << false << false << false;
-        QTest::newRow("dark") << true << false << false;
-        QTest::newRow("dark after light") << true << true << false;
-        QTest::newRow("light after dark") << false << true << false;
-        QTest::newRow("under a styled box") << false << false << true;
-        QTest::newRow("under a styled box, dark after light") << true << true << true;
+        QTest::addColumn<bool>("sparingAncestor");
+        QTest::newRow("light") << false << false << false << false;
+        QTest::newRow("dark") << true << false << false << false;
+        QTest::newRow("dark after light") << true << true << false << false;
+        QTest::newRow("light after dark") << false << true << false << false;
+        QTest::newRow("under a styled box") << false << false << true << false;
+        QTest::newRow("under a styled box, dark after light") << true << true << true << false;
+        // A box whose sheet styles itself alone and says so: its labels keep their palette.
+        QTest::newRow("under a box that spares labels") << false << false << false << true;
+        QTest::newRow("under a box that spares labels, dark after light") << true << true << false << true;
     }
     void styledLabelDrawsAsWithItsOwnSheet()
     {
         QFETCH(bool, dark);
         QFETCH(bool, themeChanged);
         QFETCH(bool, styledAncestor);
+        QFETCH(bool, sparingAncestor);
         kit::ThemeManager::instance().apply(themeChanged ? !dark : dark);
         // A page with no style sheet above it (the frame's page area has none).
         QWidget page;
@@ -284,6 +351,10 @@ private slots:
         box->setObjectName(QStringLiteral("box"));
         if (styledAncestor)
             box->setStyleSheet(QStringLiteral("QFrame#box QLabel { color: #FF0000; background: #00FF00; border: 2px solid #0000FF; }"));
+        if (sparingAncestor) {
+            box->setStyleSheet(QStringLiteral("QFrame#box { background: transparent; }"));
+            box->setProperty(kit::kSheetSparesLabels, true);
+        }
         auto *rows = new QVBoxLayout(box);
         column->addWidget(box);
         const QString text = QStringLiteral("Help & services: a line long enough to wrap once in the width given");

@@ -4,26 +4,144 @@
 #include "platform/text/text.h"
 
 #include <QEvent>
+#include <QHash>
+#include <QHashFunctions>
 #include <QPalette>
 
 
 namespace tsy::kit {
 
+// Found by the store's QHash next to the Layout it hashes.
+size_t qHash(const WrappedLabel::Layout &l, size_t seed = 0)
+{
+    return qHashMulti(seed, l.text, l.font, l.margins.left(), l.margins.top(), l.margins.right(), l.margins.bottom(),
+                      l.margin, l.indent, l.frameWidth, int(l.format), int(l.alignment), l.wordWrap, int(l.direction),
+                      l.minimum.width(), l.minimum.height(), l.maximum.width(), l.maximum.height());
+}
+
+namespace {
+
+// The hints and heights measured for each Layout, shared by the labels alike. Bounded: once
+// full it starts again, which costs a measure per label at most.
+struct Measures {
+    QSize hint;
+    QSize minimum;
+    std::array<std::pair<int, int>, 4> heights{}; // width, height; width 0 is free
+    std::size_t next = 0;
+};
+constexpr qsizetype kSharedLayouts = 2048;
+
+QHash<WrappedLabel::Layout, Measures> &sharedMeasures()
+{
+    static QHash<WrappedLabel::Layout, Measures> store;
+    return store;
+}
+
+Measures &measuresOf(const WrappedLabel::Layout &layout)
+{
+    auto &store = sharedMeasures();
+    if (store.size() >= kSharedLayouts && !store.contains(layout))
+        store.clear();
+    return store[layout];
+}
+
+int heightIn(const std::array<std::pair<int, int>, 4> &heights, int width)
+{
+    for (const auto &[w, h] : heights)
+        if (w == width)
+            return h;
+    return -1;
+}
+
+void keep(std::array<std::pair<int, int>, 4> &heights, std::size_t &next, int width, int height)
+{
+    heights[next] = {width, height};
+    next = (next + 1) % heights.size();
+}
+
+} // namespace
+
+WrappedLabel::Layout WrappedLabel::layoutNow() const
+{
+    return Layout{text(),      font(),      contentsMargins(), margin(),      indent(),      frameWidth(), textFormat(),
+                  alignment(), wordWrap(), layoutDirection(), minimumSize(), maximumSize()};
+}
+
+bool WrappedLabel::sharable() const
+{
+    // A selectable or rich text is measured by a text document, a buddy's '&' marks a shortcut,
+    // and an empty text may be a picture's place: QLabel goes by more than the Layout then.
+    return laidOut_.format == Qt::PlainText && !laidOut_.text.isEmpty() && !buddy()
+           && !(textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard));
+}
+
+void WrappedLabel::follow(const Layout &now) const
+{
+    if (now == laidOut_)
+        return;
+    // QLabel measures its hints again for a new text, font, frame or alignment, not for new
+    // size limits (its heights it measures every time): so do its hints here, and what it
+    // measured before the limits moved is no one else's to share.
+    const bool limitsOnly = Layout{now.text, now.font, now.margins, now.margin, now.indent, now.frameWidth, now.format,
+                                   now.alignment, now.wordWrap, now.direction, laidOut_.minimum, laidOut_.maximum}
+                            == laidOut_;
+    laidOut_ = now;
+    if (limitsOnly) {
+        staleLimits_ = staleLimits_ || measured_;
+    } else {
+        hint_ = minimum_ = QSize();
+        measured_ = staleLimits_ = false;
+    }
+    heights_.fill({0, 0});
+}
+
+QSize WrappedLabel::minimumSizeHint() const
+{
+    // Polished first, as QLabel does: a style may give the label its font then.
+    ensurePolished();
+    follow(layoutNow());
+    if (!minimum_.isValid()) {
+        if (!sharable() || staleLimits_) {
+            measured_ = true;
+            return QLabel::minimumSizeHint();
+        }
+        Measures &m = measuresOf(laidOut_);
+        if (!m.minimum.isValid()) {
+            m.minimum = QLabel::minimumSizeHint();
+            m.hint = QLabel::sizeHint();
+            measured_ = true;
+        }
+        minimum_ = m.minimum;
+        hint_ = m.hint;
+    }
+    return minimum_;
+}
+
+QSize WrappedLabel::sizeHint() const
+{
+    minimumSizeHint();
+    return hint_.isValid() ? hint_ : QLabel::sizeHint();
+}
+
 int WrappedLabel::heightForWidth(int width) const
 {
     if (!wordWrap() || width <= 0)
         return QLabel::heightForWidth(width);
-    const Layout now{text(), font(), contentsMargins(), margin(), indent(), textFormat()};
-    if (!(now == laidOut_)) {
-        laidOut_ = now;
-        heights_.fill({0, 0});
+    follow(layoutNow());
+    if (const int kept = heightIn(heights_, width); kept >= 0)
+        return kept;
+    int height = -1;
+    if (sharable()) {
+        Measures &m = measuresOf(laidOut_);
+        height = heightIn(m.heights, width);
+        if (height < 0) {
+            height = QLabel::heightForWidth(width);
+            keep(m.heights, m.next, width, height);
+        }
+    } else {
+        height = QLabel::heightForWidth(width);
     }
-    for (const auto &[w, h] : heights_)
-        if (w == width)
-            return h;
-    const int height = QLabel::heightForWidth(width);
-    heights_[next_] = {width, height};
-    next_ = (next_ + 1) % heights_.size();
+    keep(heights_, next_, width, height);
     return height;
 }
 
@@ -75,7 +193,7 @@ private:
     bool underStyledAncestor() const
     {
         for (const QWidget *w = parentWidget(); w; w = w->parentWidget())
-            if (!w->styleSheet().isEmpty())
+            if (!w->styleSheet().isEmpty() && !w->property(kSheetSparesLabels).toBool())
                 return true;
         return false;
     }
