@@ -10,6 +10,7 @@
 #include "kit/theme/spacing.h"
 #include "kit/widgets/clamped_text.h"
 #include "kit/widgets/icon_button.h"
+#include "kit/pageparts/rounded_frame.h"
 #include "kit/theme/laid_out_text.h"
 #include "opportunities/badge_chip.h"
 #include "opportunities/relevance_gauge.h"
@@ -110,58 +111,6 @@ void shareRoom(std::vector<int> &sizes, int space)
 }
 
 QRect mirrored(const QRect &r, int width) { return QRect(width - r.x() - r.width(), r.y(), r.width(), r.height()); }
-
-// The card's outline and fill, as one rounded rectangle would draw them: its four corners
-// cut from one small rounded rectangle drawn once for the colours and the pixel ratio, its
-// straight sides and middle filled. A rounded rectangle as large as the card, antialiased,
-// costs a path filled over its whole area at every paint.
-void paintFrame(QPainter &p, const QRect &rect, const QColor &outline, const QColor &fill, qreal ratio)
-{
-    constexpr int corner = kRadius + 1;
-    constexpr int side = 2 * corner;
-    const auto draw = [&outline, &fill](QPainter &painter, const QRectF &box) {
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(outline, kOutline));
-        painter.setBrush(fill);
-        painter.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), kRadius - 0.5, kRadius - 0.5);
-    };
-    if (rect.width() < side || rect.height() < side) {
-        p.save();
-        draw(p, rect);
-        p.restore();
-        return;
-    }
-    static QHash<QString, QPixmap> corners;
-    const QString key = outline.name(QColor::HexArgb) + fill.name(QColor::HexArgb) + QString::number(ratio);
-    auto it = corners.find(key);
-    if (it == corners.end()) {
-        if (corners.size() > 8)
-            corners.clear();
-        QPixmap pixmap(QSize(side, side) * ratio);
-        pixmap.setDevicePixelRatio(ratio);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        draw(painter, QRectF(0, 0, side, side));
-        painter.end();
-        it = corners.insert(key, pixmap);
-    }
-    const QPixmap &pixmap = *it;
-    const int right = rect.right() + 1 - corner;
-    const int bottom = rect.bottom() + 1 - corner;
-    p.drawPixmap(QPoint(rect.x(), rect.y()), pixmap, QRectF(QPointF(0, 0), QSizeF(corner, corner) * ratio));
-    p.drawPixmap(QPoint(right, rect.y()), pixmap, QRectF(QPointF(corner, 0) * ratio, QSizeF(corner, corner) * ratio));
-    p.drawPixmap(QPoint(rect.x(), bottom), pixmap, QRectF(QPointF(0, corner) * ratio, QSizeF(corner, corner) * ratio));
-    p.drawPixmap(QPoint(right, bottom), pixmap, QRectF(QPointF(corner, corner) * ratio, QSizeF(corner, corner) * ratio));
-    const int middle = rect.width() - 2 * corner;
-    const int tall = rect.height() - 2 * corner;
-    p.fillRect(QRect(rect.x() + corner, rect.y(), middle, kOutline), outline);
-    p.fillRect(QRect(rect.x() + corner, rect.bottom() + 1 - kOutline, middle, kOutline), outline);
-    p.fillRect(QRect(rect.x(), rect.y() + corner, kOutline, tall), outline);
-    p.fillRect(QRect(rect.right() + 1 - kOutline, rect.y() + corner, kOutline, tall), outline);
-    p.fillRect(QRect(rect.x() + corner, rect.y() + kOutline, middle, corner - kOutline), fill);
-    p.fillRect(QRect(rect.x() + corner, bottom, middle, corner - kOutline), fill);
-    p.fillRect(QRect(rect.x() + kOutline, rect.y() + corner, rect.width() - 2 * kOutline, tall), fill);
-}
 
 } // namespace
 
@@ -704,7 +653,7 @@ void OpportunityCard::paintEvent(QPaintEvent *)
 {
     const kit::Theme &theme = kit::currentTheme();
     QPainter p(this);
-    paintFrame(p, rect(), theme.scheme.outlineVariant, theme.scheme.surface, devicePixelRatioF());
+    kit::paintRoundedFrame(p, rect(), kRadius - 0.5, theme.scheme.outlineVariant, theme.scheme.surface);
 
     const Arrangement &a = arrangementAt(width());
     const bool rtl = layoutDirection() == Qt::RightToLeft;

@@ -13,7 +13,7 @@ namespace tsy::kit {
 
 namespace {
 
-void paintPath(QPainter &painter, const QRectF &box, int radius, const QColor &outline, const QColor &fill)
+void paintPath(QPainter &painter, const QRectF &box, qreal radius, const QColor &outline, const QColor &fill)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -25,12 +25,12 @@ void paintPath(QPainter &painter, const QRectF &box, int radius, const QColor &o
 
 } // namespace
 
-void paintRoundedFrame(QPainter &painter, const QRect &box, int radius, const QColor &outline, const QColor &fill)
+void paintRoundedFrame(QPainter &painter, const QRect &box, qreal radius, const QColor &outline, const QColor &fill)
 {
     // The corners take `corner` pixels each way (the arc and its antialiased edge) and come
     // from a picture of a small frame; between them the pen's half-pixel offset puts the
     // outline on whole pixels, so the edges and the inside are flat fills.
-    const int corner = radius + 1;
+    const int corner = int(std::ceil(radius)) + 1;
     const int side = 2 * corner + 1;
     const QPaintDevice *device = painter.device();
     // Pixels of the device map one to one onto the picture's only without a scale, a turn or

@@ -13,6 +13,6 @@ namespace tsy::kit {
 // What `painter.drawRoundedRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius)`
 // draws, antialiased, with a one-pixel `outline` pen and a `fill` brush, and looks the same.
 // The painter's pen, brush and hints are left as they were.
-void paintRoundedFrame(QPainter &painter, const QRect &box, int radius, const QColor &outline, const QColor &fill);
+void paintRoundedFrame(QPainter &painter, const QRect &box, qreal radius, const QColor &outline, const QColor &fill);
 
 } // namespace tsy::kit

@@ -671,7 +671,7 @@ QVariant ItemListView::inputMethodQuery(Qt::InputMethodQuery query) const
     // (QScrollArea::ensureWidgetVisible asks for this rectangle): the list that takes the
     // focus shows its top, where the next Tab goes, rather than rows far down the list.
     if (query == Qt::ImCursorRectangle && withPage_) {
-        const int first = heights_.empty() ? 0 : heightOf(0);
+        const int first = heights_.count() == 0 ? 0 : heightOf(0);
         return QRect(0, 0, width(), std::clamp(first, 1, std::max(1, height())));
     }
     return QAbstractScrollArea::inputMethodQuery(query);
