@@ -24,10 +24,12 @@ namespace {
 constexpr int kEntries = 5000;
 const char *const kStages[] = {"pending_validation", "skipped", "smtp_accepted", "verify_submission", "failed", "blocked_platform"};
 
-bj::object journalAnswer()
+// `from` numbers the entries, so that each answer's texts are new to the screen: texts laid
+// out once are kept, and the same entries again would only measure those kept layouts.
+bj::object journalAnswer(int from = 0)
 {
     bj::array items;
-    for (int i = 0; i < kEntries; ++i) {
+    for (int i = from; i < from + kEntries; ++i) {
         if (i % 7 == 6) {
             items.push_back(bj::object{{"type", "status_change"}, {"title", "Posting number " + std::to_string(i)},
                                        {"at", "2026-12-16T09:30:00Z"}, {"from_status", "ready"}, {"to_status", "submitted"}});
@@ -56,9 +58,13 @@ void journalFromAnswerBytes(benchmark::State &state)
 {
     cells::Container container;
     const auto settling = std::make_shared<QSet<QString>>();
-    const std::string bytes = bj::serialize(journalAnswer());
-    state.counters["answer_KiB"] = double(bytes.size()) / 1024.0;
+    state.counters["answer_KiB"] = double(bj::serialize(journalAnswer()).size()) / 1024.0;
+    int from = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        const std::string bytes = bj::serialize(journalAnswer(from));
+        from += kEntries;
+        state.ResumeTiming();
         bj::value answer = bj::parse(bytes);
         JournalEntryList list(container, settling, nullptr);
         list.setEntries(readJournal(std::move(answer.as_object())));

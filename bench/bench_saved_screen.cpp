@@ -31,10 +31,12 @@ namespace {
 constexpr int kItems = 5000;
 const char *const kStatuses[] = {"discovered", "to_review", "preparing", "ready", "submitted", "interview"};
 
-bj::object savedAnswer()
+// `from` numbers the items, so that each answer's texts are new to the screen: texts laid
+// out once are kept, and the same items again would only measure those kept layouts.
+bj::object savedAnswer(int from = 0)
 {
     bj::array items;
-    for (int i = 0; i < kItems; ++i)
+    for (int i = from; i < from + kItems; ++i)
         items.push_back(bj::object{
             {"id", "saved-" + std::to_string(i)},
             {"opportunity", bj::object{{"id", "opp-" + std::to_string(i)},
@@ -50,13 +52,13 @@ bj::object savedAnswer()
     return bj::object{{"items", std::move(items)}};
 }
 
-bj::object boardAnswer()
+bj::object boardAnswer(int from = 0)
 {
     bj::array columns;
     bj::object transitions;
     for (int c = 0; c < 6; ++c) {
         bj::array items;
-        for (int i = c; i < kItems; i += 6)
+        for (int i = from + c; i < from + kItems; i += 6)
             items.push_back(bj::object{{"id", "saved-" + std::to_string(i)},
                                        {"application_id", "app-" + std::to_string(i)},
                                        {"opportunity", bj::object{{"title", "Tracked opportunity number " + std::to_string(i)},
@@ -98,10 +100,15 @@ bool showList(benchmark::State &state, cells::Container &container, const SavedL
 void listFirstPaint(benchmark::State &state)
 {
     Screen s;
-    const SavedList items = readSavedList(savedAnswer());
-    for (auto _ : state)
+    int from = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const SavedList items = readSavedList(savedAnswer(from));
+        from += kItems;
+        state.ResumeTiming();
         if (!showList(state, s.container, items))
             break;
+    }
 }
 BENCHMARK(listFirstPaint)->Unit(benchmark::kMillisecond);
 
@@ -110,9 +117,13 @@ BENCHMARK(listFirstPaint)->Unit(benchmark::kMillisecond);
 void listFromAnswerBytes(benchmark::State &state)
 {
     Screen s;
-    const std::string bytes = bj::serialize(savedAnswer());
-    state.counters["answer_KiB"] = double(bytes.size()) / 1024.0;
+    state.counters["answer_KiB"] = double(bj::serialize(savedAnswer()).size()) / 1024.0;
+    int from = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        const std::string bytes = bj::serialize(savedAnswer(from));
+        from += kItems;
+        state.ResumeTiming();
         bj::value answer = bj::parse(bytes);
         if (!showList(state, s.container, readSavedList(std::move(answer.as_object()))))
             break;
@@ -144,8 +155,12 @@ BENCHMARK(listScrollAPage)->Unit(benchmark::kMillisecond);
 void boardFirstPaint(benchmark::State &state)
 {
     Screen s;
-    const ApplicationBoardData data = readApplicationBoard(boardAnswer());
+    int from = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        const ApplicationBoardData data = readApplicationBoard(boardAnswer(from));
+        from += kItems;
+        state.ResumeTiming();
         BoardView view(s.container, nullptr, data);
         PaintsInside paints(&view);
         view.resize(1280, 800);

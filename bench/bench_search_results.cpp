@@ -45,8 +45,8 @@ std::vector<Model::Entry> results(int count, int from = 0)
                      {"is_new", i % 5 == 0},
                      {"badges", bj::array{badges[i % 5], badges[(i + 2) % 5]}}};
         if (i % 2)
-            o["summary"] = "A summary of the listing that is long enough to take the two lines the card gives it, "
-                           "and a little more so that it is cut.";
+            o["summary"] = "A summary of listing " + std::to_string(i)
+                           + " that is long enough to take the two lines the card gives it, and a little more so that it is cut.";
         if (i % 3 == 0)
             o["amount"] = bj::object{{"min_minor", 150000}, {"max_minor", 300000}, {"currency", "EUR"}};
         items.push_back(std::move(o));
@@ -100,11 +100,18 @@ struct Results {
     kit::ItemListView view;
 };
 
+// Each frame fills the list with results it has not shown before: texts laid out once are
+// kept, and the same thirty again would only measure those kept layouts.
 void fillAndPaintThirtyResults(benchmark::State &state)
 {
     Results r;
+    int from = 0;
     for (auto _ : state) {
-        r.model.reset(results(30));
+        state.PauseTiming();
+        auto page = results(30, from);
+        from += 30;
+        state.ResumeTiming();
+        r.model.reset(std::move(page));
         r.view.layoutNow();
         r.paint();
         if (r.paintedNothing(state))
@@ -117,9 +124,13 @@ BENCHMARK(fillAndPaintThirtyResults)->Unit(benchmark::kMillisecond);
 void buildAndPaintThirtyCardsInAColumn(benchmark::State &state)
 {
     Results r;
-    const auto entries = results(30);
     QImage frame(QSize(1000, 30 * 170), QImage::Format_ARGB32_Premultiplied);
+    int from = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        const auto entries = results(30, from);
+        from += 30;
+        state.ResumeTiming();
         QWidget column;
         auto *layout = new QVBoxLayout(&column);
         for (const auto &entry : entries) {
@@ -140,15 +151,17 @@ BENCHMARK(buildAndPaintThirtyCardsInAColumn)->Unit(benchmark::kMillisecond);
 void appendAPageAtThreeHundred(benchmark::State &state)
 {
     Results r;
+    int from = 0; // pages it has not shown before, as in the fill
     for (auto _ : state) {
         state.PauseTiming();
-        r.model.reset(results(270));
+        r.model.reset(results(270, from));
         r.view.layoutNow();
         r.view.verticalScrollBar()->setValue(r.view.verticalScrollBar()->maximum());
         r.paint();
         r.paints.count = 0;
         state.ResumeTiming();
-        r.model.appendPage(results(30, 270));
+        r.model.appendPage(results(30, from + 270));
+        from += 300;
         r.view.layoutNow();
         r.paint();
         if (r.paintedNothing(state))
