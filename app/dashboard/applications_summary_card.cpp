@@ -23,8 +23,9 @@ ApplicationsSummaryCard::ApplicationsSummaryCard(cells::Container &container, co
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("ApplicationsSummaryCard"));
-    QWidget *body = nullptr;
-    QVBoxLayout *column = newCardBody(body, kit::Spacing::dense);
+    const CardBody placed = placeCardWithColumn(this, text::tx("Candidatures par statut", "Applications by status"), kit::Spacing::dense);
+    kit::SectionCard *section = placed.card;
+    QVBoxLayout *column = placed.column;
     if (summary.byStatus.empty()) {
         empty_ = kit::styledLabel({}, &kit::TextStyles::bodyMedium, &kit::ColorScheme::onSurfaceVariant);
         column->addWidget(empty_);
@@ -47,7 +48,6 @@ ApplicationsSummaryCard::ApplicationsSummaryCard(cells::Container &container, co
         events_.push_back(row);
         return row;
     });
-    auto *section = placeCard(this, text::tx("Candidatures par statut", "Applications by status"), body);
     text::onLanguageChanged(this, [this, section, followUps, events] {
         const auto l = text::current();
         section->setTitle(l.pick("Candidatures par statut", "Applications by status"));

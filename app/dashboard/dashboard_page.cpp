@@ -76,29 +76,33 @@ void DashboardPage::setSummary(const DashboardSummary &summary)
     market_->setParent(nullptr);
     if (content_)
         delete content_;
-    content_ = new QWidget;
+    // Each part is made inside its final parent: one built apart and added afterwards would be
+    // styled again, all of it, as it moves under the page.
+    content_ = new QWidget(bodyLayout_->parentWidget());
     auto *column = new QVBoxLayout(content_);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     gettingStarted_ = nullptr;
     if (summary.isNewUser) {
-        gettingStarted_ = new GettingStartedCard(container_, summary.profileCompleteness);
+        gettingStarted_ = new GettingStartedCard(container_, summary.profileCompleteness, content_);
         column->addWidget(gettingStarted_);
         column->addSpacing(kit::Spacing::page);
     }
-    counters_ = new CountersCard(container_, summary.counters);
+    counters_ = new CountersCard(container_, summary.counters, content_);
     column->addWidget(counters_);
     column->addSpacing(kit::Spacing::page);
-    columns_ = new kit::SheetBlocks;
-    deadlines_ = new DeadlinesCard(container_, summary);
-    recommendations_ = new RecommendationsCard(container_, summary.recommendations);
+    columns_ = new kit::SheetBlocks(content_);
+    QWidget *left = columns_->left()->parentWidget();
+    QWidget *right = columns_->right()->parentWidget();
+    deadlines_ = new DeadlinesCard(container_, summary, left);
+    recommendations_ = new RecommendationsCard(container_, summary.recommendations, left);
     columns_->left()->addWidget(deadlines_);
     columns_->left()->addWidget(recommendations_);
     columns_->left()->addWidget(market_);
-    applications_ = new ApplicationsSummaryCard(container_, summary);
-    activity_ = new RecentActivityCard(container_, summary.activity);
-    sources_ = new SourceHealthCard(container_, summary.sources);
-    stats_ = new PersonalStatsCard(summary.stats);
+    applications_ = new ApplicationsSummaryCard(container_, summary, right);
+    activity_ = new RecentActivityCard(container_, summary.activity, right);
+    sources_ = new SourceHealthCard(container_, summary.sources, right);
+    stats_ = new PersonalStatsCard(summary.stats, right);
     for (QWidget *card : std::initializer_list<QWidget *>{applications_, activity_, sources_, stats_})
         columns_->right()->addWidget(card);
     columns_->left()->addStretch(1);

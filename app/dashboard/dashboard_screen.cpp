@@ -31,11 +31,11 @@ DashboardScreen::DashboardScreen(cells::Container &container, QWidget *parent) :
     setObjectName(QStringLiteral("DashboardScreen"));
     view_ = new kit::AsyncView(
         container_, dashboardProvider,
-        [this](const DashboardSummary &summary) -> QWidget * {
+        [this](const DashboardSummary &summary, QWidget *view) -> QWidget * {
             // The page replaced the loading or error state: the focus goes to its first control
             // unless it is already inside; it is never left without a widget while it moves.
             kit::a11y::focusArrivedPage(this);
-            return new DashboardPage(container_, summary);
+            return new DashboardPage(container_, summary, view);
         },
         kit::AsyncView::Options<DashboardSummary>{.update = kit::AsyncView::updateWith(&DashboardPage::setSummary)},
         // Made inside the screen: with data kept from a visit before, the page is built at once,

@@ -28,8 +28,9 @@ DeadlinesCard::DeadlinesCard(cells::Container &container, const DashboardSummary
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("DeadlinesCard"));
-    QWidget *body = nullptr;
-    QVBoxLayout *column = newCardBody(body, kit::Spacing::item);
+    const CardBody placed = placeCardWithColumn(this, text::tx("Échéances à venir", "Upcoming deadlines"), kit::Spacing::item);
+    kit::SectionCard *card = placed.card;
+    QVBoxLayout *column = placed.column;
     auto *chipRow = new QHBoxLayout;
     chipRow->setSpacing(kit::Spacing::item);
     const std::array<std::pair<int, std::int64_t>, 3> windows{
@@ -71,7 +72,6 @@ DeadlinesCard::DeadlinesCard(cells::Container &container, const DashboardSummary
         empty_->setWordWrap(true);
         column->addWidget(empty_);
     }
-    auto *card = placeCard(this, text::tx("Échéances à venir", "Upcoming deadlines"), body);
 
     text::onLanguageChanged(this, [this, card, windows, items] {
         const auto l = text::current();

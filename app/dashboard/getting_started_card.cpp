@@ -36,7 +36,8 @@ GettingStartedCard::GettingStartedCard(cells::Container &container, std::int64_t
         {kit::icons::search, "Lancer une recherche", "Run a search", [] { return kit::locations::search(); }},
         {kit::icons::notifications, "Créer une veille", "Create a monitor", &kit::locations::monitors},
     }};
-    auto *stepsBox = new QWidget;
+    auto *card = placeCard(this, text::tx("Premiers pas", "Getting started"));
+    auto *stepsBox = new QWidget(card);
     auto *flow = new kit::FlowLayout(stepsBox, kit::Spacing::field, kit::Spacing::field);
     flow->setContentsMargins(0, 0, 0, 0);
     for (std::size_t i = 0; i < specs.size(); ++i) {
@@ -47,7 +48,7 @@ GettingStartedCard::GettingStartedCard(cells::Container &container, std::int64_t
         flow->addWidget(step);
         steps_.push_back(step);
     }
-    auto *card = placeCard(this, text::tx("Premiers pas", "Getting started"), stepsBox);
+    card->addChild(stepsBox);
     text::onLanguageChanged(this, [this, card, specs, profileCompleteness] {
         const auto l = text::current();
         card->setTitle(l.pick("Premiers pas", "Getting started"));

@@ -56,7 +56,15 @@ void MarketStatisticsCard::show(const MarketStatistics &stats)
 {
     clear();
     const auto l = text::current();
-    auto *body = new QWidget;
+    // The card and its body are made in place, before their rows: built apart, the whole card
+    // would be styled again as it joins the page (on screen by now).
+    auto *card = new kit::SectionCard(
+        {.title = l.pick("Annonces collectées sur cet ordinateur", "Postings collected on this computer"),
+         .subtitle = l.pick("Uniquement vos recherches et vos sources : ce n’est pas le marché de l’emploi dans son ensemble et "
+                            "cela n’indique aucune tendance.",
+                            "Your own searches and sources only: this is not the whole job market and shows no trend.")},
+        this);
+    auto *body = new QWidget(card);
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -111,12 +119,7 @@ void MarketStatisticsCard::show(const MarketStatistics &stats)
         notEnough->setWordWrap(true);
         add(notEnough, kit::Spacing::item);
     }
-    auto *card = new kit::SectionCard(
-        {.title = l.pick("Annonces collectées sur cet ordinateur", "Postings collected on this computer"),
-         .subtitle = l.pick("Uniquement vos recherches et vos sources : ce n’est pas le marché de l’emploi dans son ensemble et "
-                            "cela n’indique aucune tendance.",
-                            "Your own searches and sources only: this is not the whole job market and shows no trend."),
-         .child = body});
+    card->addChild(body);
     card_ = card;
     layout_->addWidget(card);
     setVisible(true);

@@ -17,8 +17,9 @@ namespace tsy::dashboard {
 PersonalStatsCard::PersonalStatsCard(const PersonalStats &stats, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("PersonalStatsCard"));
-    QWidget *body = nullptr;
-    QVBoxLayout *column = newCardBody(body, kit::Spacing::dense);
+    const CardBody placed = placeCardWithColumn(this, text::tx("Statistiques personnelles", "Personal statistics"), kit::Spacing::dense);
+    kit::SectionCard *section = placed.card;
+    QVBoxLayout *column = placed.column;
     const int count = stats.submitted == 0 ? 1 : 4;
     for (int i = 0; i < count; ++i) {
         auto *label = kit::styledLabel({}, &kit::TextStyles::bodyMedium,
@@ -27,7 +28,6 @@ PersonalStatsCard::PersonalStatsCard(const PersonalStats &stats, QWidget *parent
         lines_.push_back(label);
         column->addWidget(label);
     }
-    auto *section = placeCard(this, text::tx("Statistiques personnelles", "Personal statistics"), body);
     text::onLanguageChanged(this, [this, section, stats] {
         const auto l = text::current();
         section->setTitle(l.pick("Statistiques personnelles", "Personal statistics"));

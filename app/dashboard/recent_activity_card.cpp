@@ -22,8 +22,9 @@ RecentActivityCard::RecentActivityCard(cells::Container &container, const kit::I
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("RecentActivityCard"));
-    QWidget *body = nullptr;
-    QVBoxLayout *column = newCardBody(body, kit::Spacing::dense);
+    const CardBody placed = placeCardWithColumn(this, text::tx("Activité récente", "Recent activity"), kit::Spacing::dense);
+    kit::SectionCard *section = placed.card;
+    QVBoxLayout *column = placed.column;
     const std::vector<ActivityEntry> activity = kit::addRows(column, entries, [&](const ActivityEntry &entry) -> QWidget * {
         const bool monitor = entry.trigger == QLatin1String("monitor");
         const kit::Icon icon = monitor ? kit::icons::visibilityOff : kit::icons::search;
@@ -37,7 +38,6 @@ RecentActivityCard::RecentActivityCard(cells::Container &container, const kit::I
         empty_ = kit::styledLabel({}, &kit::TextStyles::bodyMedium, &kit::ColorScheme::onSurfaceVariant);
         column->addWidget(empty_);
     }
-    auto *section = placeCard(this, text::tx("Activité récente", "Recent activity"), body);
     text::onLanguageChanged(this, [this, section, activity] {
         const auto l = text::current();
         section->setTitle(l.pick("Activité récente", "Recent activity"));

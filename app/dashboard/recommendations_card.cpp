@@ -17,8 +17,9 @@ RecommendationsCard::RecommendationsCard(cells::Container &container,
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("RecommendationsCard"));
-    QWidget *body = nullptr;
-    QVBoxLayout *column = newCardBody(body, kit::Spacing::item);
+    const CardBody placed = placeCardWithColumn(this, text::tx("Recommandations", "Recommendations"), kit::Spacing::item);
+    kit::SectionCard *section = placed.card;
+    QVBoxLayout *column = placed.column;
     cells::Container *owner = &container;
     kit::addRows(column, items, [&](const opportunities::OpportunitySummary &item) -> QWidget * {
         auto *card = new opportunities::OpportunityCard(
@@ -31,7 +32,6 @@ RecommendationsCard::RecommendationsCard(cells::Container &container,
         empty_->setWordWrap(true);
         column->addWidget(empty_);
     }
-    auto *section = placeCard(this, text::tx("Recommandations", "Recommendations"), body);
     text::onLanguageChanged(this, [this, section] {
         section->setTitle(text::tx("Recommandations", "Recommendations"));
         section->setSubtitle(text::tx("Opportunités ouvertes les mieux classées pour votre profil (score indicatif).",

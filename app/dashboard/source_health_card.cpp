@@ -22,8 +22,13 @@ SourceHealthCard::SourceHealthCard(cells::Container &container, const SourceHeal
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("SourceHealthCard"));
-    QWidget *body = nullptr;
-    QVBoxLayout *column = newCardBody(body, kit::Spacing::dense);
+    // The trailing button first: the card's header row takes it.
+    manage_ = kit::makeButton(kit::ButtonWeight::text);
+    manage_->setObjectName(QStringLiteral("manageSources"));
+    connect(manage_, &QPushButton::clicked, this, [&container] { goToLocation(container, kit::locations::sources()); });
+    const CardBody placed = placeCardWithColumn(this, text::tx("État des sources", "Source health"), kit::Spacing::dense, manage_);
+    kit::SectionCard *section = placed.card;
+    QVBoxLayout *column = placed.column;
     line_ = kit::styledLabel({}, &kit::TextStyles::bodyMedium);
     line_->setWordWrap(true);
     column->addWidget(line_);
@@ -32,10 +37,6 @@ SourceHealthCard::SourceHealthCard(cells::Container &container, const SourceHeal
         rows_.push_back(row);
         return row;
     });
-    manage_ = kit::makeButton(kit::ButtonWeight::text);
-    manage_->setObjectName(QStringLiteral("manageSources"));
-    connect(manage_, &QPushButton::clicked, this, [&container] { goToLocation(container, kit::locations::sources()); });
-    auto *section = placeCard(this, text::tx("État des sources", "Source health"), body, manage_);
     text::onLanguageChanged(this, [this, section, sources, failing] {
         const auto l = text::current();
         section->setTitle(l.pick("État des sources", "Source health"));

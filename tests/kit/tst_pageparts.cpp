@@ -140,6 +140,51 @@ private Q_SLOTS:
         QCOMPARE(image.pixelColor(inside), QColor("#FFFFFF"));
     }
 
+    // A page leaves its background to the window beneath only where the window fills the
+    // same colour: under a part that fills another one, or a window of another colour, it
+    // paints its own, and after a change of theme it shows the new colour either way.
+    void pageBackgroundOverWhatIsBeneath_data()
+    {
+        QTest::addColumn<QString>("beneath");
+        QTest::newRow("window") << QStringLiteral("window");
+        QTest::newRow("filled parent") << QStringLiteral("filled");
+        QTest::newRow("window of another colour") << QStringLiteral("otherWindow");
+        QTest::newRow("another page") << QStringLiteral("page");
+    }
+    void pageBackgroundOverWhatIsBeneath()
+    {
+        QFETCH(QString, beneath);
+        QWidget window;
+        window.resize(800, 400);
+        auto *holder = new QWidget(&window);
+        holder->setGeometry(0, 0, 800, 400);
+        if (beneath == QLatin1String("filled")) {
+            QPalette red = holder->palette();
+            red.setColor(QPalette::Window, Qt::red);
+            holder->setPalette(red);
+            holder->setAutoFillBackground(true);
+        } else if (beneath == QLatin1String("otherWindow")) {
+            QPalette red = window.palette();
+            red.setColor(QPalette::Window, Qt::red);
+            window.setPalette(red);
+        } else if (beneath == QLatin1String("page")) {
+            holder->setProperty("tsyPage", true);
+            holder->setAttribute(Qt::WA_StyledBackground);
+        }
+        auto *page = new PageScaffold({.title = QStringLiteral("T")}, holder);
+        page->setGeometry(20, 20, 700, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        for (const bool dark : {false, true, false}) {
+            ThemeManager::instance().apply(dark);
+            QCoreApplication::processEvents();
+            const QImage image = window.grab().toImage();
+            QCOMPARE(image.pixelColor(page->mapTo(&window, QPoint(4, page->height() - 4))), currentTheme().pageBackground());
+            if (beneath != QLatin1String("window") && beneath != QLatin1String("page"))
+                QCOMPARE(image.pixelColor(4, 4), QColor(Qt::red));
+        }
+    }
+
     void darkThemeColours()
     {
         ThemeManager::instance().apply(true);

@@ -9,6 +9,9 @@
 //        .emptyState = [] { return new EmptyState(icons::inbox, text::tx("Aucune offre", "No jobs")); },
 //        .update = AsyncView::updateWith(&JobList::setJobs)});
 //
+// A builder may also take the view as a second argument, the parent to make its widget in:
+// a widget made apart is styled again, all of it, when the view takes it.
+//
 // Without `update` every new value builds a new widget. With it, a new value while the
 // builder's widget is shown goes to that widget instead (`update(shown, value)`, shown
 // being what the builder returned), so its scroll position, selection, focus and typed
@@ -30,6 +33,7 @@
 
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 namespace tsy::kit {
 
@@ -67,7 +71,11 @@ public:
         if (!options.noRetry) {
             retry = options.onRetry ? options.onRetry : [&container, &provider] { container.invalidate(provider); };
         }
-        std::function<QWidget *(const T &)> build = std::move(builder);
+        std::function<QWidget *(const T &)> build;
+        if constexpr (std::is_invocable_v<Builder &, const T &, QWidget *>)
+            build = [this, builder = std::move(builder)](const T &value) mutable { return builder(value, this); };
+        else
+            build = std::move(builder);
         cells::watch(this, container, provider,
                      [this, build = std::move(build), options = std::move(options), retry](const cells::AsyncValue<T> &value) {
                          render<T>(value, build, options, retry);

@@ -15,6 +15,8 @@
 #include <QPointer>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QStyle>
+#include <QStyleOption>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -32,6 +34,9 @@ public:
     PageScrollArea(QWidget *content, QWidget *parent) : QScrollArea(parent), pending_(content)
     {
         content->setParent(viewport());
+        // Out of sight until taken: shown with the viewport, as a child outside any layout, it
+        // would be measured whole for a size of its own that the area replaces at once.
+        content->hide();
     }
 
 protected:
@@ -39,6 +44,9 @@ protected:
     {
         if (QWidget *content = pending_) {
             pending_ = nullptr;
+            // At the viewport's size already, setWidget() asks no size hint of the whole
+            // content either: the resizable area sets its size from the viewport's.
+            content->resize(viewport()->size());
             setWidget(content);
             content->setAutoFillBackground(false);
         }
@@ -121,8 +129,9 @@ QWidget *centredTop(QWidget *inner, int maxWidth, QWidget *parent) { return new 
 // ---------------------------------------------------------------------------
 PageScaffold::PageScaffold(Args args, QWidget *parent) : QWidget(parent), body_(args.body)
 {
+    // The page's background comes from the style sheet's page rule, painted by paintEvent
+    // where it is not the colour already beneath.
     setProperty("tsyPage", true);
-    setAttribute(Qt::WA_StyledBackground);
 
     auto *header = new QWidget;
     auto *headerRow = new QHBoxLayout(header);
@@ -178,6 +187,40 @@ void PageScaffold::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
 }
 
+namespace {
+
+// Whether what paints under `page` is the page background already: another page (the same
+// rule), or the window itself filled with that colour with nothing filled in between. In the
+// frame a page lies on the window, so painting its background again would fill the whole
+// page area twice a frame for the same pixels.
+bool pageBackgroundBeneath(const QWidget *page)
+{
+    for (const QWidget *w = page->parentWidget(); w; w = w->parentWidget()) {
+        if (w->testAttribute(Qt::WA_StyledBackground))
+            return w->property("tsyPage").toBool() && w->styleSheet().isEmpty();
+        if (w->autoFillBackground() || w->testAttribute(Qt::WA_OpaquePaintEvent)
+            || w->testAttribute(Qt::WA_NoSystemBackground) || w->testAttribute(Qt::WA_TranslucentBackground))
+            return false;
+        if (w->isWindow()) {
+            const QBrush &window = w->palette().brush(QPalette::Window);
+            return window.style() == Qt::SolidPattern && window.color() == currentTheme().pageBackground();
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+void PageScaffold::paintEvent(QPaintEvent *)
+{
+    if (pageBackgroundBeneath(this))
+        return;
+    QStyleOption option;
+    option.initFrom(this);
+    QPainter painter(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+}
+
 void PageScaffold::setTitle(const QString &title) { title_->setText(title); }
 
 void PageScaffold::setSubtitle(const QString &subtitle)
@@ -216,8 +259,10 @@ SectionCard::SectionCard(Args args, QWidget *parent) : QFrame(parent)
         args.trailing->hide();
     }
     if (args.child)
-        column->addWidget(args.child, 1);
+        addChild(args.child);
 }
+
+void SectionCard::addChild(QWidget *child) { static_cast<QVBoxLayout *>(layout())->addWidget(child, 1); }
 
 void SectionCard::setTitle(const QString &title)
 {

@@ -39,6 +39,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     QLabel *title_;
@@ -63,6 +64,9 @@ public:
 
     void setTitle(const QString &title);
     void setSubtitle(const QString &subtitle);
+    // Puts `child` where Args::child goes: for a card made before its content, which is then
+    // built inside it rather than moved under it (and styled again) once complete.
+    void addChild(QWidget *child);
     bool hasHeader() const { return header_ != nullptr; }
     QLabel *titleLabel() const { return title_; }
 

@@ -275,8 +275,7 @@ std::optional<Router::Entry> Router::resumeKept(const Resolved &resolved)
     auto it = std::find_if(kept_.begin(), kept_.end(), [&](const Kept &k) { return k.location == resolved.location; });
     if (it == kept_.end())
         return std::nullopt;
-    QPointer<QWidget> page = it->page;
-    kept_.erase(it);
+    QPointer<QWidget> page = forgetKept(it);
     if (!page)
         return std::nullopt;
     Entry entry;
@@ -303,19 +302,32 @@ bool Router::keep(Entry &entry)
     // comes back.
     entry.page->hide();
     const std::uint64_t epoch = ++keepEpoch_;
-    kept_.push_back({entry.location, entry.page, epoch});
-    QTimer::singleShot(delay, this, [this, epoch] {
+    auto *expiry = new QTimer(this);
+    expiry->setSingleShot(true);
+    connect(expiry, &QTimer::timeout, this, [this, epoch] {
         auto it = std::find_if(kept_.begin(), kept_.end(), [epoch](const Kept &k) { return k.epoch == epoch; });
         if (it != kept_.end())
             dropKept(it);
     });
+    expiry->start(delay);
+    kept_.push_back({entry.location, entry.page, epoch, expiry});
     return true;
+}
+
+QPointer<QWidget> Router::forgetKept(std::vector<Kept>::iterator at)
+{
+    QPointer<QWidget> page = at->page;
+    if (QTimer *expiry = at->expiry) {
+        expiry->stop();
+        expiry->deleteLater(); // perhaps the one whose timeout is running now
+    }
+    kept_.erase(at);
+    return page;
 }
 
 void Router::dropKept(std::vector<Kept>::iterator at)
 {
-    QPointer<QWidget> page = at->page;
-    kept_.erase(at);
+    QPointer<QWidget> page = forgetKept(at);
     if (!page)
         return;
     if (shell_)

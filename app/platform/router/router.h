@@ -22,6 +22,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QVariant>
 #include <QWidget>
 
@@ -187,7 +188,13 @@ private:
         QString location;
         QPointer<QWidget> page;
         std::uint64_t epoch = 0;
+        // Ends the keeping; it goes with the entry (the page back on screen or dropped), so
+        // a router that keeps a page at every visit holds one timer per page kept, not one
+        // per visit until each delay is out.
+        QPointer<QTimer> expiry{};
     };
+    // Takes `at` out of the kept pages with its timer; the page is the caller's.
+    QPointer<QWidget> forgetKept(std::vector<Kept>::iterator at);
 
     Resolved resolve(const QString &location) const;
     Entry makeEntry(const Resolved &resolved, bool pushed = false);
