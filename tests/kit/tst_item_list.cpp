@@ -460,7 +460,8 @@ private slots:
     }
 
     // A list made while its page is not shown has no width yet: it builds nothing until it is
-    // shown, then the rows in sight at its own width; asked to lay out, it builds at once.
+    // shown, then the rows in sight at its own width. Hidden after that (its page kept while
+    // another is shown), it has its width and builds a new list's rows at it.
     void buildsOnceShown()
     {
         EditableModel model;
@@ -478,11 +479,12 @@ private slots:
         QVERIFY(view->rowWidget(0));
         QCOMPARE(view->rowWidget(0)->width(), view->viewport()->width());
         QCOMPARE(brokenLayout(*view, model, Spacing::field), QString());
+        const int width = view->viewport()->width();
         window.hide();
         model.reset(unevenRecords(50, 100));
-        QVERIFY(view->builtRows().empty());
-        view->layoutNow();
+        QVERIFY(view->rowWidget(0));
         QCOMPARE(titleIn(view->rowWidget(0)), QStringLiteral("Item 100"));
+        QCOMPARE(view->rowWidget(0)->width(), width);
     }
 
     // In a page that scrolls, the list scrolls with it: no scroll bar of its own, as tall as

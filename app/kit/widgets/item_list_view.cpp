@@ -374,8 +374,10 @@ void ItemListView::relayout(Extent extent, Trigger trigger)
     inLayout_ = true;
     const int n = model_ ? model_->rowCount() : 0;
     heights_.resize(n);
-    // A view not shown yet has no width of its own: its rows are built once it is shown.
-    const bool building = trigger == Trigger::asked || isVisible();
+    // A view not shown yet has no width of its own: its rows are built once it is shown. One
+    // shown before and hidden since (a page kept while another is shown) has its width and
+    // goes on building what it began, so what it holds does not hang on when it was left.
+    const bool building = trigger == Trigger::asked || isVisible() || shownOnce_;
     const int width = std::max(0, viewport()->width() - margins_.left() - margins_.right());
     if (building && width != measuredWidth_) {
         // Heights follow the width: measured again as rows are built or laid out.
@@ -626,6 +628,7 @@ void ItemListView::resizeEvent(QResizeEvent *event)
 void ItemListView::showEvent(QShowEvent *event)
 {
     QAbstractScrollArea::showEvent(event);
+    shownOnce_ = true;
     // The rows wait for the view to be shown: those in sight now, the margin on the next turn.
     relayout(Extent::inSight);
 }

@@ -138,6 +138,7 @@ private:
     QMargins margins_{0, 0, 0, 0};
     int measuredWidth_ = -1;
     bool layoutPending_ = false;
+    bool shownOnce_ = false;
     bool inLayout_ = false;
     bool restructuring_ = false;
     std::vector<QMetaObject::Connection> modelConnections_;
