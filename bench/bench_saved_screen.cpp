@@ -131,6 +131,15 @@ void listFromAnswerBytes(benchmark::State &state)
 }
 BENCHMARK(listFromAnswerBytes)->Unit(benchmark::kMillisecond);
 
+// One frame of scrolling (its own function, so that a profiler can take it alone).
+[[gnu::noinline]] void oneScrolledFrame(SavedListView &view, QScrollBar *bar)
+{
+    const int next = bar->value() + bar->pageStep();
+    bar->setValue(next > bar->maximum() ? 0 : next);
+    view.view()->layoutNow();
+    Screen::paint(view);
+}
+
 void listScrollAPage(benchmark::State &state)
 {
     Screen s;
@@ -142,10 +151,7 @@ void listScrollAPage(benchmark::State &state)
     QScrollBar *bar = view.view()->verticalScrollBar();
     PaintsInside paints(&view);
     for (auto _ : state) {
-        const int next = bar->value() + bar->pageStep();
-        bar->setValue(next > bar->maximum() ? 0 : next);
-        view.view()->layoutNow();
-        Screen::paint(view);
+        oneScrolledFrame(view, bar);
         if (paints.none(state))
             break;
     }

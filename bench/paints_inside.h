@@ -68,11 +68,12 @@ inline void settleEvents()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// One first paint: shown, laid out, painted into the backing store.
+// One frame of `w` as the event loop makes it: the layout requests, then all of `w` painted
+// once into the backing store (the expose of a window just shown and the update coalesce).
+// Painting it again on top with repaint() would charge each frame twice.
 inline void settledPaint(QWidget &w)
 {
-    settleEvents();
-    w.repaint();
+    w.update();
     settleEvents();
 }
 

@@ -10,6 +10,7 @@
 #include "kit/actions/external_url.h"
 #include "kit/actions/interrupted_actions.h"
 #include "kit/actions/screen_action.h"
+#include "kit/widgets/row_focus.h"
 #include "kit/dialogs/dialogs.h"
 #include "kit/errors/error_message.h"
 #include "kit/forms/form_parts.h"
@@ -362,6 +363,63 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return !kit::screenActionRunning(&screen); }));
         QVERIFY(screen.busy->isEnabled() && screen.other->isEnabled());
         QCOMPARE(QApplication::focusWidget(), movedOn ? static_cast<QWidget *>(field) : screen.busy);
+    }
+
+    // A list read again while a row's action runs (its switch pressed, the row's buttons
+    // disabled, the focus held by the next row meanwhile): the new row's switch has the focus,
+    // not the row that only held it, and keeps it when the action ends.
+    void aRowBuiltAgainDuringItsActionHasTheFocus()
+    {
+        ActionFixture f;
+        QWidget screen;
+        auto *column = new QVBoxLayout(&screen);
+        QList<QWidget *> rows;
+        const auto build = [&] {
+            for (QWidget *row : std::as_const(rows))
+                delete row;
+            rows.clear();
+            for (const char *key : {"a", "b"}) {
+                auto *row = new QWidget(&screen);
+                row->setProperty("key", QString::fromLatin1(key));
+                auto *inside = new QHBoxLayout(row);
+                for (const char *name : {"view", "switch"}) {
+                    auto *button = new QPushButton(QString::fromLatin1(name), row);
+                    button->setObjectName(QString::fromLatin1(name));
+                    inside->addWidget(button);
+                }
+                column->addWidget(row);
+                row->show();
+                rows << row;
+            }
+        };
+        const auto keyOf = [](QWidget *row) { return row->property("key").toString(); };
+        build();
+        screen.show();
+        QApplication::setActiveWindow(&screen);
+        QVERIFY(QTest::qWaitForWindowActive(&screen));
+        auto *pressed = rows[0]->findChild<QPushButton *>(QStringLiteral("switch"));
+        pressed->setFocus(Qt::TabFocusReason);
+        ManualEvent<bool> gate;
+        bool ended = false;
+        std::vector<QAbstractButton *> buttons;
+        for (QAbstractButton *b : rows[0]->findChildren<QAbstractButton *>())
+            buttons.push_back(b);
+        QVERIFY(kit::runScreenAction(rows[0], *f.container, {.what = QStringLiteral("switch"), .buttons = buttons},
+                                     [gate, &ended]() -> QCoro::Task<> {
+                                         co_await gate.wait();
+                                         ended = true;
+                                     }));
+        QVERIFY(rows[1]->isAncestorOf(QApplication::focusWidget())); // held by the next row meanwhile
+
+        const auto focus = kit::RowFocus::of(rows, keyOf);
+        build();
+        focus.restore(rows, keyOf);
+        QWidget *again = rows[0]->findChild<QPushButton *>(QStringLiteral("switch"));
+        QCOMPARE(QApplication::focusWidget(), again);
+        gate.set(true);
+        QVERIFY(waitUntil([&] { return ended; }));
+        QCoreApplication::processEvents();
+        QCOMPARE(QApplication::focusWidget(), again);
     }
 
     void aConnectivityRefusalGoesToTheHandler()

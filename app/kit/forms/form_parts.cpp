@@ -5,6 +5,7 @@
 #include "kit/errors/error_message.h"
 #include "kit/layout/layout.h"
 #include "kit/pageparts/display.h"
+#include "kit/widgets/row_focus.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -103,10 +104,14 @@ void FocusReturn::disabled(QWidget *hadFocus)
 {
     control_ = hadFocus;
     taker_ = hadFocus ? QApplication::focusWidget() : nullptr;
+    if (hadFocus)
+        owedFocus() = {control_, taker_};
 }
 
 void FocusReturn::enabled()
 {
+    if (owedFocus().control == control_)
+        owedFocus() = {};
     QWidget *now = QApplication::focusWidget();
     if (control_ && control_->isEnabled() && control_->isVisible() && (!now || now == taker_))
         control_->setFocus(Qt::OtherFocusReason);

@@ -340,6 +340,9 @@ QString styleSheetFor(const Theme &theme)
     // Pages and the text on them.
     s += QStringLiteral("QWidget[tsyPage=\"true\"] { background: %1; }\n").arg(hex(theme.pageBackground()));
     s += QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget#qt_scrollarea_viewport { background: transparent; border: none; }\n");
+    // The kit's item lists show the page beneath them. Said here once rather than in a sheet of
+    // each list's own: a widget's sheet makes every row inside it match its rules again.
+    s += QStringLiteral("#itemListView, #itemListView > QWidget#qt_scrollarea_viewport { background: transparent; }\n");
     s += QStringLiteral("QToolTip { background: %1; color: %2; border: none; border-radius: 6px; padding: 6px 8px; }\n")
              .arg(hex(c.inverseSurface), hex(c.onInverseSurface));
     // Text fields: outlined, filled with the surface. Their text takes the palette's colour

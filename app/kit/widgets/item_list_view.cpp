@@ -36,7 +36,6 @@ ItemListView::ItemListView(QWidget *parent) : QAbstractScrollArea(parent)
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
     setObjectName(QStringLiteral("itemListView"));
-    setStyleSheet(QStringLiteral("#itemListView, #itemListView > QWidget#qt_scrollarea_viewport { background: transparent; }"));
     spacing_ = Spacing::field;
     verticalScrollBar()->setSingleStep(48);
     focusConnection_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { focusMoved(now); });

@@ -9,10 +9,24 @@
 
 #include <QApplication>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
 namespace tsy::kit {
+
+// A control disabled while it had the focus (a switch pressed, its action running), and the
+// widget the focus went on to meanwhile. A list read again in that time takes the control's
+// row and name for the focus, not the widget that only holds it until the action ends.
+struct OwedFocus {
+    QPointer<QWidget> control;
+    QPointer<QWidget> holder;
+};
+inline OwedFocus &owedFocus()
+{
+    static OwedFocus owed;
+    return owed;
+}
 
 struct RowFocus {
     QString rowKey;      // empty: no row had the focus
@@ -23,6 +37,8 @@ struct RowFocus {
     {
         RowFocus kept;
         QWidget *focus = QApplication::focusWidget();
+        if (const OwedFocus &owed = owedFocus(); owed.control && focus && owed.holder == focus)
+            focus = owed.control;
         for (Row *row : rows) {
             if (focus && (row == focus || row->isAncestorOf(focus))) {
                 kept.rowKey = keyOf(row);
