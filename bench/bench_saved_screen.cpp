@@ -85,15 +85,19 @@ struct Screen {
 };
 
 // The list of `items` shown, laid out and painted; false (and the benchmark stopped) when
-// none of its rows painted.
+// none of its rows painted. Taking the list down again is no part of its first paint: it is
+// left out of the timing.
 bool showList(benchmark::State &state, cells::Container &container, const SavedList &items)
 {
-    SavedListView view(container, items);
-    PaintsInside paints(&view);
-    view.resize(1100, 800);
-    view.show();
-    view.view()->layoutNow();
-    Screen::paint(view);
+    auto view = std::make_unique<SavedListView>(container, items);
+    PaintsInside paints(view.get());
+    view->resize(1100, 800);
+    view->show();
+    view->view()->layoutNow();
+    Screen::paint(*view);
+    state.PauseTiming();
+    view.reset();
+    state.ResumeTiming();
     return !paints.none(state);
 }
 
@@ -167,14 +171,17 @@ void boardFirstPaint(benchmark::State &state)
         const ApplicationBoardData data = readApplicationBoard(boardAnswer(from));
         from += kItems;
         state.ResumeTiming();
-        BoardView view(s.container, nullptr, data);
-        PaintsInside paints(&view);
-        view.resize(1280, 800);
-        view.show();
-        for (BoardColumn *column : view.columns())
+        auto view = std::make_unique<BoardView>(s.container, nullptr, data);
+        PaintsInside paints(view.get());
+        view->resize(1280, 800);
+        view->show();
+        for (BoardColumn *column : view->columns())
             if (column->list())
                 column->list()->layoutNow();
-        Screen::paint(view);
+        Screen::paint(*view);
+        state.PauseTiming(); // taken down outside the timing, as the list is
+        view.reset();
+        state.ResumeTiming();
         if (paints.none(state))
             break;
     }

@@ -20,7 +20,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QVBoxLayout>
+#include <QResizeEvent>
 
 namespace tsy::tracking {
 
@@ -52,15 +52,12 @@ BoardCard::BoardCard(cells::Container &container, BoardItem item, ApplicationBoa
     setCursor(draggable() ? Qt::OpenHandCursor : Qt::PointingHandCursor);
     kit::a11y::setKind(this, kit::a11y::Kind::button);
     kit::a11y::setPressAction(this, [this] { open(); });
+    // The title over the deadline, placed by the card itself: a layout would ask the title
+    // for its width on one line, shaping every new title once more than its lines need.
     title_ = new kit::ClampedText(item_.title, 3, kit::textStylesOf().titleSmall,
-                                  [] { return kit::currentTheme().scheme.onSurface; });
-    deadline_ = kit::styledLabel({}, &kit::TextStyles::bodySmall, &kit::ColorScheme::onSurfaceVariant);
+                                  [] { return kit::currentTheme().scheme.onSurface; }, this);
+    deadline_ = kit::styledLabel({}, &kit::TextStyles::bodySmall, &kit::ColorScheme::onSurfaceVariant, this);
     deadline_->setObjectName(QStringLiteral("boardCardDeadline"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(kit::Spacing::field, kit::Spacing::field, kit::Spacing::field, kit::Spacing::field);
-    column->setSpacing(kit::Spacing::dense);
-    column->addWidget(title_);
-    column->addWidget(deadline_);
     text::onLanguageChanged(this, [this] {
         deadline_->setText(kit::formatDate(text::current(), item_.deadlineOn));
         setAccessibleName(item_.title + QStringLiteral(", ") + deadline_->text());
@@ -70,11 +67,32 @@ BoardCard::BoardCard(cells::Container &container, BoardItem item, ApplicationBoa
     });
 }
 
+namespace {
+const QMargins kInside(kit::Spacing::field, kit::Spacing::field, kit::Spacing::field, kit::Spacing::field);
+} // namespace
+
 int BoardCard::heightForWidth(int width) const
 {
-    const QMargins m = contentsMargins() + layout()->contentsMargins();
+    const QMargins m = contentsMargins() + kInside;
     const int inner = std::max(1, width - m.left() - m.right());
-    return m.top() + m.bottom() + title_->heightForWidth(inner) + layout()->spacing() + deadline_->sizeHint().height();
+    return m.top() + m.bottom() + title_->heightForWidth(inner) + kit::Spacing::dense + deadline_->sizeHint().height();
+}
+
+QSize BoardCard::sizeHint() const
+{
+    const QMargins m = contentsMargins() + kInside;
+    const int inner = std::max(title_->sizeHint().width(), deadline_->sizeHint().width());
+    return QSize(inner + m.left() + m.right(), heightForWidth(inner + m.left() + m.right()));
+}
+
+void BoardCard::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    const QRect inner = contentsRect().marginsRemoved(kInside);
+    const int titleHeight = title_->heightForWidth(std::max(1, inner.width()));
+    title_->setGeometry(inner.left(), inner.top(), inner.width(), titleHeight);
+    deadline_->setGeometry(inner.left(), inner.top() + titleHeight + kit::Spacing::dense, inner.width(),
+                           deadline_->sizeHint().height());
 }
 
 void BoardCard::setLeftBehind(bool leftBehind)
