@@ -148,7 +148,14 @@ struct Frame {
         const auto until = std::chrono::steady_clock::now() + 30ms;
         while (std::chrono::steady_clock::now() < until)
             turn();
-        f.engine().clearRequests(); // the double's log of requests is no part of the program
+        forgetRequests();
+    }
+
+    // The double's logs of requests are no part of the program.
+    void forgetRequests()
+    {
+        f.engine().clearRequests();
+        f.server->forgetRequests();
     }
 
     testing::ScreenFixture f;
@@ -200,10 +207,14 @@ void revisit(benchmark::State &state)
 void visitLoop(benchmark::State &state)
 {
     Frame &frame = Frame::instance();
+    // The double in-process keeps every request it answered: forgotten at each visit, or the
+    // loop's growth would be mostly the double's (about 3 kB a visit).
     auto round = [&frame](int visits) {
-        for (int i = 0; i < visits; ++i)
+        for (int i = 0; i < visits; ++i) {
             if (!frame.visit(i % kDestinations))
                 return false;
+            frame.forgetRequests();
+        }
         frame.idle();
         return true;
     };

@@ -182,6 +182,8 @@ public:
     void setRequestLog(const QString &file);
     // Everything received so far (for tests that run the double in-process).
     const QList<Request> &requests() const { return received_; }
+    // Forgets them: a long run in-process (a bench's loop of visits) would otherwise keep them all.
+    void forgetRequests() { received_.clear(); }
 
     // State of the route sets: one object of each type per double.
     template <class T>
