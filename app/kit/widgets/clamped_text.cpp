@@ -158,7 +158,6 @@ struct SharedLines {
     QStringList lines;
     bool elided = false;
     int naturalWidth = 0;
-    bool fitsNaturalWidth = false;
 };
 
 QCache<LinesKey, SharedLines> &sharedLines()
@@ -265,7 +264,6 @@ QSize ClampedText::sizeHint() const
         const LinesKey key{text_, font_, 0, -1};
         if (const SharedLines *shared = sharedLines().object(key)) {
             naturalWidth_ = shared->naturalWidth;
-            fitsNaturalWidth_ = shared->fitsNaturalWidth;
         } else {
             Shaped shaped;
             shape(shaped, text_, font_, measured);
@@ -274,23 +272,15 @@ QSize ClampedText::sizeHint() const
                 shaped.layout.beginLayout();
                 QTextLine line = shaped.layout.createLine();
                 line.setLineWidth(kUnbounded);
-                const qreal exact = line.isValid() ? line.cursorToX(int(shaped.layout.text().size())) : 0;
-                naturalWidth_ = qRound(exact);
-                // Rounded down, the last word would wrap: only then are its lines laid out for the hint.
-                fitsNaturalWidth_ = text_.size() < measured && exact <= naturalWidth_;
+                naturalWidth_ = line.isValid() ? qRound(line.cursorToX(int(shaped.layout.text().size()))) : 0;
                 shaped.layout.endLayout();
             } else {
                 naturalWidth_ = QFontMetrics(font_).horizontalAdvance(text_.left(measured));
-                fitsNaturalWidth_ = false;
             }
-            sharedLines().insert(key, new SharedLines{{}, false, naturalWidth_, fitsNaturalWidth_});
+            sharedLines().insert(key, new SharedLines{{}, false, naturalWidth_});
         }
     }
     const int width = std::min(naturalWidth_, kWidestHint);
-    // A text that fits on one line at its natural width is one line high there: shaping it
-    // again to find that out would double the cost of every new card's first layout.
-    if (fitsNaturalWidth_ && width == naturalWidth_ && width > 0)
-        return QSize(width, QFontMetrics(font_).lineSpacing());
     return QSize(width, heightForWidth(std::max(1, width)));
 }
 

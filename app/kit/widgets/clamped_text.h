@@ -62,7 +62,6 @@ private:
     mutable std::array<Lines, 4> cached_{};
     mutable std::size_t nextCached_ = 0;
     mutable int naturalWidth_ = -1; // of the text on one line, up to the widest hint
-    mutable bool fitsNaturalWidth_ = false; // all of it on one line at that width
     bool elided_ = false;
     QFont font_;
     std::function<QColor()> colorOf_;
