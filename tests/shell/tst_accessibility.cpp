@@ -632,9 +632,11 @@ class TestAccessibility : public QObject {
                 return tab->findChild<QLineEdit *>() != nullptr;
             auto *devices = tab->findChild<sync::SyncDevicesCard *>();
             auto *security = tab->findChild<sync::AccountSecurityCard *>();
-            // The conflict comes in its own answer: Tab can only reach its buttons once they are made.
+            // The conflict comes in its own answer: Tab can only reach its buttons once they are
+            // made and shown (a widget added to a shown layout shows on a later turn).
+            auto *keep = tab->findChild<QPushButton *>(QStringLiteral("keepLocal"));
             return devices && devices->rows().size() == 2 && security && security->storageLine()->isVisibleTo(security)
-                   && tab->findChild<QPushButton *>(QStringLiteral("keepLocal"));
+                   && keep && keep->isVisibleTo(tab);
         }, 10000);
         return shown ? f.window : nullptr;
     }
