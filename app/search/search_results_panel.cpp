@@ -294,8 +294,9 @@ void SearchResultsPanel::showFailure(std::exception_ptr error)
         };
         failure_ = new kit::ErrorState(error, retry, this);
         static_cast<QVBoxLayout *>(layout())->insertWidget(layout()->indexOf(cards_), failure_, 1);
-        // A widget added to a shown layout would only show on a later turn of the loop: the
-        // focus carried to it now would be refused, and the error would be missing for a turn.
+        // A widget added to a shown layout would only show on a later turn of the loop, and
+        // the list's place would stay empty for that turn (a focus carried to it shows it
+        // itself; a reader's or a pointer's view of the panel would not).
         failure_->show();
         carry.giveTo(failure_);
     } else {
