@@ -418,7 +418,8 @@ private Q_SLOTS:
         versionButton(versions, 1, QStringLiteral("cvRestore"))->click();
         QVERIFY(waitUntil([&] { return snackbar() && snackbar()->text() == QStringLiteral("Version restored"); }));
         QCOMPARE(f->count("POST", kPut + QStringLiteral("/versions/1/restore")), 1);
-        QVERIFY(f->count("GET", kPut) > reads);
+        // The read again leaves once the restore is told; the double hears it a moment later.
+        QVERIFY(waitUntil([&] { return f->count("GET", kPut) > reads; }));
         QCOMPARE(puts(), 1);
         QCOMPARE(editor()->saveState(), CvSaveState::saved);
         editor()->tabs()->selectTab(0);
