@@ -341,8 +341,9 @@ private Q_SLOTS:
         QVERIFY(page);
         QTRY_VERIFY_WITH_TIMEOUT(page->columns()->sideBySide(), 10000);
         QCOMPARE(page->counters()->perRow(), 6);
-        // Both columns start at the same height; the market card is in the left one.
-        QCOMPARE(page->deadlines()->mapTo(page, QPoint()).y(), page->applications()->mapTo(page, QPoint()).y());
+        // Both columns start at the same height once the turned layout has placed them; the
+        // market card is in the left one.
+        QTRY_COMPARE_WITH_TIMEOUT(page->deadlines()->mapTo(page, QPoint()).y(), page->applications()->mapTo(page, QPoint()).y(), 10000);
         QVERIFY(page->columns()->leftBlock()->isAncestorOf(page->market()));
         f.window->resize(900, 800);
         QTRY_VERIFY_WITH_TIMEOUT(!page->columns()->sideBySide(), 10000);
