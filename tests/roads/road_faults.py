@@ -152,13 +152,17 @@ def error_then_retry(r, screen, method, path, arrive, content, fault_name, fault
     control.post("fault", dict(fault, method=method, path=path, count=1))
     events = r.bus.mark()
     arrive(r)
-    retry = wait_for(lambda: error_retries(r), SILENCE + 10 if fault.get("never") else 20,
-                     "the error's Retry", pump=r.bus.pump)[0]
+    wait_for(lambda: error_retries(r), SILENCE + 10 if fault.get("never") else 20,
+             "the error's Retry", pump=r.bus.pump)
     if r.bus.find(None, re.compile("^(No |Nothing )")):
         raise RoadFailure("%s with %s shows an empty state beside its error" % (screen, fault_name))
     r.announced(re.compile(".+"), events)
+    # Found again just before the click: a node read while the page it replaced was taken down
+    # can be that page's own Retry, gone by now.
+    at = wait_for(lambda: (lambda found: r.bus.centre(found[0]) if found else None)(error_retries(r)), 10,
+                  "the error's Retry on the screen", pump=r.bus.pump)
     mark = r.request_mark()
-    r.keys.click(*r.bus.centre(retry))
+    r.keys.click(*at)
     r.received(method, path, since=mark)
     if content:
         r.see(*content)
