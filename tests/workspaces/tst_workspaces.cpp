@@ -72,9 +72,15 @@ private Q_SLOTS:
         QVERIFY(workspaceCards().front()->findChild<QWidget *>(QStringLiteral("archivedIcon")));
         f->list()->archivedChip()->click();
         QVERIFY(waitUntil([&] { return workspaceCards().size() == 2; }, kPatience));
+        // The others kept from a moment ago show at once; their read again reaches the double
+        // a moment later.
         QStringList flags;
-        for (const auto &r : f->received("GET", QStringLiteral("/workspaces")))
-            flags << r.query.queryItemValue(QStringLiteral("archived"));
+        QVERIFY(waitUntil([&] {
+            flags.clear();
+            for (const auto &r : f->received("GET", QStringLiteral("/workspaces")))
+                flags << r.query.queryItemValue(QStringLiteral("archived"));
+            return flags.size() >= 3;
+        }, kPatience));
         QCOMPARE(flags, (QStringList{"false", "true", "false"}));
         QCOMPARE(workspaceCards().front()->findChild<QLabel *>()->textFormat(), Qt::PlainText);
     }
