@@ -536,7 +536,11 @@ class TestAccessibility : public QObject {
         auto &ff = static_cast<FrameFixture &>(f);
         if (stop == Stop::trackingSheet) {
             ff.signInAndShow(*kit::locations::savedItem(QStringLiteral("saved-1")));
-            if (!activate(f.window) || !waitUntil([&] { return f.page<tracking::TrackingSheetView>() != nullptr; }, 10000))
+            // The sheet takes the focus on the turn after it replaces its loading state.
+            if (!activate(f.window) || !waitUntil([&] {
+                    auto *sheet = f.page<tracking::TrackingSheetView>();
+                    return sheet && sheet->isAncestorOf(QApplication::focusWidget());
+                }, 10000))
                 return nullptr;
             return f.window;
         }
