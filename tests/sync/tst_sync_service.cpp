@@ -324,7 +324,8 @@ private Q_SLOTS:
             return;
         }
         QVERIFY(waitUntil([&] { return f->count("GET", QStringLiteral("/auth/status")) > authReads; }, SettingsFixture::kPatience));
-        QVERIFY(f->count("GET", QStringLiteral("/sync/status")) > statusReads);
+        // Asked for just before the sign-in state, the status read may reach the double just after it.
+        QVERIFY(waitUntil([&] { return f->count("GET", QStringLiteral("/sync/status")) > statusReads; }, SettingsFixture::kPatience));
         if (screenStays)
             QVERIFY(waitUntil([&] { return f->snackbarSays(QStringLiteral("Unlinked.")); }, SettingsFixture::kPatience));
         else

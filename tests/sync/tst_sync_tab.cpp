@@ -70,7 +70,8 @@ private Q_SLOTS:
         const auto bodies = f->bodies("POST", QStringLiteral("/sync/account/link"));
         QCOMPARE(bodies.size(), std::size_t(1));
         QCOMPARE(bodyText(bodies.front()), QStringLiteral("{\"server_url\":\"https://s.example\",\"email\":\"a@b.c\",\"password\":\" pw \"}"));
-        QVERIFY(f->count("GET", QStringLiteral("/sync/status")) > statusReads);
+        // The message waits for the sign-in state's read only; the status read beside it may reach the double later.
+        QVERIFY(waitUntil([&] { return f->count("GET", QStringLiteral("/sync/status")) > statusReads; }, SyncFixture::kPatience));
         QVERIFY(f->count("GET", QStringLiteral("/auth/status")) > authReads);
 
         QVERIFY(waitUntil([&] { return f->shown<SyncStatusCard>() != nullptr; }, SyncFixture::kPatience));

@@ -189,7 +189,8 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return cards().size() == 4; }, kPatience));
         QCOMPARE(f->detail()->compareButton()->text(), QStringLiteral("Compare (2)"));
         QCOMPARE(f->detail()->selection(), (QStringList{"opp-003", "opp-005"}));
-        QVERIFY(f->count("GET", QStringLiteral("/workspaces")) > lists);
+        // The cards come from the workspace's own read; the list's, started beside it, may reach the double later.
+        QVERIFY(waitUntil([&] { return f->count("GET", QStringLiteral("/workspaces")) > lists; }, kPatience));
     }
 
     // The suggested filters with the name as their raw text, kept once the search page is
