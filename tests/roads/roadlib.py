@@ -27,6 +27,7 @@ PATIENCE = float(os.environ.get("TSY_ROAD_PATIENCE", "1"))
 SCREEN = (1280, 900)
 REQUIRED_TOOLS = ["Xvfb", "openbox", "dunst", "dunstctl", "dbus-daemon", "xdotool", "xwd", "convert"]
 BUS_LAUNCHERS = ["/usr/libexec/at-spi-bus-launcher", "/usr/lib/at-spi2-core/at-spi-bus-launcher"]
+READER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "reader.py")
 
 
 class RoadFailure(Exception):
@@ -52,10 +53,31 @@ _STARTED = time.monotonic()
 _DEADLINE = [None]
 
 
+# The program under test, once started: its death by a signal fails the road at the next wait.
+_PROGRAM = [None]
+
+
+def program_death():
+    """What killed the program, if a signal did (a crash, an abort), else None."""
+    p = _PROGRAM[0]
+    if p is None or p.popen.poll() is None or p.popen.returncode >= 0:
+        return None
+    number = -p.popen.returncode
+    try:
+        name = signal.Signals(number).name
+    except ValueError:
+        name = "signal %d" % number
+    return "the program died of %s" % name
+
+
 def check_deadline():
     if _DEADLINE[0] is not None and time.monotonic() > _DEADLINE[0]:
         _DEADLINE[0] = None  # said once; the clean-up may wait as it needs
         raise RoadStopped("the road ran out of time")
+    death = program_death()
+    if death:
+        _PROGRAM[0] = None  # said once
+        raise RoadFailure(death)
 
 
 class Process:
@@ -126,6 +148,7 @@ class Desktop:
         self.artefacts = artefacts
         self.processes = []
         self.env = None
+        self.reader = None
 
     def check_machine(self):
         missing = [t for t in REQUIRED_TOOLS if shutil.which(t) is None]
@@ -180,6 +203,11 @@ class Desktop:
                     "[urgency_low]\ntimeout = 0\n[urgency_normal]\ntimeout = 0\n[urgency_critical]\ntimeout = 0\n")
         self._start("dunst", ["dunst", "-config", dunstrc], env)
         self.env = env
+        if os.environ.get("TSY_ROAD_READER", "1") != "0":
+            # A screen reader listens on every road: it asks about every object it hears of and walks
+            # the tree after each page change, as Orca does, so the program meets such a client always.
+            self.reader = self._start("reader", [sys.executable, READER, os.path.join(self.artefacts, "reader.log")],
+                                      env)
         os.environ.update({k: env[k] for k in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR")})
         os.environ.pop("AT_SPI_BUS_ADDRESS", None)
         wait_for(lambda: self._bus_has("org.a11y.Bus") and self._bus_has("org.freedesktop.Notifications"),
@@ -645,6 +673,7 @@ class Road:
                    QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1",
                    LANG=language)
         self.app = self.desktop._start("tessaryn", [self.program] + list(arguments), env)
+        _PROGRAM[0] = self.app
         wait_for(lambda: self.bus.application() is not None, 60, "the program on the accessibility bus",
                  pump=self.bus.pump)
         wait_for(lambda: self.bus.find("frame"), 30, "the program's window", pump=self.bus.pump)
@@ -861,7 +890,8 @@ class Road:
                     waiting.append("%s failed (%s): %s" % (self.current_step, step[2], e))
                     self.recover()
             self.current_step = "the end of the road"
-            problems = waiting + ["access: " + a for a in self.access_failures]
+            death = program_death()
+            problems = ([death] if death else []) + waiting + ["access: " + a for a in self.access_failures]
             if problems:
                 raise RoadFailure("\n  ".join([""] + problems))
         except MachineUnfit as e:
@@ -877,6 +907,9 @@ class Road:
                 self._leave_artefacts()
             if self.bus:
                 self.bus.write_events()
+            _PROGRAM[0] = None
+            if self.desktop.reader is not None and not self.desktop.reader.alive():
+                log("the screen reader's listener ended early (%s): see reader.log" % self.desktop.reader.popen.returncode)
             self.desktop.stop()
             for pid in self.engine_pids():
                 log("an engine process (%d) outlived the program: ending it" % pid)
