@@ -21,7 +21,7 @@ import pyatspi  # noqa: E402
 
 # A walk starts once the showing events have paused this long: a reader waits for the page to settle
 # about as briefly, and its walk then meets the page while the program is still swapping parts of it.
-BURST_PAUSE_MS = 30
+BURST_PAUSE_MS = int(os.environ.get("TSY_READER_PAUSE_MS", "30"))
 # The walk goes no deeper than a reader's (a very long list is read as it scrolls).
 MAX_NODES = 4000
 
@@ -41,8 +41,20 @@ def ask(node):
     counts["asked"] += 1
     try:
         node.name
+        node.description
         node.getRoleName()
         node.getState()
+        node.getIndexInParent()
+        node.getAttributes()
+        for relation in node.getRelationSet():
+            for i in range(relation.getNTargets()):
+                relation.getTarget(i)
+        try:
+            text = node.queryText()
+            text.getText(0, min(text.characterCount, 500))
+            text.caretOffset
+        except NotImplementedError:
+            pass  # not every object has a text
         node.parent
         for i in range(min(node.childCount, 200)):
             child = node.getChildAtIndex(i)
@@ -105,9 +117,20 @@ def on_event(event):
     if source is not None:
         ask(source)
     if event.type.startswith("object:state-changed:showing") or event.type.startswith("object:children-changed"):
+        if BURST_PAUSE_MS == 0:
+            # Walked as soon as the burst begins: the walk meets the page while it changes.
+            if pending_walk[0] is None:
+                pending_walk[0] = GLib.idle_add(walk)
+            return
         if pending_walk[0] is not None:
             GLib.source_remove(pending_walk[0])
         pending_walk[0] = GLib.timeout_add(BURST_PAUSE_MS, walk)
+
+
+def on_key(event):
+    """Readers hear every key before the program does (it waits for their answer); never consumed."""
+    counts["keys"] = counts.get("keys", 0) + 1
+    return False
 
 
 def summary():
@@ -132,6 +155,11 @@ for kind in ("object:", "window:", "focus:"):
         pyatspi.Registry.registerEventListener(on_event, kind)
     except Exception as e:
         note("cannot listen to %s: %s" % (kind, e))
+try:
+    pyatspi.Registry.registerKeystrokeListener(on_key, mask=pyatspi.allModifiers(),
+                                               kind=(pyatspi.KEY_PRESSED_EVENT, pyatspi.KEY_RELEASED_EVENT))
+except Exception as e:
+    note("cannot listen to keys: %s" % e)
 GLib.timeout_add(1000, summary)
 note("listening")
 pyatspi.Registry.start()
