@@ -19,6 +19,7 @@ fi
 "$root/scripts/install-deps.sh"
 bash "$root/scripts/check-layers.sh" "$root"
 bash "$root/scripts/check-glyphs.sh" "$root"
+bash "$root/scripts/check-api.sh" "$root"
 
 # ccache serves a checkout in any folder (CI builds a fresh clone elsewhere): paths below the
 # checkout are hashed relative to it, and the working folder, which -g would add, is left out.

@@ -15,8 +15,6 @@
 
 namespace tsy::automation {
 
-namespace json = boost::json;
-
 std::vector<const cells::ProviderBase *> automationRefreshes()
 {
     return {&automationStatusProvider, &automationRulesProvider, &automationJournalProvider(false),
@@ -42,16 +40,9 @@ bool runAutomationAction(QWidget *control, QWidget *host, cells::Container &cont
     std::vector<QAbstractButton *> buttons;
     if (auto *button = qobject_cast<QAbstractButton *>(control))
         buttons.push_back(button);
-    QPointer<cells::Container> owner(&container);
     kit::ScreenAction action{.what = call.what, .buttons = buttons, .snackbarHost = host,
                              .invalidate = automationRefreshes(), .successText = call.successText};
-    return kit::runScreenAction(control, container, std::move(action),
-                                [owner, path = call.path, post = call.postBody, put = call.putBody]() -> QCoro::Task<> {
-                                    if (!owner)
-                                        co_return;
-                                    co_await sendAutomationAction(engine::requireEngineClientForScreen(*owner), path,
-                                                                  post, put);
-                                });
+    return kit::runScreenAction(control, container, std::move(action), kit::withEngineClient(container, std::move(call.call)));
 }
 
 void emergencyStop(QAbstractButton *button, QWidget *screen, cells::Container &container)
@@ -76,7 +67,7 @@ void emergencyStop(QAbstractButton *button, QWidget *screen, cells::Container &c
             if (!owner)
                 co_return;
             auto client = engine::requireEngineClientForScreen(*owner);
-            co_await client->postJson(QStringLiteral("/automation/emergency-stop"));
+            co_await stopAutomation(client);
             // What the screens show is read again whatever the engine says next.
             if (owner)
                 refreshAutomation(*owner);
@@ -91,16 +82,12 @@ void emergencyStop(QAbstractButton *button, QWidget *screen, cells::Container &c
 
 void runEvaluationNow(QWidget *tab, cells::Container &container, std::function<void(bool)> onBusy)
 {
-    QPointer<cells::Container> owner(&container);
     kit::ScreenAction action{.what = QStringLiteral("run an evaluation now"), .onBusyChanged = std::move(onBusy),
                              .invalidate = automationRefreshes()};
     action.successText = [] { return text::tx("Évaluation terminée", "Evaluation finished"); };
     action.title = [] { return text::tx("Évaluer maintenant", "Run evaluation now"); };
-    kit::runScreenAction(tab, container, std::move(action), [owner]() -> QCoro::Task<> {
-        if (!owner)
-            co_return;
-        co_await engine::requireEngineClientForScreen(*owner)->postJson(QStringLiteral("/automation/run-now"));
-    });
+    kit::runScreenAction(tab, container, std::move(action),
+                         kit::withEngineClient(container, [](auto client) { return runAutomationNow(client); }));
 }
 
 void enableAutonomousMode(QAbstractButton *button, QWidget *host, cells::Container &container)
@@ -123,7 +110,7 @@ void enableAutonomousMode(QAbstractButton *button, QWidget *host, cells::Contain
             co_return;
         runAutomationAction(control, screen, *owner,
                             {.what = QStringLiteral("enable autonomous mode"),
-                             .path = QStringLiteral("/automation/enable"),
+                             .call = [](auto client) { return enableAutomation(client); },
                              .successText = [] { return text::tx("Mode autonome activé", "Autonomous mode enabled"); }});
     });
 }

@@ -4,12 +4,12 @@
 #pragma once
 
 #include "automation/automation_api.h"
+#include "kit/actions/screen_action.h"
 #include "platform/cells/cells.h"
 
 #include <QString>
 
 #include <functional>
-#include <optional>
 #include <vector>
 
 class QAbstractButton;
@@ -23,14 +23,13 @@ std::vector<const cells::ProviderBase *> automationRefreshes();
 void refreshAutomation(cells::Container &container);
 
 struct AutomationCall {
-    QString what; // for the log
-    QString path;
-    std::optional<boost::json::object> postBody = {};
-    std::optional<boost::json::object> putBody = {}; // a PUT when given
+    QString what;         // for the log
+    kit::EngineTask call; // given the client when it runs
     std::function<QString()> successText = {};
 };
 // Runs the call for `control` (its button disabled while it runs; another control of the
-// tab runs its own), then refreshes; a failure is the error snackbar in `host`.
+// tab runs its own), then refreshes; a failure, a missing engine included, is the error
+// snackbar in `host`.
 bool runAutomationAction(QWidget *control, QWidget *host, cells::Container &container, AutomationCall call);
 
 // Confirms, stops, then reads the status: "Autonomous mode stopped" only once the engine

@@ -493,6 +493,18 @@ json::object resolutionBody(const QString &resolution)
     body["resolution"] = kit::jsonString(resolution);
     return body;
 }
+json::object pauseBody(bool paused)
+{
+    json::object body;
+    body["paused"] = paused;
+    return body;
+}
+json::object cvBody(const QString &cvId)
+{
+    json::object body;
+    body["cv_id"] = kit::jsonString(cvId);
+    return body;
+}
 } // namespace
 
 QCoro::Task<JournalList> fetchAutomationJournal(std::shared_ptr<engine::EngineClient> client, bool actionsOnly)
@@ -507,17 +519,39 @@ QCoro::Task<SmtpSettings> fetchSmtpSettings(std::shared_ptr<engine::EngineClient
     co_return readSmtpSettings(answer);
 }
 
-QCoro::Task<> sendAutomationAction(std::shared_ptr<engine::EngineClient> client, QString path,
-                                   std::optional<json::object> postBody, std::optional<json::object> putBody)
+QCoro::Task<> enableAutomation(std::shared_ptr<engine::EngineClient> client)
 {
-    if (putBody) {
-        co_await client->putJson(path, json::value(std::move(*putBody)));
-        co_return;
-    }
-    std::optional<json::value> body;
-    if (postBody)
-        body = json::value(std::move(*postBody));
-    co_await client->postJson(path, std::move(body));
+    co_await client->postJson(QStringLiteral("/automation/enable"));
+}
+
+QCoro::Task<> disableAutomation(std::shared_ptr<engine::EngineClient> client)
+{
+    co_await client->postJson(QStringLiteral("/automation/disable"));
+}
+
+QCoro::Task<> pauseAutomation(std::shared_ptr<engine::EngineClient> client, bool paused)
+{
+    co_await client->postJson(QStringLiteral("/automation/pause"), json::value(pauseBody(paused)));
+}
+
+QCoro::Task<> validateAutomationProfile(std::shared_ptr<engine::EngineClient> client)
+{
+    co_await client->postJson(QStringLiteral("/automation/validate-profile"));
+}
+
+QCoro::Task<> updateAutomationCv(std::shared_ptr<engine::EngineClient> client, QString cvId)
+{
+    co_await client->putJson(QStringLiteral("/automation/rules"), json::value(cvBody(cvId)));
+}
+
+QCoro::Task<> stopAutomation(std::shared_ptr<engine::EngineClient> client)
+{
+    co_await client->postJson(QStringLiteral("/automation/emergency-stop"));
+}
+
+QCoro::Task<> runAutomationNow(std::shared_ptr<engine::EngineClient> client)
+{
+    co_await client->postJson(QStringLiteral("/automation/run-now"));
 }
 
 QCoro::Task<RulesMap> updateAutomationRules(std::shared_ptr<engine::EngineClient> client, json::object body)

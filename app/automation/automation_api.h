@@ -182,11 +182,19 @@ QCoro::Task<AutomationStatus> fetchAutomationStatus(std::shared_ptr<engine::Engi
 QCoro::Task<RulesMap> fetchAutomationRules(std::shared_ptr<engine::EngineClient> client);
 QCoro::Task<JournalList> fetchAutomationJournal(std::shared_ptr<engine::EngineClient> client, bool actionsOnly);
 QCoro::Task<SmtpSettings> fetchSmtpSettings(std::shared_ptr<engine::EngineClient> client);
-// A PUT of `path` when a PUT body is given, else a POST with the POST body or none; the
-// answer is not read.
-QCoro::Task<> sendAutomationAction(std::shared_ptr<engine::EngineClient> client, QString path,
-                                   std::optional<boost::json::object> postBody,
-                                   std::optional<boost::json::object> putBody);
+// The mode's switches; none reads the answer (the screens read the status again).
+QCoro::Task<> enableAutomation(std::shared_ptr<engine::EngineClient> client);
+QCoro::Task<> disableAutomation(std::shared_ptr<engine::EngineClient> client);
+// {"paused": paused}: false goes on again.
+QCoro::Task<> pauseAutomation(std::shared_ptr<engine::EngineClient> client, bool paused);
+// The user confirms the profile the applications are made from.
+QCoro::Task<> validateAutomationProfile(std::shared_ptr<engine::EngineClient> client);
+// PUT /automation/rules {"cv_id": id} alone: the CV the applications send.
+QCoro::Task<> updateAutomationCv(std::shared_ptr<engine::EngineClient> client, QString cvId);
+// The emergency stop: the mode off and paused at once.
+QCoro::Task<> stopAutomation(std::shared_ptr<engine::EngineClient> client);
+// One evaluation of the postings, now.
+QCoro::Task<> runAutomationNow(std::shared_ptr<engine::EngineClient> client);
 // The rules as stored after the PUT.
 QCoro::Task<RulesMap> updateAutomationRules(std::shared_ptr<engine::EngineClient> client, boost::json::object body);
 QCoro::Task<> updateSmtpAccount(std::shared_ptr<engine::EngineClient> client, boost::json::object body);

@@ -24,8 +24,6 @@
 
 namespace tsy::automation {
 
-namespace json = boost::json;
-
 namespace {
 
 kit::IconGlyph *readinessIcon(bool met)
@@ -123,8 +121,7 @@ AutomationCvPicker::AutomationCvPicker(cells::Container &container, QWidget *hos
             const QString id = combo->itemData(index).toString();
             runAutomationAction(combo, host_ ? host_.data() : this, container_,
                                 {.what = QStringLiteral("choose the CV of autonomous mode"),
-                                 .path = QStringLiteral("/automation/rules"),
-                                 .putBody = json::object{{"cv_id", kit::jsonString(id)}}});
+                                 .call = [id](auto client) { return updateAutomationCv(client, id); }});
         });
         return box;
     });
@@ -191,7 +188,8 @@ void AutomationOverviewTab::showStatus(const AutomationStatus &status)
     confirm->setText(l.pick("Confirmer mon profil", "Confirm profile"));
     connect(confirm, &QPushButton::clicked, this, [this, confirm] {
         runAutomationAction(confirm, this, container_,
-                            {.what = QStringLiteral("confirm the profile"), .path = QStringLiteral("/automation/validate-profile")});
+                            {.what = QStringLiteral("confirm the profile"),
+                             .call = [](auto client) { return validateAutomationProfile(client); }});
     });
     const AutomationReadiness &r = status.readiness;
     auto *picker = new AutomationCvPicker(container_, this);
@@ -277,7 +275,8 @@ QWidget *AutomationOverviewTab::statusCard(const AutomationStatus &status)
         disable->setText(l.pick("Désactiver", "Disable"));
         connect(disable, &QPushButton::clicked, this, [this, disable] {
             runAutomationAction(disable, this, container_,
-                                {.what = QStringLiteral("disable autonomous mode"), .path = QStringLiteral("/automation/disable")});
+                                {.what = QStringLiteral("disable autonomous mode"),
+                                 .call = [](auto client) { return disableAutomation(client); }});
         });
         const bool paused = status.paused;
         auto *pause = kit::makeButton(kit::ButtonWeight::secondary, paused ? kit::icons::playArrow : kit::icons::schedule);
@@ -286,8 +285,7 @@ QWidget *AutomationOverviewTab::statusCard(const AutomationStatus &status)
         connect(pause, &QPushButton::clicked, this, [this, pause, paused] {
             runAutomationAction(pause, this, container_,
                                 {.what = QStringLiteral("pause or resume autonomous mode"),
-                                 .path = QStringLiteral("/automation/pause"),
-                                 .postBody = json::object{{"paused", !paused}}});
+                                 .call = [paused](auto client) { return pauseAutomation(client, !paused); }});
         });
         auto *runNow = kit::makeButton(kit::ButtonWeight::primary, kit::icons::playArrow);
         runNow->setObjectName(QStringLiteral("runEvaluation"));

@@ -5,7 +5,7 @@
 namespace tsy::organisations {
 
 bool runOrganisationAction(QWidget *screen, cells::Container &container, QString organisationId, OrganisationAction action,
-                           kit::ScreenTask task)
+                           kit::EngineTask task)
 {
     return kit::runScreenAction(screen, container,
                                 {.what = action.what,
@@ -13,7 +13,7 @@ bool runOrganisationAction(QWidget *screen, cells::Container &container, QString
                                                 &organisationAuditProvider(organisationId), &organisationsProvider},
                                  .successText = std::move(action.message),
                                  .always = std::move(action.always)},
-                                std::move(task));
+                                kit::withEngineClient(container, std::move(task)));
 }
 
 } // namespace tsy::organisations

@@ -20,8 +20,9 @@ struct OrganisationAction {
     std::function<void()> always = {};     // in every outcome, while the screen is shown
 };
 
-// Never fails; false when an action of `screen` already runs.
+// Runs `task` with the client read as it starts. Never fails (a missing engine is the
+// action's failure, told like any other); false when an action of `screen` already runs.
 bool runOrganisationAction(QWidget *screen, cells::Container &container, QString organisationId, OrganisationAction action,
-                           kit::ScreenTask task);
+                           kit::EngineTask task);
 
 } // namespace tsy::organisations

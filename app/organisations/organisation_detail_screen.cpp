@@ -1,5 +1,6 @@
 #include "organisations/organisation_detail_screen.h"
 
+#include "engine_connection/engine_client.h"
 #include "kit/dialogs/dialogs.h"
 #include "kit/forms/form_parts.h"
 #include "kit/layout/layout.h"
@@ -15,7 +16,6 @@
 #include "organisations/organisations_api.h"
 #include "platform/async/async.h"
 #include "platform/text/text.h"
-#include "sync/sync_api.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -117,10 +117,9 @@ QWidget *OrganisationDetailScreen::memberRows(const std::vector<OrganisationMemb
             const QString accountId = member.accountId;
             // Only the user's choice sends the role: setting it from the data above does not.
             connect(roles, &QComboBox::activated, this, [this, roles, accountId](int index) {
-                auto service = container_.read(sync::syncServiceProvider);
                 const QString id = id_, role = roles->itemData(index).toString();
                 runOrganisationAction(this, container_, id_, {.what = QStringLiteral("change a member's role")},
-                                      [service, id, accountId, role] { return service->setMemberRole(id, accountId, role); });
+                                      [id, accountId, role](auto client) { return updateMemberRole(client, id, accountId, role); });
             });
             auto *remove = new kit::IconButton(kit::icons::removeCircleOutline, [email = member.email] {
                 return text::tx("Retirer %1 de l'organisation", "Remove %1 from the organisation").arg(email);
@@ -136,10 +135,9 @@ QWidget *OrganisationDetailScreen::memberRows(const std::vector<OrganisationMemb
                     const bool confirmed = co_await kit::confirmAction(self, title, email, title, options);
                     if (!confirmed || !self)
                         co_return;
-                    auto service = self->container_.read(sync::syncServiceProvider);
                     const QString id = self->id_;
                     runOrganisationAction(self, self->container_, id, {.what = QStringLiteral("remove a member")},
-                                          [service, id, accountId] { return service->removeOrganisationMember(id, accountId); });
+                                          [id, accountId](auto client) { return removeOrganisationMember(client, id, accountId); });
                 });
             });
             trailing = {roles, remove};
@@ -197,10 +195,10 @@ void OrganisationDetailScreen::inviteFlow()
         const QString email = form->text;
         std::optional<OrganisationInvite> invite;
         try {
-            auto service = container->read(sync::syncServiceProvider);
+            auto client = engine::requireEngineClientForScreen(*container);
             const std::optional<QString> address = email.isEmpty() ? std::nullopt : std::optional(email);
             const QString role = form->choice;
-            invite = co_await createOrganisationInvite(service, id, address, role);
+            invite = co_await createOrganisationInvite(client, id, address, role);
         } catch (...) {
             if (self)
                 kit::showErrorSnackbar(self, std::current_exception());
@@ -227,7 +225,6 @@ void OrganisationDetailScreen::leaveFlow()
         const bool confirmed = co_await kit::confirmAction(self, title, message, title);
         if (!confirmed || !self)
             co_return;
-        auto service = self->container_.read(sync::syncServiceProvider);
         const QString id = self->id_;
         cells::Container *container = &self->container_;
         runOrganisationAction(self, self->container_, id,
@@ -235,7 +232,7 @@ void OrganisationDetailScreen::leaveFlow()
                                .message = [] { return text::tx("Vous avez quitté l'organisation.", "You left the organisation."); },
                                // Back to the list whether the call succeeded or not.
                                .always = [container] { kit::goTo(*container, kit::locations::organisations()); }},
-                              [service, id] { return service->leaveOrganisation(id); });
+                              [id](auto client) { return leaveOrganisation(client, id); });
     });
 }
 

@@ -1,5 +1,7 @@
 #include "organisations/organisations_api.h"
 
+#include "engine_connection/engine_client.h"
+#include "engine_connection/path_encoding.h"
 #include "kit/format/formatters.h"
 #include "kit/format/organisation_types.h"
 #include "kit/format/json_readers.h"
@@ -120,29 +122,90 @@ static std::vector<T> readAll(const kit::MapList &items, T (*read)(const json::o
     return out;
 }
 
-QCoro::Task<std::vector<Organisation>> fetchOrganisations(std::shared_ptr<sync::SyncService> service)
+namespace {
+QString orgPath(const QString &id, const QString &rest = {})
 {
-    const kit::MapList items = co_await service->listOrganisations();
-    co_return readAll(items, &readOrganisation);
+    return QStringLiteral("/orgs/") + engine::encodePathSegment(id) + rest;
 }
 
-QCoro::Task<std::vector<OrganisationMember>> fetchOrganisationMembers(std::shared_ptr<sync::SyncService> service, QString id)
+QString memberPath(const QString &id, const QString &accountId)
 {
-    const json::object answer = co_await service->listOrganisationMembers(id);
+    return orgPath(id, QStringLiteral("/members/") + engine::encodePathSegment(accountId));
+}
+} // namespace
+
+// Paths and bodies are built before each co_await: g++ 12 mishandles temporaries inside it.
+
+QCoro::Task<std::vector<Organisation>> fetchOrganisations(std::shared_ptr<engine::EngineClient> client)
+{
+    json::object answer = co_await client->getJson(QStringLiteral("/orgs"));
+    co_return readAll(kit::readItems(std::move(answer)), &readOrganisation);
+}
+
+QCoro::Task<> createOrganisation(std::shared_ptr<engine::EngineClient> client, QString name, QString orgType)
+{
+    json::value body(json::object{{"name", kit::jsonString(name)}, {"org_type", kit::jsonString(orgType)}});
+    co_await client->postJson(QStringLiteral("/orgs"), std::move(body));
+}
+
+QCoro::Task<> joinOrganisation(std::shared_ptr<engine::EngineClient> client, QString token)
+{
+    json::value body(json::object{{"token", kit::jsonString(token)}});
+    co_await client->postJson(QStringLiteral("/orgs/join"), std::move(body));
+}
+
+QCoro::Task<std::vector<OrganisationMember>> fetchOrganisationMembers(std::shared_ptr<engine::EngineClient> client, QString id)
+{
+    const QString path = orgPath(id, QStringLiteral("/members"));
+    const json::object answer = co_await client->getJson(path);
     co_return readAll(kit::readItems(answer), &readOrganisationMember);
 }
 
-QCoro::Task<std::vector<AuditEvent>> fetchOrganisationAudit(std::shared_ptr<sync::SyncService> service, QString id)
+QCoro::Task<std::vector<AuditEvent>> fetchOrganisationAudit(std::shared_ptr<engine::EngineClient> client, QString id)
 {
-    const kit::MapList items = co_await service->listOrganisationAudit(id);
-    co_return readAll(items, &readAuditEvent);
+    const QString path = orgPath(id, QStringLiteral("/audit"));
+    json::object answer = co_await client->getJson(path);
+    co_return readAll(kit::readItems(std::move(answer)), &readAuditEvent);
 }
 
-QCoro::Task<OrganisationInvite> createOrganisationInvite(std::shared_ptr<sync::SyncService> service, QString id,
+QCoro::Task<OrganisationInvite> createOrganisationInvite(std::shared_ptr<engine::EngineClient> client, QString id,
                                                          std::optional<QString> email, QString role)
 {
-    const json::object answer = co_await service->inviteToOrganisation(id, email, role);
+    const QString path = orgPath(id, QStringLiteral("/invites"));
+    json::object body;
+    if (email)
+        body["email"] = kit::jsonString(*email);
+    body["role"] = kit::jsonString(role);
+    const json::object answer = co_await client->postJson(path, json::value(std::move(body)));
     co_return readOrganisationInvite(answer);
+}
+
+QCoro::Task<> updateMemberRole(std::shared_ptr<engine::EngineClient> client, QString id, QString accountId, QString role)
+{
+    const QString path = memberPath(id, accountId);
+    json::object body{{"role", kit::jsonString(role)}};
+    co_await client->patchJson(path, std::move(body));
+}
+
+QCoro::Task<> removeOrganisationMember(std::shared_ptr<engine::EngineClient> client, QString id, QString accountId)
+{
+    const QString path = memberPath(id, accountId);
+    co_await client->deleteRequest(path);
+}
+
+QCoro::Task<> leaveOrganisation(std::shared_ptr<engine::EngineClient> client, QString id)
+{
+    const QString path = orgPath(id, QStringLiteral("/leave"));
+    co_await client->postJson(path);
+}
+
+QCoro::Task<> shareWithOrganisation(std::shared_ptr<engine::EngineClient> client, QString kind, QString id,
+                                    std::optional<QString> organisationId)
+{
+    json::value body(json::object{{"kind", kit::jsonString(kind)},
+                                  {"id", kit::jsonString(id)},
+                                  {"organization_id", organisationId ? json::value(kit::jsonString(*organisationId)) : json::value(nullptr)}});
+    co_await client->postJson(QStringLiteral("/orgs/share"), std::move(body));
 }
 
 bool syncReady(cells::Container &container)
@@ -164,20 +227,20 @@ const cells::FutureProvider<std::vector<Organisation>> organisationsProvider{
             std::rethrow_exception(status.error());
         if (!status.value().linked || !status.value().paired)
             co_return std::vector<Organisation>{};
-        auto service = ref.watch(sync::syncServiceProvider);
-        std::vector<Organisation> list = co_await fetchOrganisations(service);
+        auto client = engine::requireEngineClient(ref);
+        std::vector<Organisation> list = co_await fetchOrganisations(client);
         co_return list;
     },
     cells::AutoDispose};
 
 const cells::FutureFamily<QString, std::vector<OrganisationMember>> organisationMembersProvider{
     "organisationMembers",
-    [](cells::Ref ref, QString id) { return fetchOrganisationMembers(ref.watch(sync::syncServiceProvider), id); },
+    [](cells::Ref ref, QString id) { return fetchOrganisationMembers(engine::requireEngineClient(ref), id); },
     cells::AutoDispose};
 
 const cells::FutureFamily<QString, std::vector<AuditEvent>> organisationAuditProvider{
     "organisationAudit",
-    [](cells::Ref ref, QString id) { return fetchOrganisationAudit(ref.watch(sync::syncServiceProvider), id); },
+    [](cells::Ref ref, QString id) { return fetchOrganisationAudit(engine::requireEngineClient(ref), id); },
     cells::AutoDispose};
 
 } // namespace tsy::organisations

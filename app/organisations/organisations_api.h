@@ -1,6 +1,6 @@
-// The organisations' records, their readers, the labels of roles, types and activity,
-// and their cells. Every call goes through the sync service: an organisation lives on
-// the sync server and only a linked, paired device reaches it.
+// The organisations' records, their readers, the labels of roles, types and activity, the
+// engine's /orgs calls and their cells. An organisation lives on the sync server: only a
+// linked, paired device reaches it, so the list's cell follows the sync status.
 #pragma once
 
 #include "kit/format/code_labels.h"
@@ -21,8 +21,8 @@ namespace boost::json {
 class object;
 }
 
-namespace tsy::sync {
-class SyncService;
+namespace tsy::engine {
+class EngineClient;
 }
 
 namespace tsy::organisations {
@@ -83,12 +83,22 @@ QString auditSubtitle(const text::AppLocalizations &l, const AuditEvent &event);
 // The activity log shows this many events at most.
 inline constexpr std::size_t kAuditRows = 50;
 
-QCoro::Task<std::vector<Organisation>> fetchOrganisations(std::shared_ptr<sync::SyncService> service);
-QCoro::Task<std::vector<OrganisationMember>> fetchOrganisationMembers(std::shared_ptr<sync::SyncService> service, QString id);
-QCoro::Task<std::vector<AuditEvent>> fetchOrganisationAudit(std::shared_ptr<sync::SyncService> service, QString id);
+QCoro::Task<std::vector<Organisation>> fetchOrganisations(std::shared_ptr<engine::EngineClient> client);
+QCoro::Task<> createOrganisation(std::shared_ptr<engine::EngineClient> client, QString name, QString orgType);
+QCoro::Task<> joinOrganisation(std::shared_ptr<engine::EngineClient> client, QString token);
+// The ids go into the paths as one encoded segment each.
+QCoro::Task<std::vector<OrganisationMember>> fetchOrganisationMembers(std::shared_ptr<engine::EngineClient> client, QString id);
+QCoro::Task<std::vector<AuditEvent>> fetchOrganisationAudit(std::shared_ptr<engine::EngineClient> client, QString id);
 // The e-mail goes only when it is given.
-QCoro::Task<OrganisationInvite> createOrganisationInvite(std::shared_ptr<sync::SyncService> service, QString id,
+QCoro::Task<OrganisationInvite> createOrganisationInvite(std::shared_ptr<engine::EngineClient> client, QString id,
                                                          std::optional<QString> email, QString role);
+QCoro::Task<> updateMemberRole(std::shared_ptr<engine::EngineClient> client, QString id, QString accountId, QString role);
+QCoro::Task<> removeOrganisationMember(std::shared_ptr<engine::EngineClient> client, QString id, QString accountId);
+QCoro::Task<> leaveOrganisation(std::shared_ptr<engine::EngineClient> client, QString id);
+// `kind` "workspace" or "opportunity"; no organisation: the item is shared with none
+// (organization_id null).
+QCoro::Task<> shareWithOrganisation(std::shared_ptr<engine::EngineClient> client, QString kind, QString id,
+                                    std::optional<QString> organisationId);
 
 // Empty unless the sync status, once read, says linked and paired: no /orgs call before.
 extern const cells::FutureProvider<std::vector<Organisation>> organisationsProvider;

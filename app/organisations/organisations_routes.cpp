@@ -4,9 +4,7 @@
 #include "kit/pageparts/async_view.h"
 #include "kit/navigation/navigation.h"
 #include "organisations/organisation_detail_screen.h"
-#include "organisations/organisations_api.h"
 #include "organisations/organisations_screen.h"
-#include "sync/sync_action.h"
 
 #include <QPushButton>
 
@@ -20,7 +18,6 @@ void registerOrganisationsRoutes()
     kit::registerScreen(kit::locations::patterns::organisation, [](const kit::ScreenArgs &a) -> QWidget * {
         return new OrganisationDetailScreen(*a.container, a.id);
     });
-    sync::setOrganisationsRefreshHook([](cells::Container &container) { container.invalidate(organisationsProvider); });
 }
 
 } // namespace tsy::organisations

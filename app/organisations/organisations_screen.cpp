@@ -154,10 +154,9 @@ void OrganisationsScreen::createOrganisationFlow()
         const auto form = co_await askOrganisationForm(self, std::move(options));
         if (!self || !form || form->text.isEmpty())
             co_return;
-        auto service = container->read(sync::syncServiceProvider);
         const QString name = form->text, type = form->choice;
         kit::runScreenAction(self, *container, {.what = QStringLiteral("create an organisation"), .invalidate = {&organisationsProvider}},
-                             [service, name, type] { return service->createOrganisation(name, type); });
+                             kit::withEngineClient(*container, [name, type](auto client) { return createOrganisation(client, name, type); }));
     });
 }
 
@@ -172,7 +171,6 @@ void OrganisationsScreen::joinOrganisationFlow()
         const auto form = co_await askOrganisationForm(self, std::move(options));
         if (!self || !form || form->text.isEmpty())
             co_return;
-        auto service = container->read(sync::syncServiceProvider);
         const QString token = form->text;
         kit::runScreenAction(
             self, *container,
@@ -181,20 +179,20 @@ void OrganisationsScreen::joinOrganisationFlow()
                  return text::tx("Organisation rejointe. Les éléments partagés arrivent à la prochaine synchronisation.",
                                  "Organisation joined. Shared items arrive with the next sync.");
              }},
-            [service, token, container]() -> QCoro::Task<> {
-                co_await service->joinOrganisation(token);
+            kit::withEngineClient(*container, [token, container](std::shared_ptr<engine::EngineClient> client) -> QCoro::Task<> {
+                co_await joinOrganisation(client, token);
                 // Joined: the list shows the organisation whatever the sync then answers, and a
                 // failed sync says its own error.
                 std::exception_ptr syncFailure;
                 try {
-                    co_await service->runSyncNow();
+                    co_await sync::runSyncNow(client);
                 } catch (...) {
                     syncFailure = std::current_exception();
                 }
                 container->invalidate(organisationsProvider);
                 if (syncFailure)
                     std::rethrow_exception(syncFailure);
-            });
+            }));
     });
 }
 

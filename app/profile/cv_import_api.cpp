@@ -210,15 +210,15 @@ engine::FormFields uploadFields(bool keepFile, bool useAi)
 }
 } // namespace
 
-QCoro::Task<CvImport> uploadCvFile(ProfileRepository repo, QByteArray bytes, QString fileName, bool keepFile, bool useAi)
+QCoro::Task<CvImport> uploadCvFile(std::shared_ptr<engine::EngineClient> client, QByteArray bytes, QString fileName, bool keepFile, bool useAi)
 {
     engine::FormFields fields = uploadFields(keepFile, useAi);
-    const json::object answer = co_await repo.client->uploadFile(QString::fromLatin1("/cv-imports"), std::move(bytes),
+    const json::object answer = co_await client->uploadFile(QString::fromLatin1("/cv-imports"), std::move(bytes),
                                                                  std::move(fileName), std::move(fields));
     co_return readCvImport(answer);
 }
 
-QCoro::Task<CvImport> updateCvImportItem(ProfileRepository repo, QString importId, std::optional<std::int64_t> itemId,
+QCoro::Task<CvImport> updateCvImportItem(std::shared_ptr<engine::EngineClient> client, QString importId, std::optional<std::int64_t> itemId,
                                          QString decision, std::optional<CvImportPayload> payload)
 {
     if (!itemId)
@@ -227,21 +227,21 @@ QCoro::Task<CvImport> updateCvImportItem(ProfileRepository repo, QString importI
     json::object body{{"decision", kit::jsonString(decision)}};
     if (payload)
         body["payload"] = payloadObject(*payload);
-    const json::object answer = co_await repo.client->putJson(path, json::value(std::move(body)));
+    const json::object answer = co_await client->putJson(path, json::value(std::move(body)));
     co_return readCvImport(answer);
 }
 
-QCoro::Task<std::int64_t> applyCvImportItems(ProfileRepository repo, QString importId)
+QCoro::Task<std::int64_t> applyCvImportItems(std::shared_ptr<engine::EngineClient> client, QString importId)
 {
     const QString path = itemPath(importId) + QStringLiteral("/apply");
-    const json::object answer = co_await repo.client->postJson(path);
+    const json::object answer = co_await client->postJson(path);
     co_return kit::readInt(answer, "applied").value_or(0);
 }
 
-QCoro::Task<> deleteCvImport(ProfileRepository repo, QString importId)
+QCoro::Task<> deleteCvImport(std::shared_ptr<engine::EngineClient> client, QString importId)
 {
     const QString path = itemPath(importId);
-    co_await repo.client->deleteRequest(path);
+    co_await client->deleteRequest(path);
 }
 
 } // namespace tsy::profile

@@ -1,6 +1,6 @@
 // A CV file read by the engine into candidate profile items, the review of each item and
 // the kept ones added to the profile: the records, their readers, the texts made from an
-// item's values and the /cv-imports calls, all through ProfileRepository.
+// item's values and the /cv-imports calls, each given the engine client.
 // An item's values stay in the engine's JSON (key order, lists, numbers and objects as they
 // came) inside CvImportPayload; widgets read and change them only through the functions here.
 #pragma once
@@ -82,14 +82,14 @@ std::vector<CvImportField> cvImportEditFields(const CvImportPayload &payload);
 CvImportPayload cvImportEditedPayload(const CvImportPayload &payload, const QHash<QString, QString> &texts);
 
 // POST /cv-imports (multipart): the file under its name, keep_file and use_ai as "true"/"false".
-QCoro::Task<CvImport> uploadCvFile(ProfileRepository repo, QByteArray bytes, QString fileName, bool keepFile, bool useAi);
+QCoro::Task<CvImport> uploadCvFile(std::shared_ptr<engine::EngineClient> client, QByteArray bytes, QString fileName, bool keepFile, bool useAi);
 // PUT /cv-imports/{id}/items/{item id} with the decision and, when given, the payload; the
 // import as it is now. An empty import id or an item without an id fails before anything is sent.
-QCoro::Task<CvImport> updateCvImportItem(ProfileRepository repo, QString importId, std::optional<std::int64_t> itemId,
+QCoro::Task<CvImport> updateCvImportItem(std::shared_ptr<engine::EngineClient> client, QString importId, std::optional<std::int64_t> itemId,
                                          QString decision, std::optional<CvImportPayload> payload);
 // POST /cv-imports/{id}/apply: the number of items added.
-QCoro::Task<std::int64_t> applyCvImportItems(ProfileRepository repo, QString importId);
+QCoro::Task<std::int64_t> applyCvImportItems(std::shared_ptr<engine::EngineClient> client, QString importId);
 // DELETE /cv-imports/{id}.
-QCoro::Task<> deleteCvImport(ProfileRepository repo, QString importId);
+QCoro::Task<> deleteCvImport(std::shared_ptr<engine::EngineClient> client, QString importId);
 
 } // namespace tsy::profile

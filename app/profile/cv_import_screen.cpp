@@ -1,5 +1,7 @@
 #include "profile/cv_import_screen.h"
 
+#include "engine_connection/engine_client.h"
+
 #include "ai/ai_api.h"
 #include "ai/ai_consent.h"
 #include "kit/a11y/accessibility.h"
@@ -203,7 +205,7 @@ void CvImportScreen::uploadCvImport()
                 const QString name = QFileInfo(file).fileName();
                 const auto upload = [c, bytes, name, keepFile](bool ai) {
                     return std::function<QCoro::Task<CvImport>()>([c, bytes, name, keepFile, ai]() -> QCoro::Task<CvImport> {
-                        CvImport made = co_await uploadCvFile(c->read(profileRepositoryProvider), bytes, name, keepFile, ai);
+                        CvImport made = co_await uploadCvFile(engine::requireEngineClientForScreen(*c), bytes, name, keepFile, ai);
                         co_return made;
                     });
                 };
@@ -222,7 +224,7 @@ void CvImportScreen::decideCvImportItem(CvImportItem item, QString decision, std
     kit::runScreenAction(this, container_, {.what = QStringLiteral("review a CV import item")},
                          [this, self = QPointer<CvImportScreen>(this), c = &container_, id = import_->id, item = std::move(item),
                           decision = std::move(decision), payload = std::move(payload)]() -> QCoro::Task<> {
-                             CvImport now = co_await updateCvImportItem(c->read(profileRepositoryProvider), id, item.id, decision, payload);
+                             CvImport now = co_await updateCvImportItem(engine::requireEngineClientForScreen(*c), id, item.id, decision, payload);
                              if (self && import_ && import_->id == id)
                                  showImport(std::move(now));
                          });
@@ -234,7 +236,7 @@ void CvImportScreen::applyCvImport()
         return;
     kit::runScreenAction(this, container_, {.what = QStringLiteral("add a CV import to the profile"), .buttons = {discard_, apply_}},
                          [this, self = QPointer<CvImportScreen>(this), c = &container_, id = import_->id]() -> QCoro::Task<> {
-                             const std::int64_t applied = co_await applyCvImportItems(c->read(profileRepositoryProvider), id);
+                             const std::int64_t applied = co_await applyCvImportItems(engine::requireEngineClientForScreen(*c), id);
                              c->invalidate(profileProvider);
                              if (!self)
                                  co_return;
@@ -249,7 +251,7 @@ void CvImportScreen::discardCvImport()
         return;
     kit::runScreenAction(this, container_, {.what = QStringLiteral("discard a CV import"), .buttons = {discard_, apply_}},
                          [this, self = QPointer<CvImportScreen>(this), c = &container_, id = import_->id]() -> QCoro::Task<> {
-                             co_await deleteCvImport(c->read(profileRepositoryProvider), id);
+                             co_await deleteCvImport(engine::requireEngineClientForScreen(*c), id);
                              if (self)
                                  showImport(std::nullopt);
                          });

@@ -1,5 +1,7 @@
 #include "profile/links_locations_card.h"
 
+#include "engine_connection/engine_client.h"
+
 #include "kit/format/countries.h"
 #include "kit/forms/form_parts.h"
 #include "kit/pageparts/display.h"
@@ -86,7 +88,7 @@ LinksLocationsCard::LinksLocationsCard(cells::Container &container, Profile prof
         else
             place.countryCode = key;
         // Added however often it is there already: the user may mean it.
-        change([place](ProfileRepository repo, Profile current) { return updateLocations(repo, current.preferredLocations, place); });
+        change([place](std::shared_ptr<engine::EngineClient> client, Profile current) { return updateLocations(client, current.preferredLocations, place); });
     });
     addLocation_->setObjectName(QStringLiteral("addLocation"));
     locations_->addTail(addLocation_);
@@ -152,12 +154,12 @@ void LinksLocationsCard::showLinks()
         row->setObjectName(QStringLiteral("link:") + url);
         // Every link of that address goes.
         connect(remove, &QAbstractButton::clicked, this, [this, url] {
-            change([url](ProfileRepository repo, Profile current) {
+            change([url](std::shared_ptr<engine::EngineClient> client, Profile current) {
                 std::vector<ProfileLink> kept;
                 for (const ProfileLink &l : current.links)
                     if (l.url != url)
                         kept.push_back(l);
-                return updateLinks(repo, kept);
+                return updateLinks(client, kept);
             });
         });
         entries.push_back(row);
@@ -174,8 +176,8 @@ void LinksLocationsCard::showLocations()
         auto *chip = new kit::Chip(kit::Chip::Kind::removable, locationLabel(stored[i], countryList));
         chip->setObjectName(QStringLiteral("location:") + QString::number(i));
         connect(chip, &kit::Chip::removeRequested, this, [this, i, shown = stored] {
-            change([i, shown](ProfileRepository repo, Profile current) {
-                return updateLocations(repo, withoutLocation(current.preferredLocations, shown, i));
+            change([i, shown](std::shared_ptr<engine::EngineClient> client, Profile current) {
+                return updateLocations(client, withoutLocation(current.preferredLocations, shown, i));
             });
         });
         entries.push_back(chip);
@@ -195,10 +197,10 @@ QCoro::Task<> LinksLocationsCard::addLink()
     if (!self || !result)
         co_return;
     const ProfileLink link{result->text(QStringLiteral("kind")), result->text(QStringLiteral("url"))};
-    change([link](ProfileRepository repo, Profile current) {
+    change([link](std::shared_ptr<engine::EngineClient> client, Profile current) {
         auto links = current.links;
         links.push_back(link);
-        return updateLinks(repo, links);
+        return updateLinks(client, links);
     });
 }
 

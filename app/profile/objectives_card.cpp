@@ -1,5 +1,7 @@
 #include "profile/objectives_card.h"
 
+#include "engine_connection/engine_client.h"
+
 #include "kit/a11y/focus_carry.h"
 #include "kit/theme/spacing.h"
 #include "kit/widgets/chip.h"
@@ -181,11 +183,11 @@ void ObjectivesCard::send(std::function<void(std::vector<std::int64_t> &, QStrin
 {
     QPointer<ObjectivesCard> self(this);
     auto sent = std::make_shared<bool>(false);
-    ProfileChange change = [edit, sent](ProfileRepository repo, Profile current) -> QCoro::Task<> {
+    ProfileChange change = [edit, sent](std::shared_ptr<engine::EngineClient> client, Profile current) -> QCoro::Task<> {
         std::vector<std::int64_t> ids = current.objectiveIds;
         QStringList custom = current.customObjectives;
         edit(ids, custom);
-        co_await updateObjectives(repo, std::move(ids), std::move(custom));
+        co_await updateObjectives(client, std::move(ids), std::move(custom));
         *sent = true;
     };
     async::spawn(QStringLiteral("change the objectives"), [self, change, sent, onFailure]() -> QCoro::Task<> {

@@ -1,5 +1,7 @@
 #include "profile/onboarding_wizard.h"
 
+#include "engine_connection/engine_client.h"
+
 #include "accounts/auth_controller.h"
 #include "kit/a11y/accessibility.h"
 #include "kit/actions/screen_action.h"
@@ -234,7 +236,7 @@ void OnboardingPage::finish()
                           .successText = [l] { return l.pick("Profil enregistré. Bienvenue !", "Profile saved. Welcome!"); },
                           .onSuccess = [c] { kit::goTo(*c, kit::locations::dashboard()); }},
                          [c]() -> QCoro::Task<> {
-                             co_await finishOnboarding(c->read(profileRepositoryProvider), c->notifier(accounts::authStateProvider));
+                             co_await finishOnboarding(engine::requireEngineClientForScreen(*c), c->notifier(accounts::authStateProvider));
                          });
 }
 

@@ -232,11 +232,8 @@ Profile readProfile(const json::object &answer)
     return p;
 }
 
-const cells::Provider<ProfileRepository> profileRepositoryProvider{
-    "profileRepository", [](cells::Ref ref) { return ProfileRepository{engine::requireEngineClient(ref)}; }};
-
 const cells::FutureProvider<Profile> profileProvider{
-    "profile", [](cells::Ref ref) { return fetchProfile(ref.watch(profileRepositoryProvider)); }, cells::AutoDispose};
+    "profile", [](cells::Ref ref) { return fetchProfile(engine::requireEngineClient(ref)); }, cells::AutoDispose};
 
 const cells::FutureProvider<std::vector<RefLanguage>> refLanguagesProvider{
     "refLanguages", [](cells::Ref ref) { return fetchRefLanguages(engine::requireEngineClient(ref)); }};
@@ -244,41 +241,41 @@ const cells::FutureProvider<std::vector<RefLanguage>> refLanguagesProvider{
 const cells::FutureProvider<std::vector<RefObjective>> refObjectivesProvider{
     "refObjectives", [](cells::Ref ref) { return fetchRefObjectives(engine::requireEngineClient(ref)); }};
 
-QCoro::Task<Profile> fetchProfile(ProfileRepository repo)
+QCoro::Task<Profile> fetchProfile(std::shared_ptr<engine::EngineClient> client)
 {
-    const json::object answer = co_await repo.client->getJson(QStringLiteral("/profile"));
+    const json::object answer = co_await client->getJson(QStringLiteral("/profile"));
     co_return readProfile(answer);
 }
 
-QCoro::Task<> updateGeneralInfo(ProfileRepository repo, RecordValues values)
+QCoro::Task<> updateGeneralInfo(std::shared_ptr<engine::EngineClient> client, RecordValues values)
 {
-    co_await repo.client->putJson(QStringLiteral("/profile/general"), json::value(objectOf(values)));
+    co_await client->putJson(QStringLiteral("/profile/general"), json::value(objectOf(values)));
 }
 
-QCoro::Task<> createProfileItem(ProfileRepository repo, QString sectionKey, RecordValues values)
+QCoro::Task<> createProfileItem(std::shared_ptr<engine::EngineClient> client, QString sectionKey, RecordValues values)
 {
     const QString path = sectionPath(sectionKey);
-    co_await repo.client->postJson(path, json::value(objectOf(values)));
+    co_await client->postJson(path, json::value(objectOf(values)));
 }
 
-QCoro::Task<> updateProfileItem(ProfileRepository repo, QString sectionKey, QString id, RecordValues values)
+QCoro::Task<> updateProfileItem(std::shared_ptr<engine::EngineClient> client, QString sectionKey, QString id, RecordValues values)
 {
     const QString path = sectionPath(sectionKey) + QLatin1Char('/') + engine::encodePathSegment(id);
-    co_await repo.client->putJson(path, json::value(objectOf(values)));
+    co_await client->putJson(path, json::value(objectOf(values)));
 }
 
-QCoro::Task<> deleteProfileItem(ProfileRepository repo, QString sectionKey, QString id)
+QCoro::Task<> deleteProfileItem(std::shared_ptr<engine::EngineClient> client, QString sectionKey, QString id)
 {
     const QString path = sectionPath(sectionKey) + QLatin1Char('/') + engine::encodePathSegment(id);
-    co_await repo.client->deleteRequest(path);
+    co_await client->deleteRequest(path);
 }
 
-QCoro::Task<> updateOrganisation(ProfileRepository repo, RecordValues values)
+QCoro::Task<> updateOrganisation(std::shared_ptr<engine::EngineClient> client, RecordValues values)
 {
-    co_await repo.client->putJson(QStringLiteral("/profile/organization"), json::value(objectOf(values)));
+    co_await client->putJson(QStringLiteral("/profile/organization"), json::value(objectOf(values)));
 }
 
-QCoro::Task<> deleteOrganisation(ProfileRepository repo) { co_await repo.client->deleteRequest(QStringLiteral("/profile/organization")); }
+QCoro::Task<> deleteOrganisation(std::shared_ptr<engine::EngineClient> client) { co_await client->deleteRequest(QStringLiteral("/profile/organization")); }
 
 std::vector<Skill> normaliseSkills(std::vector<Skill> skills)
 {
@@ -288,7 +285,7 @@ std::vector<Skill> normaliseSkills(std::vector<Skill> skills)
     return skills;
 }
 
-QCoro::Task<> updateSkills(ProfileRepository repo, std::vector<Skill> skills, std::optional<QString> added)
+QCoro::Task<> updateSkills(std::shared_ptr<engine::EngineClient> client, std::vector<Skill> skills, std::optional<QString> added)
 {
     json::array body;
     for (const Skill &s : normaliseSkills(std::move(skills)))
@@ -297,26 +294,26 @@ QCoro::Task<> updateSkills(ProfileRepository repo, std::vector<Skill> skills, st
                                     {"is_primary", s.isPrimary}});
     if (added)
         body.push_back(json::object{{"name", jsonText(*added)}});
-    co_await repo.client->putJson(QStringLiteral("/profile/skills"), json::value(std::move(body)));
+    co_await client->putJson(QStringLiteral("/profile/skills"), json::value(std::move(body)));
 }
 
-QCoro::Task<> updateLanguages(ProfileRepository repo, std::vector<SpokenLanguage> languages)
+QCoro::Task<> updateLanguages(std::shared_ptr<engine::EngineClient> client, std::vector<SpokenLanguage> languages)
 {
     json::array body;
     for (const auto &l : languages)
         body.push_back(json::object{{"language_code", jsonText(l.languageCode)}, {"cefr_level", jsonText(l.cefrLevel)}});
-    co_await repo.client->putJson(QStringLiteral("/profile/languages"), json::value(std::move(body)));
+    co_await client->putJson(QStringLiteral("/profile/languages"), json::value(std::move(body)));
 }
 
-QCoro::Task<> updateLinks(ProfileRepository repo, std::vector<ProfileLink> links)
+QCoro::Task<> updateLinks(std::shared_ptr<engine::EngineClient> client, std::vector<ProfileLink> links)
 {
     json::array body;
     for (const auto &l : links)
         body.push_back(json::object{{"kind", jsonText(l.kind)}, {"url", jsonText(l.url)}});
-    co_await repo.client->putJson(QStringLiteral("/profile/links"), json::value(std::move(body)));
+    co_await client->putJson(QStringLiteral("/profile/links"), json::value(std::move(body)));
 }
 
-QCoro::Task<> updateLocations(ProfileRepository repo, std::vector<PreferredLocation> locations,
+QCoro::Task<> updateLocations(std::shared_ptr<engine::EngineClient> client, std::vector<PreferredLocation> locations,
                               std::optional<PreferredLocation> added)
 {
     json::array body;
@@ -330,7 +327,7 @@ QCoro::Task<> updateLocations(ProfileRepository repo, std::vector<PreferredLocat
             place["region_label"] = jsonText(*added->regionLabel);
         body.push_back(std::move(place));
     }
-    co_await repo.client->putJson(QStringLiteral("/profile/locations"), json::value(std::move(body)));
+    co_await client->putJson(QStringLiteral("/profile/locations"), json::value(std::move(body)));
 }
 
 QCoro::Task<std::vector<RefLanguage>> fetchRefLanguages(std::shared_ptr<engine::EngineClient> client)
@@ -351,7 +348,7 @@ QCoro::Task<std::vector<RefObjective>> fetchRefObjectives(std::shared_ptr<engine
     co_return out;
 }
 
-QCoro::Task<> updateObjectives(ProfileRepository repo, std::vector<std::int64_t> objectiveIds, QStringList custom)
+QCoro::Task<> updateObjectives(std::shared_ptr<engine::EngineClient> client, std::vector<std::int64_t> objectiveIds, QStringList custom)
 {
     json::array ids;
     for (const std::int64_t id : objectiveIds)
@@ -362,32 +359,32 @@ QCoro::Task<> updateObjectives(ProfileRepository repo, std::vector<std::int64_t>
     json::object body;
     body["objective_ids"] = std::move(ids);
     body["custom"] = std::move(labels);
-    co_await repo.client->putJson(QStringLiteral("/profile/objectives"), json::value(std::move(body)));
+    co_await client->putJson(QStringLiteral("/profile/objectives"), json::value(std::move(body)));
 }
 
-QCoro::Task<QString> composeProfileSummary(ProfileRepository repo, QString languageCode)
+QCoro::Task<QString> composeProfileSummary(std::shared_ptr<engine::EngineClient> client, QString languageCode)
 {
     json::object body;
     body["lang"] = jsonText(languageCode);
-    const json::object answer = co_await repo.client->postJson(QStringLiteral("/profile/summary/generate"), json::value(std::move(body)));
+    const json::object answer = co_await client->postJson(QStringLiteral("/profile/summary/generate"), json::value(std::move(body)));
     co_return readStringOr(answer, "text");
 }
 
-QCoro::Task<> updateSummary(ProfileRepository repo, QString text, bool approved)
+QCoro::Task<> updateSummary(std::shared_ptr<engine::EngineClient> client, QString text, bool approved)
 {
     json::object body;
     body["text"] = jsonText(text);
     body["approved"] = approved;
-    co_await repo.client->putJson(QStringLiteral("/profile/summary"), json::value(std::move(body)));
+    co_await client->putJson(QStringLiteral("/profile/summary"), json::value(std::move(body)));
 }
 
-QCoro::Task<> finishOnboarding(ProfileRepository repo, std::shared_ptr<accounts::AuthController> auth)
+QCoro::Task<> finishOnboarding(std::shared_ptr<engine::EngineClient> client, std::shared_ptr<accounts::AuthController> auth)
 {
-    co_await repo.client->postJson(QStringLiteral("/profile/onboarding/complete"));
+    co_await client->postJson(QStringLiteral("/profile/onboarding/complete"));
     auth->markOnboardingCompleted();
 }
 
-QCoro::Task<QStringList> suggestSkills(ProfileRepository repo, QString typed)
+QCoro::Task<QStringList> suggestSkills(std::shared_ptr<engine::EngineClient> client, QString typed)
 {
     const QString q = typed.trimmed();
     if (q.size() < 2)
@@ -395,7 +392,7 @@ QCoro::Task<QStringList> suggestSkills(ProfileRepository repo, QString typed)
     engine::Query query;
     query["q"] = jsonText(q);
     query["limit"] = 12;
-    const json::object answer = co_await repo.client->getJson(QStringLiteral("/ref/skills"), std::move(query));
+    const json::object answer = co_await client->getJson(QStringLiteral("/ref/skills"), std::move(query));
     QStringList out;
     for (const json::object &item : kit::readItems(answer))
         out << readStringOr(item, "name");
@@ -429,7 +426,8 @@ QCoro::Task<> saveProfileChange(QWidget *screen, cells::Container &container, Pr
     if (!guard) {
         // The screen went while the change waited: it is still made, without a word on failure.
         try {
-            co_await change(container.read(profileRepositoryProvider), base);
+            auto client = engine::requireEngineClientForScreen(container);
+            co_await change(std::move(client), base);
             container.invalidate(profileProvider);
             co_await awaitProfileSettled(container, queue);
         } catch (...) {
@@ -450,7 +448,8 @@ QCoro::Task<> saveProfileChange(QWidget *screen, cells::Container &container, Pr
                     emit queue->released();
                 }
             } mark{done, queue};
-            co_await change(container.read(profileRepositoryProvider), base);
+            auto client = engine::requireEngineClientForScreen(container);
+            co_await change(std::move(client), base);
             if (!live)
                 co_return;
             container.invalidate(profileProvider);

@@ -106,14 +106,7 @@ struct Profile {
 // wrong type throws kit::JsonTypeError.
 Profile readProfile(const boost::json::object &answer);
 
-// Every profile call goes through it; it holds the engine client.
-struct ProfileRepository {
-    std::shared_ptr<engine::EngineClient> client;
-};
-
-// Built from requireEngineClient: fails with "engine_unreachable" while the engine is not ready.
-extern const cells::Provider<ProfileRepository> profileRepositoryProvider;
-// GET /profile; dropped when no screen watches it.
+// GET /profile; dropped when no screen watches it, read again from a new engine client.
 extern const cells::FutureProvider<Profile> profileProvider;
 
 struct RefLanguage {
@@ -135,46 +128,46 @@ extern const cells::FutureProvider<std::vector<RefObjective>> refObjectivesProvi
 // The section keys of the four item lists, which are also their path segments.
 bool isItemSection(const QString &sectionKey);
 
-QCoro::Task<Profile> fetchProfile(ProfileRepository repo);
-QCoro::Task<> updateGeneralInfo(ProfileRepository repo, RecordValues values);
+QCoro::Task<Profile> fetchProfile(std::shared_ptr<engine::EngineClient> client);
+QCoro::Task<> updateGeneralInfo(std::shared_ptr<engine::EngineClient> client, RecordValues values);
 // An id goes into the path through encodePathSegment: an empty one fails before anything is sent.
-QCoro::Task<> createProfileItem(ProfileRepository repo, QString sectionKey, RecordValues values);
-QCoro::Task<> updateProfileItem(ProfileRepository repo, QString sectionKey, QString id, RecordValues values);
-QCoro::Task<> deleteProfileItem(ProfileRepository repo, QString sectionKey, QString id);
-QCoro::Task<> updateOrganisation(ProfileRepository repo, RecordValues values);
-QCoro::Task<> deleteOrganisation(ProfileRepository repo);
+QCoro::Task<> createProfileItem(std::shared_ptr<engine::EngineClient> client, QString sectionKey, RecordValues values);
+QCoro::Task<> updateProfileItem(std::shared_ptr<engine::EngineClient> client, QString sectionKey, QString id, RecordValues values);
+QCoro::Task<> deleteProfileItem(std::shared_ptr<engine::EngineClient> client, QString sectionKey, QString id);
+QCoro::Task<> updateOrganisation(std::shared_ptr<engine::EngineClient> client, RecordValues values);
+QCoro::Task<> deleteOrganisation(std::shared_ptr<engine::EngineClient> client);
 // PUT /profile/skills: the skills through normaliseSkills, then a skill just added, by its name alone.
-QCoro::Task<> updateSkills(ProfileRepository repo, std::vector<Skill> skills, std::optional<QString> added = std::nullopt);
-QCoro::Task<> updateLanguages(ProfileRepository repo, std::vector<SpokenLanguage> languages);
-QCoro::Task<> updateLinks(ProfileRepository repo, std::vector<ProfileLink> links);
+QCoro::Task<> updateSkills(std::shared_ptr<engine::EngineClient> client, std::vector<Skill> skills, std::optional<QString> added = std::nullopt);
+QCoro::Task<> updateLanguages(std::shared_ptr<engine::EngineClient> client, std::vector<SpokenLanguage> languages);
+QCoro::Task<> updateLinks(std::shared_ptr<engine::EngineClient> client, std::vector<ProfileLink> links);
 // PUT /profile/locations: the stored places with both keys as stored (null kept), then a place just
 // added with the one key it has.
-QCoro::Task<> updateLocations(ProfileRepository repo, std::vector<PreferredLocation> locations,
+QCoro::Task<> updateLocations(std::shared_ptr<engine::EngineClient> client, std::vector<PreferredLocation> locations,
                               std::optional<PreferredLocation> added = std::nullopt);
 QCoro::Task<std::vector<RefLanguage>> fetchRefLanguages(std::shared_ptr<engine::EngineClient> client);
 QCoro::Task<std::vector<RefObjective>> fetchRefObjectives(std::shared_ptr<engine::EngineClient> client);
 // PUT /profile/objectives: both lists whole, as the card shows them.
-QCoro::Task<> updateObjectives(ProfileRepository repo, std::vector<std::int64_t> objectiveIds, QStringList custom);
+QCoro::Task<> updateObjectives(std::shared_ptr<engine::EngineClient> client, std::vector<std::int64_t> objectiveIds, QStringList custom);
 // POST /profile/summary/generate with `lang`: the text the engine composed from the profile
 // (empty when it sent none). Nothing is saved.
-QCoro::Task<QString> composeProfileSummary(ProfileRepository repo, QString languageCode);
+QCoro::Task<QString> composeProfileSummary(std::shared_ptr<engine::EngineClient> client, QString languageCode);
 // PUT /profile/summary: the text as typed (not trimmed) and the approval.
-QCoro::Task<> updateSummary(ProfileRepository repo, QString text, bool approved);
+QCoro::Task<> updateSummary(std::shared_ptr<engine::EngineClient> client, QString text, bool approved);
 // POST /profile/onboarding/complete, then the signed-in account reads as having finished
 // the onboarding without asking the engine again. A failed call marks nothing.
-QCoro::Task<> finishOnboarding(ProfileRepository repo, std::shared_ptr<accounts::AuthController> auth);
+QCoro::Task<> finishOnboarding(std::shared_ptr<engine::EngineClient> client, std::shared_ptr<accounts::AuthController> auth);
 
 // Fewer than 2 characters once trimmed: no suggestions and no request; else GET /ref/skills
 // with q (the trimmed text) and limit 12, the items' names in the engine's order.
-QCoro::Task<QStringList> suggestSkills(ProfileRepository repo, QString typed);
+QCoro::Task<QStringList> suggestSkills(std::shared_ptr<engine::EngineClient> client, QString typed);
 
 // The skills as they are sent back: the level truncated to a whole number, a flag as true or false.
 // (Skill keeps a level as the engine sent it; the body writes it as an integer.)
 std::vector<Skill> normaliseSkills(std::vector<Skill> skills);
 
-// One change of the profile: given the repository and the profile as last read (after any
+// One change of the profile: given the client and the profile as last read (after any
 // change before it and its reload), it makes its engine call.
-using ProfileChange = std::function<QCoro::Task<>(ProfileRepository repo, Profile current)>;
+using ProfileChange = std::function<QCoro::Task<>(std::shared_ptr<engine::EngineClient> client, Profile current)>;
 
 // Runs one profile change on the kit's action runner for `screen`. Changes run one at a time
 // across the application: a change waits for the one in flight and its reload, and gets the

@@ -1,5 +1,7 @@
 #include "profile/profile_cards.h"
 
+#include "engine_connection/engine_client.h"
+
 #include "kit/dialogs/dialogs.h"
 #include "kit/forms/form_parts.h"
 #include "kit/format/countries.h"
@@ -129,7 +131,7 @@ QCoro::Task<> GeneralInfoCard::editGeneral()
                                           text::tx("Informations générales", "General information"), profile_.general);
     if (!self || !result)
         co_return;
-    change([values = *result](ProfileRepository repo, Profile) { return updateGeneralInfo(repo, values); });
+    change([values = *result](std::shared_ptr<engine::EngineClient> client, Profile) { return updateGeneralInfo(client, values); });
 }
 
 // --- ProfileListCard
@@ -190,11 +192,11 @@ QCoro::Task<> ProfileListCard::editItem(std::optional<RecordValues> item)
         co_return;
     const QString key = key_;
     if (!item) {
-        change([key, values = *result](ProfileRepository repo, Profile) { return createProfileItem(repo, key, values); });
+        change([key, values = *result](std::shared_ptr<engine::EngineClient> client, Profile) { return createProfileItem(client, key, values); });
         co_return;
     }
-    change([key, id = item->text(QStringLiteral("id")), values = *result](ProfileRepository repo, Profile) {
-        return updateProfileItem(repo, key, id, values);
+    change([key, id = item->text(QStringLiteral("id")), values = *result](std::shared_ptr<engine::EngineClient> client, Profile) {
+        return updateProfileItem(client, key, id, values);
     });
 }
 
@@ -205,8 +207,8 @@ QCoro::Task<> ProfileListCard::deleteItem(RecordValues item)
                                                        text::tx("Supprimer", "Delete"), {.destructive = true});
     if (!self || !confirmed)
         co_return;
-    change([key = key_, id = item.text(QStringLiteral("id"))](ProfileRepository repo, Profile) {
-        return deleteProfileItem(repo, key, id);
+    change([key = key_, id = item.text(QStringLiteral("id"))](std::shared_ptr<engine::EngineClient> client, Profile) {
+        return deleteProfileItem(client, key, id);
     });
 }
 
@@ -263,7 +265,7 @@ QCoro::Task<> OrganisationCard::editOrganisation()
                                           profile_.organisation.value_or(RecordValues{}));
     if (!self || !result)
         co_return;
-    change([values = *result](ProfileRepository repo, Profile) { return updateOrganisation(repo, values); });
+    change([values = *result](std::shared_ptr<engine::EngineClient> client, Profile) { return updateOrganisation(client, values); });
 }
 
 QCoro::Task<> OrganisationCard::removeOrganisation()
@@ -275,7 +277,7 @@ QCoro::Task<> OrganisationCard::removeOrganisation()
                                                        text::tx("Supprimer", "Delete"), {.destructive = true});
     if (!self || !confirmed)
         co_return;
-    change([](ProfileRepository repo, Profile) { return deleteOrganisation(repo); });
+    change([](std::shared_ptr<engine::EngineClient> client, Profile) { return deleteOrganisation(client); });
 }
 
 } // namespace tsy::profile

@@ -1,5 +1,7 @@
 #include "profile/skill_input.h"
 
+#include "engine_connection/engine_client.h"
+
 #include "kit/a11y/accessibility.h"
 #include "kit/pageparts/icons.h"
 #include "kit/theme/theme.h"
@@ -64,7 +66,7 @@ void SkillInput::ask(QString typed)
             co_return;
         QStringList names;
         try {
-            names = co_await suggestSkills(self->container_.read(profileRepositoryProvider), typed);
+            names = co_await suggestSkills(engine::requireEngineClientForScreen(self->container_), typed);
         } catch (...) {
             // A failed suggestion says nothing and offers nothing.
         }

@@ -1,5 +1,7 @@
 #include "profile/skills_languages_card.h"
 
+#include "engine_connection/engine_client.h"
+
 #include "kit/pageparts/display.h"
 #include "kit/pageparts/icons.h"
 #include "kit/pageparts/styled.h"
@@ -54,18 +56,18 @@ SkillsLanguagesCard::SkillsLanguagesCard(cells::Container &container, Profile pr
     skillsHeading_ = subheading();
     skills_ = new EntryBox(QStringLiteral("skills"), EntryBox::Flow::wrapping, kit::Spacing::dense, body_);
     input_ = new SkillInput(container_, [this](QString name) {
-        change([name](ProfileRepository repo, Profile current) { return updateSkills(repo, current.skills, name); });
+        change([name](std::shared_ptr<engine::EngineClient> client, Profile current) { return updateSkills(client, current.skills, name); });
     });
     skills_->addTail(input_);
     languagesHeading_ = subheading();
     languages_ = new EntryBox(QStringLiteral("languages"), EntryBox::Flow::column, kit::Spacing::dense, body_);
     addLanguage_ = new kit::AddFromMenuButton(QString(), {}, {}, [this](const QString &code) {
-        change([code](ProfileRepository repo, Profile current) {
+        change([code](std::shared_ptr<engine::EngineClient> client, Profile current) {
             auto languages = current.languages;
             // Offered only while not stored: a change just made may have stored it since.
             if (std::none_of(languages.begin(), languages.end(), [&code](const auto &l) { return l.languageCode == code; }))
                 languages.push_back({code, QStringLiteral("B1")});
-            return updateLanguages(repo, languages);
+            return updateLanguages(client, languages);
         });
     }, body_);
     addLanguage_->setObjectName(QStringLiteral("addLanguage"));
@@ -129,21 +131,21 @@ void SkillsLanguagesCard::showSkills()
         row->addWidget(remove);
         // Every skill of that name changes: the engine may hold the same name twice.
         connect(chip, &QAbstractButton::clicked, this, [this, name] {
-            change([name](ProfileRepository repo, Profile current) {
+            change([name](std::shared_ptr<engine::EngineClient> client, Profile current) {
                 auto skills = normaliseSkills(current.skills);
                 for (Skill &s : skills)
                     if (s.name == name)
                         s.isPrimary = !s.isPrimary;
-                return updateSkills(repo, skills);
+                return updateSkills(client, skills);
             });
         });
         connect(remove, &QAbstractButton::clicked, this, [this, name] {
-            change([name](ProfileRepository repo, Profile current) {
+            change([name](std::shared_ptr<engine::EngineClient> client, Profile current) {
                 std::vector<Skill> kept;
                 for (const Skill &s : current.skills)
                     if (s.name != name)
                         kept.push_back(s);
-                return updateSkills(repo, kept);
+                return updateSkills(client, kept);
             });
         });
         entries.push_back(entry);
@@ -183,21 +185,21 @@ void SkillsLanguagesCard::showLanguages()
         row->addStretch(1);
         connect(level, &QComboBox::activated, this, [this, code, level](int index) {
             const QString chosen = level->itemData(index).toString();
-            change([code, chosen](ProfileRepository repo, Profile current) {
+            change([code, chosen](std::shared_ptr<engine::EngineClient> client, Profile current) {
                 auto languages = current.languages;
                 for (SpokenLanguage &l : languages)
                     if (l.languageCode == code)
                         l.cefrLevel = chosen;
-                return updateLanguages(repo, languages);
+                return updateLanguages(client, languages);
             });
         });
         connect(remove, &QAbstractButton::clicked, this, [this, code] {
-            change([code](ProfileRepository repo, Profile current) {
+            change([code](std::shared_ptr<engine::EngineClient> client, Profile current) {
                 std::vector<SpokenLanguage> kept;
                 for (const SpokenLanguage &l : current.languages)
                     if (l.languageCode != code)
                         kept.push_back(l);
-                return updateLanguages(repo, kept);
+                return updateLanguages(client, kept);
             });
         });
         entries.push_back(entry);

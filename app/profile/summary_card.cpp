@@ -1,5 +1,7 @@
 #include "profile/summary_card.h"
 
+#include "engine_connection/engine_client.h"
+
 #include "kit/actions/screen_action.h"
 #include "kit/forms/form_field.h"
 #include "kit/forms/form_parts.h"
@@ -74,7 +76,7 @@ void SummaryCard::compose()
     const QString lang = uiLanguageCode(text::current());
     kit::runScreenAction(this, container_, {.what = QStringLiteral("compose the profile summary")},
                          [self, lang, c = &container_]() -> QCoro::Task<> {
-                             const QString composed = co_await composeProfileSummary(c->read(profileRepositoryProvider), lang);
+                             const QString composed = co_await composeProfileSummary(engine::requireEngineClientForScreen(*c), lang);
                              if (!self)
                                  co_return;
                              self->field_->setPlainText(composed);
@@ -83,7 +85,7 @@ void SummaryCard::compose()
 
 void SummaryCard::approve()
 {
-    change([text = field_->toPlainText()](ProfileRepository repo, Profile) { return updateSummary(repo, text, true); });
+    change([text = field_->toPlainText()](std::shared_ptr<engine::EngineClient> client, Profile) { return updateSummary(client, text, true); });
 }
 
 } // namespace tsy::profile

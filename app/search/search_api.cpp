@@ -2,6 +2,7 @@
 
 #include "engine_connection/connectivity_required.h"
 #include "engine_connection/path_encoding.h"
+#include "kit/format/countries.h"
 #include "kit/format/json_readers.h"
 #include "platform/text/text.h"
 
@@ -349,5 +350,16 @@ const cells::FutureProvider<QStringList> searchSuggestionsProvider{
         co_return suggestions;
     },
     cells::AutoDispose};
+
+namespace {
+QCoro::Task<kit::MapList> fetchCategories(cells::Ref ref)
+{
+    auto get = ref.watch(kit::engineGetJsonProvider);
+    const json::value answer = co_await get(ref, QStringLiteral("/ref/categories"));
+    co_return answer.is_object() ? kit::readItems(answer.get_object()) : kit::MapList{};
+}
+} // namespace
+
+const cells::FutureProvider<kit::MapList> categoriesReferenceProvider{"categoriesReference", fetchCategories};
 
 } // namespace tsy::search

@@ -1,7 +1,6 @@
 #include "search/search_criteria.h"
 #include "search/search_api.h"
 
-#include "kit/format/countries.h"
 #include "kit/format/formatters.h"
 
 namespace tsy::search {
@@ -9,13 +8,6 @@ namespace tsy::search {
 namespace json = boost::json;
 
 namespace {
-QCoro::Task<kit::MapList> fetchCategories(cells::Ref ref)
-{
-    auto get = ref.watch(kit::engineGetJsonProvider);
-    const json::value answer = co_await get(ref, QStringLiteral("/ref/categories"));
-    co_return answer.is_object() ? kit::readItems(answer.get_object()) : kit::MapList{};
-}
-
 QString textOrEmpty(const json::object &object, std::string_view key)
 {
     const auto *v = object.if_contains(key);
@@ -27,8 +19,6 @@ CategoryEntry entryOf(const json::object &object)
     return {textOrEmpty(object, "code"), textOrEmpty(object, "name_en"), textOrEmpty(object, "name_fr")};
 }
 } // namespace
-
-const cells::FutureProvider<kit::MapList> categoriesReferenceProvider{"categoriesReference", fetchCategories};
 
 std::vector<CategoryEntry> flattenCategories(const kit::MapList &topLevel)
 {

@@ -129,54 +129,49 @@ OnlineAccountPanel::OnlineAccountPanel(cells::Container &container, QWidget *par
 
     QPointer<cells::Container> owner(&container_);
     connect(link_, &QPushButton::clicked, this, [this, owner] {
-        auto service = container_.read(syncServiceProvider);
         LinkRequest request{serverUrl(), email(), password_->text(), totp_->text()};
         QPointer<QWidget> screen(syncScreenOf(this));
-        runAccountPanelAction(link_, QStringLiteral("link this device"), [service, request, owner, screen]() -> QCoro::Task<> {
-            co_await service->linkOnlineAccount(request);
-            co_await refreshSyncState(owner, screen, &linkedMessage);
-        });
+        runAccountPanelAction(link_, QStringLiteral("link this device"),
+                              [request, owner, screen](std::shared_ptr<engine::EngineClient> client) -> QCoro::Task<> {
+                                  co_await linkOnlineAccount(client, request);
+                                  co_await refreshSyncState(owner, screen, &linkedMessage);
+                              });
     });
     connect(register_, &QPushButton::clicked, this, [this] {
-        auto service = container_.read(syncServiceProvider);
         const QString url = serverUrl(), address = email(), password = password_->text();
-        runAccountPanelAction(register_, QStringLiteral("create an online account"), [service, url, address, password] {
-            return service->registerOnlineAccount(url, address, password);
+        runAccountPanelAction(register_, QStringLiteral("create an online account"), [url, address, password](auto client) {
+            return registerOnlineAccount(client, url, address, password);
         }, [this] { setMode(Mode::verify); });
     });
     connect(resend_, &QPushButton::clicked, this, [this] {
-        auto service = container_.read(syncServiceProvider);
         const QString url = serverUrl(), address = email();
         runAccountPanelAction(resend_, QStringLiteral("resend the e-mail code"),
-                              [service, url, address] { return service->resendOnlineVerification(url, address); });
+                              [url, address](auto client) { return resendOnlineVerification(client, url, address); });
     });
     connect(verify_, &QPushButton::clicked, this, [this, owner] {
-        auto service = container_.read(syncServiceProvider);
         const QString code = code_->text();
         // The e-mail and the password typed in the creation mode.
         LinkRequest request{serverUrl(), email(), password_->text(), {}};
         QPointer<QWidget> screen(syncScreenOf(this));
         runAccountPanelAction(verify_, QStringLiteral("confirm the address and link"),
-                              [service, request, code, owner, screen]() -> QCoro::Task<> {
-                                  co_await service->verifyOnlineEmail(request.serverUrl, code);
-                                  co_await service->linkOnlineAccount(request);
+                              [request, code, owner, screen](std::shared_ptr<engine::EngineClient> client) -> QCoro::Task<> {
+                                  co_await verifyOnlineEmail(client, request.serverUrl, code);
+                                  co_await linkOnlineAccount(client, request);
                                   co_await refreshSyncState(owner, screen, &linkedMessage);
                               });
     });
     connect(sendCode_, &QPushButton::clicked, this, [this] {
-        auto service = container_.read(syncServiceProvider);
         const QString url = serverUrl(), address = email();
         runAccountPanelAction(sendCode_, QStringLiteral("ask for a password reset"),
-                              [service, url, address] { return service->requestOnlinePasswordReset(url, address); }, {}, [] {
+                              [url, address](auto client) { return requestOnlinePasswordReset(client, url, address); }, {}, [] {
                                   return text::tx("Si un compte existe, un code a été envoyé par e-mail.",
                                                   "If an account exists, a code was sent by e-mail.");
                               });
     });
     connect(reset_, &QPushButton::clicked, this, [this] {
-        auto service = container_.read(syncServiceProvider);
         const QString url = serverUrl(), code = code_->text(), password = password_->text();
         runAccountPanelAction(reset_, QStringLiteral("reset the online password"),
-                              [service, url, code, password] { return service->resetOnlinePassword(url, code, password); },
+                              [url, code, password](auto client) { return resetOnlinePassword(client, url, code, password); },
                               [this] { setMode(Mode::link); },
                               [] { return text::tx("Mot de passe modifié. Reconnectez-vous.", "Password changed. Sign in again."); });
     });
@@ -256,7 +251,7 @@ void OnlineAccountPanel::refresh()
     refreshTexts();
 }
 
-void OnlineAccountPanel::runAccountPanelAction(QPushButton *button, QString what, kit::ScreenTask task,
+void OnlineAccountPanel::runAccountPanelAction(QPushButton *button, QString what, kit::EngineTask task,
                                                std::function<void()> onSuccess, std::function<QString()> message)
 {
     QPointer<OnlineAccountPanel> self(this);
@@ -272,7 +267,7 @@ void OnlineAccountPanel::runAccountPanelAction(QPushButton *button, QString what
                           .snackbarHost = this,
                           .successText = std::move(message),
                           .onSuccess = std::move(onSuccess)},
-                         std::move(task));
+                         kit::withEngineClient(container_, std::move(task)));
 }
 
 } // namespace tsy::sync

@@ -58,7 +58,7 @@ private:
     QString email() const;
     // Runs one action of the panel under its busy flag (runAccountPanelAction); `button`
     // runs it, so that the text buttons stay free for another while it runs.
-    void runAccountPanelAction(QPushButton *button, QString what, kit::ScreenTask task,
+    void runAccountPanelAction(QPushButton *button, QString what, kit::EngineTask task,
                                std::function<void()> onSuccess = {}, std::function<QString()> message = {});
 
     cells::Container &container_;

@@ -12,12 +12,6 @@ namespace {
 
 constexpr const char *kSyncScreen = "tsySyncScreen";
 
-SyncRefreshHook &organisationsHook()
-{
-    static SyncRefreshHook hook;
-    return hook;
-}
-
 } // namespace
 
 QCoro::Task<> refreshSyncState(QPointer<cells::Container> container, QPointer<QWidget> screen,
@@ -32,8 +26,6 @@ QCoro::Task<> refreshSyncState(QPointer<cells::Container> container, QPointer<QW
         if (provider != &syncStatusProvider || statusExisted)
             container->invalidate(*provider);
     const auto heldStatus = container->listen(syncStatusProvider, [](const cells::AsyncValue<SyncStatus> &) {});
-    if (const auto &hook = organisationsHook())
-        hook(*container);
     auto auth = container->notifier(accounts::authStateProvider);
     co_await auth->refreshAuthStatus();
     if (message && screen)
@@ -55,18 +47,17 @@ std::vector<const cells::ProviderBase *> syncActionRefreshes()
     return {&syncStatusProvider, &syncDevicesProvider, &syncConflictsProvider};
 }
 
-void setOrganisationsRefreshHook(SyncRefreshHook hook) { organisationsHook() = std::move(hook); }
-
-bool runSyncAction(QWidget *screen, cells::Container &container, SyncAction action, kit::ScreenTask task)
+bool runSyncAction(QWidget *screen, cells::Container &container, SyncAction action, kit::EngineTask task)
 {
     QPointer<cells::Container> guard(&container);
     QPointer<QWidget> host(syncScreenOf(screen));
     return kit::runScreenAction(screen, container,
                                 {.what = action.what, .buttons = std::move(action.buttons), .snackbarHost = host},
-                                [task = std::move(task), guard, host, message = action.message]() -> QCoro::Task<> {
-                                    co_await task();
+                                kit::withEngineClient(container, [task = std::move(task), guard, host, message = action.message](
+                                                                     std::shared_ptr<engine::EngineClient> client) -> QCoro::Task<> {
+                                    co_await task(std::move(client));
                                     co_await refreshSyncState(guard, host, message);
-                                });
+                                }));
 }
 
 } // namespace tsy::sync

@@ -19,15 +19,12 @@ class QWidget;
 namespace tsy::sync {
 
 // The cells a sync action refreshes, in order: the status, the devices, the conflicts.
-// The organisations' cell joins them through the hook below.
+// The cells built on the status (the organisations') follow it as it is read again.
 std::vector<const cells::ProviderBase *> syncActionRefreshes();
-// Called after the refreshes above; the organisations fill it in to refresh their cells.
-using SyncRefreshHook = std::function<void(cells::Container &)>;
-void setOrganisationsRefreshHook(SyncRefreshHook hook);
 
 // The refresh that follows a successful action: the cells above invalidated (the status
-// read again even when no screen shows it), the hook, then the sign-in state read again;
-// then, when a message is given and `screen` is still shown, the message.
+// read again even when no screen shows it), then the sign-in state read again; then, when
+// a message is given and `screen` is still shown, the message.
 QCoro::Task<> refreshSyncState(QPointer<cells::Container> container, QPointer<QWidget> screen = {},
                                std::function<QString()> message = {});
 
@@ -43,8 +40,9 @@ struct SyncAction {
     std::function<QString()> message = {};        // the snackbar on success, when given
 };
 
-// Runs `task` for `screen` (one action of a screen at a time: false when one runs) and
-// never fails: its failure is the catalogue's text in an error snackbar.
-bool runSyncAction(QWidget *screen, cells::Container &container, SyncAction action, kit::ScreenTask task);
+// Runs `task` for `screen` with the client read as it starts (one action of a screen at a
+// time: false when one runs) and never fails: its failure, a missing engine included, is
+// the catalogue's text in an error snackbar.
+bool runSyncAction(QWidget *screen, cells::Container &container, SyncAction action, kit::EngineTask task);
 
 } // namespace tsy::sync

@@ -2,6 +2,7 @@
 
 #include "engine_connection/engine_client.h"
 #include "engine_connection/path_encoding.h"
+#include "kit/format/json_readers.h"
 
 #include <boost/json.hpp>
 
@@ -13,11 +14,14 @@ namespace json = boost::json;
 
 namespace {
 
-json::string jsonText(const QString &text)
+// The body of the calls that name an account on a server.
+json::value serverAndEmail(const QString &serverUrl, const QString &email)
 {
-    const QByteArray bytes = text.toUtf8();
-    return json::string(bytes.constData(), std::size_t(bytes.size()));
+    return json::object{{"server_url", kit::jsonString(serverUrl.trimmed())}, {"email", kit::jsonString(email.trimmed())}};
 }
+
+// The body of the calls that send a code as typed.
+json::value codeBody(const QString &code) { return json::object{{"code", kit::jsonString(code)}}; }
 
 // A conflict's value as the user reads it: text as it is, null or nothing as the empty
 // text, anything else in its JSON form.
@@ -44,11 +48,6 @@ std::vector<T> readList(const json::object &answer, Read read)
 QString devicePath(const QString &id, const char *action)
 {
     return QStringLiteral("/sync/devices/") + engine::encodePathSegment(id) + QLatin1String(action);
-}
-
-QString orgPath(const QString &id, const QString &rest = {})
-{
-    return QStringLiteral("/orgs/") + engine::encodePathSegment(id) + rest;
 }
 
 } // namespace
@@ -112,252 +111,141 @@ TotpSetup readTotpSetup(const json::object &o)
 
 // Bodies and paths are built before each co_await: g++ 12 mishandles temporaries inside it.
 
-QCoro::Task<SyncStatus> SyncService::getSyncStatus()
+QCoro::Task<SyncStatus> fetchSyncStatus(std::shared_ptr<engine::EngineClient> client)
 {
-    auto client = client_;
     const json::object answer = co_await client->getJson(QStringLiteral("/sync/status"));
     co_return readSyncStatus(answer);
 }
 
-QCoro::Task<> SyncService::runSyncNow()
+QCoro::Task<> runSyncNow(std::shared_ptr<engine::EngineClient> client)
 {
-    auto client = client_;
     co_await client->postJson(QStringLiteral("/sync/run"));
 }
 
-QCoro::Task<> SyncService::unlinkDevice()
+QCoro::Task<> unlinkDevice(std::shared_ptr<engine::EngineClient> client)
 {
-    auto client = client_;
     co_await client->postJson(QStringLiteral("/sync/account/unlink"));
 }
 
-QCoro::Task<> SyncService::linkOnlineAccount(LinkRequest request)
+QCoro::Task<> linkOnlineAccount(std::shared_ptr<engine::EngineClient> client, LinkRequest request)
 {
-    auto client = client_;
-    json::object body{{"server_url", jsonText(request.serverUrl.trimmed())},
-                      {"email", jsonText(request.email.trimmed())},
-                      {"password", jsonText(request.password)}};
+    json::object body{{"server_url", kit::jsonString(request.serverUrl.trimmed())},
+                      {"email", kit::jsonString(request.email.trimmed())},
+                      {"password", kit::jsonString(request.password)}};
     if (const QString totp = request.totp.trimmed(); !totp.isEmpty())
-        body["totp"] = jsonText(totp);
+        body["totp"] = kit::jsonString(totp);
     co_await client->postJson(QStringLiteral("/sync/account/link"), json::value(std::move(body)));
 }
 
-QCoro::Task<> SyncService::registerOnlineAccount(QString serverUrl, QString email, QString password)
+QCoro::Task<> registerOnlineAccount(std::shared_ptr<engine::EngineClient> client, QString serverUrl, QString email,
+                                    QString password)
 {
-    auto client = client_;
-    json::value body(json::object{{"server_url", jsonText(serverUrl.trimmed())},
-                                  {"email", jsonText(email.trimmed())},
-                                  {"password", jsonText(password)}});
+    json::value body(json::object{{"server_url", kit::jsonString(serverUrl.trimmed())},
+                                  {"email", kit::jsonString(email.trimmed())},
+                                  {"password", kit::jsonString(password)}});
     co_await client->postJson(QStringLiteral("/sync/account/register"), std::move(body));
 }
 
-QCoro::Task<> SyncService::verifyOnlineEmail(QString serverUrl, QString code)
+QCoro::Task<> verifyOnlineEmail(std::shared_ptr<engine::EngineClient> client, QString serverUrl, QString code)
 {
-    auto client = client_;
-    json::value body(json::object{{"server_url", jsonText(serverUrl.trimmed())}, {"code", jsonText(code.trimmed())}});
+    json::value body(json::object{{"server_url", kit::jsonString(serverUrl.trimmed())}, {"code", kit::jsonString(code.trimmed())}});
     co_await client->postJson(QStringLiteral("/sync/account/verify"), std::move(body));
 }
 
-QCoro::Task<> SyncService::resendOnlineVerification(QString serverUrl, QString email)
+QCoro::Task<> resendOnlineVerification(std::shared_ptr<engine::EngineClient> client, QString serverUrl, QString email)
 {
-    auto client = client_;
-    json::value body(json::object{{"server_url", jsonText(serverUrl.trimmed())}, {"email", jsonText(email.trimmed())}});
-    co_await client->postJson(QStringLiteral("/sync/account/verification"), std::move(body));
+    co_await client->postJson(QStringLiteral("/sync/account/verification"), serverAndEmail(serverUrl, email));
 }
 
-QCoro::Task<> SyncService::requestOnlinePasswordReset(QString serverUrl, QString email)
+QCoro::Task<> requestOnlinePasswordReset(std::shared_ptr<engine::EngineClient> client, QString serverUrl, QString email)
 {
-    auto client = client_;
-    json::value body(json::object{{"server_url", jsonText(serverUrl.trimmed())}, {"email", jsonText(email.trimmed())}});
-    co_await client->postJson(QStringLiteral("/sync/account/password-reset/request"), std::move(body));
+    co_await client->postJson(QStringLiteral("/sync/account/password-reset/request"), serverAndEmail(serverUrl, email));
 }
 
-QCoro::Task<> SyncService::resetOnlinePassword(QString serverUrl, QString code, QString password)
+QCoro::Task<> resetOnlinePassword(std::shared_ptr<engine::EngineClient> client, QString serverUrl, QString code,
+                                  QString password)
 {
-    auto client = client_;
-    json::value body(json::object{{"server_url", jsonText(serverUrl.trimmed())},
-                                  {"code", jsonText(code.trimmed())},
-                                  {"password", jsonText(password)}});
+    json::value body(json::object{{"server_url", kit::jsonString(serverUrl.trimmed())},
+                                  {"code", kit::jsonString(code.trimmed())},
+                                  {"password", kit::jsonString(password)}});
     co_await client->postJson(QStringLiteral("/sync/account/password-reset"), std::move(body));
 }
 
-QCoro::Task<std::vector<SyncDevice>> SyncService::listSyncDevices()
+QCoro::Task<std::vector<SyncDevice>> fetchSyncDevices(std::shared_ptr<engine::EngineClient> client)
 {
-    auto client = client_;
     const json::object answer = co_await client->getJson(QStringLiteral("/sync/devices"));
     co_return readList<SyncDevice>(answer, readSyncDevice);
 }
 
-QCoro::Task<> SyncService::approveDevice(QString deviceId, QString code)
+QCoro::Task<> approveDevice(std::shared_ptr<engine::EngineClient> client, QString deviceId, QString code)
 {
-    auto client = client_;
     const QString path = devicePath(deviceId, "/approve");
-    json::value body(json::object{{"code", jsonText(code)}});
+    json::value body(json::object{{"code", kit::jsonString(code)}});
     co_await client->postJson(path, std::move(body));
 }
 
-QCoro::Task<> SyncService::revokeDevice(QString deviceId)
+QCoro::Task<> revokeDevice(std::shared_ptr<engine::EngineClient> client, QString deviceId)
 {
-    auto client = client_;
     const QString path = devicePath(deviceId, "/revoke");
     co_await client->postJson(path);
 }
 
-QCoro::Task<std::vector<SyncConflict>> SyncService::listSyncConflicts()
+QCoro::Task<std::vector<SyncConflict>> fetchSyncConflicts(std::shared_ptr<engine::EngineClient> client)
 {
-    auto client = client_;
     const json::object answer = co_await client->getJson(QStringLiteral("/sync/conflicts"));
     co_return readList<SyncConflict>(answer, readSyncConflict);
 }
 
-QCoro::Task<> SyncService::resolveConflict(std::optional<std::int64_t> conflictId, QString choice)
+QCoro::Task<> resolveConflict(std::shared_ptr<engine::EngineClient> client, std::optional<std::int64_t> conflictId,
+                              QString choice)
 {
     if (!conflictId)
         throw std::invalid_argument("a conflict without an integer id cannot be resolved");
-    auto client = client_;
     const QString path = QStringLiteral("/sync/conflicts/%1/resolve").arg(*conflictId);
-    json::value body(json::object{{"choice", jsonText(choice)}});
+    json::value body(json::object{{"choice", kit::jsonString(choice)}});
     co_await client->postJson(path, std::move(body));
 }
 
-QCoro::Task<OnlineAccount> SyncService::getOnlineAccount()
+QCoro::Task<OnlineAccount> fetchOnlineAccount(std::shared_ptr<engine::EngineClient> client)
 {
-    auto client = client_;
     const json::object answer = co_await client->getJson(QStringLiteral("/sync/account"));
     co_return readOnlineAccount(answer);
 }
 
-QCoro::Task<TotpSetup> SyncService::setupTotp()
+QCoro::Task<TotpSetup> createTotpSetup(std::shared_ptr<engine::EngineClient> client)
 {
-    auto client = client_;
     const json::object answer = co_await client->postJson(QStringLiteral("/sync/account/totp/setup"));
     co_return readTotpSetup(answer);
 }
 
-QCoro::Task<> SyncService::setTotp(bool enable, QString code)
+QCoro::Task<> enableTotp(std::shared_ptr<engine::EngineClient> client, QString code)
 {
-    auto client = client_;
-    const QString path = enable ? QStringLiteral("/sync/account/totp/enable") : QStringLiteral("/sync/account/totp/disable");
-    json::value body(json::object{{"code", jsonText(code)}});
-    co_await client->postJson(path, std::move(body));
+    co_await client->postJson(QStringLiteral("/sync/account/totp/enable"), codeBody(code));
 }
 
-QCoro::Task<> SyncService::deleteOnlineAccount(QString password)
+QCoro::Task<> disableTotp(std::shared_ptr<engine::EngineClient> client, QString code)
 {
-    auto client = client_;
-    json::value body(json::object{{"password", jsonText(password)}});
+    co_await client->postJson(QStringLiteral("/sync/account/totp/disable"), codeBody(code));
+}
+
+QCoro::Task<> deleteOnlineAccount(std::shared_ptr<engine::EngineClient> client, QString password)
+{
+    json::value body(json::object{{"password", kit::jsonString(password)}});
     co_await client->postJson(QStringLiteral("/sync/account/delete"), std::move(body));
-}
-
-QCoro::Task<kit::MapList> SyncService::listOrganisations()
-{
-    auto client = client_;
-    json::object answer = co_await client->getJson(QStringLiteral("/orgs"));
-    co_return kit::readItems(std::move(answer));
-}
-
-QCoro::Task<> SyncService::createOrganisation(QString name, QString orgType)
-{
-    auto client = client_;
-    json::value body(json::object{{"name", jsonText(name)}, {"org_type", jsonText(orgType)}});
-    co_await client->postJson(QStringLiteral("/orgs"), std::move(body));
-}
-
-QCoro::Task<> SyncService::joinOrganisation(QString token)
-{
-    auto client = client_;
-    json::value body(json::object{{"token", jsonText(token)}});
-    co_await client->postJson(QStringLiteral("/orgs/join"), std::move(body));
-}
-
-QCoro::Task<json::object> SyncService::listOrganisationMembers(QString orgId)
-{
-    auto client = client_;
-    const QString path = orgPath(orgId, QStringLiteral("/members"));
-    json::object answer = co_await client->getJson(path);
-    co_return answer;
-}
-
-QCoro::Task<kit::MapList> SyncService::listOrganisationAudit(QString orgId)
-{
-    auto client = client_;
-    const QString path = orgPath(orgId, QStringLiteral("/audit"));
-    json::object answer = co_await client->getJson(path);
-    co_return kit::readItems(std::move(answer));
-}
-
-QCoro::Task<json::object> SyncService::inviteToOrganisation(QString orgId, std::optional<QString> email, QString role)
-{
-    auto client = client_;
-    const QString path = orgPath(orgId, QStringLiteral("/invites"));
-    json::object body;
-    if (email)
-        body["email"] = jsonText(*email);
-    body["role"] = jsonText(role);
-    json::object answer = co_await client->postJson(path, json::value(std::move(body)));
-    co_return answer;
-}
-
-QCoro::Task<> SyncService::setMemberRole(QString orgId, QString accountId, QString role)
-{
-    auto client = client_;
-    const QString path = orgPath(orgId, QStringLiteral("/members/") + engine::encodePathSegment(accountId));
-    json::object body{{"role", jsonText(role)}};
-    co_await client->patchJson(path, std::move(body));
-}
-
-QCoro::Task<> SyncService::removeOrganisationMember(QString orgId, QString accountId)
-{
-    auto client = client_;
-    const QString path = orgPath(orgId, QStringLiteral("/members/") + engine::encodePathSegment(accountId));
-    co_await client->deleteRequest(path);
-}
-
-QCoro::Task<> SyncService::leaveOrganisation(QString orgId)
-{
-    auto client = client_;
-    const QString path = orgPath(orgId, QStringLiteral("/leave"));
-    co_await client->postJson(path);
-}
-
-QCoro::Task<> SyncService::shareWithOrganisation(QString kind, QString id, std::optional<QString> organisationId)
-{
-    auto client = client_;
-    json::value body(json::object{{"kind", jsonText(kind)},
-                                  {"id", jsonText(id)},
-                                  {"organization_id", organisationId ? json::value(jsonText(*organisationId)) : json::value(nullptr)}});
-    co_await client->postJson(QStringLiteral("/orgs/share"), std::move(body));
 }
 
 // ---------------------------------------------------------------------------
 
-const cells::Provider<std::shared_ptr<SyncService>> syncServiceProvider{"syncService", [](cells::Ref ref) {
-    return std::make_shared<SyncService>(engine::requireEngineClient(ref));
-}};
-
-namespace {
-// A cell's read: one call of the service of the current client.
-template <class T>
-QCoro::Task<T> readThroughService(cells::Ref ref, QCoro::Task<T> (SyncService::*call)())
-{
-    auto service = ref.watch(syncServiceProvider);
-    T value = co_await ((*service).*call)();
-    co_return value;
-}
-} // namespace
-
 const cells::FutureProvider<SyncStatus> syncStatusProvider{
-    "syncStatus", [](cells::Ref ref) { return readThroughService(ref, &SyncService::getSyncStatus); }, cells::AutoDispose};
+    "syncStatus", [](cells::Ref ref) { return fetchSyncStatus(engine::requireEngineClient(ref)); }, cells::AutoDispose};
 
 const cells::FutureProvider<std::vector<SyncDevice>> syncDevicesProvider{
-    "syncDevices", [](cells::Ref ref) { return readThroughService(ref, &SyncService::listSyncDevices); }, cells::AutoDispose};
+    "syncDevices", [](cells::Ref ref) { return fetchSyncDevices(engine::requireEngineClient(ref)); }, cells::AutoDispose};
 
 const cells::FutureProvider<std::vector<SyncConflict>> syncConflictsProvider{
-    "syncConflicts", [](cells::Ref ref) { return readThroughService(ref, &SyncService::listSyncConflicts); },
-    cells::AutoDispose};
+    "syncConflicts", [](cells::Ref ref) { return fetchSyncConflicts(engine::requireEngineClient(ref)); }, cells::AutoDispose};
 
 const cells::FutureProvider<OnlineAccount> onlineAccountProvider{
-    "onlineAccount", [](cells::Ref ref) { return readThroughService(ref, &SyncService::getOnlineAccount); },
-    cells::AutoDispose};
+    "onlineAccount", [](cells::Ref ref) { return fetchOnlineAccount(engine::requireEngineClient(ref)); }, cells::AutoDispose};
 
 } // namespace tsy::sync

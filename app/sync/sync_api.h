@@ -1,10 +1,8 @@
-// The sync subsystem's records, their readers and its engine calls. Every sync and
-// organisation call goes through SyncService, which holds the current engine client and
-// nothing else; the engine does the accounts, keys, encryption and transfers, and this
-// side only calls its /sync and /orgs paths. Boost.JSON stays in sync_api.cpp.
+// The sync subsystem's records, their readers and its engine calls. The engine does the
+// accounts, keys, encryption and transfers; this side only calls its /sync paths (the
+// organisations' /orgs calls are in organisations_api). Boost.JSON stays in sync_api.cpp.
 #pragma once
 
-#include "kit/format/json_readers.h"
 #include "platform/cells/cells.h"
 
 #include <QString>
@@ -94,55 +92,37 @@ SyncConflict readSyncConflict(const boost::json::object &json);
 OnlineAccount readOnlineAccount(const boost::json::object &json);
 TotpSetup readTotpSetup(const boost::json::object &json);
 
-class SyncService {
-public:
-    explicit SyncService(std::shared_ptr<engine::EngineClient> client) : client_(std::move(client)) {}
+// The engine calls. Bodies and paths are the engine's: server_url and email go trimmed,
+// a password as typed.
+QCoro::Task<SyncStatus> fetchSyncStatus(std::shared_ptr<engine::EngineClient> client);
+QCoro::Task<> runSyncNow(std::shared_ptr<engine::EngineClient> client);
+QCoro::Task<> unlinkDevice(std::shared_ptr<engine::EngineClient> client);
+QCoro::Task<> linkOnlineAccount(std::shared_ptr<engine::EngineClient> client, LinkRequest request);
+QCoro::Task<> registerOnlineAccount(std::shared_ptr<engine::EngineClient> client, QString serverUrl, QString email,
+                                    QString password);
+QCoro::Task<> verifyOnlineEmail(std::shared_ptr<engine::EngineClient> client, QString serverUrl, QString code);
+QCoro::Task<> resendOnlineVerification(std::shared_ptr<engine::EngineClient> client, QString serverUrl, QString email);
+QCoro::Task<> requestOnlinePasswordReset(std::shared_ptr<engine::EngineClient> client, QString serverUrl, QString email);
+QCoro::Task<> resetOnlinePassword(std::shared_ptr<engine::EngineClient> client, QString serverUrl, QString code,
+                                  QString password);
 
-    QCoro::Task<SyncStatus> getSyncStatus();
-    QCoro::Task<> runSyncNow();
-    QCoro::Task<> unlinkDevice();
-    // server_url and email are sent trimmed, the password as typed.
-    QCoro::Task<> linkOnlineAccount(LinkRequest request);
-    QCoro::Task<> registerOnlineAccount(QString serverUrl, QString email, QString password);
-    QCoro::Task<> verifyOnlineEmail(QString serverUrl, QString code);
-    QCoro::Task<> resendOnlineVerification(QString serverUrl, QString email);
-    QCoro::Task<> requestOnlinePasswordReset(QString serverUrl, QString email);
-    QCoro::Task<> resetOnlinePassword(QString serverUrl, QString code, QString password);
+QCoro::Task<std::vector<SyncDevice>> fetchSyncDevices(std::shared_ptr<engine::EngineClient> client);
+// The id goes into the path as one encoded segment; the code as typed.
+QCoro::Task<> approveDevice(std::shared_ptr<engine::EngineClient> client, QString deviceId, QString code);
+QCoro::Task<> revokeDevice(std::shared_ptr<engine::EngineClient> client, QString deviceId);
+QCoro::Task<std::vector<SyncConflict>> fetchSyncConflicts(std::shared_ptr<engine::EngineClient> client);
+// Without an id nothing is sent and the task fails with a generic error.
+QCoro::Task<> resolveConflict(std::shared_ptr<engine::EngineClient> client, std::optional<std::int64_t> conflictId,
+                              QString choice);
+QCoro::Task<OnlineAccount> fetchOnlineAccount(std::shared_ptr<engine::EngineClient> client);
+// A new secret for two-factor codes; they are on only once enableTotp took a code of it.
+QCoro::Task<TotpSetup> createTotpSetup(std::shared_ptr<engine::EngineClient> client);
+QCoro::Task<> enableTotp(std::shared_ptr<engine::EngineClient> client, QString code);
+QCoro::Task<> disableTotp(std::shared_ptr<engine::EngineClient> client, QString code);
+QCoro::Task<> deleteOnlineAccount(std::shared_ptr<engine::EngineClient> client, QString password);
 
-    QCoro::Task<std::vector<SyncDevice>> listSyncDevices();
-    // The id goes into the path as one encoded segment; the code as typed.
-    QCoro::Task<> approveDevice(QString deviceId, QString code);
-    QCoro::Task<> revokeDevice(QString deviceId);
-    QCoro::Task<std::vector<SyncConflict>> listSyncConflicts();
-    // Without an id nothing is sent and the task fails with a generic error.
-    QCoro::Task<> resolveConflict(std::optional<std::int64_t> conflictId, QString choice);
-    QCoro::Task<OnlineAccount> getOnlineAccount();
-    QCoro::Task<TotpSetup> setupTotp();
-    QCoro::Task<> setTotp(bool enable, QString code);
-    QCoro::Task<> deleteOnlineAccount(QString password);
-
-    // Organisations: the answers as the engine sent them, for the screens that read them.
-    QCoro::Task<kit::MapList> listOrganisations();
-    QCoro::Task<> createOrganisation(QString name, QString orgType);
-    QCoro::Task<> joinOrganisation(QString token);
-    QCoro::Task<boost::json::object> listOrganisationMembers(QString orgId);
-    QCoro::Task<kit::MapList> listOrganisationAudit(QString orgId);
-    // The e-mail goes only when it is given.
-    QCoro::Task<boost::json::object> inviteToOrganisation(QString orgId, std::optional<QString> email, QString role);
-    QCoro::Task<> setMemberRole(QString orgId, QString accountId, QString role);
-    QCoro::Task<> removeOrganisationMember(QString orgId, QString accountId);
-    QCoro::Task<> leaveOrganisation(QString orgId);
-    // No organisation: the item is shared with none (organization_id null).
-    QCoro::Task<> shareWithOrganisation(QString kind, QString id, std::optional<QString> organisationId);
-
-private:
-    std::shared_ptr<engine::EngineClient> client_;
-};
-
-// The service over the current engine client, made again when the client changes;
-// reading it fails with "engine_unreachable" while there is none.
-extern const cells::Provider<std::shared_ptr<SyncService>> syncServiceProvider;
-// Each dropped when no screen watches it, so that showing the tab again reads again.
+// Each dropped when no screen watches it, so that showing the tab again reads again; each
+// reads again from a new engine client.
 extern const cells::FutureProvider<SyncStatus> syncStatusProvider;
 extern const cells::FutureProvider<std::vector<SyncDevice>> syncDevicesProvider;
 extern const cells::FutureProvider<std::vector<SyncConflict>> syncConflictsProvider;

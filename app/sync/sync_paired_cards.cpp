@@ -1,5 +1,6 @@
 #include "sync/sync_paired_cards.h"
 
+#include "engine_connection/engine_client.h"
 #include "kit/dialogs/dialogs.h"
 #include "kit/format/formatters.h"
 #include "kit/forms/form_parts.h"
@@ -144,11 +145,10 @@ void SyncDevicesCard::approve(SyncDevice device)
         const auto code = co_await askSyncCode(self, std::move(options));
         if (!code || !self)
             co_return;
-        auto service = container->read(syncServiceProvider);
         const QString id = device.id, typed = *code;
         runSyncAction(self, *container,
                       {.what = QStringLiteral("approve a device"), .message = [] { return text::tx("Appareil approuvé.", "Device approved."); }},
-                      [service, id, typed] { return service->approveDevice(id, typed); });
+                      [id, typed](auto client) { return approveDevice(client, id, typed); });
     });
 }
 
@@ -162,10 +162,9 @@ void SyncDevicesCard::revoke(SyncDevice device)
         const bool confirmed = co_await kit::confirmAction(self, title, name, title, destructive);
         if (!confirmed || !self)
             co_return;
-        auto service = container->read(syncServiceProvider);
         const QString id = device.id;
         runSyncAction(self, *container, {.what = QStringLiteral("revoke a device")},
-                      [service, id] { return service->revokeDevice(id); });
+                      [id](auto client) { return revokeDevice(client, id); });
     });
 }
 
@@ -232,9 +231,8 @@ void SyncConflictsCard::show(const std::vector<SyncConflict> &conflicts)
 
 void SyncConflictsCard::resolve(std::optional<std::int64_t> id, QString choice, QPushButton *button)
 {
-    auto service = container_.read(syncServiceProvider);
     runSyncAction(this, container_, {.what = QStringLiteral("resolve a conflict"), .buttons = {button}},
-                  [service, id, choice] { return service->resolveConflict(id, choice); });
+                  [id, choice](auto client) { return resolveConflict(client, id, choice); });
 }
 
 // ---------------------------------------------------------------------------
@@ -317,10 +315,10 @@ void AccountSecurityCard::turnOn()
     QPointer<AccountSecurityCard> self(this);
     cells::Container *container = &container_;
     async::spawn(QStringLiteral("turn two-factor codes on"), [self, container]() -> QCoro::Task<> {
-        auto service = container->read(syncServiceProvider);
         std::optional<TotpSetup> setup;
         try {
-            setup = co_await service->setupTotp();
+            auto client = engine::requireEngineClientForScreen(*container);
+            setup = co_await createTotpSetup(client);
         } catch (...) {
             if (self)
                 kit::showErrorSnackbar(self, std::current_exception());
@@ -343,11 +341,11 @@ void AccountSecurityCard::turnOn()
         runSyncAction(self, *container,
                       {.what = QStringLiteral("turn two-factor codes on"),
                        .message = [] { return text::tx("Double authentification activée.", "Two-factor authentication on."); }},
-                      [service, trimmed, container]() -> QCoro::Task<> {
+                      [trimmed, container](std::shared_ptr<engine::EngineClient> client) -> QCoro::Task<> {
                           // Whatever the engine answered, the switch shows what it now holds.
                           std::exception_ptr failure;
                           try {
-                              co_await service->setTotp(true, trimmed);
+                              co_await enableTotp(client, trimmed);
                           } catch (...) {
                               failure = std::current_exception();
                           }
@@ -367,13 +365,12 @@ void AccountSecurityCard::turnOff()
         const auto code = co_await askCodeOrPassword(self, title, label, true);
         if (!code || !self)
             co_return;
-        auto service = container->read(syncServiceProvider);
         const QString typed = *code;
         runSyncAction(self, *container, {.what = QStringLiteral("turn two-factor codes off")},
-                      [service, typed, container]() -> QCoro::Task<> {
+                      [typed, container](std::shared_ptr<engine::EngineClient> client) -> QCoro::Task<> {
                           std::exception_ptr failure;
                           try {
-                              co_await service->setTotp(false, typed);
+                              co_await disableTotp(client, typed);
                           } catch (...) {
                               failure = std::current_exception();
                           }
@@ -395,7 +392,6 @@ void AccountSecurityCard::deleteAccount()
         const auto password = co_await askCodeOrPassword(self, title, message);
         if (!password || !self)
             co_return;
-        auto service = container->read(syncServiceProvider);
         const QString typed = *password;
         runSyncAction(self, *container,
                       {.what = QStringLiteral("delete the online account"),
@@ -403,7 +399,7 @@ void AccountSecurityCard::deleteAccount()
                            return text::tx("Compte en ligne supprimé. Cet appareil est revenu en mode local.",
                                            "Online account deleted. This device is back to local mode.");
                        }},
-                      [service, typed] { return service->deleteOnlineAccount(typed); });
+                      [typed](auto client) { return deleteOnlineAccount(client, typed); });
     });
 }
 

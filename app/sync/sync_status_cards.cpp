@@ -49,11 +49,10 @@ SyncStatusCard::SyncStatusCard(cells::Container &container, SyncStatus status, Q
     Column{card_}.attachTo(this);
 
     connect(syncNow_, &QPushButton::clicked, this, [this] {
-        auto service = container_.read(syncServiceProvider);
         runSyncAction(this, container_,
                       {.what = QStringLiteral("sync now"), .buttons = {syncNow_},
                        .message = [] { return text::tx("Synchronisation terminée.", "Sync complete."); }},
-                      [service] { return service->runSyncNow(); });
+                      [](auto client) { return runSyncNow(client); });
     });
     connect(unlink_, &QPushButton::clicked, this, [this] { unlinkDevice(); });
 
@@ -83,9 +82,8 @@ void SyncStatusCard::unlinkDevice()
         const bool confirmed = co_await kit::confirmAction(self, title, message, title);
         if (!confirmed || !self)
             co_return;
-        auto service = container->read(syncServiceProvider);
         runSyncAction(self, *container, {.what = QStringLiteral("unlink this device"), .buttons = {self->unlink_}},
-                      [service] { return service->unlinkDevice(); });
+                      [](auto client) { return sync::unlinkDevice(client); });
     });
 }
 
@@ -109,9 +107,8 @@ PairingCard::PairingCard(cells::Container &container, SyncStatus status, QWidget
     Column{card_}.attachTo(this);
     cells::Container *c = &container;
     connect(check_, &QPushButton::clicked, this, [this, c] {
-        auto service = c->read(syncServiceProvider);
         runSyncAction(this, *c, {.what = QStringLiteral("check the pairing"), .buttons = {check_}},
-                      [service] { return service->runSyncNow(); });
+                      [](auto client) { return runSyncNow(client); });
     });
     text::onLanguageChanged(this, [this] {
         card_->setTitle(text::tx("Couplage en attente", "Pairing pending"));

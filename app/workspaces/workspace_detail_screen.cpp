@@ -22,7 +22,6 @@
 #include "platform/async/async.h"
 #include "platform/text/text.h"
 #include "search/search_run_controller.h"
-#include "sync/sync_api.h"
 #include "workspaces/workspace_action.h"
 #include "workspaces/workspace_dialogs.h"
 #include "workspaces/workspaces_api.h"
@@ -341,7 +340,6 @@ void WorkspaceDetailScreen::shareWithOrganisation()
                     co_return;
                 }
                 const std::optional<QString> organisation = chosen->isEmpty() ? std::nullopt : std::optional(*chosen);
-                auto service = container->read(sync::syncServiceProvider);
                 kit::runScreenAction(self, *container,
                                      {.what = QStringLiteral("share a workspace"),
                                       .successText = [organisation] {
@@ -352,9 +350,10 @@ void WorkspaceDetailScreen::shareWithOrganisation()
                                                                          "The item is personal again.");
                                       },
                                       .always = over},
-                                     [service, id, organisation] {
-                                         return service->shareWithOrganisation(QStringLiteral("workspace"), id, organisation);
-                                     });
+                                     kit::withEngineClient(*container, [id, organisation](auto client) {
+                                         return organisations::shareWithOrganisation(client, QStringLiteral("workspace"), id,
+                                                                                     organisation);
+                                     }));
             });
         });
 }

@@ -3,6 +3,7 @@
 // invitations, the activity log, leaving and joining, and what each action reads again.
 #include "organisations/organisation_dialogs.h"
 #include "organisations/organisations_api.h"
+#include "sync/sync_action.h"
 
 #include "kit/format/formatters.h"
 #include "kit/forms/form_field.h"
@@ -122,6 +123,20 @@ private Q_SLOTS:
         QVERIFY(f->list()->joinButton()->isVisible());
         rows(QStringLiteral("organisationRow")).front()->activate();
         QVERIFY(waitUntil([&] { return f->location() == QStringLiteral("/orgs/o"); }, kPatience));
+    }
+
+    // A sync action reads the status again (refreshSyncState), and the list, built on the
+    // status, follows it: read again, it shows what the server now holds.
+    void theListFollowsTheSyncStatus()
+    {
+        f->orgs().listAnswer = bj::array{bj::parse(R"({"id":"o","name":"Before","role":"owner"})")};
+        QVERIFY(f->openPaired(kit::locations::organisations()));
+        QVERIFY(waitUntil([&] { return rowTitles(rows(QStringLiteral("organisationRow"))) == QStringList{"Before"}; }, kPatience));
+        f->orgs().listAnswer = bj::array{bj::parse(R"({"id":"o","name":"After","role":"owner"})")};
+        const int reads = f->count("GET", QStringLiteral("/orgs"));
+        testing::run(sync::refreshSyncState(f->container.get()));
+        QVERIFY(waitUntil([&] { return rowTitles(rows(QStringLiteral("organisationRow"))) == QStringList{"After"}; }, kPatience));
+        QVERIFY(f->count("GET", QStringLiteral("/orgs")) > reads);
     }
 
     // Before the list holds the organisation, or for an id it does not hold, the page is

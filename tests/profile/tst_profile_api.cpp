@@ -4,6 +4,7 @@
 // profile once after a success and not after a failure.
 #include "profile/profile_api.h"
 
+#include "engine_connection/engine_client.h"
 #include "kit/dialogs/dialogs.h"
 #include "profile_store.h"
 #include "screen_fixture.h"
@@ -38,7 +39,7 @@ QStringList keysOf(const json::value &body)
 struct ProfileFixture : testing::ScreenFixture {
     ProfileFixture() { signIn(); }
     enginedouble::ProfileDouble &store() { return server->data<enginedouble::ProfileDouble>(); }
-    ProfileRepository repo() { return container->read(profileRepositoryProvider); }
+    std::shared_ptr<engine::EngineClient> client() { return engine::requireEngineClientForScreen(*container); }
     void replace(const char *profile) { store().replace(json::parse(profile).as_object()); }
     // Keeps the profile cell watched, as a screen does, until the fixture goes.
     void watchProfile()
@@ -64,7 +65,7 @@ private Q_SLOTS:
                       "skills":[{"name":"Go","is_primary":1,"level":3.0},{"name":"Go"}],
                       "preferred_locations":[{"region_label":"Afrique centrale"},{"country_code":"CM","region_label":null}],
                       "organization":null})");
-        const Profile p = run(fetchProfile(f.repo()));
+        const Profile p = run(fetchProfile(f.client()));
         QCOMPARE(p.general.text(QStringLiteral("full_name")), QStringLiteral("Awa"));
         QCOMPARE(p.general.value(QStringLiteral("experience_years")).toDouble(), 2.5);
         QCOMPARE(p.general.value(QStringLiteral("willing_to_relocate")), QVariant(false));
@@ -90,8 +91,8 @@ private Q_SLOTS:
         ProfileFixture f;
         const RecordValues experience = record({{"job_title", "Analyst"}, {"employer", "Acme"}, {"start_date", "2021-05"},
                                                 {"is_current", true}, {"city", QVariant()}});
-        run(createProfileItem(f.repo(), QStringLiteral("experiences"), experience));
-        Profile p = run(fetchProfile(f.repo()));
+        run(createProfileItem(f.client(), QStringLiteral("experiences"), experience));
+        Profile p = run(fetchProfile(f.client()));
         QCOMPARE(int(p.experiences.size()), 1);
         const QString id = p.experiences[0].text(QStringLiteral("id"));
         QVERIFY(!id.isEmpty());
@@ -99,35 +100,35 @@ private Q_SLOTS:
 
         RecordValues edited = experience;
         edited.set(QStringLiteral("employer"), QStringLiteral("Globex"));
-        run(updateProfileItem(f.repo(), QStringLiteral("experiences"), id, edited));
+        run(updateProfileItem(f.client(), QStringLiteral("experiences"), id, edited));
         const auto bodies = f.bodies("PUT", QStringLiteral("/profile/experiences/") + id);
         QCOMPARE(int(bodies.size()), 1);
         QCOMPARE(keysOf(bodies[0]), (QStringList{"job_title", "employer", "start_date", "is_current", "city"}));
-        p = run(fetchProfile(f.repo()));
+        p = run(fetchProfile(f.client()));
         QCOMPARE(p.experiences[0].text(QStringLiteral("employer")), QStringLiteral("Globex"));
 
-        run(deleteProfileItem(f.repo(), QStringLiteral("experiences"), id));
-        QVERIFY(run(fetchProfile(f.repo())).experiences.empty());
+        run(deleteProfileItem(f.client(), QStringLiteral("experiences"), id));
+        QVERIFY(run(fetchProfile(f.client())).experiences.empty());
 
-        run(updateOrganisation(f.repo(), record({{"name", "Coop"}, {"org_type", "cooperative"}})));
-        QCOMPARE(run(fetchProfile(f.repo())).organisation->text(QStringLiteral("name")), QStringLiteral("Coop"));
-        run(deleteOrganisation(f.repo()));
-        QVERIFY(!run(fetchProfile(f.repo())).organisation);
+        run(updateOrganisation(f.client(), record({{"name", "Coop"}, {"org_type", "cooperative"}})));
+        QCOMPARE(run(fetchProfile(f.client())).organisation->text(QStringLiteral("name")), QStringLiteral("Coop"));
+        run(deleteOrganisation(f.client()));
+        QVERIFY(!run(fetchProfile(f.client())).organisation);
     }
 
     void listChangesSendWholeLists()
     {
         ProfileFixture f;
-        run(updateSkills(f.repo(), {{QStringLiteral("Go"), 3.7, true}, {QStringLiteral("Go"), std::nullopt, false}}));
-        run(updateLanguages(f.repo(), {{QStringLiteral("fr"), QString()}}));
-        run(updateLinks(f.repo(), {{QStringLiteral("github"), QStringLiteral("https://x")}}));
-        run(updateLocations(f.repo(), {{std::nullopt, QStringLiteral("Afrique centrale")}}));
+        run(updateSkills(f.client(), {{QStringLiteral("Go"), 3.7, true}, {QStringLiteral("Go"), std::nullopt, false}}));
+        run(updateLanguages(f.client(), {{QStringLiteral("fr"), QString()}}));
+        run(updateLinks(f.client(), {{QStringLiteral("github"), QStringLiteral("https://x")}}));
+        run(updateLocations(f.client(), {{std::nullopt, QStringLiteral("Afrique centrale")}}));
         const json::value skills = json::parse(R"([{"name":"Go","level":3,"is_primary":true},{"name":"Go","level":null,"is_primary":false}])");
         QCOMPARE(f.bodies("PUT", QStringLiteral("/profile/skills")).at(0), skills);
         QCOMPARE(f.bodies("PUT", QStringLiteral("/profile/languages")).at(0), json::parse(R"([{"language_code":"fr","cefr_level":""}])"));
         QCOMPARE(f.bodies("PUT", QStringLiteral("/profile/locations")).at(0),
                  json::parse(R"([{"country_code":null,"region_label":"Afrique centrale"}])"));
-        const Profile p = run(fetchProfile(f.repo()));
+        const Profile p = run(fetchProfile(f.client()));
         QCOMPARE(p.links, (std::vector<ProfileLink>{{QStringLiteral("github"), QStringLiteral("https://x")}}));
         QCOMPARE(int(p.skills.size()), 2);
         QCOMPARE(p.skills[0].level, std::optional<double>(3));
@@ -147,9 +148,9 @@ private Q_SLOTS:
         bool failed = false;
         try {
             if (deleting)
-                run(deleteProfileItem(f.repo(), QStringLiteral("projects"), QString()));
+                run(deleteProfileItem(f.client(), QStringLiteral("projects"), QString()));
             else
-                run(updateProfileItem(f.repo(), QStringLiteral("projects"), QString(), record({{"title", "x"}})));
+                run(updateProfileItem(f.client(), QStringLiteral("projects"), QString(), record({{"title", "x"}})));
         } catch (const std::exception &) {
             failed = true;
         }
@@ -175,7 +176,7 @@ private Q_SLOTS:
         QFETCH(QString, query);
         QFETCH(QStringList, names);
         ProfileFixture f;
-        QCOMPARE(run(suggestSkills(f.repo(), typed)), names);
+        QCOMPARE(run(suggestSkills(f.client(), typed)), names);
         const auto sent = f.received("GET", QStringLiteral("/ref/skills"));
         QCOMPARE(int(sent.size()), query.isEmpty() ? 0 : 1);
         if (!query.isEmpty())
@@ -188,8 +189,8 @@ private Q_SLOTS:
         f.watchProfile();
         QWidget screen;
         const int gets = f.count("GET", QStringLiteral("/profile"));
-        run(saveProfileChange(&screen, *f.container, f.last.value(), [](ProfileRepository repo, Profile) {
-            return updateGeneralInfo(repo, record({{"full_name", "Awa"}}));
+        run(saveProfileChange(&screen, *f.container, f.last.value(), [](std::shared_ptr<engine::EngineClient> client, Profile) {
+            return updateGeneralInfo(client, record({{"full_name", "Awa"}}));
         }));
         QCOMPARE(f.count("GET", QStringLiteral("/profile")), gets + 1);
         QCOMPARE(f.last.value().general.text(QStringLiteral("full_name")), QStringLiteral("Awa"));
@@ -202,8 +203,8 @@ private Q_SLOTS:
         f.watchProfile();
         const int gets = f.count("GET", QStringLiteral("/profile"));
         f.store().failNextChange(500, QStringLiteral("internal_error"));
-        run(saveProfileChange(window, *f.container, f.last.value(), [](ProfileRepository repo, Profile) {
-            return updateGeneralInfo(repo, record({{"full_name", "Awa"}}));
+        run(saveProfileChange(window, *f.container, f.last.value(), [](std::shared_ptr<engine::EngineClient> client, Profile) {
+            return updateGeneralInfo(client, record({{"full_name", "Awa"}}));
         }));
         QTRY_VERIFY(kit::Snackbar::shownIn(window));
         QCOMPARE(f.count("GET", QStringLiteral("/profile")), gets);
@@ -218,8 +219,8 @@ private Q_SLOTS:
         f.store().failNextChange(500, QStringLiteral("internal_error"));
         auto *screen = new QWidget(window);
         f.server->setDelay("PUT", QStringLiteral("/api/v1/profile/general"), std::chrono::milliseconds(200));
-        auto task = saveProfileChange(screen, *f.container, f.last.value(), [](ProfileRepository repo, Profile) {
-            return updateGeneralInfo(repo, record({{"full_name", "Awa"}}));
+        auto task = saveProfileChange(screen, *f.container, f.last.value(), [](std::shared_ptr<engine::EngineClient> client, Profile) {
+            return updateGeneralInfo(client, record({{"full_name", "Awa"}}));
         });
         QTRY_COMPARE(f.count("PUT", QStringLiteral("/profile/general")), 1);
         delete screen;
@@ -236,10 +237,10 @@ private Q_SLOTS:
         QWidget screen;
         f.server->setDelay("PUT", QStringLiteral("/api/v1/profile/skills"), std::chrono::milliseconds(100));
         const auto addSkill = [](QString name) {
-            return [name](ProfileRepository repo, Profile current) {
+            return [name](std::shared_ptr<engine::EngineClient> client, Profile current) {
                 auto skills = current.skills;
                 skills.push_back({name, std::nullopt, false});
-                return updateSkills(repo, skills);
+                return updateSkills(client, skills);
             };
         };
         // Both begun before either answer: the second waits and is built from the profile read after the first.

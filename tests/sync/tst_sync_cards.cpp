@@ -9,6 +9,7 @@
 #include "engine_connection/api_exception.h"
 #include "kit/errors/error_message.h"
 #include "kit/format/formatters.h"
+#include "kit/forms/form_field.h"
 #include "kit/pageparts/frames.h"
 #include "kit/pageparts/states.h"
 #include "kit/widgets/list_row.h"
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace tsy;
 using namespace tsy::sync;
@@ -344,6 +346,56 @@ private Q_SLOTS:
                           SyncFixture::kPatience));
         QCOMPARE(bodyText(f->bodies("POST", QStringLiteral("/sync/account/delete")).front()), QStringLiteral("{\"password\":\"pw\"}"));
         QCOMPARE(f->engine().openProfile()->accountMode, QStringLiteral("local"));
+    }
+
+    // A button pressed while no engine is ready runs its action all the same: the missing
+    // engine is that action's failure, told in its snackbar, and nothing reaches the engine.
+    void actionWithoutAnEngine_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("sync now") << "syncNow";
+        QTest::newRow("check the pairing") << "checkPairing";
+        QTest::newRow("link this device") << "syncLink";
+    }
+    void actionWithoutAnEngine()
+    {
+        QFETCH(QString, button);
+        f->signIn();
+        f->openWindow();
+        auto *holder = new QWidget(f->window);
+        auto *column = new QVBoxLayout(holder);
+        SyncStatus status;
+        status.linked = true;
+        status.paired = button == QLatin1String("syncNow");
+        status.deviceCode = QStringLiteral("1234 5678");
+        QPushButton *pressed = nullptr;
+        if (button == QLatin1String("syncNow")) {
+            auto *card = new SyncStatusCard(*f->container, status);
+            column->addWidget(card);
+            pressed = card->syncNowButton();
+        } else if (button == QLatin1String("checkPairing")) {
+            auto *card = new PairingCard(*f->container, status);
+            column->addWidget(card);
+            pressed = card->checkButton();
+        } else {
+            auto *panel = new OnlineAccountPanel(*f->container);
+            column->addWidget(panel);
+            panel->serverField()->lineEdit()->setText(QStringLiteral("https://sync.example"));
+            panel->emailField()->lineEdit()->setText(QStringLiteral("a@b.c"));
+            pressed = panel->linkButton();
+        }
+        holder->resize(900, 700);
+        holder->show();
+        holder->raise();
+        f->engineGone();
+        const auto sent = f->server->requests().size();
+        QVERIFY(pressed->isEnabled());
+        f->click(pressed);
+        const QString missing =
+            kit::errorText(text::current(), std::make_exception_ptr(engine::ApiException(QStringLiteral("engine_unreachable"))));
+        QVERIFY(waitUntil([&] { return f->snackbarSays(missing, kit::Snackbar::Kind::Error); }, SyncFixture::kPatience));
+        QCOMPARE(f->server->requests().size(), sent);
+        QVERIFY(pressed->isEnabled());
     }
 };
 

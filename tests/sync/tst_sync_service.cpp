@@ -1,10 +1,11 @@
-// SyncService against the engine double's sync server over real loopback: the bodies it
-// sends, the readers of what the engine answers, its refusals, and what runSyncAction
+// The sync calls against the engine double's sync server over real loopback: the bodies
+// they send, the readers of what the engine answers, its refusals, and what runSyncAction
 // refreshes after an action, or does not after a failure.
 #include "sync/sync_action.h"
 #include "sync/sync_api.h"
 
 #include "engine_connection/api_exception.h"
+#include "engine_connection/engine_client.h"
 
 #include "double_control.h"
 #include "settings_fixture.h"
@@ -47,7 +48,7 @@ class TestSyncService : public QObject {
     Q_OBJECT
 
     std::unique_ptr<SettingsFixture> f;
-    std::shared_ptr<SyncService> service;
+    std::shared_ptr<engine::EngineClient> client;
 
     enginedouble::SyncDouble &server() { return f->server->data<enginedouble::SyncDouble>(); }
     // An account on the server with its address confirmed.
@@ -62,7 +63,7 @@ class TestSyncService : public QObject {
     void linkAndPair()
     {
         addAccount(kAccount, QStringLiteral("pw"));
-        run(service->linkOnlineAccount({kServer, kAccount, QStringLiteral("pw"), {}}));
+        run(linkOnlineAccount(client, {kServer, kAccount, QStringLiteral("pw"), {}}));
         server().paired = true;
     }
 
@@ -71,11 +72,11 @@ private Q_SLOTS:
     {
         f = std::make_unique<SettingsFixture>();
         f->signIn();
-        service = f->container->read(syncServiceProvider);
+        client = engine::requireEngineClientForScreen(*f->container);
     }
     void cleanup()
     {
-        service.reset();
+        client.reset();
         f.reset();
     }
 
@@ -95,7 +96,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, totp);
         QFETCH(QString, expected);
-        refusalOf(service->linkOnlineAccount(
+        refusalOf(linkOnlineAccount(
+            client,
             {QStringLiteral("  https://s.example "), QStringLiteral(" a@b.c "), QStringLiteral(" pw "), totp}));
         const auto bodies = f->bodies("POST", QStringLiteral("/sync/account/link"));
         QCOMPARE(bodies.size(), std::size_t(1));
@@ -106,13 +108,13 @@ private Q_SLOTS:
     // its pairing with its code shown, and the sign-in state says "synced" until the unlink.
     void accountFromCreationToUnlink()
     {
-        run(service->registerOnlineAccount(kServer, kAccount, QStringLiteral("secret pw")));
-        QCOMPARE(refusalOf(service->linkOnlineAccount({kServer, kAccount, QStringLiteral("secret pw"), {}})),
+        run(registerOnlineAccount(client, kServer, kAccount, QStringLiteral("secret pw")));
+        QCOMPARE(refusalOf(linkOnlineAccount(client, {kServer, kAccount, QStringLiteral("secret pw"), {}})),
                  QStringLiteral("sync_email_not_verified"));
-        run(service->verifyOnlineEmail(kServer, QLatin1Char(' ') + server().accounts[kAccount].emailCode + QLatin1Char(' ')));
-        run(service->linkOnlineAccount({kServer, kAccount, QStringLiteral("secret pw"), {}}));
+        run(verifyOnlineEmail(client, kServer, QLatin1Char(' ') + server().accounts[kAccount].emailCode + QLatin1Char(' ')));
+        run(linkOnlineAccount(client, {kServer, kAccount, QStringLiteral("secret pw"), {}}));
 
-        SyncStatus status = run(service->getSyncStatus());
+        SyncStatus status = run(fetchSyncStatus(client));
         QVERIFY(status.linked);
         QVERIFY(!status.paired);
         QCOMPARE(status.email, kAccount);
@@ -120,8 +122,8 @@ private Q_SLOTS:
         QCOMPARE(status.deviceCode, server().deviceCode);
         QCOMPARE(f->engine().openProfile()->accountMode, QStringLiteral("synced"));
 
-        run(service->unlinkDevice());
-        status = run(service->getSyncStatus());
+        run(unlinkDevice(client));
+        status = run(fetchSyncStatus(client));
         QVERIFY(!status.linked);
         QCOMPARE(f->engine().openProfile()->accountMode, QStringLiteral("local"));
     }
@@ -150,24 +152,24 @@ private Q_SLOTS:
         account.totpSecret = QStringLiteral("SECRET");
         QCoro::Task<> task = [&]() -> QCoro::Task<> { co_return; }();
         if (call == QLatin1String("link wrong"))
-            task = service->linkOnlineAccount({kServer, kAccount, QStringLiteral("nope"), {}});
+            task = linkOnlineAccount(client, {kServer, kAccount, QStringLiteral("nope"), {}});
         else if (call == QLatin1String("register taken"))
-            task = service->registerOnlineAccount(kServer, kAccount, QStringLiteral("x"));
+            task = registerOnlineAccount(client, kServer, kAccount, QStringLiteral("x"));
         else if (call == QLatin1String("register http"))
-            task = service->registerOnlineAccount(QStringLiteral("http://sync.example"), QStringLiteral("n@b.c"), QStringLiteral("x"));
+            task = registerOnlineAccount(client, QStringLiteral("http://sync.example"), QStringLiteral("n@b.c"), QStringLiteral("x"));
         else if (call == QLatin1String("verify wrong"))
-            task = service->verifyOnlineEmail(kServer, QStringLiteral("000000x"));
+            task = verifyOnlineEmail(client, kServer, QStringLiteral("000000x"));
         else if (call == QLatin1String("link no totp"))
-            task = service->linkOnlineAccount({kServer, kAccount, QStringLiteral("pw"), {}});
+            task = linkOnlineAccount(client, {kServer, kAccount, QStringLiteral("pw"), {}});
         else if (call == QLatin1String("link wrong totp"))
-            task = service->linkOnlineAccount({kServer, kAccount, QStringLiteral("pw"), QStringLiteral("1")});
+            task = linkOnlineAccount(client, {kServer, kAccount, QStringLiteral("pw"), QStringLiteral("1")});
         else if (call == QLatin1String("approve wrong")) {
             linkAndPair();
             const QString id = server().addPendingDevice(QStringLiteral("Phone"), QStringLiteral("android"), QStringLiteral("111 222"));
-            task = service->approveDevice(id, QStringLiteral("111 223"));
+            task = approveDevice(client, id, QStringLiteral("111 223"));
         } else if (call == QLatin1String("delete wrong")) {
             linkAndPair();
-            task = service->deleteOnlineAccount(QStringLiteral("pw "));
+            task = deleteOnlineAccount(client, QStringLiteral("pw "));
         }
         QCOMPARE(refusalOf(std::move(task)), code);
     }
@@ -179,11 +181,11 @@ private Q_SLOTS:
         linkAndPair();
         server().devices.push_back(bj::object{{"id", "a?b c"}, {"name", "Phone"}, {"status", "pending"}});
         server().pairingCodes[QStringLiteral("a?b c")] = QStringLiteral("12345");
-        run(service->approveDevice(QStringLiteral("a?b c"), QStringLiteral("123 45")));
+        run(approveDevice(client, QStringLiteral("a?b c"), QStringLiteral("123 45")));
         QCOMPARE(f->count("POST", QStringLiteral("/sync/devices/a?b c/approve")), 1);
         QCOMPARE(QString::fromStdString(bj::serialize(f->bodies("POST", QStringLiteral("/sync/devices/a?b c/approve")).front())),
                  QStringLiteral(R"({"code":"123 45"})"));
-        const auto devices = run(service->listSyncDevices());
+        const auto devices = run(fetchSyncDevices(client));
         QCOMPARE(devices.size(), std::size_t(2));
         QVERIFY(devices.front().current);
         QCOMPARE(devices.back().status, QStringLiteral("paired"));
@@ -196,7 +198,7 @@ private Q_SLOTS:
         server().conflicts.push_back(bj::object{{"id", 7}, {"kind", "note"}});
         bool failed = false;
         try {
-            run(service->resolveConflict(std::nullopt, QStringLiteral("local")));
+            run(resolveConflict(client, std::nullopt, QStringLiteral("local")));
         } catch (const engine::ApiException &) {
         } catch (const std::exception &) {
             failed = true;
@@ -204,10 +206,10 @@ private Q_SLOTS:
         QVERIFY(failed);
         for (const auto &r : f->server->requests())
             QVERIFY2(!r.path.contains(QLatin1String("/resolve")), qPrintable(r.path));
-        run(service->resolveConflict(7, QStringLiteral("remote")));
+        run(resolveConflict(client, 7, QStringLiteral("remote")));
         QCOMPARE(QString::fromStdString(bj::serialize(f->bodies("POST", QStringLiteral("/sync/conflicts/7/resolve")).front())),
                  QStringLiteral(R"({"choice":"remote"})"));
-        QVERIFY(run(service->listSyncConflicts()).empty());
+        QVERIFY(run(fetchSyncConflicts(client)).empty());
     }
 
     // Two-factor codes: the setup hands out a secret, the code it gives turns them on, and
@@ -215,18 +217,18 @@ private Q_SLOTS:
     void twoFactorCodes()
     {
         linkAndPair();
-        const TotpSetup setup = run(service->setupTotp());
+        const TotpSetup setup = run(createTotpSetup(client));
         QVERIFY(!setup.secret.isEmpty());
         QVERIFY(setup.uri.startsWith(QLatin1String("otpauth://")));
-        QCOMPARE(refusalOf(service->setTotp(true, QStringLiteral("000"))), QStringLiteral("sync_totp_invalid"));
-        QVERIFY(!run(service->getOnlineAccount()).totpEnabled);
-        run(service->setTotp(true, enginedouble::SyncDouble::totpCodeFor(setup.secret)));
-        const OnlineAccount account = run(service->getOnlineAccount());
+        QCOMPARE(refusalOf(enableTotp(client, QStringLiteral("000"))), QStringLiteral("sync_totp_invalid"));
+        QVERIFY(!run(fetchOnlineAccount(client)).totpEnabled);
+        run(enableTotp(client, enginedouble::SyncDouble::totpCodeFor(setup.secret)));
+        const OnlineAccount account = run(fetchOnlineAccount(client));
         QVERIFY(account.totpEnabled);
         QCOMPARE(account.bytesUsed, 512);
         QCOMPARE(account.quotaBytes, 1048576);
-        run(service->deleteOnlineAccount(QStringLiteral("pw")));
-        QVERIFY(!run(service->getSyncStatus()).linked);
+        run(deleteOnlineAccount(client, QStringLiteral("pw")));
+        QVERIFY(!run(fetchSyncStatus(client)).linked);
         QVERIFY(server().accounts.empty());
     }
 
@@ -310,9 +312,8 @@ private Q_SLOTS:
         screen->show();
         const int statusReads = f->count("GET", QStringLiteral("/sync/status"));
         const int authReads = f->count("GET", QStringLiteral("/auth/status"));
-        auto svc = service;
         QVERIFY(runSyncAction(screen, *f->container, {.what = QStringLiteral("unlink"), .message = [] { return QStringLiteral("Unlinked."); }},
-                              [svc]() -> QCoro::Task<> { co_await svc->unlinkDevice(); }));
+                              [](std::shared_ptr<engine::EngineClient> engineClient) -> QCoro::Task<> { co_await unlinkDevice(engineClient); }));
         if (!screenStays)
             delete screen;
         QVERIFY(waitUntil([&] { return f->count("POST", QStringLiteral("/sync/account/unlink")) == 1; }, SettingsFixture::kPatience));

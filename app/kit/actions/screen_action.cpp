@@ -2,6 +2,7 @@
 
 #include "engine_connection/api_exception.h"
 #include "engine_connection/connectivity.h"
+#include "engine_connection/engine_client.h"
 #include "engine_connection/engine_supervisor.h"
 #include "kit/actions/interrupted_actions.h"
 #include "platform/async/async.h"
@@ -226,6 +227,17 @@ QCoro::Task<> runAction(QPointer<QWidget> screen, QPointer<cells::Container> con
 void setConnectivityErrorHandler(ConnectivityErrorHandler handler) { installedHandler() = std::move(handler); }
 
 bool screenActionRunning(const QWidget *screen) { return screen && screen->property(kRunningProperty).toBool(); }
+
+ScreenTask withEngineClient(cells::Container &container, EngineTask task)
+{
+    QPointer<cells::Container> owner(&container);
+    return [owner, task = std::move(task)]() -> QCoro::Task<> {
+        if (!owner)
+            co_return;
+        auto client = engine::requireEngineClientForScreen(*owner);
+        co_await task(std::move(client));
+    };
+}
 
 bool runScreenAction(QWidget *screen, cells::Container &container, ScreenAction action, ScreenTask task)
 {

@@ -12,10 +12,15 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QAbstractButton;
 class QWidget;
+
+namespace tsy::engine {
+class EngineClient;
+}
 
 namespace tsy::kit {
 
@@ -61,6 +66,11 @@ struct ScreenAction {
 };
 
 using ScreenTask = std::function<QCoro::Task<>()>;
+// An action's engine calls, given the client when the action runs.
+using EngineTask = std::function<QCoro::Task<>(std::shared_ptr<engine::EngineClient> client)>;
+// The task that reads the client as it starts (engine::requireEngineClientForScreen: with no
+// engine ready, that is the action's own failure, told like any other), then runs `task`.
+ScreenTask withEngineClient(cells::Container &container, EngineTask task);
 
 // Runs `task` for `screen` without waiting for it; false, doing nothing, while an earlier
 // action of the same screen still runs (a screen runs one action at a time: a part that
