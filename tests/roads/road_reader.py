@@ -48,14 +48,34 @@ def to_search(r):
     r.arrived("Search")
 
 
+def reader_focus(r, role, name):
+    """The reader moves the focus to the object, as its review keys do."""
+    node = r.see(role, name)
+    node.queryComponent().grabFocus()
+    r.focus_is(role, name)
+
+
+def reader_press(r, role, name):
+    """The reader's own press on the object (its default action)."""
+    node = r.see(role, name)
+    wait_for(lambda: r.bus.is_enabled(node), 10, "%s %s enabled" % (role, name), pump=r.bus.pump)
+    action = node.queryAction()
+    for i in range(action.nActions):
+        if action.getName(i) in ("Press", "press", "click"):
+            action.doAction(i)
+            return
+    action.doAction(0)
+
+
 def search_round(r):
     mark = r.request_mark()
-    r.type_into("text", QUERY_FIELD, SENTENCE)
+    reader_focus(r, "text", QUERY_FIELD)
+    r.keys.key("ctrl+a")
+    r.keys.type(SENTENCE)
     r.keys.key("Return")
     r.received("POST", "/api/v1/search/interpret", since=mark)
     mark = r.request_mark()
-    r.tab_to("push button", "Start search")
-    r.keys.key("Return")
+    reader_press(r, "push button", "Start search")
     r.received("POST", "/api/v1/search/runs", since=mark)
     r.see("heading", re.compile("^Search (complete|partly complete)$"), 40)
     choose_in_combo(r, r.see("combo box", re.compile("^(Minimum relevance|Any relevance)$")), "≥ 60")
