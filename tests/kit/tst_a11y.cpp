@@ -19,6 +19,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -166,6 +168,33 @@ private slots:
         field.setObscured(true);
         QVERIFY(!a11yNode(field.toggleButton()).state.pressed);
         QVERIFY(!field.toggleButton()->isChecked());
+    }
+
+    // A reader counts a scroll area's children while its scroll bar shows and asks for the last
+    // one after the page shrank and the bar went: nothing is there. (Qt's own interface read past
+    // the end of its list of children and handed its cache whatever lay there.)
+    void scrollAreaChildrenAskedAfterTheBarWent()
+    {
+        QScrollArea area;
+        area.setWidgetResizable(true);
+        auto *content = new QWidget;
+        content->setMinimumHeight(2000);
+        area.setWidget(content);
+        area.resize(300, 200);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(&area);
+        QVERIFY(iface && iface->isValid());
+        QTRY_COMPARE(iface->childCount(), 2); // the viewport and the vertical bar's container
+        QCOMPARE(iface->child(0)->object(), area.viewport());
+        const int counted = iface->childCount();
+        content->setMinimumHeight(0);
+        QTRY_VERIFY(!area.verticalScrollBar()->isVisible());
+        for (int index : {counted - 1, counted, -1, 40})
+            QVERIFY2(!iface->child(index), qPrintable(QString::number(index)));
+        QCOMPARE(iface->childCount(), 1);
+        QCOMPARE(iface->indexOfChild(iface->child(0)), 0);
+        QCOMPARE(iface->role(), QAccessible::Client);
     }
 
     void rolesOfThePageParts()

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QTimer>
 #include <QToolButton>
@@ -206,6 +207,70 @@ QAccessibleInterface *kindFactory(const QString &, QObject *object)
     return new KindAccessible(static_cast<QWidget *>(object), *kind);
 }
 
+// A scroll area as Qt presents it (its viewport, the containers of the scroll bars that show,
+// the corner widget), with every child index checked. Qt 6.4's own interface reads its list of
+// children without a bound: a reader that counted the children while a scroll bar showed and
+// asks for the last one after the bar went (a page that shrank between its two calls) makes it
+// read past the list's end and hand Qt's cache a pointer made of whatever lay there.
+class ScrollAreaAccessible : public QAccessibleWidget {
+public:
+    explicit ScrollAreaAccessible(QAbstractScrollArea *area) : QAccessibleWidget(area, QAccessible::Client) {}
+
+    bool isValid() const override { return QAccessibleWidget::isValid() && area() && area()->viewport(); }
+    int childCount() const override { return int(parts().size()); }
+    QAccessibleInterface *child(int index) const override
+    {
+        const QWidgetList list = parts();
+        if (index < 0 || index >= list.size())
+            return nullptr;
+        return QAccessible::queryAccessibleInterface(list.at(index));
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        if (!child || !child->object())
+            return -1;
+        return int(parts().indexOf(qobject_cast<QWidget *>(child->object())));
+    }
+    QAccessibleInterface *childAt(int x, int y) const override
+    {
+        if (!area() || !area()->isVisible())
+            return nullptr;
+        for (QWidget *part : parts())
+            if (QRect(part->mapToGlobal(QPoint(0, 0)), part->size()).contains(x, y))
+                return QAccessible::queryAccessibleInterface(part);
+        return nullptr;
+    }
+
+private:
+    QAbstractScrollArea *area() const { return static_cast<QAbstractScrollArea *>(widget()); }
+    QWidgetList parts() const
+    {
+        QWidgetList list;
+        QAbstractScrollArea *a = area();
+        if (!a)
+            return list;
+        if (QWidget *viewport = a->viewport())
+            list << viewport;
+        for (QScrollBar *bar : {a->horizontalScrollBar(), a->verticalScrollBar()})
+            if (bar && bar->isVisible() && bar->parentWidget())
+                list << bar->parentWidget();
+        if (QWidget *corner = a->cornerWidget(); corner && corner->isVisible())
+            list << corner;
+        return list;
+    }
+};
+
+QAccessibleInterface *scrollAreaFactory(const QString &key, QObject *object)
+{
+    // Only where Qt would give its scroll area interface: the views and text editors that derive
+    // from a scroll area are answered by their own class names first.
+    if (key != QLatin1String("QScrollArea") && key != QLatin1String("QAbstractScrollArea"))
+        return nullptr;
+    if (auto *area = qobject_cast<QAbstractScrollArea *>(object))
+        return new ScrollAreaAccessible(area);
+    return nullptr;
+}
+
 // Return and Enter press the focused button everywhere, as Space does. Inside dialogs
 // Qt's default-button rule already does it for push buttons.
 class EnterOnButtons : public QObject {
@@ -261,7 +326,9 @@ void install()
     if (installed || !qApp)
         return;
     installed = true;
-    // Installed after QApplication's own factory, so it is asked first.
+    // Installed after QApplication's own factory, so they are asked first; the kinds last, so a
+    // scroll area given a kind takes it.
+    QAccessible::installFactory(&scrollAreaFactory);
     QAccessible::installFactory(&kindFactory);
     qApp->installEventFilter(new EnterOnButtons(qApp));
 }
