@@ -194,8 +194,14 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!f.editor(), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(f.count("GET", kGenerated), reads + 1, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(int(f.draftsCard()->rows().size()), 1, 10000);
-        QWidget *opener = fromRow ? static_cast<QWidget *>(f.draftsCard()->rows().front()) : f.draftsCard()->createButton();
-        QTRY_COMPARE(QApplication::focusWidget(), opener);
+        // Asked again at each look: the list may be built again meanwhile, and its row with it.
+        const auto opener = [&]() -> QWidget * {
+            if (!fromRow)
+                return f.draftsCard()->createButton();
+            const auto rows = f.draftsCard()->rows();
+            return rows.empty() ? nullptr : static_cast<QWidget *>(rows.front());
+        };
+        QTRY_VERIFY(opener() && QApplication::focusWidget() == opener());
     }
 
     void listRows()
