@@ -2,6 +2,7 @@
 
 #include "kit/dialogs/dialogs.h"
 #include "kit/forms/form_parts.h"
+#include "kit/forms/unsent_texts.h"
 #include "kit/layout/layout.h"
 #include "kit/navigation/locations.h"
 #include "kit/navigation/navigation.h"
@@ -190,7 +191,8 @@ void OrganisationDetailScreen::inviteFlow()
             .choiceLabel = [] { return text::tx("Rôle", "Role"); },
             .choices = roles,
             .choice = QStringLiteral("editor"),
-            .confirmLabel = [] { return text::tx("Inviter", "Invite"); }};
+            .confirmLabel = [] { return text::tx("Inviter", "Invite"); },
+            .keep = {.name = QStringLiteral("inviteEmail")}};
         const auto form = co_await askOrganisationForm(self, std::move(options));
         if (!self || !form)
             co_return;
@@ -201,6 +203,7 @@ void OrganisationDetailScreen::inviteFlow()
             const std::optional<QString> address = email.isEmpty() ? std::nullopt : std::optional(email);
             const QString role = form->choice;
             invite = co_await createOrganisationInvite(service, id, address, role);
+            kit::textsSent(*container->read(kit::unsentTextsProvider), form->typed);
         } catch (...) {
             if (self)
                 kit::showErrorSnackbar(self, std::current_exception());

@@ -191,15 +191,18 @@ void LinksLocationsCard::showLocations()
 QCoro::Task<> LinksLocationsCard::addLink()
 {
     QPointer<LinksLocationsCard> self(this);
-    auto result = co_await openRecordForm(this, linkFields(), text::tx("Ajouter un lien", "Add a link"));
+    std::vector<kit::TypedText> typed;
+    auto result = co_await openRecordForm(this, linkFields(), text::tx("Ajouter un lien", "Add a link"), {}, &typed);
     if (!self || !result)
         co_return;
     const ProfileLink link{result->text(QStringLiteral("kind")), result->text(QStringLiteral("url"))};
-    change([link](ProfileRepository repo, Profile current) {
-        auto links = current.links;
-        links.push_back(link);
-        return updateLinks(repo, links);
-    });
+    change(
+        [link](ProfileRepository repo, Profile current) {
+            auto links = current.links;
+            links.push_back(link);
+            return updateLinks(repo, links);
+        },
+        typed);
 }
 
 } // namespace tsy::profile

@@ -5,6 +5,7 @@
 #include "engine_connection/path_encoding.h"
 #include "kit/actions/screen_action.h"
 #include "kit/format/json_readers.h"
+#include "kit/forms/unsent_texts.h"
 #include "platform/async/async.h"
 
 #include <QObject>
@@ -402,7 +403,8 @@ QCoro::Task<QStringList> suggestSkills(ProfileRepository repo, QString typed)
     co_return out;
 }
 
-QCoro::Task<> saveProfileChange(QWidget *screen, cells::Container &container, Profile shown, ProfileChange change)
+QCoro::Task<> saveProfileChange(QWidget *screen, cells::Container &container, Profile shown, ProfileChange change,
+                                std::vector<kit::TypedText> sends)
 {
     QPointer<QWidget> guard(screen);
     QPointer<cells::Container> live(&container);
@@ -430,6 +432,7 @@ QCoro::Task<> saveProfileChange(QWidget *screen, cells::Container &container, Pr
         // The screen went while the change waited: it is still made, without a word on failure.
         try {
             co_await change(container.read(profileRepositoryProvider), base);
+            kit::textsSent(*container.read(kit::unsentTextsProvider), sends);
             container.invalidate(profileProvider);
             co_await awaitProfileSettled(container, queue);
         } catch (...) {
@@ -439,7 +442,7 @@ QCoro::Task<> saveProfileChange(QWidget *screen, cells::Container &container, Pr
 
     auto done = std::make_shared<bool>(false);
     const bool started = kit::runScreenAction(
-        guard, container, {.what = QStringLiteral("change the profile")},
+        guard, container, {.what = QStringLiteral("change the profile"), .sends = std::move(sends)},
         [&container, live, queue, done, base, change]() -> QCoro::Task<> {
             struct Done {
                 std::shared_ptr<bool> flag;

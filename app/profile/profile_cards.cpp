@@ -75,14 +75,14 @@ void ProfileCard::refill()
     fill(layout);
 }
 
-void ProfileCard::change(ProfileChange change)
+void ProfileCard::change(ProfileChange change, std::vector<kit::TypedText> sends)
 {
     QPointer<ProfileCard> self(this);
-    async::spawn(QStringLiteral("change the profile"), [self, change = std::move(change)]() -> QCoro::Task<> {
+    async::spawn(QStringLiteral("change the profile"), [self, change = std::move(change), sends = std::move(sends)]() -> QCoro::Task<> {
         if (!self)
             co_return;
         // The card, not its window: once the page is gone, a failure says nothing.
-        co_await saveProfileChange(self, self->container_, self->profile_, change);
+        co_await saveProfileChange(self, self->container_, self->profile_, change, sends);
     });
 }
 
@@ -125,11 +125,12 @@ void GeneralInfoCard::fill(QVBoxLayout *body)
 QCoro::Task<> GeneralInfoCard::editGeneral()
 {
     QPointer<GeneralInfoCard> self(this);
+    std::vector<kit::TypedText> typed;
     auto result = co_await openRecordForm(this, generalInfoFields(countries(container_)),
-                                          text::tx("Informations générales", "General information"), profile_.general);
+                                          text::tx("Informations générales", "General information"), profile_.general, &typed);
     if (!self || !result)
         co_return;
-    change([values = *result](ProfileRepository repo, Profile) { return updateGeneralInfo(repo, values); });
+    change([values = *result](ProfileRepository repo, Profile) { return updateGeneralInfo(repo, values); }, typed);
 }
 
 // --- ProfileListCard
@@ -185,17 +186,20 @@ QCoro::Task<> ProfileListCard::editItem(std::optional<RecordValues> item)
 {
     QPointer<ProfileListCard> self(this);
     const ProfileListSection section = section_();
-    auto result = co_await openRecordForm(this, section.fields, section.title, item.value_or(RecordValues{}));
+    std::vector<kit::TypedText> typed;
+    auto result = co_await openRecordForm(this, section.fields, section.title, item.value_or(RecordValues{}), &typed);
     if (!self || !result)
         co_return;
     const QString key = key_;
     if (!item) {
-        change([key, values = *result](ProfileRepository repo, Profile) { return createProfileItem(repo, key, values); });
+        change([key, values = *result](ProfileRepository repo, Profile) { return createProfileItem(repo, key, values); }, typed);
         co_return;
     }
-    change([key, id = item->text(QStringLiteral("id")), values = *result](ProfileRepository repo, Profile) {
-        return updateProfileItem(repo, key, id, values);
-    });
+    change(
+        [key, id = item->text(QStringLiteral("id")), values = *result](ProfileRepository repo, Profile) {
+            return updateProfileItem(repo, key, id, values);
+        },
+        typed);
 }
 
 QCoro::Task<> ProfileListCard::deleteItem(RecordValues item)
@@ -259,11 +263,12 @@ void OrganisationCard::fill(QVBoxLayout *body)
 QCoro::Task<> OrganisationCard::editOrganisation()
 {
     QPointer<OrganisationCard> self(this);
+    std::vector<kit::TypedText> typed;
     auto result = co_await openRecordForm(this, organisationFields(countries(container_)), QStringLiteral("Organisation"),
-                                          profile_.organisation.value_or(RecordValues{}));
+                                          profile_.organisation.value_or(RecordValues{}), &typed);
     if (!self || !result)
         co_return;
-    change([values = *result](ProfileRepository repo, Profile) { return updateOrganisation(repo, values); });
+    change([values = *result](ProfileRepository repo, Profile) { return updateOrganisation(repo, values); }, typed);
 }
 
 QCoro::Task<> OrganisationCard::removeOrganisation()

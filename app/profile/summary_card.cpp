@@ -3,6 +3,7 @@
 #include "kit/actions/screen_action.h"
 #include "kit/forms/form_field.h"
 #include "kit/forms/form_parts.h"
+#include "kit/forms/unsent_texts.h"
 #include "kit/layout/layout.h"
 #include "kit/pageparts/icons.h"
 #include "kit/theme/theme.h"
@@ -39,7 +40,7 @@ void SummaryCard::fill(QVBoxLayout *body)
     frame->label()->hide();
     field_ = frame->edit();
     field_->setObjectName(QStringLiteral("summaryText"));
-    field_->setPlainText(profile_.summaryText());
+    frame->setSavedText(profile_.summaryText());
     compose_ = kit::makeButton(kit::ButtonWeight::secondary, body_);
     compose_->setObjectName(QStringLiteral("composeSummary"));
     approve_ = kit::makeButton(kit::ButtonWeight::primary, body_);
@@ -83,7 +84,8 @@ void SummaryCard::compose()
 
 void SummaryCard::approve()
 {
-    change([text = field_->toPlainText()](ProfileRepository repo, Profile) { return updateSummary(repo, text, true); });
+    change([text = field_->toPlainText()](ProfileRepository repo, Profile) { return updateSummary(repo, text, true); },
+           kit::typedTexts({field_}));
 }
 
 } // namespace tsy::profile

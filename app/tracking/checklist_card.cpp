@@ -167,10 +167,13 @@ void ChecklistCard::removeItem(int row)
 void ChecklistCard::addItem()
 {
     async::spawn(QStringLiteral("add a checklist item"), [this, self = QPointer<ChecklistCard>(this)]() -> QCoro::Task<> {
-        const auto label = co_await promptText(this, text::tx("Ajouter un élément", "Add an item"));
+        std::vector<kit::TypedText> typed;
+        const auto label = co_await promptText(this, text::tx("Ajouter un élément", "Add an item"), {},
+                                               {.name = QStringLiteral("newChecklistItem")}, &typed);
         if (!self || !label || label->isEmpty())
             co_return;
         auto action = sheet_.action(QStringLiteral("add a checklist item"), add_, add_);
+        action.sends = typed;
         sheet_.run(std::move(action), [c = sheet_.container, saved = sheet_.savedId, text = *label]() -> QCoro::Task<> {
             auto client = engine::requireEngineClientForScreen(*c);
             co_await tracking::createChecklistItem(client, saved, text);
