@@ -158,7 +158,7 @@ private Q_SLOTS:
         QFETCH(QString, key);
         testing::ScreenFixture f;
         QWidget *input = nullptr;
-        std::unique_ptr<QDialog> dialog;
+        QPointer<QDialog> dialog; // the page's child
         auto page = showPage(*f.container, QStringLiteral("t1"), [&](QWidget *p, QVBoxLayout *column) {
             if (shape == QLatin1String("frame")) {
                 auto *field = named(new kit::TextField(label("Title")), QStringLiteral("title"));
@@ -183,16 +183,16 @@ private Q_SLOTS:
                 column->addWidget(card);
                 input = field->lineEdit();
             } else {
-                dialog = std::make_unique<QDialog>(p);
+                dialog = new QDialog(p);
                 dialog->setObjectName(QStringLiteral("AskDialog"));
                 auto *field = named(new kit::TextField(label("Title")), QStringLiteral("title"));
-                (new QVBoxLayout(dialog.get()))->addWidget(field);
+                (new QVBoxLayout(dialog.data()))->addWidget(field);
                 input = field->lineEdit();
             }
         });
         if (dialog) {
             dialog->show();
-            QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+            QVERIFY(QTest::qWaitForWindowExposed(dialog.data()));
         }
         QCOMPARE(input->property("tsyUnsent").toString(), QStringLiteral("kept"));
         QCOMPARE(input->property("tsyUnsentKey").toString(), key);
@@ -202,7 +202,7 @@ private Q_SLOTS:
         QCOMPARE(texts->find(key.section(QLatin1Char(' '), 0, 0), key.section(QLatin1Char(' '), 1)).value_or(QString()),
                  QStringLiteral("Typed"));
         QCOMPARE(texts->size(), std::size_t(1));
-        const auto kept = kit::keptTextFields(dialog ? static_cast<QWidget *>(dialog.get()) : page.get());
+        const auto kept = kit::keptTextFields(dialog ? static_cast<QWidget *>(dialog.data()) : page.get());
         QCOMPARE(kept.size(), std::size_t(1));
         QCOMPARE(kept.front(), input);
     }
@@ -320,22 +320,26 @@ private Q_SLOTS:
         note->lineEdit()->setFocus();
         QTest::keyClicks(note->lineEdit(), QStringLiteral("Call Ada"));
         auto release = std::make_shared<bool>(false);
+        auto ended = std::make_shared<bool>(false);
         QPointer<QLineEdit> input = note->lineEdit();
         kit::runScreenAction(page.get(), *f.container, {.what = QStringLiteral("add a note"), .sends = kit::typedTexts({note})},
-                             [release, outcome, input]() -> QCoro::Task<> {
+                             [release, ended, outcome, input]() -> QCoro::Task<> {
                                  if (outcome == QLatin1String("typed on") && input)
                                      QTest::keyClicks(input, QStringLiteral(" today"));
                                  // Until the test lets it answer.
                                  while (!*release)
                                      co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+                                 // The runner goes on from here at once, in this turn.
+                                 *ended = true;
                                  if (outcome == QLatin1String("failure"))
                                      throw std::runtime_error("refused");
                              });
+        QCOMPARE(texts->find(kScreen + QStringLiteral("#note"), QStringLiteral("t1")).value_or(QStringLiteral("-")),
+                 outcome == QLatin1String("typed on") ? QStringLiteral("Call Ada today") : QStringLiteral("Call Ada"));
         if (pageGone)
             page.reset();
         *release = true;
-        QVERIFY(testing::waitUntil([&] { return !page || !kit::screenActionRunning(page.get()); }));
-        QTest::qWait(0);
+        QVERIFY(testing::waitUntil([&] { return *ended; }));
         QCOMPARE(texts->find(kScreen + QStringLiteral("#note"), QStringLiteral("t1")).value_or(QStringLiteral("-")), kept);
     }
 };
