@@ -364,6 +364,8 @@ QCoro::Task<> CvEditor::restoreThrough(std::function<QCoro::Task<>()> restore)
             autosave_.start(autosaveDelay);
         std::rethrow_exception(failure);
     }
+    // The version restored replaces what was typed: nothing of it is offered again.
+    kit::forgetTypedTexts(this);
     reloadCvDocument();
 }
 

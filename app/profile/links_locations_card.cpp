@@ -192,7 +192,8 @@ QCoro::Task<> LinksLocationsCard::addLink()
 {
     QPointer<LinksLocationsCard> self(this);
     std::vector<kit::TypedText> typed;
-    auto result = co_await openRecordForm(this, linkFields(), text::tx("Ajouter un lien", "Add a link"), {}, &typed);
+    auto asked = openRecordForm(this, linkFields(), text::tx("Ajouter un lien", "Add a link"), RecordValues(), &typed);
+    auto result = co_await std::move(asked);
     if (!self || !result)
         co_return;
     const ProfileLink link{result->text(QStringLiteral("kind")), result->text(QStringLiteral("url"))};

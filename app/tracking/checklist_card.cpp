@@ -168,8 +168,10 @@ void ChecklistCard::addItem()
 {
     async::spawn(QStringLiteral("add a checklist item"), [this, self = QPointer<ChecklistCard>(this)]() -> QCoro::Task<> {
         std::vector<kit::TypedText> typed;
-        const auto label = co_await promptText(this, text::tx("Ajouter un élément", "Add an item"), {},
-                                               {.name = QStringLiteral("newChecklistItem")}, &typed);
+        // Made outside the co_await: g++ 12 destroys a braced temporary argument of one twice.
+        const kit::UnsentField keep{.name = QStringLiteral("newChecklistItem")};
+        auto asked = promptText(this, text::tx("Ajouter un élément", "Add an item"), QString(), keep, &typed);
+        const auto label = co_await std::move(asked);
         if (!self || !label || label->isEmpty())
             co_return;
         auto action = sheet_.action(QStringLiteral("add a checklist item"), add_, add_);

@@ -74,8 +74,10 @@ void TagsEditor::addTag()
 {
     async::spawn(QStringLiteral("add a tag"), [this, self = QPointer<TagsEditor>(this)]() -> QCoro::Task<> {
         std::vector<kit::TypedText> typed;
-        const auto answer = co_await promptText(this, text::tx("Ajouter une étiquette", "Add a tag"), {},
-                                                {.name = QStringLiteral("newTag")}, &typed);
+        // Made outside the co_await: g++ 12 destroys a braced temporary argument of one twice.
+        const kit::UnsentField keep{.name = QStringLiteral("newTag")};
+        auto asked = promptText(this, text::tx("Ajouter une étiquette", "Add a tag"), QString(), keep, &typed);
+        const auto answer = co_await std::move(asked);
         if (!self || !answer || answer->isEmpty())
             co_return;
         send(with(tags_, *answer), typed);

@@ -160,8 +160,10 @@ void TrackingCard::interestChosen()
     }
     async::spawn(QStringLiteral("mark as not eligible"), [this, self = QPointer<TrackingCard>(this)]() -> QCoro::Task<> {
         std::vector<kit::TypedText> typed;
-        const auto reason = co_await promptText(this, text::tx("Raison (facultatif)", "Reason (optional)"), {},
-                                                {.name = QStringLiteral("ineligibleReason")}, &typed);
+        // Made outside the co_await: g++ 12 destroys a braced temporary argument of one twice.
+        const kit::UnsentField keep{.name = QStringLiteral("ineligibleReason")};
+        auto asked = promptText(this, text::tx("Raison (facultatif)", "Reason (optional)"), QString(), keep, &typed);
+        const auto reason = co_await std::move(asked);
         if (!self)
             co_return;
         if (!reason)

@@ -196,12 +196,20 @@ public:
             notice_->hide();
     }
 
-    // The notice's Discard: back to what the item holds.
+    // The notice's Discard: back to what the item holds, as the user's own edit.
     void discard()
     {
         if (store_)
             store_->forget(kind_, item_);
-        fill(saved_);
+        filling_ = true;
+        text_.restore(saved_);
+        filling_ = false;
+    }
+
+    void forget()
+    {
+        if (store_)
+            store_->forget(kind_, item_);
     }
 
     std::optional<TypedText> typed() const
@@ -473,6 +481,13 @@ void textsSent(UnsentTexts &store, const std::vector<TypedText> &texts)
 {
     for (const TypedText &t : texts)
         store.sent(t.kind, t.item, t.text);
+}
+
+void forgetTypedTexts(const QWidget *root)
+{
+    for (QWidget *field : keptTextFields(root))
+        if (auto *keeper = TypedTextKeeper::of(field))
+            keeper->forget();
 }
 
 void keepTexts(UnsentTexts &store, const std::vector<TypedText> &texts)

@@ -128,6 +128,9 @@ std::vector<QWidget *> keptTextFields(const QWidget *root);
 std::vector<TypedText> typedTexts(std::initializer_list<const QWidget *> roots);
 // The engine has them.
 void textsSent(UnsentTexts &store, const std::vector<TypedText> &texts);
+// Forgets what the kept fields under `root` hold, thrown away on purpose (a version put back
+// over them).
+void forgetTypedTexts(const QWidget *root);
 // Keeps them, for a field emptied as its text goes (so that the next can be typed meanwhile):
 // until the engine has it, a rebuilt page offers it again.
 void keepTexts(UnsentTexts &store, const std::vector<TypedText> &texts);
