@@ -8,6 +8,7 @@
 #include "kit/pageparts/icons.h"
 #include "kit/actions/screen_action.h"
 #include "kit/forms/form_parts.h"
+#include "kit/forms/unsent_texts.h"
 #include "platform/async/async.h"
 #include "platform/text/text.h"
 #include "kit/errors/error_message.h"
@@ -26,6 +27,7 @@ LoginScreen::LoginScreen(cells::Container &container, std::optional<QString> pro
     setObjectName(QStringLiteral("LoginScreen"));
     auto *form = new QWidget;
     email_ = new kit::TextField([] { return text::tx("Adresse électronique", "E-mail address"); });
+    email_->setObjectName(QStringLiteral("loginEmail"));
     email_->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
     email_->setLeadingIcon(kit::icons::mail);
     email_->setValidator(kit::rules::looseEmail);
@@ -127,7 +129,7 @@ void LoginScreen::submit()
     auto controller = container_.notifier(authStateProvider);
     const QString email = email_->text().trimmed();
     const QString password = password_->text();
-    kit::runScreenAction(this, container_, {.what = QStringLiteral("sign in"), .busyButton = submit_, .errorSlot = error_},
+    kit::runScreenAction(this, container_, {.what = QStringLiteral("sign in"), .busyButton = submit_, .errorSlot = error_, .sends = kit::typedTexts({this})},
                          [controller, unlockId, email, password]() {
         return unlockId ? controller->unlockProfile(*unlockId, password) : controller->logIn(email, password);
     });

@@ -6,6 +6,7 @@
 #include "kit/actions/screen_action.h"
 #include "kit/forms/form_field.h"
 #include "kit/forms/form_parts.h"
+#include "kit/forms/unsent_texts.h"
 #include "kit/navigation/locations.h"
 #include "kit/navigation/navigation.h"
 #include "kit/pageparts/frames.h"
@@ -31,10 +32,13 @@ RecoverScreen::RecoverScreen(cells::Container &container, QWidget *parent) : QWi
 {
     setObjectName(QStringLiteral("RecoverScreen"));
     email_ = new kit::TextField([] { return text::tx("Adresse électronique", "E-mail address"); });
+    email_->setObjectName(QStringLiteral("recoverEmail"));
     email_->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
     email_->setLeadingIcon(kit::icons::mail);
     email_->setValidator(kit::rules::looseEmail);
-    phrase_ = new kit::MultiLineField([] { return text::tx("Phrase de récupération (12 mots)", "Recovery phrase (12 words)"); }, 2, 3);
+    // The phrase opens the profile: never kept beyond its field.
+    phrase_ = new kit::MultiLineField([] { return text::tx("Phrase de récupération (12 mots)", "Recovery phrase (12 words)"); }, 2, 3,
+                                      kit::notKept);
     phrase_->setValidator(recoveryPhraseError);
     password_ = new kit::PasswordField([] { return text::tx("Nouveau mot de passe", "New password"); });
     password_->setValidator(kit::rules::newPassword);
@@ -70,7 +74,7 @@ void RecoverScreen::submit()
     const QString phrase = phrase_->text(); // exactly as typed
     const QString password = password_->text();
     const QString confirm = confirm_->text();
-    kit::runScreenAction(this, container_, {.what = QStringLiteral("recover"), .busyButton = submit_, .errorSlot = error_},
+    kit::runScreenAction(this, container_, {.what = QStringLiteral("recover"), .busyButton = submit_, .errorSlot = error_, .sends = kit::typedTexts({this})},
                          [=]() { return controller->recoverAccount(email, phrase, password, confirm); });
 }
 

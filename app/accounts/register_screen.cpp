@@ -7,6 +7,7 @@
 #include "kit/forms/form_field.h"
 #include "kit/actions/screen_action.h"
 #include "kit/forms/form_parts.h"
+#include "kit/forms/unsent_texts.h"
 #include "accounts/strength_meter.h"
 #include "platform/async/async.h"
 #include "platform/text/text.h"
@@ -170,9 +171,11 @@ RegisterScreen::RegisterScreen(cells::Container &container, QWidget *parent) : Q
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(kit::Spacing::field);
     name_ = new kit::TextField([] { return text::tx("Nom affiché", "Display name"); });
+    name_->setObjectName(QStringLiteral("registerName"));
     name_->setValidator(kit::rules::required);
     name_->setLeadingIcon(kit::icons::person);
     email_ = new kit::TextField([] { return text::tx("Adresse électronique", "E-mail address"); });
+    email_->setObjectName(QStringLiteral("registerEmail"));
     email_->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
     email_->setLeadingIcon(kit::icons::mail);
     email_->setValidator(kit::rules::strictEmail);
@@ -273,7 +276,7 @@ void RegisterScreen::submit()
     const QString email = email_->text().trimmed();
     const QString password = password_->text();
     const QString confirm = confirm_->text();
-    kit::runScreenAction(this, container_, {.what = QStringLiteral("register"), .busyButton = submit_, .errorSlot = error_}, [=]() {
+    kit::runScreenAction(this, container_, {.what = QStringLiteral("register"), .busyButton = submit_, .errorSlot = error_, .sends = kit::typedTexts({this})}, [=]() {
         return controller->registerAccount(name, email, password, confirm, locale, true);
     });
 }

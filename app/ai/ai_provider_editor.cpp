@@ -3,6 +3,7 @@
 #include "ai/ai_settings_action.h"
 #include "kit/forms/form_field.h"
 #include "kit/forms/form_parts.h"
+#include "kit/forms/unsent_texts.h"
 #include "kit/layout/layout.h"
 #include "kit/pageparts/frames.h"
 #include "kit/pageparts/styled.h"
@@ -31,6 +32,7 @@ AiProviderEditor::AiProviderEditor(cells::Container &container, std::optional<Ai
     : QDialog(parent), container_(container), provider_(std::move(provider))
 {
     setObjectName(QStringLiteral("aiProviderEditor"));
+    kit::setUnsentItem(this, provider_ ? provider_->id : QStringLiteral("new"));
     setModal(true);
     kind_ = provider_ && !provider_->kind.isEmpty() ? provider_->kind : QStringLiteral("mistral");
     auto *column = new QVBoxLayout(this);
@@ -172,7 +174,8 @@ void AiProviderEditor::save()
                             .onSuccess = [self] {
                                 if (self)
                                     self->accept();
-                            }};
+                            },
+                            .sends = kit::typedTexts({this})};
     if (adding())
         action.message = [] {
             return text::tx("Fournisseur ajouté. Utilisez « Tester » pour vérifier la connexion.",

@@ -16,7 +16,8 @@ bool runAiSettingsAction(QWidget *screen, cells::Container &container, AiSetting
                                  .invalidate = {&aiSettingsProvider, &aiProvidersProvider},
                                  .successText = std::move(action.message),
                                  .onSuccess = std::move(action.onSuccess),
-                                 .always = std::move(action.always)},
+                                 .always = std::move(action.always),
+                                 .sends = std::move(action.sends)},
                                 [c, task = std::move(task)]() -> QCoro::Task<> {
                                     auto client = engine::requireEngineClientForScreen(*c);
                                     co_await task(client);

@@ -35,6 +35,7 @@ struct AiSettingsAction {
     kit::ErrorSlot *errorSlot = nullptr;          // where a failure is told, else the snackbar
     std::function<void()> onSuccess = {};         // after the cells were invalidated
     std::function<void()> always = {};            // in every outcome, while the screen lives
+    std::vector<kit::TypedText> sends = {};       // the typed texts it sends (kit::ScreenAction::sends)
 };
 
 // Runs `task` with the engine client for `screen` (one action of the screen at a time: false

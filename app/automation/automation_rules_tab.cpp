@@ -5,6 +5,7 @@
 #include "kit/actions/screen_action.h"
 #include "kit/forms/form_field.h"
 #include "kit/forms/form_parts.h"
+#include "kit/forms/unsent_texts.h"
 #include "kit/layout/layout.h"
 #include "kit/pageparts/async_view.h"
 #include "kit/pageparts/frames.h"
@@ -244,7 +245,7 @@ void AutomationRulesTab::fill()
     if (!rules_)
         return;
     for (const Field &f : fields_)
-        f.field->lineEdit()->setText(f.read(*rules_));
+        f.field->setSavedText(f.read(*rules_));
     for (const auto &[chip, chosen] : chips_) {
         const QSignalBlocker blocker(chip);
         chip->setChecked(chosen(*rules_));
@@ -278,6 +279,7 @@ void AutomationRulesTab::saveAutomationRules()
             self->setSaving(running);
     };
     action.successText = [] { return text::tx("Règles enregistrées", "Rules saved"); };
+    action.sends = kit::typedTexts({this});
     kit::runScreenAction(this, container_, std::move(action), [self, owner, body = rulesSaveBody(*rules_)]() -> QCoro::Task<> {
         if (!owner)
             co_return;

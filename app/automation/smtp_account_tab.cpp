@@ -7,6 +7,7 @@
 #include "kit/format/formatters.h"
 #include "kit/forms/form_field.h"
 #include "kit/forms/form_parts.h"
+#include "kit/forms/unsent_texts.h"
 #include "kit/layout/layout.h"
 #include "kit/pageparts/async_view.h"
 #include "kit/pageparts/frames.h"
@@ -190,11 +191,11 @@ void SmtpAccountTab::fillSmtpFormFromAccount(const std::optional<SmtpAccount> &a
     loaded_ = true;
     if (!account)
         return;
-    host_->lineEdit()->setText(account->host);
-    port_->lineEdit()->setText(account->port);
-    username_->lineEdit()->setText(account->username);
-    fromEmail_->lineEdit()->setText(account->fromEmail);
-    fromName_->lineEdit()->setText(account->fromName);
+    host_->setSavedText(account->host);
+    port_->setSavedText(account->port);
+    username_->setSavedText(account->username);
+    fromEmail_->setSavedText(account->fromEmail);
+    fromName_->setSavedText(account->fromName);
     security_ = account->security;
     securityBox_->setCurrentIndex(securityBox_->findData(security_));
 }
@@ -242,6 +243,7 @@ void SmtpAccountTab::saveSmtpAccount()
     };
     action.invalidate = {&smtpAccountProvider, &automationStatusProvider};
     action.successText = [] { return text::tx("Compte enregistré", "Account saved"); };
+    action.sends = kit::typedTexts({this});
     // The password lives in the body of this one request, and nowhere else.
     kit::runScreenAction(this, container_, std::move(action), [self, owner, body = smtpAccountBody(form())]() -> QCoro::Task<> {
         if (!owner)

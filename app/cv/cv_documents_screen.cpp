@@ -139,7 +139,8 @@ void CvDocumentsScreen::createCvDocument()
                              {.what = QStringLiteral("create a CV"),
                               .buttons = {new_, import_},
                               .invalidate = {&cvDocumentsProvider},
-                              .onSuccess = [this, created] { open(*created); }},
+                              .onSuccess = [this, created] { open(*created); },
+                              .sends = choice->typed},
                              [c = &container_, document, created]() -> QCoro::Task<> {
                                  *created = co_await api::createCvDocument(engine::requireEngineClientForScreen(*c), document);
                              });

@@ -15,6 +15,7 @@
 #include "kit/dialogs/save_file.h"
 #include "kit/forms/form_field.h"
 #include "kit/forms/form_parts.h"
+#include "kit/forms/unsent_texts.h"
 #include "kit/layout/layout.h"
 #include "kit/pageparts/async_view.h"
 #include "kit/pageparts/frames.h"
@@ -106,6 +107,8 @@ CvEditor::CvEditor(cells::Container &container, QString documentId, std::functio
       onOpen_(std::move(onOpen)), copy_(std::make_unique<CvEditorCopy>())
 {
     setObjectName(QStringLiteral("CvEditor"));
+    // What is typed is kept per document (kit/forms/unsent_texts.h).
+    kit::setUnsentItem(this, documentId_);
     autosave_.setSingleShot(true);
     connect(&autosave_, &QTimer::timeout, this, [this] {
         async::spawn(QStringLiteral("autosave a CV"), [this, self = QPointer<CvEditor>(this)]() -> QCoro::Task<> {
@@ -361,6 +364,8 @@ QCoro::Task<> CvEditor::restoreThrough(std::function<QCoro::Task<>()> restore)
             autosave_.start(autosaveDelay);
         std::rethrow_exception(failure);
     }
+    // The version restored replaces what was typed: nothing of it is offered again.
+    kit::forgetTypedTexts(this);
     reloadCvDocument();
 }
 

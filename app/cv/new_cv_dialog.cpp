@@ -3,6 +3,7 @@
 #include "cv/cv_api.h"
 #include "kit/forms/form_field.h"
 #include "kit/forms/form_parts.h"
+#include "kit/forms/unsent_texts.h"
 #include "kit/layout/layout.h"
 #include "kit/pageparts/frames.h"
 #include "kit/pageparts/styled.h"
@@ -28,6 +29,7 @@ NewCvDialog::NewCvDialog(QWidget *parent) : QDialog(parent)
     auto *heading = kit::styledLabel({}, &kit::TextStyles::headlineSmall);
     kit::markHeading(heading);
     title_ = new kit::TextField([] { return text::tx("Titre du CV", "CV title"); });
+    title_->setObjectName(QStringLiteral("newCvTitle"));
     title_->lineEdit()->setText(text::tx("Mon CV", "My CV"));
     template_ = new QComboBox;
     template_->setObjectName(QStringLiteral("cvTemplateMenu"));
@@ -94,8 +96,10 @@ QCoro::Task<std::optional<NewCvChoice>> askNewCv(QWidget *parent)
     QPointer<NewCvDialog> dialog = new NewCvDialog(parent);
     const int result = co_await async::openAndWait(dialog);
     std::optional<NewCvChoice> choice;
-    if (dialog && result == QDialog::Accepted)
+    if (dialog && result == QDialog::Accepted) {
         choice = dialog->choice();
+        choice->typed = kit::typedTexts({dialog.data()});
+    }
     delete dialog.data();
     co_return choice;
 }

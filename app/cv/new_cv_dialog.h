@@ -2,12 +2,15 @@
 // profile. Its values live in the dialog; askNewCv gives them when the user continues.
 #pragma once
 
+#include "kit/forms/unsent_field.h"
+
 #include <QDialog>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
 
 #include <optional>
+#include <vector>
 
 class QComboBox;
 class QPushButton;
@@ -24,6 +27,7 @@ struct NewCvChoice {
     QString templateId;
     QString language;
     QString source; // "blank" or "profile"
+    std::vector<kit::TypedText> typed = {}; // the title as typed, for the action that sends it
 };
 
 class NewCvDialog : public QDialog {

@@ -109,12 +109,13 @@ SupportRequestForm::SupportRequestForm(cells::Container &container, SupportCatal
     businessBanner_ = new kit::InfoBanner(kit::InfoBanner::InfoTone{}, {});
     businessBanner_->setObjectName(QStringLiteral("businessNotice"));
 
-    name_ = new kit::TextField([] { return text::tx("Votre nom", "Your name"); });
+    // The form keeps its texts itself, under the request (keepUnsentTexts).
+    name_ = new kit::TextField([] { return text::tx("Votre nom", "Your name"); }, kit::notKept);
     name_->setObjectName(QStringLiteral("contactName"));
-    email_ = new kit::TextField([] { return text::tx("E-mail de contact", "Contact e-mail"); });
+    email_ = new kit::TextField([] { return text::tx("E-mail de contact", "Contact e-mail"); }, kit::notKept);
     email_->setObjectName(QStringLiteral("contactEmail"));
     email_->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly);
-    orgName_ = new kit::TextField([] { return text::tx("Organisation (facultatif)", "Organization (optional)"); });
+    orgName_ = new kit::TextField([] { return text::tx("Organisation (facultatif)", "Organization (optional)"); }, kit::notKept);
     orgName_->setObjectName(QStringLiteral("orgName"));
     orgTypeCaption_ = caption();
     orgType_ = new QComboBox;
@@ -125,9 +126,10 @@ SupportRequestForm::SupportRequestForm(cells::Container &container, SupportCatal
     Row{Grow{orgName_, 1}, Grow{Column{orgTypeCaption_, orgType_, Stretch{}}.spacing(Gap::dense).build(), 1}}
         .spacing(Gap::field)
         .attachTo(orgRow_);
-    subject_ = new kit::TextField([] { return text::tx("Objet", "Subject"); });
+    subject_ = new kit::TextField([] { return text::tx("Objet", "Subject"); }, kit::notKept);
     subject_->setObjectName(QStringLiteral("subject"));
-    body_ = new kit::MultiLineField([] { return text::tx("Décrivez votre demande", "Describe your request"); }, 5, 12);
+    body_ = new kit::MultiLineField([] { return text::tx("Décrivez votre demande", "Describe your request"); }, 5, 12,
+                                    kit::notKept);
     body_->setObjectName(QStringLiteral("requestBody"));
 
     diagnostics_ = new QCheckBox;

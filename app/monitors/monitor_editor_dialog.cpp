@@ -7,6 +7,7 @@
 #include "kit/dialogs/pickers.h"
 #include "kit/forms/form_field.h"
 #include "kit/forms/form_parts.h"
+#include "kit/forms/unsent_texts.h"
 #include "kit/layout/layout.h"
 #include "kit/pageparts/icons.h"
 #include "kit/pageparts/styled.h"
@@ -161,10 +162,11 @@ void MonitorEditorDialog::saveMonitorForm()
     const double minScore = minScore_;
     cells::Container *container = &container_;
     QPointer<MonitorEditorDialog> self(this);
+    const std::vector<kit::TypedText> typed = kit::typedTexts({this});
     // Save is disabled while this runs; an error is the snackbar, and the editor keeps its values.
     kit::runScreenAction(
         this, container_, {.what = QStringLiteral("create a monitor"), .buttons = {save_}},
-        [container, self, name, query, kind, expression, minScore]() -> QCoro::Task<> {
+        [container, self, name, query, kind, expression, minScore, typed]() -> QCoro::Task<> {
             auto client = engine::requireEngineClientForScreen(*container);
             // Without the consent, the user is asked; declined, the sentence is read without AI.
             using search::Interpretation;
@@ -177,6 +179,8 @@ void MonitorEditorDialog::saveMonitorForm()
             json::object request = newMonitorRequest(name, std::move(interpretation->whole), query, kind, expression, minScore);
             client = engine::requireEngineClientForScreen(*container);
             co_await createMonitor(client, request);
+            // Made, though the editor may have gone: its texts are no longer kept.
+            kit::textsSent(*container->read(kit::unsentTextsProvider), typed);
             if (!self)
                 co_return;
             self->created_ = true;

@@ -3,6 +3,7 @@
 #include "engine_connection/engine_client.h"
 #include "kit/dialogs/dialogs.h"
 #include "kit/forms/form_parts.h"
+#include "kit/forms/unsent_texts.h"
 #include "kit/layout/layout.h"
 #include "kit/navigation/locations.h"
 #include "kit/navigation/navigation.h"
@@ -188,7 +189,8 @@ void OrganisationDetailScreen::inviteFlow()
             .choiceLabel = [] { return text::tx("Rôle", "Role"); },
             .choices = roles,
             .choice = QStringLiteral("editor"),
-            .confirmLabel = [] { return text::tx("Inviter", "Invite"); }};
+            .confirmLabel = [] { return text::tx("Inviter", "Invite"); },
+            .keep = {.name = QStringLiteral("inviteEmail")}};
         const auto form = co_await askOrganisationForm(self, std::move(options));
         if (!self || !form)
             co_return;
@@ -199,6 +201,7 @@ void OrganisationDetailScreen::inviteFlow()
             const std::optional<QString> address = email.isEmpty() ? std::nullopt : std::optional(email);
             const QString role = form->choice;
             invite = co_await createOrganisationInvite(client, id, address, role);
+            kit::textsSent(*container->read(kit::unsentTextsProvider), form->typed);
         } catch (...) {
             if (self)
                 kit::showErrorSnackbar(self, std::current_exception());

@@ -4,6 +4,7 @@
 #include "kit/format/formatters.h"
 #include "kit/forms/form_field.h"
 #include "kit/forms/form_parts.h"
+#include "kit/forms/unsent_texts.h"
 #include "kit/layout/layout.h"
 #include "kit/pageparts/icons.h"
 #include "kit/pageparts/styled.h"
@@ -29,7 +30,7 @@ OrganisationFormDialog::OrganisationFormDialog(Options options, QWidget *parent)
     setModal(true);
     auto *title = kit::styledLabel({}, &kit::TextStyles::headlineSmall);
     kit::markHeading(title);
-    field_ = new kit::TextField(options.fieldLabel);
+    field_ = new kit::TextField(options.fieldLabel, options.keep);
     field_->setObjectName(QStringLiteral("organisationFormField"));
     if (options.hint)
         field_->setHint(options.hint);
@@ -82,7 +83,7 @@ QCoro::Task<std::optional<OrganisationForm>> askOrganisationForm(QWidget *parent
     const int result = co_await async::openAndWait(dialog);
     std::optional<OrganisationForm> form;
     if (dialog && result == QDialog::Accepted)
-        form = OrganisationForm{dialog->text(), dialog->choice()};
+        form = OrganisationForm{dialog->text(), dialog->choice(), kit::typedTexts({dialog.data()})};
     delete dialog.data();
     co_return form;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "kit/format/code_labels.h"
+#include "kit/forms/unsent_field.h"
 
 #include <QDialog>
 #include <QString>
@@ -37,6 +38,8 @@ public:
         std::vector<kit::CodeLabel> choices = {};
         QString choice = {};                       // the code shown first
         std::function<QString()> confirmLabel;
+        // How the field keeps what is typed (an invitation code: never).
+        kit::UnsentField keep = {};
     };
     explicit OrganisationFormDialog(Options options, QWidget *parent = nullptr);
 
@@ -59,6 +62,7 @@ private:
 struct OrganisationForm {
     QString text;
     QString choice;
+    std::vector<kit::TypedText> typed = {}; // for the action that sends it
 };
 
 // None when cancelled.

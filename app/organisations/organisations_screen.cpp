@@ -150,12 +150,15 @@ void OrganisationsScreen::createOrganisationFlow()
             .choiceLabel = [] { return text::tx("Type d'organisation", "Organisation type"); },
             .choices = types,
             .choice = QStringLiteral("association"),
-            .confirmLabel = [] { return text::tx("Créer une organisation", "Create an organisation"); }};
+            .confirmLabel = [] { return text::tx("Créer une organisation", "Create an organisation"); },
+            .keep = {.name = QStringLiteral("organisationName")}};
         const auto form = co_await askOrganisationForm(self, std::move(options));
         if (!self || !form || form->text.isEmpty())
             co_return;
         const QString name = form->text, type = form->choice;
-        kit::runScreenAction(self, *container, {.what = QStringLiteral("create an organisation"), .invalidate = {&organisationsProvider}},
+        kit::runScreenAction(self, *container,
+                             {.what = QStringLiteral("create an organisation"), .invalidate = {&organisationsProvider},
+                              .sends = form->typed},
                              kit::withEngineClient(*container, [name, type](auto client) { return createOrganisation(client, name, type); }));
     });
 }
@@ -167,7 +170,9 @@ void OrganisationsScreen::joinOrganisationFlow()
     async::spawn(QStringLiteral("join an organisation"), [self, container]() -> QCoro::Task<> {
         OrganisationFormDialog::Options options{.title = [] { return text::tx("Rejoindre", "Join"); },
                                                 .fieldLabel = [] { return text::tx("Code d'invitation", "Invitation code"); },
-                                                .confirmLabel = [] { return text::tx("Rejoindre", "Join"); }};
+                                                .confirmLabel = [] { return text::tx("Rejoindre", "Join"); },
+                                                // An invitation code is never kept beyond its field.
+                                                .keep = kit::notKept};
         const auto form = co_await askOrganisationForm(self, std::move(options));
         if (!self || !form || form->text.isEmpty())
             co_return;

@@ -2,6 +2,7 @@
 
 #include "kit/forms/form_field.h"
 #include "kit/forms/form_parts.h"
+#include "kit/forms/unsent_texts.h"
 #include "kit/layout/layout.h"
 #include "kit/pageparts/frames.h"
 #include "kit/pageparts/styled.h"
@@ -93,6 +94,8 @@ QCoro::Task<> editCvImportItem(QWidget *parent, CvImportItem item, CvImportDecid
 {
     QPointer<QWidget> owner(parent);
     QPointer<CvImportItemEditDialog> dialog = new CvImportItemEditDialog(item.payload, parent);
+    // Typed texts are kept per item; an accepted edit is what the item then holds.
+    kit::setUnsentItem(dialog, item.id ? QString::number(*item.id) : item.itemType);
     const int result = co_await async::openAndWait(dialog);
     std::optional<CvImportPayload> edited;
     if (dialog) {

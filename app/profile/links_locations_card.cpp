@@ -193,15 +193,19 @@ void LinksLocationsCard::showLocations()
 QCoro::Task<> LinksLocationsCard::addLink()
 {
     QPointer<LinksLocationsCard> self(this);
-    auto result = co_await openRecordForm(this, linkFields(), text::tx("Ajouter un lien", "Add a link"));
+    std::vector<kit::TypedText> typed;
+    auto asked = openRecordForm(this, linkFields(), text::tx("Ajouter un lien", "Add a link"), RecordValues(), &typed);
+    auto result = co_await std::move(asked);
     if (!self || !result)
         co_return;
     const ProfileLink link{result->text(QStringLiteral("kind")), result->text(QStringLiteral("url"))};
-    change([link](std::shared_ptr<engine::EngineClient> client, Profile current) {
-        auto links = current.links;
-        links.push_back(link);
-        return updateLinks(client, links);
-    });
+    change(
+        [link](std::shared_ptr<engine::EngineClient> client, Profile current) {
+            auto links = current.links;
+            links.push_back(link);
+            return updateLinks(client, links);
+        },
+        typed);
 }
 
 } // namespace tsy::profile

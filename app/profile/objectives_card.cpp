@@ -3,6 +3,7 @@
 #include "engine_connection/engine_client.h"
 
 #include "kit/a11y/focus_carry.h"
+#include "kit/forms/unsent_texts.h"
 #include "kit/theme/spacing.h"
 #include "kit/widgets/chip.h"
 #include "kit/widgets/flow_layout.h"
@@ -85,6 +86,7 @@ void ObjectivesCard::fill(QVBoxLayout *body)
     field_ = new QLineEdit(customRow_);
     field_->setObjectName(QStringLiteral("customObjective"));
     field_->setFixedWidth(300);
+    kit::keepUnsentText(field_);
     connect(field_, &QLineEdit::returnPressed, this, &ObjectivesCard::addCustom);
     body->addWidget(catalogueRow_);
     body->addSpacing(kit::Spacing::field - kit::Spacing::dense);
@@ -170,16 +172,21 @@ void ObjectivesCard::addCustom()
     if (label.isEmpty())
         return;
     // Cleared at once, so the next objective can be typed while this one is sent; a refused
-    // one comes back unless something else was typed meanwhile.
+    // one comes back unless something else was typed meanwhile. It stays kept until the engine
+    // has it, so that a page rebuilt meanwhile (an engine restart) offers it again.
+    const std::vector<kit::TypedText> sends = kit::typedTexts({field_});
     field_->clear();
+    kit::keepTexts(*container_.read(kit::unsentTextsProvider), sends);
     send([label](std::vector<std::int64_t> &, QStringList &custom) { custom << label; },
          [this, typed] {
              if (field_->text().isEmpty())
                  field_->setText(typed);
-         });
+         },
+         sends);
 }
 
-void ObjectivesCard::send(std::function<void(std::vector<std::int64_t> &, QStringList &)> edit, std::function<void()> onFailure)
+void ObjectivesCard::send(std::function<void(std::vector<std::int64_t> &, QStringList &)> edit, std::function<void()> onFailure,
+                          std::vector<kit::TypedText> sends)
 {
     QPointer<ObjectivesCard> self(this);
     auto sent = std::make_shared<bool>(false);
@@ -190,10 +197,10 @@ void ObjectivesCard::send(std::function<void(std::vector<std::int64_t> &, QStrin
         co_await updateObjectives(client, std::move(ids), std::move(custom));
         *sent = true;
     };
-    async::spawn(QStringLiteral("change the objectives"), [self, change, sent, onFailure]() -> QCoro::Task<> {
+    async::spawn(QStringLiteral("change the objectives"), [self, change, sent, onFailure, sends]() -> QCoro::Task<> {
         if (!self)
             co_return;
-        co_await saveProfileChange(self, self->container_, self->profile_, change);
+        co_await saveProfileChange(self, self->container_, self->profile_, change, sends);
         if (!self || *sent)
             co_return;
         // Refused: the chips show the objectives as stored again.

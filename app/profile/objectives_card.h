@@ -36,7 +36,8 @@ private:
     void addCustom();
     // Sends the objectives `edit` makes of the profile read last; `onFailure` runs when the
     // engine refused them and the card is still there.
-    void send(std::function<void(std::vector<std::int64_t> &, QStringList &)> edit, std::function<void()> onFailure = {});
+    void send(std::function<void(std::vector<std::int64_t> &, QStringList &)> edit, std::function<void()> onFailure = {},
+              std::vector<kit::TypedText> sends = {});
 
     std::vector<RefObjective> catalogue_;
     QWidget *catalogueRow_ = nullptr;

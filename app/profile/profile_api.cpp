@@ -5,6 +5,7 @@
 #include "engine_connection/path_encoding.h"
 #include "kit/actions/screen_action.h"
 #include "kit/format/json_readers.h"
+#include "kit/forms/unsent_texts.h"
 #include "platform/async/async.h"
 
 #include <QObject>
@@ -399,7 +400,8 @@ QCoro::Task<QStringList> suggestSkills(std::shared_ptr<engine::EngineClient> cli
     co_return out;
 }
 
-QCoro::Task<> saveProfileChange(QWidget *screen, cells::Container &container, Profile shown, ProfileChange change)
+QCoro::Task<> saveProfileChange(QWidget *screen, cells::Container &container, Profile shown, ProfileChange change,
+                                std::vector<kit::TypedText> sends)
 {
     QPointer<QWidget> guard(screen);
     QPointer<cells::Container> live(&container);
@@ -428,6 +430,7 @@ QCoro::Task<> saveProfileChange(QWidget *screen, cells::Container &container, Pr
         try {
             auto client = engine::requireEngineClientForScreen(container);
             co_await change(std::move(client), base);
+            kit::textsSent(*container.read(kit::unsentTextsProvider), sends);
             container.invalidate(profileProvider);
             co_await awaitProfileSettled(container, queue);
         } catch (...) {
@@ -437,7 +440,7 @@ QCoro::Task<> saveProfileChange(QWidget *screen, cells::Container &container, Pr
 
     auto done = std::make_shared<bool>(false);
     const bool started = kit::runScreenAction(
-        guard, container, {.what = QStringLiteral("change the profile")},
+        guard, container, {.what = QStringLiteral("change the profile"), .sends = std::move(sends)},
         [&container, live, queue, done, base, change]() -> QCoro::Task<> {
             struct Done {
                 std::shared_ptr<bool> flag;

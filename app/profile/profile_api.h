@@ -5,6 +5,7 @@
 // of keys and values (an invalid QVariant is JSON null).
 #pragma once
 
+#include "kit/forms/unsent_field.h"
 #include "platform/cells/cells.h"
 
 #include <QList>
@@ -175,7 +176,8 @@ using ProfileChange = std::function<QCoro::Task<>(std::shared_ptr<engine::Engine
 // On success profileProvider is read again (and the returned task ends once that read is
 // done); on failure the error snackbar shows while the screen lives, and nothing is read
 // again. It never fails to its caller. `shown` is the profile the screen showed, used while
-// the cell holds none.
-QCoro::Task<> saveProfileChange(QWidget *screen, cells::Container &container, Profile shown, ProfileChange change);
+// the cell holds none. `sends`: the typed texts the change sends, no longer kept once made.
+QCoro::Task<> saveProfileChange(QWidget *screen, cells::Container &container, Profile shown, ProfileChange change,
+                                std::vector<kit::TypedText> sends = {});
 
 } // namespace tsy::profile

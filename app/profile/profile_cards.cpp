@@ -77,14 +77,14 @@ void ProfileCard::refill()
     fill(layout);
 }
 
-void ProfileCard::change(ProfileChange change)
+void ProfileCard::change(ProfileChange change, std::vector<kit::TypedText> sends)
 {
     QPointer<ProfileCard> self(this);
-    async::spawn(QStringLiteral("change the profile"), [self, change = std::move(change)]() -> QCoro::Task<> {
+    async::spawn(QStringLiteral("change the profile"), [self, change = std::move(change), sends = std::move(sends)]() -> QCoro::Task<> {
         if (!self)
             co_return;
         // The card, not its window: once the page is gone, a failure says nothing.
-        co_await saveProfileChange(self, self->container_, self->profile_, change);
+        co_await saveProfileChange(self, self->container_, self->profile_, change, sends);
     });
 }
 
@@ -127,11 +127,12 @@ void GeneralInfoCard::fill(QVBoxLayout *body)
 QCoro::Task<> GeneralInfoCard::editGeneral()
 {
     QPointer<GeneralInfoCard> self(this);
+    std::vector<kit::TypedText> typed;
     auto result = co_await openRecordForm(this, generalInfoFields(countries(container_)),
-                                          text::tx("Informations générales", "General information"), profile_.general);
+                                          text::tx("Informations générales", "General information"), profile_.general, &typed);
     if (!self || !result)
         co_return;
-    change([values = *result](std::shared_ptr<engine::EngineClient> client, Profile) { return updateGeneralInfo(client, values); });
+    change([values = *result](std::shared_ptr<engine::EngineClient> client, Profile) { return updateGeneralInfo(client, values); }, typed);
 }
 
 // --- ProfileListCard
@@ -187,17 +188,20 @@ QCoro::Task<> ProfileListCard::editItem(std::optional<RecordValues> item)
 {
     QPointer<ProfileListCard> self(this);
     const ProfileListSection section = section_();
-    auto result = co_await openRecordForm(this, section.fields, section.title, item.value_or(RecordValues{}));
+    std::vector<kit::TypedText> typed;
+    auto result = co_await openRecordForm(this, section.fields, section.title, item.value_or(RecordValues{}), &typed);
     if (!self || !result)
         co_return;
     const QString key = key_;
     if (!item) {
-        change([key, values = *result](std::shared_ptr<engine::EngineClient> client, Profile) { return createProfileItem(client, key, values); });
+        change([key, values = *result](std::shared_ptr<engine::EngineClient> client, Profile) { return createProfileItem(client, key, values); }, typed);
         co_return;
     }
-    change([key, id = item->text(QStringLiteral("id")), values = *result](std::shared_ptr<engine::EngineClient> client, Profile) {
-        return updateProfileItem(client, key, id, values);
-    });
+    change(
+        [key, id = item->text(QStringLiteral("id")), values = *result](std::shared_ptr<engine::EngineClient> client, Profile) {
+            return updateProfileItem(client, key, id, values);
+        },
+        typed);
 }
 
 QCoro::Task<> ProfileListCard::deleteItem(RecordValues item)
@@ -261,11 +265,12 @@ void OrganisationCard::fill(QVBoxLayout *body)
 QCoro::Task<> OrganisationCard::editOrganisation()
 {
     QPointer<OrganisationCard> self(this);
+    std::vector<kit::TypedText> typed;
     auto result = co_await openRecordForm(this, organisationFields(countries(container_)), QStringLiteral("Organisation"),
-                                          profile_.organisation.value_or(RecordValues{}));
+                                          profile_.organisation.value_or(RecordValues{}), &typed);
     if (!self || !result)
         co_return;
-    change([values = *result](std::shared_ptr<engine::EngineClient> client, Profile) { return updateOrganisation(client, values); });
+    change([values = *result](std::shared_ptr<engine::EngineClient> client, Profile) { return updateOrganisation(client, values); }, typed);
 }
 
 QCoro::Task<> OrganisationCard::removeOrganisation()

@@ -34,8 +34,9 @@ protected:
     // Shows the profile again (after a change of profile or of language): the body filled anew
     // unless the card keeps parts of it.
     virtual void refill();
-    // Runs a change through saveProfileChange, built from the profile shown.
-    void change(ProfileChange change);
+    // Runs a change through saveProfileChange, built from the profile shown; `sends`, the
+    // typed texts it sends (kit::typedTexts of the card's fields).
+    void change(ProfileChange change, std::vector<kit::TypedText> sends = {});
     // A button of the card's header, after those added before.
     void addHeaderControl(QWidget *control);
     // The heading of a part of the card's body (its text set by the card).

@@ -2,6 +2,7 @@
 
 #include "kit/dialogs/pickers.h"
 #include "kit/forms/form_parts.h"
+#include "kit/forms/unsent_texts.h"
 #include "kit/layout/layout.h"
 #include "kit/pageparts/frames.h"
 #include "kit/pageparts/icons.h"
@@ -375,9 +376,13 @@ void RecordFormDialog::save()
 }
 
 QCoro::Task<std::optional<RecordValues>> openRecordForm(QWidget *parent, QList<ProfileFieldSpec> fields, QString title,
-                                                        RecordValues initial)
+                                                        RecordValues initial, std::vector<kit::TypedText> *typed)
 {
+    const QString id = initial.text(QStringLiteral("id"));
     auto *dialog = new RecordFormDialog(std::move(title), std::move(fields), std::move(initial), parent);
+    // The forms of one page differ by the card that opens them and the record.
+    kit::setUnsentItem(dialog, (parent ? parent->objectName() : QString()) + QLatin1Char('/')
+                                   + (id.isEmpty() ? QStringLiteral("new") : id));
     QPointer<RecordFormDialog> self(dialog);
     const int result = co_await async::openAndWait(dialog);
     if (!self)
@@ -386,6 +391,8 @@ QCoro::Task<std::optional<RecordValues>> openRecordForm(QWidget *parent, QList<P
     self->deleteLater();
     if (result != QDialog::Accepted)
         co_return std::nullopt;
+    if (typed)
+        *typed = kit::typedTexts({self.data()});
     co_return self->result();
 }
 

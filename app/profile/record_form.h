@@ -4,6 +4,7 @@
 #pragma once
 
 #include "kit/forms/form_field.h"
+#include "kit/forms/unsent_field.h"
 #include "profile/profile_api.h"
 
 #include <QDialog>
@@ -16,6 +17,7 @@
 #include <map>
 #include <optional>
 #include <utility>
+#include <vector>
 
 class QComboBox;
 class QLabel;
@@ -120,8 +122,10 @@ private:
 };
 
 // Opens the form over `parent` and returns what the user saved, or nothing when cancelled
-// or dismissed.
+// or dismissed. What is typed is kept under the parent's name and the record's id ("new"
+// for a new one); `typed`, when given, gets the texts saved, for the change that sends them.
 QCoro::Task<std::optional<RecordValues>> openRecordForm(QWidget *parent, QList<ProfileFieldSpec> fields, QString title,
-                                                        RecordValues initial = {});
+                                                        RecordValues initial = {},
+                                                        std::vector<kit::TypedText> *typed = nullptr);
 
 } // namespace tsy::profile

@@ -3,6 +3,7 @@
 #include "engine_connection/engine_client.h"
 
 #include "kit/a11y/accessibility.h"
+#include "kit/forms/unsent_texts.h"
 #include "kit/pageparts/icons.h"
 #include "kit/theme/theme.h"
 #include "platform/async/async.h"
@@ -18,12 +19,14 @@
 
 namespace tsy::profile {
 
-SkillInput::SkillInput(cells::Container &container, std::function<void(QString)> onAdd, QWidget *parent)
+SkillInput::SkillInput(cells::Container &container, std::function<void(QString, std::vector<kit::TypedText>)> onAdd,
+                       QWidget *parent)
     : QWidget(parent), container_(container), onAdd_(std::move(onAdd)), field_(new QLineEdit(this)),
       model_(new QStringListModel(this)), completer_(new QCompleter(model_, this))
 {
     setObjectName(QStringLiteral("skillInput"));
     field_->setObjectName(QStringLiteral("skillField"));
+    kit::keepUnsentText(field_);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(field_);
@@ -85,11 +88,14 @@ void SkillInput::ask(QString typed)
 void SkillInput::add(const QString &name)
 {
     const QString trimmed = name.trimmed();
+    // Kept until the engine has it, though the field is emptied for the next one.
+    const std::vector<kit::TypedText> sends = kit::typedTexts({field_});
     field_->clear();
+    kit::keepTexts(*container_.read(kit::unsentTextsProvider), sends);
     model_->setStringList({});
     completer_->popup()->hide();
     if (!trimmed.isEmpty() && onAdd_)
-        onAdd_(trimmed);
+        onAdd_(trimmed, sends);
 }
 
 } // namespace tsy::profile

@@ -3,12 +3,14 @@
 // stays on screen, however often the profile around it is read again.
 #pragma once
 
+#include "kit/forms/unsent_field.h"
 #include "platform/cells/cells.h"
 
 #include <QStringList>
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 class QCompleter;
 class QLineEdit;
@@ -19,7 +21,8 @@ namespace tsy::profile {
 class SkillInput : public QWidget {
     Q_OBJECT
 public:
-    SkillInput(cells::Container &container, std::function<void(QString)> onAdd, QWidget *parent = nullptr);
+    SkillInput(cells::Container &container, std::function<void(QString, std::vector<kit::TypedText>)> onAdd,
+               QWidget *parent = nullptr);
 
     QLineEdit *field() const { return field_; }
     QCompleter *completer() const { return completer_; }
@@ -31,7 +34,8 @@ private:
     void add(const QString &name);
 
     cells::Container &container_;
-    std::function<void(QString)> onAdd_;
+    // The name to add, and its typed text for the change that sends it.
+    std::function<void(QString, std::vector<kit::TypedText>)> onAdd_;
     QLineEdit *field_;
     QStringListModel *model_;
     QCompleter *completer_;

@@ -55,8 +55,9 @@ SkillsLanguagesCard::SkillsLanguagesCard(cells::Container &container, Profile pr
     auto *body = static_cast<QVBoxLayout *>(body_->layout());
     skillsHeading_ = subheading();
     skills_ = new EntryBox(QStringLiteral("skills"), EntryBox::Flow::wrapping, kit::Spacing::dense, body_);
-    input_ = new SkillInput(container_, [this](QString name) {
-        change([name](std::shared_ptr<engine::EngineClient> client, Profile current) { return updateSkills(client, current.skills, name); });
+    input_ = new SkillInput(container_, [this](QString name, std::vector<kit::TypedText> sends) {
+        change([name](std::shared_ptr<engine::EngineClient> client, Profile current) { return updateSkills(client, current.skills, name); },
+               sends);
     });
     skills_->addTail(input_);
     languagesHeading_ = subheading();

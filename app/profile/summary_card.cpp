@@ -5,6 +5,7 @@
 #include "kit/actions/screen_action.h"
 #include "kit/forms/form_field.h"
 #include "kit/forms/form_parts.h"
+#include "kit/forms/unsent_texts.h"
 #include "kit/layout/layout.h"
 #include "kit/pageparts/icons.h"
 #include "kit/theme/theme.h"
@@ -41,7 +42,7 @@ void SummaryCard::fill(QVBoxLayout *body)
     frame->label()->hide();
     field_ = frame->edit();
     field_->setObjectName(QStringLiteral("summaryText"));
-    field_->setPlainText(profile_.summaryText());
+    frame->setSavedText(profile_.summaryText());
     compose_ = kit::makeButton(kit::ButtonWeight::secondary, body_);
     compose_->setObjectName(QStringLiteral("composeSummary"));
     approve_ = kit::makeButton(kit::ButtonWeight::primary, body_);
@@ -85,7 +86,8 @@ void SummaryCard::compose()
 
 void SummaryCard::approve()
 {
-    change([text = field_->toPlainText()](std::shared_ptr<engine::EngineClient> client, Profile) { return updateSummary(client, text, true); });
+    change([text = field_->toPlainText()](std::shared_ptr<engine::EngineClient> client, Profile) { return updateSummary(client, text, true); },
+           kit::typedTexts({field_}));
 }
 
 } // namespace tsy::profile

@@ -220,7 +220,9 @@ QCoro::Task<> toggleSavedSearch(QWidget *tab, cells::Container *container, Searc
 
 QCoro::Task<std::optional<QString>> askSearchName(QWidget *parent, QString initialText)
 {
-    kit::TextEntryOptions options{.title = text::tx("Enregistrer la recherche", "Save search"), .initialText = initialText};
+    kit::TextEntryOptions options{.title = text::tx("Enregistrer la recherche", "Save search"),
+                                  .initialText = initialText,
+                                  .keep = {.name = QStringLiteral("searchName")}};
     auto asked = kit::askText(parent, std::move(options));
     std::optional<QString> name = co_await std::move(asked);
     if (!name || name->trimmed().isEmpty())

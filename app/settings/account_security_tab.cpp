@@ -190,7 +190,9 @@ void AccountSecurityTab::editDisplayName()
     if (!in)
         return;
     QPointer<AccountSecurityTab> self(this);
-    kit::TextEntryOptions options{.title = text::tx("Nom affiché", "Display name"), .initialText = in->account.displayName};
+    kit::TextEntryOptions options{.title = text::tx("Nom affiché", "Display name"),
+                                  .initialText = in->account.displayName,
+                                  .keep = {.name = QStringLiteral("displayName")}};
     async::spawn(QStringLiteral("edit the display name"), [self, options]() -> QCoro::Task<> {
         if (!self)
             co_return;

@@ -1,6 +1,7 @@
 #include "settings/network_settings_editor.h"
 
 #include "kit/forms/form_parts.h"
+#include "kit/forms/unsent_texts.h"
 #include "kit/layout/layout.h"
 #include "kit/pageparts/styled.h"
 #include "platform/text/text.h"
@@ -31,6 +32,8 @@ NetworkSettingsEditor::NetworkSettingsEditor(NetworkSettings settings, std::func
     auto *proxyLabel = kit::styledLabel({}, &kit::TextStyles::labelLarge);
     proxy_ = new QLineEdit(settings.proxyUrl.value_or(QString()));
     proxy_->setObjectName(QStringLiteral("proxy"));
+    // A proxy address may carry its password: never kept beyond the field.
+    kit::neverKeepText(proxy_);
     proxy_->setPlaceholderText(QStringLiteral("http://proxy.example.org:3128"));
     dataSaver_ = new kit::ToggleSwitch;
     dataSaver_->setObjectName(QStringLiteral("dataSaver"));

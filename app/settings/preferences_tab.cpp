@@ -392,7 +392,8 @@ void PreferencesTab::editReminderOffsets()
                 return std::nullopt;
             return text::tx("Seuls des nombres de jours, séparés par des virgules ou des espaces.",
                             "Only numbers of days, separated by commas or spaces.");
-        }};
+        },
+        .keep = {.name = QStringLiteral("reminderOffsets")}};
     async::spawn(QStringLiteral("edit the reminder offsets"), [self, options]() -> QCoro::Task<> {
         if (!self)
             co_return;

@@ -7,6 +7,7 @@
 #include "kit/dialogs/dialogs.h"
 #include "kit/forms/form_field.h"
 #include "kit/forms/form_parts.h"
+#include "kit/forms/unsent_texts.h"
 #include "kit/layout/layout.h"
 #include "kit/pageparts/async_view.h"
 #include "kit/pageparts/frames.h"
@@ -294,12 +295,13 @@ void SourcesScreen::addSource()
             co_return;
         const QString url = dialog->urlField()->text().trimmed();
         const QString name = dialog->nameField()->text().trimmed();
+        const std::vector<kit::TypedText> typed = kit::typedTexts({dialog.data()});
         dialog->deleteLater();
         if (!self || result != QDialog::Accepted || url.isEmpty())
             co_return;
         cells::Container *container = &self->container_;
         QPointer<SourcesScreen> screen = self;
-        kit::runScreenAction(self, *container, {.what = QStringLiteral("add a source"), .buttons = {self->add_}},
+        kit::runScreenAction(self, *container, {.what = QStringLiteral("add a source"), .buttons = {self->add_}, .sends = typed},
                              [container, screen, url, name]() -> QCoro::Task<> {
                                  auto client = engine::requireEngineClientForScreen(*container);
                                  const int previews = co_await sources::createSource(client, url, name);

@@ -2,6 +2,7 @@
 
 #include "kit/forms/form_field.h"
 #include "kit/forms/form_parts.h"
+#include "kit/forms/unsent_texts.h"
 #include "kit/layout/layout.h"
 #include "kit/pageparts/frames.h"
 #include "kit/pageparts/icons.h"
@@ -78,11 +79,12 @@ OnlineAccountPanel::OnlineAccountPanel(cells::Container &container, QWidget *par
                                     : text::tx("Mot de passe du compte en ligne", "Online account password");
     });
     password_->setObjectName(QStringLiteral("syncPasswordField"));
+    // Codes are never kept beyond their field.
     totp_ = new kit::TextField(
-        [] { return text::tx("Code de double authentification (si activée)", "Two-factor code (if enabled)"); });
+        [] { return text::tx("Code de double authentification (si activée)", "Two-factor code (if enabled)"); }, kit::notKept);
     totp_->setObjectName(QStringLiteral("syncTotpField"));
     totp_->lineEdit()->setInputMethodHints(Qt::ImhDigitsOnly);
-    code_ = new kit::TextField([] { return text::tx("Code reçu par e-mail", "Code received by e-mail"); });
+    code_ = new kit::TextField([] { return text::tx("Code reçu par e-mail", "Code received by e-mail"); }, kit::notKept);
     code_->setObjectName(QStringLiteral("syncCodeField"));
     code_->setHint([] { return text::tx("Collez le code du message.", "Paste the code from the message."); });
     resetNote_ = kit::styledLabel({}, &kit::TextStyles::bodySmall, &kit::ColorScheme::onSurfaceVariant);
@@ -131,11 +133,13 @@ OnlineAccountPanel::OnlineAccountPanel(cells::Container &container, QWidget *par
     connect(link_, &QPushButton::clicked, this, [this, owner] {
         LinkRequest request{serverUrl(), email(), password_->text(), totp_->text()};
         QPointer<QWidget> screen(syncScreenOf(this));
-        runAccountPanelAction(link_, QStringLiteral("link this device"),
-                              [request, owner, screen](std::shared_ptr<engine::EngineClient> client) -> QCoro::Task<> {
-                                  co_await linkOnlineAccount(client, request);
-                                  co_await refreshSyncState(owner, screen, &linkedMessage);
-                              });
+        runAccountPanelAction(
+            link_, QStringLiteral("link this device"),
+            [request, owner, screen](std::shared_ptr<engine::EngineClient> client) -> QCoro::Task<> {
+                co_await linkOnlineAccount(client, request);
+                co_await refreshSyncState(owner, screen, &linkedMessage);
+            },
+            {}, {}, kit::typedTexts({server_, email_}));
     });
     connect(register_, &QPushButton::clicked, this, [this] {
         const QString url = serverUrl(), address = email(), password = password_->text();
@@ -158,7 +162,8 @@ OnlineAccountPanel::OnlineAccountPanel(cells::Container &container, QWidget *par
                                   co_await verifyOnlineEmail(client, request.serverUrl, code);
                                   co_await linkOnlineAccount(client, request);
                                   co_await refreshSyncState(owner, screen, &linkedMessage);
-                              });
+                              },
+                              {}, {}, kit::typedTexts({server_, email_}));
     });
     connect(sendCode_, &QPushButton::clicked, this, [this] {
         const QString url = serverUrl(), address = email();
@@ -252,7 +257,8 @@ void OnlineAccountPanel::refresh()
 }
 
 void OnlineAccountPanel::runAccountPanelAction(QPushButton *button, QString what, kit::EngineTask task,
-                                               std::function<void()> onSuccess, std::function<QString()> message)
+                                               std::function<void()> onSuccess, std::function<QString()> message,
+                                               std::vector<kit::TypedText> sends)
 {
     QPointer<OnlineAccountPanel> self(this);
     kit::runScreenAction(button, container_,
@@ -266,7 +272,8 @@ void OnlineAccountPanel::runAccountPanelAction(QPushButton *button, QString what
                               },
                           .snackbarHost = this,
                           .successText = std::move(message),
-                          .onSuccess = std::move(onSuccess)},
+                          .onSuccess = std::move(onSuccess),
+                          .sends = std::move(sends)},
                          kit::withEngineClient(container_, std::move(task)));
 }
 

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 class QLabel;
 class QPushButton;
@@ -59,7 +60,8 @@ private:
     // Runs one action of the panel under its busy flag (runAccountPanelAction); `button`
     // runs it, so that the text buttons stay free for another while it runs.
     void runAccountPanelAction(QPushButton *button, QString what, kit::EngineTask task,
-                               std::function<void()> onSuccess = {}, std::function<QString()> message = {});
+                               std::function<void()> onSuccess = {}, std::function<QString()> message = {},
+                               std::vector<kit::TypedText> sends = {});
 
     cells::Container &container_;
     Mode mode_ = Mode::link;

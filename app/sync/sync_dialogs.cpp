@@ -89,7 +89,8 @@ SyncCodeDialog::SyncCodeDialog(Options options, QWidget *parent) : QDialog(paren
         field_ = password->lineEdit();
         frame = password;
     } else {
-        auto *text = new kit::TextField([label] { return label; });
+        // Pairing, two-factor and plain codes are never kept beyond their field.
+        auto *text = new kit::TextField([label] { return label; }, kit::notKept);
         field_ = text->lineEdit();
         frame = text;
     }

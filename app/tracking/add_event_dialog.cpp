@@ -4,6 +4,7 @@
 #include "kit/format/formatters.h"
 #include "kit/forms/form_field.h"
 #include "kit/forms/form_parts.h"
+#include "kit/forms/unsent_texts.h"
 #include "kit/layout/layout.h"
 #include "kit/pageparts/styled.h"
 #include "platform/async/async.h"
@@ -142,13 +143,16 @@ NewEvent AddEventDialog::event() const
     return NewEvent{type, title_->text().trimmed(), chosen_, trimmedOrNone(location_->text()), trimmedOrNone(contact_->text())};
 }
 
-QCoro::Task<std::optional<NewEvent>> askNewEvent(QWidget *parent)
+QCoro::Task<std::optional<NewEvent>> askNewEvent(QWidget *parent, std::vector<kit::TypedText> *typed)
 {
     QPointer<AddEventDialog> dialog = new AddEventDialog(parent);
     const int result = co_await async::openAndWait(dialog);
     std::optional<NewEvent> event;
-    if (dialog && result == QDialog::Accepted)
+    if (dialog && result == QDialog::Accepted) {
         event = dialog->event();
+        if (typed)
+            *typed = kit::typedTexts({dialog.data()});
+    }
     delete dialog.data();
     co_return event;
 }

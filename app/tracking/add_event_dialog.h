@@ -3,6 +3,7 @@
 // the dialog open while the title is blank.
 #pragma once
 
+#include "kit/forms/unsent_field.h"
 #include "tracking/tracking_api.h"
 
 #include <QDateTime>
@@ -11,6 +12,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <optional>
+#include <vector>
 
 class QComboBox;
 class QPushButton;
@@ -54,6 +56,7 @@ private:
 };
 
 // The new event's body, or nothing when the dialog was cancelled.
-QCoro::Task<std::optional<NewEvent>> askNewEvent(QWidget *parent);
+// `typed`, when given, gets the typed texts for the action that sends them.
+QCoro::Task<std::optional<NewEvent>> askNewEvent(QWidget *parent, std::vector<kit::TypedText> *typed = nullptr);
 
 } // namespace tsy::tracking

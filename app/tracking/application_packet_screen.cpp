@@ -393,7 +393,8 @@ void ApplicationPacketView::confirmPacketSubmission()
     submitting_ = true;
     submit_->setEnabled(false);
     async::spawn(QStringLiteral("record a submission"), [this, self = QPointer<ApplicationPacketView>(this), applicationId]() -> QCoro::Task<> {
-        auto asked = askSubmissionReference(this);
+        std::vector<kit::TypedText> typed;
+        auto asked = askSubmissionReference(this, &typed);
         const std::optional<QString> reference = co_await std::move(asked);
         if (!self)
             co_return;
@@ -414,6 +415,7 @@ void ApplicationPacketView::confirmPacketSubmission()
         };
         action.invalidate = {&applicationPacketProvider(savedId_)};
         action.successText = [] { return text::tx("Candidature marquée comme soumise", "Application marked as submitted"); };
+        action.sends = typed;
         kit::runScreenAction(run, container_, std::move(action),
                              [c = &container_, saved = savedId_, applicationId, ref = *reference]() -> QCoro::Task<> {
                                  auto client = engine::requireEngineClientForScreen(*c);

@@ -167,10 +167,15 @@ void ChecklistCard::removeItem(int row)
 void ChecklistCard::addItem()
 {
     async::spawn(QStringLiteral("add a checklist item"), [this, self = QPointer<ChecklistCard>(this)]() -> QCoro::Task<> {
-        const auto label = co_await promptText(this, text::tx("Ajouter un élément", "Add an item"));
+        std::vector<kit::TypedText> typed;
+        // Made outside the co_await: g++ 12 destroys a braced temporary argument of one twice.
+        const kit::UnsentField keep{.name = QStringLiteral("newChecklistItem")};
+        auto asked = promptText(this, text::tx("Ajouter un élément", "Add an item"), QString(), keep, &typed);
+        const auto label = co_await std::move(asked);
         if (!self || !label || label->isEmpty())
             co_return;
         auto action = sheet_.action(QStringLiteral("add a checklist item"), add_, add_);
+        action.sends = typed;
         sheet_.run(std::move(action), [c = sheet_.container, saved = sheet_.savedId, text = *label]() -> QCoro::Task<> {
             auto client = engine::requireEngineClientForScreen(*c);
             co_await tracking::createChecklistItem(client, saved, text);

@@ -1,6 +1,7 @@
 #include "tracking/confirm_submission_dialog.h"
 
 #include "kit/forms/form_parts.h"
+#include "kit/forms/unsent_texts.h"
 #include "kit/layout/layout.h"
 #include "kit/pageparts/styled.h"
 #include "platform/async/async.h"
@@ -30,6 +31,7 @@ ConfirmSubmissionDialog::ConfirmSubmissionDialog(QWidget *parent) : QDialog(pare
     field_ = new QLineEdit;
     field_->setObjectName(QStringLiteral("submissionReference"));
     field_->setFixedWidth(kConfirmWidth);
+    kit::keepUnsentText(field_);
     const auto buttons = kit::dialogButtons(this);
     cancel_ = buttons.dismiss;
     cancel_->setObjectName(QStringLiteral("cancelSubmission"));
@@ -54,13 +56,16 @@ ConfirmSubmissionDialog::ConfirmSubmissionDialog(QWidget *parent) : QDialog(pare
     QTimer::singleShot(0, field_, [edit = field_] { edit->setFocus(); });
 }
 
-QCoro::Task<std::optional<QString>> askSubmissionReference(QWidget *parent)
+QCoro::Task<std::optional<QString>> askSubmissionReference(QWidget *parent, std::vector<kit::TypedText> *typed)
 {
     QPointer<ConfirmSubmissionDialog> dialog = new ConfirmSubmissionDialog(parent);
     const int result = co_await async::openAndWait(dialog);
     std::optional<QString> reference;
-    if (dialog && result == QDialog::Accepted)
+    if (dialog && result == QDialog::Accepted) {
         reference = dialog->referenceField()->text().trimmed();
+        if (typed)
+            *typed = kit::typedTexts({dialog.data()});
+    }
     delete dialog.data();
     co_return reference;
 }

@@ -1,13 +1,16 @@
 // The question before a submission is recorded: an optional reference (a confirmation
 // number, a receipt) and Cancel or Confirm. Escape and closing answer as Cancel; the field
-// is made with the dialog and goes with it.
+// is made with the dialog and goes with it, what is typed in it kept until it is recorded.
 #pragma once
+
+#include "kit/forms/unsent_field.h"
 
 #include <QDialog>
 
 #include <qcoro/qcorotask.h>
 
 #include <optional>
+#include <vector>
 
 class QLabel;
 class QLineEdit;
@@ -32,6 +35,7 @@ private:
 };
 
 // The trimmed reference when the user confirmed (possibly empty); nothing otherwise.
-QCoro::Task<std::optional<QString>> askSubmissionReference(QWidget *parent);
+// `typed`, when given, gets the typed texts for the action that sends them.
+QCoro::Task<std::optional<QString>> askSubmissionReference(QWidget *parent, std::vector<kit::TypedText> *typed = nullptr);
 
 } // namespace tsy::tracking

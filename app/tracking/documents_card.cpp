@@ -122,10 +122,16 @@ void DocumentsCard::attach()
         if (!self || !path || path->isEmpty())
             co_return;
         const QString fileName = QFileInfo(*path).fileName();
-        const auto label = co_await promptText(this, text::tx("Libellé du document", "Document label"), proposedLabel(fileName));
+        // Kept per file: another file gets a label of its own.
+        std::vector<kit::TypedText> typed;
+        // Made outside the co_await: g++ 12 destroys a braced temporary argument of one twice.
+        const kit::UnsentField keep{.name = QStringLiteral("documentLabel"), .item = sheet_.savedId + QLatin1Char('/') + fileName};
+        auto prompted = promptText(this, text::tx("Libellé du document", "Document label"), proposedLabel(fileName), keep, &typed);
+        const auto label = co_await std::move(prompted);
         if (!self || !label)
             co_return;
         auto action = sheet_.action(QStringLiteral("attach a file"), attach_, attach_);
+        action.sends = typed;
         sheet_.run(std::move(action), [c = sheet_.container, saved = sheet_.savedId, file = *path, fileName,
                                        given = *label]() -> QCoro::Task<> {
             QFile source(file);

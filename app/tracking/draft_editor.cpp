@@ -143,6 +143,7 @@ GeneratedDocumentEditor::GeneratedDocumentEditor(cells::Container &container, QS
     // Text not saved as a version outlives the editor (closed with its page, or by an engine
     // stop): the editor of the same draft offers it again.
     texts_ = container_.read(kit::unsentTextsProvider);
+    kit::markKeptByScreen(field_, unsentKey());
     connect(field_, &QPlainTextEdit::textChanged, this, [this] {
         if (filling_)
             return;

@@ -101,10 +101,12 @@ void EventsCard::setDone(int row, bool done)
 void EventsCard::addEvent()
 {
     async::spawn(QStringLiteral("add an event"), [this, self = QPointer<EventsCard>(this)]() -> QCoro::Task<> {
-        const auto event = co_await askNewEvent(this);
+        std::vector<kit::TypedText> typed;
+        const auto event = co_await askNewEvent(this, &typed);
         if (!self || !event)
             co_return;
         auto action = sheet_.action(QStringLiteral("add an event"), add_, add_);
+        action.sends = typed;
         sheet_.run(std::move(action), [c = sheet_.container, id = sheet_.applicationId, body = *event]() -> QCoro::Task<> {
             auto client = engine::requireEngineClientForScreen(*c);
             co_await tracking::createEvent(client, id, body);

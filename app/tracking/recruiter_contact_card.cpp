@@ -3,6 +3,7 @@
 #include "engine_connection/engine_client.h"
 #include "kit/forms/form_field.h"
 #include "kit/forms/form_parts.h"
+#include "kit/forms/unsent_texts.h"
 #include "kit/layout/layout.h"
 #include "kit/pageparts/frames.h"
 #include "platform/text/text.h"
@@ -60,6 +61,7 @@ void RecruiterContactCard::save()
     auto action = sheet_.action(QStringLiteral("save the recruiter contact"), this);
     action.buttons = {save_};
     action.message = [] { return text::tx("Contact enregistré.", "Contact saved."); };
+    action.sends = kit::typedTexts({name_, email_, phone_});
     // Sent exactly as typed: an empty field clears what the engine held.
     sheet_.run(std::move(action), [c = sheet_.container, id = sheet_.applicationId, name = name_->text(),
                                    email = email_->text(), phone = phone_->text()]() -> QCoro::Task<> {

@@ -20,6 +20,7 @@ bool runSheetAction(cells::Container &container, SheetAction action, kit::Screen
         run.invalidate.push_back(provider);
     run.successText = action.message;
     run.onSuccess = action.onSuccess;
+    run.sends = action.sends;
     // The runner tells no failure apart from success in `always`: the task notes its end.
     auto succeeded = std::make_shared<bool>(false);
     run.always = [succeeded, onFailure = action.onFailure, always = action.always] {

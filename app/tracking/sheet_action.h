@@ -29,6 +29,7 @@ struct SheetAction {
     std::function<void()> onSuccess = {};
     std::function<void()> onFailure = {}; // after a failure (or a refused start), while the part lives
     std::function<void()> always = {};    // in every outcome, while the part lives
+    std::vector<kit::TypedText> sends = {}; // the typed texts it sends (kit::ScreenAction::sends)
 };
 
 // False, doing nothing, while the same part's previous action still runs (then `onFailure`

@@ -52,7 +52,7 @@ QStringList TagsEditor::with(QStringList tags, const QString &tag)
     return tags;
 }
 
-void TagsEditor::send(QStringList names)
+void TagsEditor::send(QStringList names, std::vector<kit::TypedText> sends)
 {
     std::vector<QAbstractButton *> controls{add_};
     for (auto *chip : chips_)
@@ -62,7 +62,8 @@ void TagsEditor::send(QStringList names)
                                 .part = this,
                                 .savedId = savedId_,
                                 .buttons = controls,
-                                .alsoInvalidate = {&tagsProvider}},
+                                .alsoInvalidate = {&tagsProvider},
+                                .sends = std::move(sends)},
                    [c = &container_, id = savedId_, names]() -> QCoro::Task<> {
                        auto client = engine::requireEngineClientForScreen(*c);
                        co_await tracking::updateTags(client, id, names);
@@ -72,10 +73,14 @@ void TagsEditor::send(QStringList names)
 void TagsEditor::addTag()
 {
     async::spawn(QStringLiteral("add a tag"), [this, self = QPointer<TagsEditor>(this)]() -> QCoro::Task<> {
-        const auto answer = co_await promptText(this, text::tx("Ajouter une étiquette", "Add a tag"));
+        std::vector<kit::TypedText> typed;
+        // Made outside the co_await: g++ 12 destroys a braced temporary argument of one twice.
+        const kit::UnsentField keep{.name = QStringLiteral("newTag")};
+        auto asked = promptText(this, text::tx("Ajouter une étiquette", "Add a tag"), QString(), keep, &typed);
+        const auto answer = co_await std::move(asked);
         if (!self || !answer || answer->isEmpty())
             co_return;
-        send(with(tags_, *answer));
+        send(with(tags_, *answer), typed);
     });
 }
 

@@ -3,12 +3,15 @@
 // opportunity and the user's tag list are fetched again.
 #pragma once
 
+#include "kit/forms/unsent_field.h"
 #include "platform/cells/cells.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+
+#include <vector>
 
 namespace tsy::kit {
 class Chip;
@@ -30,7 +33,7 @@ public:
     static QStringList with(QStringList tags, const QString &tag);
 
 private:
-    void send(QStringList names);
+    void send(QStringList names, std::vector<kit::TypedText> sends = {});
     void addTag();
 
     cells::Container &container_;

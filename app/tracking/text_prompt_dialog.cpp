@@ -1,6 +1,7 @@
 #include "tracking/text_prompt_dialog.h"
 
 #include "kit/forms/form_parts.h"
+#include "kit/forms/unsent_texts.h"
 #include "kit/layout/layout.h"
 #include "kit/pageparts/styled.h"
 #include "platform/async/async.h"
@@ -20,7 +21,8 @@ constexpr int kPromptWidth = 420;
 constexpr int kMaxLines = 5;
 } // namespace
 
-TextPromptDialog::TextPromptDialog(const QString &title, const QString &initialText, QWidget *parent) : QDialog(parent)
+TextPromptDialog::TextPromptDialog(const QString &title, const QString &initialText, kit::UnsentField keep, QWidget *parent)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("TextPromptDialog"));
     setModal(true);
@@ -32,6 +34,10 @@ TextPromptDialog::TextPromptDialog(const QString &title, const QString &initialT
     field_->setTabChangesFocus(true);
     field_->setFixedWidth(kPromptWidth);
     field_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    // The prompts of one page are told apart by their field's name.
+    if (!keep.name.isEmpty())
+        field_->setObjectName(keep.name);
+    kit::keepUnsentText(field_, std::move(keep));
     cancel_ = kit::makeButton(kit::ButtonWeight::text);
     save_ = kit::makeButton(kit::ButtonWeight::primary);
     cancel_->setAutoDefault(false);
@@ -53,13 +59,17 @@ TextPromptDialog::TextPromptDialog(const QString &title, const QString &initialT
     });
 }
 
-QCoro::Task<std::optional<QString>> promptText(QWidget *parent, QString title, QString initialText)
+QCoro::Task<std::optional<QString>> promptText(QWidget *parent, QString title, QString initialText, kit::UnsentField keep,
+                                               std::vector<kit::TypedText> *typed)
 {
-    QPointer<TextPromptDialog> dialog = new TextPromptDialog(title, initialText, parent);
+    QPointer<TextPromptDialog> dialog = new TextPromptDialog(title, initialText, std::move(keep), parent);
     const int result = co_await async::openAndWait(dialog);
     std::optional<QString> text;
-    if (dialog && result == QDialog::Accepted)
+    if (dialog && result == QDialog::Accepted) {
         text = dialog->field()->toPlainText().trimmed();
+        if (typed)
+            *typed = kit::typedTexts({dialog.data()});
+    }
     delete dialog.data();
     co_return text;
 }

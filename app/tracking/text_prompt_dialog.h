@@ -4,12 +4,15 @@
 // the dialog.
 #pragma once
 
+#include "kit/forms/unsent_field.h"
+
 #include <QDialog>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
 
 #include <optional>
+#include <vector>
 
 class QPlainTextEdit;
 class QPushButton;
@@ -19,7 +22,7 @@ namespace tsy::tracking {
 class TextPromptDialog : public QDialog {
     Q_OBJECT
 public:
-    TextPromptDialog(const QString &title, const QString &initialText, QWidget *parent);
+    TextPromptDialog(const QString &title, const QString &initialText, kit::UnsentField keep, QWidget *parent);
     QPlainTextEdit *field() const { return field_; }
     QPushButton *saveButton() const { return save_; }
     QPushButton *cancelButton() const { return cancel_; }
@@ -30,6 +33,9 @@ private:
     QPushButton *save_;
 };
 
-QCoro::Task<std::optional<QString>> promptText(QWidget *parent, QString title, QString initialText = {});
+// Its text is kept until sent, as `keep` says (its name: the field's part of the key); `typed`,
+// when given, gets the text saved, for the action that sends it.
+QCoro::Task<std::optional<QString>> promptText(QWidget *parent, QString title, QString initialText = {},
+                                               kit::UnsentField keep = {}, std::vector<kit::TypedText> *typed = nullptr);
 
 } // namespace tsy::tracking

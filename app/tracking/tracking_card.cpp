@@ -120,7 +120,7 @@ TrackingCard::TrackingCard(cells::Container &container, QWidget *sheet, TrackedO
         const auto chosen = priority_->value();
         if (!chosen)
             return showStored(); // pressing the chosen segment again changes nothing
-        onChange_(SavedItemChange{.priority = *chosen}, priority_);
+        onChange_(SavedItemChange{.priority = *chosen}, priority_, {});
     });
     connect(interest_, &kit::SegmentedChoice::valueChanged, this, &TrackingCard::interestChosen);
     connect(editDeadline_, &QPushButton::clicked, this, &TrackingCard::editDeadline);
@@ -155,16 +155,20 @@ void TrackingCard::interestChosen()
     if (!chosen)
         return showStored();
     if (*chosen != kIneligible) {
-        onChange_(SavedItemChange{.interest = *chosen}, interest_);
+        onChange_(SavedItemChange{.interest = *chosen}, interest_, {});
         return;
     }
     async::spawn(QStringLiteral("mark as not eligible"), [this, self = QPointer<TrackingCard>(this)]() -> QCoro::Task<> {
-        const auto reason = co_await promptText(this, text::tx("Raison (facultatif)", "Reason (optional)"));
+        std::vector<kit::TypedText> typed;
+        // Made outside the co_await: g++ 12 destroys a braced temporary argument of one twice.
+        const kit::UnsentField keep{.name = QStringLiteral("ineligibleReason")};
+        auto asked = promptText(this, text::tx("Raison (facultatif)", "Reason (optional)"), QString(), keep, &typed);
+        const auto reason = co_await std::move(asked);
         if (!self)
             co_return;
         if (!reason)
             co_return showStored();
-        onChange_(ineligibleChange(*reason), interest_);
+        onChange_(ineligibleChange(*reason), interest_, typed);
     });
 }
 
@@ -174,7 +178,7 @@ void TrackingCard::editDeadline()
         const auto day = co_await kit::pickDate(this, deadlineRequest());
         if (!self || !day)
             co_return;
-        onChange_(deadlineChange(*day), editDeadline_);
+        onChange_(deadlineChange(*day), editDeadline_, {});
     });
 }
 

@@ -4,12 +4,14 @@
 // runs); the card shows the stored values again when a change fails.
 #pragma once
 
+#include "kit/forms/unsent_field.h"
 #include "platform/cells/cells.h"
 #include "tracking/tracking_api.h"
 
 #include <QFrame>
 
 #include <functional>
+#include <vector>
 
 class QLabel;
 class QPushButton;
@@ -25,7 +27,8 @@ class TagsEditor;
 class TrackingCard : public QFrame {
     Q_OBJECT
 public:
-    using ChangeHandler = std::function<void(SavedItemChange change, QWidget *control)>;
+    // `sends`: the typed texts the change sends (a reason).
+    using ChangeHandler = std::function<void(SavedItemChange change, QWidget *control, std::vector<kit::TypedText> sends)>;
     TrackingCard(cells::Container &container, QWidget *sheet, TrackedOpportunity saved, ChangeHandler onChange,
                  QWidget *parent = nullptr);
 

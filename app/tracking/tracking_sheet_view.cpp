@@ -188,7 +188,9 @@ StatusCard *TrackingSheetView::makeStatusCard()
 TrackingCard *TrackingSheetView::makeTrackingCard()
 {
     return new TrackingCard(container_, this, saved_,
-                            [this](SavedItemChange change, QWidget *control) { changeSavedItem(std::move(change), control); });
+                            [this](SavedItemChange change, QWidget *control, std::vector<kit::TypedText> sends) {
+                                changeSavedItem(std::move(change), control, std::move(sends));
+                            });
 }
 
 void TrackingSheetView::setRecords(const TrackedOpportunity &saved, const ApplicationRecord &application)
@@ -250,9 +252,10 @@ void TrackingSheetView::changeApplicationStatus(const QString &code)
     });
 }
 
-void TrackingSheetView::changeSavedItem(SavedItemChange change, QWidget *control)
+void TrackingSheetView::changeSavedItem(SavedItemChange change, QWidget *control, std::vector<kit::TypedText> sends)
 {
     auto action = context().action(QStringLiteral("change the tracking"), control);
+    action.sends = std::move(sends);
     QPointer<TrackingCard> card = tracking_;
     action.onFailure = [card] {
         if (card)

@@ -66,7 +66,7 @@ private:
     StatusCard *makeStatusCard();
     TrackingCard *makeTrackingCard();
     void changeApplicationStatus(const QString &code);
-    void changeSavedItem(SavedItemChange change, QWidget *control);
+    void changeSavedItem(SavedItemChange change, QWidget *control, std::vector<kit::TypedText> sends);
     void toggleArchived();
     void stopTracking();
     void applyTexts();

@@ -1,6 +1,7 @@
 // How a workspace's actions run, and the one-time read of a cell an action needs first.
 #pragma once
 
+#include "kit/forms/unsent_field.h"
 #include "platform/cells/cells.h"
 
 #include <QObject>
@@ -10,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QWidget;
 
@@ -23,9 +25,10 @@ using WorkspaceTask = std::function<QCoro::Task<>(std::shared_ptr<engine::Engine
 
 // Runs `task` with the client of now (no engine: the error is shown), then reads the
 // workspace and the lists again, so the list under the detail is never stale. A failure is
-// the catalogue's text in an error snackbar and refreshes nothing. Never fails.
+// the catalogue's text in an error snackbar and refreshes nothing. Never fails. `sends`: the
+// typed texts it sends (kit::ScreenAction::sends).
 bool runWorkspaceAction(QWidget *screen, cells::Container &container, QString workspaceId, WorkspaceTask task,
-                        std::function<void()> onSuccess = {});
+                        std::function<void()> onSuccess = {}, std::vector<kit::TypedText> sends = {});
 
 // Calls `then` once with the cell's value as soon as it has settled (data or error), while
 // `owner` lives; the cell is watched until then.

@@ -7,6 +7,7 @@
 #include "kit/format/formatters.h"
 #include "kit/forms/form_field.h"
 #include "kit/forms/form_parts.h"
+#include "kit/forms/unsent_texts.h"
 #include "kit/layout/layout.h"
 #include "kit/navigation/locations.h"
 #include "kit/navigation/navigation.h"
@@ -273,7 +274,8 @@ void WorkspaceDetailScreen::addNote()
         [field] {
             if (field)
                 field->edit()->clear();
-        });
+        },
+        kit::typedTexts({note_}));
 }
 
 void WorkspaceDetailScreen::toggleArchived()

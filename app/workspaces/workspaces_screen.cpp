@@ -6,6 +6,7 @@
 #include "kit/dialogs/dialogs.h"
 #include "kit/format/formatters.h"
 #include "kit/forms/form_parts.h"
+#include "kit/forms/unsent_texts.h"
 #include "kit/layout/layout.h"
 #include "kit/navigation/locations.h"
 #include "kit/navigation/navigation.h"
@@ -164,9 +165,11 @@ void WorkspacesScreen::askNewWorkspace(std::vector<WorkspaceTemplate> templates)
         QPointer<NewWorkspaceDialog> dialog = new NewWorkspaceDialog(templates, self);
         const int result = co_await async::openAndWait(dialog);
         std::optional<QString> name, code;
+        std::vector<kit::TypedText> typedTexts;
         if (dialog && result == QDialog::Accepted) {
             name = dialog->name();
             code = dialog->templateCode();
+            typedTexts = kit::typedTexts({dialog.data()});
         }
         delete dialog.data();
         if (!self)
@@ -178,7 +181,8 @@ void WorkspacesScreen::askNewWorkspace(std::vector<WorkspaceTemplate> templates)
         auto created = std::make_shared<QString>();
         kit::runScreenAction(self, *container,
                              {.what = QStringLiteral("create a workspace"),
-                              .onSuccess = [container, created] { kit::pushOver(*container, kit::locations::workspace(*created)); }},
+                              .onSuccess = [container, created] { kit::pushOver(*container, kit::locations::workspace(*created)); },
+                              .sends = typedTexts},
                              [container, typed, code, created]() -> QCoro::Task<> {
                                  auto client = engine::requireEngineClientForScreen(*container);
                                  *created = co_await workspaces::createWorkspace(client, typed, code);

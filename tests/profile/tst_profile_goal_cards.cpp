@@ -7,6 +7,7 @@
 #include "profile/summary_card.h"
 
 #include "kit/dialogs/dialogs.h"
+#include "kit/forms/unsent_texts.h"
 #include "kit/navigation/locations.h"
 #include "kit/widgets/chip.h"
 #include "profile_store.h"
@@ -17,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTextCursor>
 #include <QToolButton>
 #include <QtTest>
 
@@ -254,6 +256,38 @@ private Q_SLOTS:
         QTRY_COMPARE(page->objectives()->customChips().size(), 1);
         QCOMPARE(f.page<ProfileScreen>()->page()->summary()->field()->toPlainText(), QStringLiteral("Being written"));
         QCOMPARE(card->approveButton()->text(), QStringLiteral("Approve this summary"));
+    }
+
+    // A summary edited and not approved yet outlives an engine restart (the signed-in frame
+    // and its pages built again): it comes back over the stored one, with the notice. Once
+    // approved, it is no longer kept.
+    void editedSummaryOutlivesAnEngineRestart()
+    {
+        CardsFixture f;
+        f.replace(R"({"general":{"summary_text":"Stored"}})");
+        ProfilePage *page = f.open();
+        QVERIFY(page);
+        QPlainTextEdit *field = page->summary()->field();
+        field->setFocus();
+        field->moveCursor(QTextCursor::End);
+        QTest::keyClicks(field, QStringLiteral(", then edited"));
+        f.engineGone();
+        QVERIFY(testing::waitUntil([&] { return f.location() == kit::locations::startup(); }));
+        f.engineBackAndSignIn();
+        page = f.open();
+        QVERIFY(page);
+        SummaryCard *card = page->summary();
+        QCOMPARE(card->field()->toPlainText(), QStringLiteral("Stored, then edited"));
+        auto *notice = card->findChild<kit::RestoredTextNotice *>();
+        QVERIFY(notice);
+        QVERIFY(notice->isVisible());
+        QCOMPARE(card->approveButton()->text(), QStringLiteral("Approve this summary"));
+
+        card->approveButton()->click();
+        QTRY_COMPARE(f.count("PUT", QStringLiteral("/profile/summary")), 1);
+        QCOMPARE(f.bodies("PUT", QStringLiteral("/profile/summary"))[0], parsed(R"({"text":"Stored, then edited","approved":true})"));
+        QTRY_VERIFY(f.container->read(kit::unsentTextsProvider)->empty());
+        QTRY_VERIFY(notice->isHidden());
     }
 
     void completenessAsRead_data()

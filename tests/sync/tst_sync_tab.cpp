@@ -6,6 +6,7 @@
 #include "sync/sync_tab.h"
 
 #include "kit/forms/form_field.h"
+#include "kit/forms/unsent_texts.h"
 #include "kit/pageparts/frames.h"
 #include "settings/settings_screen.h"
 
@@ -83,6 +84,47 @@ private Q_SLOTS:
         QCOMPARE(pairing->codeLabel()->accessibleName(), QStringLiteral("Pairing code"));
         QVERIFY(!panel());
         QCOMPARE(f->tab()->findChildren<kit::SectionCard *>().size(), 2);
+    }
+
+    // What is typed in the account form outlives an engine restart (the signed-in frame and its
+    // pages built again), offered again with the notice; the password and the two-factor code
+    // are never kept. Once the device is linked, nothing of it is kept.
+    void accountFormOutlivesAnEngineRestart()
+    {
+        f->addSyncAccount(QStringLiteral("a@b.c"), QStringLiteral("pw"));
+        QVERIFY(f->openSyncTab());
+        const std::vector<std::pair<kit::TextField *, QString>> typed{{panel()->serverField(), QStringLiteral("https://s.example")},
+                                                                       {panel()->emailField(), QStringLiteral("a@b.c")},
+                                                                       {panel()->passwordField(), QStringLiteral("pw")},
+                                                                       {panel()->totpField(), QStringLiteral("123456")}};
+        for (const auto &[field, text] : typed) {
+            field->lineEdit()->setFocus();
+            QTest::keyClicks(field->lineEdit(), text);
+        }
+        auto texts = f->container->read(kit::unsentTextsProvider);
+        QCOMPARE(texts->size(), std::size_t(2));
+        f->engineGone();
+        QVERIFY(waitUntil([&] { return f->location() == kit::locations::startup(); }, SyncFixture::kPatience));
+        f->engineBackAndSignIn();
+        QVERIFY(f->show(kit::locations::settings(4)));
+        QVERIFY(waitUntil([&] { return f->tab() && f->tab()->view()->shown() == kit::AsyncView::Shown::Data && panel(); },
+                          SyncFixture::kPatience));
+        for (kit::TextField *field : {panel()->serverField(), panel()->emailField()}) {
+            auto *notice = field->findChild<kit::RestoredTextNotice *>();
+            QVERIFY(notice);
+            QVERIFY(notice->isVisible());
+        }
+        QCOMPARE(panel()->serverField()->text(), QStringLiteral("https://s.example"));
+        QCOMPARE(panel()->emailField()->text(), QStringLiteral("a@b.c"));
+        QVERIFY(panel()->passwordField()->text().isEmpty());
+        QVERIFY(panel()->totpField()->text().isEmpty());
+        const auto kept = kit::keptTextFields(panel());
+        QCOMPARE(kept.size(), std::size_t(2));
+
+        type(panel()->passwordField(), QStringLiteral("pw"));
+        f->click(panel()->linkButton());
+        QVERIFY(waitUntil([&] { return f->snackbarSays(QStringLiteral("Device linked to the online account.")); }, SyncFixture::kPatience));
+        QVERIFY(texts->empty());
     }
 
     // The filled buttons wait for an address and an e-mail that are not blank.

@@ -5,6 +5,7 @@
 #include "workspaces/workspaces_api.h"
 
 #include "kit/forms/form_field.h"
+#include "kit/forms/unsent_texts.h"
 #include "kit/pageparts/async_view.h"
 #include "kit/pageparts/frames.h"
 #include "kit/pageparts/icons.h"
@@ -250,6 +251,40 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return noteRows().size() == 2; }, kPatience));
         QCOMPARE(bodyText(f->bodies("POST", QStringLiteral("/workspaces/ws-1/notes")).back()), QStringLiteral(R"({"body":"hi"})"));
         QVERIFY(f->detail()->noteField()->edit()->toPlainText().isEmpty());
+    }
+
+    // A note typed and not added yet comes back when its workspace's page is left and shown
+    // again, with the notice; another workspace's field stays empty; once added, it is not
+    // offered again.
+    void unsentNoteComesBack()
+    {
+        const QString typed = QStringLiteral("Call Orange on Monday");
+        const auto openDetail = [&](const QString &id) {
+            return f->show(*kit::locations::workspace(id)) && waitUntil([&] { return f->detail() && f->detail()->page(); }, kPatience);
+        };
+        QVERIFY(f->openWorkspace(QStringLiteral("ws-1")));
+        f->detail()->noteField()->edit()->setFocus();
+        QTest::keyClicks(f->detail()->noteField()->edit(), typed);
+        QVERIFY(f->show(kit::locations::workspaces()));
+        QVERIFY(openDetail(QStringLiteral("ws-2")));
+        QVERIFY(f->detail()->noteField()->text().isEmpty());
+        QVERIFY(!f->detail()->findChild<kit::RestoredTextNotice *>());
+
+        QVERIFY(openDetail(QStringLiteral("ws-1")));
+        kit::MultiLineField *field = f->detail()->noteField();
+        QCOMPARE(field->text(), typed);
+        auto *notice = field->findChild<kit::RestoredTextNotice *>();
+        QVERIFY(notice);
+        QVERIFY(notice->isVisible());
+        QCOMPARE(kit::keptTextFields(f->detail()), std::vector<QWidget *>{field->edit()});
+
+        f->click(f->detail()->addNoteButton());
+        QVERIFY(waitUntil([&] { return f->count("POST", QStringLiteral("/workspaces/ws-1/notes")) == 1; }, kPatience));
+        QVERIFY(waitUntil([&] { return f->container->read(kit::unsentTextsProvider)->empty(); }, kPatience));
+        QVERIFY(f->show(kit::locations::workspaces()));
+        QVERIFY(openDetail(QStringLiteral("ws-1")));
+        QVERIFY(f->detail()->noteField()->text().isEmpty());
+        QVERIFY(!f->detail()->findChild<kit::RestoredTextNotice *>());
     }
 
     // Share: "Stop sharing" only for a workspace shared now; it sends no organisation and

@@ -11,6 +11,7 @@
 #include "kit/dialogs/dialogs.h"
 #include "kit/errors/error_message.h"
 #include "kit/forms/form_parts.h"
+#include "kit/forms/unsent_texts.h"
 
 #include <QAbstractButton>
 #include <QPointer>
@@ -170,6 +171,8 @@ QCoro::Task<> runAction(QPointer<QWidget> screen, QPointer<cells::Container> con
     if (!failure) {
         if (interrupted)
             interrupted->engineAnswered();
+        if (container && !action.sends.empty())
+            textsSent(*container->read(unsentTextsProvider), action.sends);
         if (container)
             for (const auto *provider : action.invalidate)
                 container->invalidate(*provider);

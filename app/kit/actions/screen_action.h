@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine_connection/queued_operation.h"
+#include "kit/forms/unsent_field.h"
 #include "platform/cells/cells.h"
 
 #include <QPointer>
@@ -55,6 +56,9 @@ struct ScreenAction {
     std::function<QString()> successText = {};          // a message snackbar on success, when given
     std::function<void()> onSuccess = {};               // after the invalidation, while the screen lives
     std::function<void()> always = {};                  // in every outcome, while the screen lives
+    // The typed texts it sends (kit::typedTexts of its fields, taken as it starts): no longer
+    // kept once it succeeds, even when the screen has gone; kept after a failure.
+    std::vector<TypedText> sends = {};
     // Offered by the connection dialog besides running the action again.
     std::function<QCoro::Task<>()> localFallback = {};
     std::function<QCoro::Task<engine::QueuedOperation>()> queue = {};

@@ -1,4 +1,5 @@
 #include "kit/dialogs/dialogs.h"
+#include "kit/forms/unsent_texts.h"
 #include "kit/layout/layout.h"
 #include "kit/a11y/accessibility.h"
 
@@ -49,6 +50,8 @@ ConfirmDialog::ConfirmDialog(const QString &title, const QString &message, const
         word_ = new QLineEdit(content);
         word_->setPlaceholderText(*options.requiredWord);
         word_->setAccessibleName(*options.requiredWord);
+        // A confirmation, not a text that is sent.
+        neverKeepText(word_);
         contentColumn->addWidget(word_);
     }
     column->addWidget(content);

@@ -1,6 +1,7 @@
 #include "kit/dialogs/text_entry_dialog.h"
 
 #include "kit/forms/form_parts.h"
+#include "kit/forms/unsent_texts.h"
 #include "kit/layout/layout.h"
 #include "kit/pageparts/styled.h"
 #include "platform/async/async.h"
@@ -23,6 +24,8 @@ TextEntryDialog::TextEntryDialog(TextEntryOptions options, QWidget *parent) : QD
     field_ = new QLineEdit(options_.initialText);
     field_->setAccessibleName(options_.title);
     field_->setMinimumWidth(360);
+    field_->setObjectName(options_.keep.name);
+    keepUnsentText(field_, options_.keep);
     auto *help = styledLabel(options_.helpText, &TextStyles::bodySmall, &ColorScheme::onSurfaceVariant);
     help->setWordWrap(true);
     help->setVisible(!options_.helpText.isEmpty());

@@ -1,7 +1,10 @@
 // A dialog that asks for one line of text: a title, the field (prefilled and focused),
 // an optional help line, Cancel and Save. The caller gets the text, or nothing when the
-// user cancelled; the dialog and the text it held are gone by then.
+// user cancelled; the dialog is gone by then, and what was typed is kept as `keep` says
+// (kit/forms/unsent_texts.h): the dialog of the same name on the same page offers it again.
 #pragma once
+
+#include "kit/forms/unsent_field.h"
 
 #include <QDialog>
 #include <QString>
@@ -25,6 +28,8 @@ struct TextEntryOptions {
     bool enterSaves = true;
     // Checked on Save: an error text keeps the dialog open and shows it under the field.
     std::function<std::optional<QString>(const QString &)> validate = {};
+    // The field's name in the key of its kept text (the dialogs of one page differ by it).
+    UnsentField keep = {.name = QStringLiteral("text")};
 };
 
 class TextEntryDialog : public QDialog {

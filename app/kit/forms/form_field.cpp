@@ -1,5 +1,6 @@
 #include "kit/forms/form_field.h"
 
+#include "kit/forms/unsent_texts.h"
 #include "platform/text/text.h"
 #include "kit/a11y/accessibility.h"
 #include "kit/pageparts/icons.h"
@@ -129,13 +130,29 @@ void FieldFrame::showError(const QString &error)
 
 QString FieldFrame::errorText() const { return error_->isHidden() ? QString() : error_->text(); }
 
-TextField::TextField(std::function<QString()> label, QWidget *parent) : TextField(std::move(label), new QLineEdit, parent) {}
+detail::KeptFieldParts FieldFrame::keptParts()
+{
+    return {.placeNotice = [this](QWidget *notice) { static_cast<QVBoxLayout *>(layout())->insertWidget(0, notice); },
+            .name = [this] { return objectName(); },
+            .frame = this};
+}
 
-TextField::TextField(std::function<QString()> label, QLineEdit *edit, QWidget *parent)
+
+TextField::TextField(std::function<QString()> label, QWidget *parent) : TextField(std::move(label), UnsentField{}, parent) {}
+
+TextField::TextField(std::function<QString()> label, UnsentField keep, QWidget *parent)
+    : TextField(std::move(label), new QLineEdit, std::move(keep), parent)
+{
+}
+
+TextField::TextField(std::function<QString()> label, QLineEdit *edit, UnsentField keep, QWidget *parent)
     : FieldFrame(std::move(label), edit, parent), edit_(edit)
 {
     edit_->setMinimumHeight(40);
+    detail::keepUnsentText(edit_, std::move(keep), keptParts());
 }
+
+void TextField::setSavedText(const QString &text) { kit::setSavedText(edit_, text); }
 
 namespace {
 constexpr int leadingIconSize = 20;
@@ -172,7 +189,8 @@ bool TextField::eventFilter(QObject *watched, QEvent *event)
     return FieldFrame::eventFilter(watched, event);
 }
 
-PasswordField::PasswordField(std::function<QString()> label, QWidget *parent) : TextField(std::move(label), parent)
+// A password is never kept beyond its widget.
+PasswordField::PasswordField(std::function<QString()> label, QWidget *parent) : TextField(std::move(label), notKept, parent)
 {
     edit_->setEchoMode(QLineEdit::Password);
     setLeadingIcon(icons::lock);
@@ -213,13 +231,22 @@ void PasswordField::refreshToggle()
 }
 
 MultiLineField::MultiLineField(std::function<QString()> label, int minLines, int maxLines, QWidget *parent)
-    : MultiLineField(std::move(label), new QPlainTextEdit, minLines, maxLines, parent)
+    : MultiLineField(std::move(label), minLines, maxLines, UnsentField{}, parent)
 {
 }
 
-MultiLineField::MultiLineField(std::function<QString()> label, QPlainTextEdit *edit, int minLines, int maxLines, QWidget *parent)
+MultiLineField::MultiLineField(std::function<QString()> label, int minLines, int maxLines, UnsentField keep, QWidget *parent)
+    : MultiLineField(std::move(label), new QPlainTextEdit, minLines, maxLines, std::move(keep), parent)
+{
+}
+
+void MultiLineField::setSavedText(const QString &text) { kit::setSavedText(edit_, text); }
+
+MultiLineField::MultiLineField(std::function<QString()> label, QPlainTextEdit *edit, int minLines, int maxLines,
+                               UnsentField keep, QWidget *parent)
     : FieldFrame(std::move(label), edit, parent), edit_(edit), minLines_(minLines), maxLines_(maxLines)
 {
+    detail::keepUnsentText(edit_, std::move(keep), keptParts());
     edit_->setTabChangesFocus(true);
     edit_->setInputMethodHints(Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
     edit_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

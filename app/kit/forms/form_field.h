@@ -1,6 +1,11 @@
-// The labelled text fields of the sign-in forms: a label, the input, and an error
-// line under it that validate() fills. Validation runs only when a form is submitted.
+// The labelled text fields of the forms: a label, the input, and an error line under it
+// that validate() fills. Validation runs only when a form is submitted.
+// What is typed into them is kept until it is sent (kit/forms/unsent_texts.h): their key is
+// the page's route and item and the field's object name, or what `UnsentField` gives; a
+// password field, and any given `kit::notKept`, keeps nothing.
 #pragma once
+
+#include "kit/forms/unsent_field.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -16,6 +21,9 @@ class QToolButton;
 
 namespace tsy::kit {
 
+namespace detail {
+struct KeptFieldParts;
+}
 struct Icon;
 class IconGlyph;
 
@@ -59,6 +67,8 @@ public:
 
 protected:
     virtual QString currentText() const = 0;
+    // Where the field's kept-text notice goes (above its label) and its name in the key.
+    detail::KeptFieldParts keptParts();
 
 private:
     void showError(const QString &error);
@@ -75,8 +85,11 @@ class TextField : public FieldFrame {
     Q_OBJECT
 public:
     TextField(std::function<QString()> label, QWidget *parent = nullptr);
+    TextField(std::function<QString()> label, UnsentField keep, QWidget *parent = nullptr);
     QLineEdit *lineEdit() const { return edit_; }
     QString text() const { return edit_->text(); }
+    // What the item holds, put in as no typing (kit::setSavedText).
+    void setSavedText(const QString &text);
     // The glyph drawn at the start of the input, inside its frame.
     void setLeadingIcon(Icon icon);
     IconGlyph *leadingIcon() const { return leading_; }
@@ -87,7 +100,7 @@ protected:
     QLineEdit *edit_;
 
 private:
-    TextField(std::function<QString()> label, QLineEdit *edit, QWidget *parent);
+    TextField(std::function<QString()> label, QLineEdit *edit, UnsentField keep, QWidget *parent);
     void placeLeadingIcon();
     IconGlyph *leading_ = nullptr;
 };
@@ -111,14 +124,18 @@ class MultiLineField : public FieldFrame {
     Q_OBJECT
 public:
     MultiLineField(std::function<QString()> label, int minLines, int maxLines, QWidget *parent = nullptr);
+    MultiLineField(std::function<QString()> label, int minLines, int maxLines, UnsentField keep, QWidget *parent = nullptr);
     QPlainTextEdit *edit() const { return edit_; }
     QString text() const { return edit_->toPlainText(); }
+    // What the item holds, put in as no typing (kit::setSavedText).
+    void setSavedText(const QString &text);
 
 protected:
     QString currentText() const override { return edit_->toPlainText(); }
 
 private:
-    MultiLineField(std::function<QString()> label, QPlainTextEdit *edit, int minLines, int maxLines, QWidget *parent);
+    MultiLineField(std::function<QString()> label, QPlainTextEdit *edit, int minLines, int maxLines, UnsentField keep,
+                   QWidget *parent);
     void fitHeight();
     QPlainTextEdit *edit_;
     int minLines_;

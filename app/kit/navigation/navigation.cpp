@@ -1,5 +1,7 @@
 #include "kit/navigation/navigation.h"
 
+#include "kit/forms/unsent_texts.h"
+
 #include <map>
 #include <stdexcept>
 
@@ -42,7 +44,16 @@ ScreenArgs screenArgsFor(cells::Container &container, const router::RouteMatch &
     return args;
 }
 
-void registerScreen(const QString &pattern, ScreenFactory factory) { registry()[pattern] = std::move(factory); }
+void registerScreen(const QString &pattern, ScreenFactory factory)
+{
+    // What is typed on the screen is kept under its route and item (kit/forms/unsent_texts.h).
+    registry()[pattern] = [pattern, factory = std::move(factory)](const ScreenArgs &args) -> QWidget * {
+        QWidget *page = factory(args);
+        if (page && args.container)
+            setUnsentScope(page, *args.container, pattern, args.id);
+        return page;
+    };
+}
 
 const ScreenFactory *registeredScreen(const QString &pattern)
 {
