@@ -3,6 +3,9 @@
 // opportunities, notes, archiving, deletion, and filing an opportunity from its detail.
 // A list set through the opportunity double's "workspaces/set" control answers the
 // detail's "Add to a workspace" as it is.
+//
+// Controls (POST /__control/<action>, JSON body):
+//   workspaces/add  {"name"}: a workspace of the open profile, as POST /workspaces makes it; {"id"}
 #include "answer_json.h"
 #include "opportunity_store.h"
 #include "search_store.h"
@@ -187,16 +190,17 @@ const RouteSet workspacesRoutes{"workspaces", [](EngineDouble &d) {
             }));
     d.route("GET", api + "/templates",
             session([](WorkspacesDouble &s, const Request &) { return Response::json(json::object{{"items", s.templates}}); }));
-    d.route("POST", api, session([](WorkspacesDouble &s, const Request &r) {
-                const json::object body = bodyOf(r);
-                WorkspacesDouble::Workspace w{.id = s.newWorkspaceId(), .name = textAt(body, "name"),
-                                              .updatedAt = nowText()};
-                if (const auto *t = body.if_contains("template_code"); t && t->is_string())
-                    w.templateCode = textAt(body, "template_code");
-                const QString id = w.id;
-                s.workspaces.push_back(std::move(w));
-                return Response::json(json::object{{"id", jsonText(id)}}, 201);
-            }));
+    const auto create = [](WorkspacesDouble &s, const Request &r) {
+        const json::object body = bodyOf(r);
+        WorkspacesDouble::Workspace w{.id = s.newWorkspaceId(), .name = textAt(body, "name"), .updatedAt = nowText()};
+        if (const auto *t = body.if_contains("template_code"); t && t->is_string())
+            w.templateCode = textAt(body, "template_code");
+        const QString id = w.id;
+        s.workspaces.push_back(std::move(w));
+        return Response::json(json::object{{"id", jsonText(id)}}, 201);
+    };
+    d.route("POST", api, session(create));
+    d.control(QStringLiteral("workspaces/add"), [double_, create](const Request &r) { return create(double_->data<WorkspacesDouble>(), r); });
     d.route("GET", api + "/{id}", session([withWorkspace, double_](WorkspacesDouble &s, const Request &r) {
                 return withWorkspace(s, r, [&](WorkspacesDouble::Workspace &w) {
                     return Response::json(s.detail(w, double_->data<SearchDouble>()));
