@@ -33,17 +33,17 @@ class TestProfilesDouble : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     // Ada's AI settings, provider, CV, profile, rules and workspace stay hers: Bob, signing in on
-    // the same double, starts from a fresh profile; Ada finds hers again, without Bob's CV.
+    // the same double, starts from a fresh profile; Ada finds hers again, without CV of Bob.
     void eachProfileKeepsItsOwn()
     {
         SignedInDouble d;
         d.server.data<AuthDouble>().addProfile(QStringLiteral("bob@example.org"), QStringLiteral("Bob"), QStringLiteral("pw-bob-123"));
         QCOMPARE(d.call("PUT", QStringLiteral("/ai/settings"), R"({"enabled":true})").status, 200);
         QCOMPARE(d.call("POST", QStringLiteral("/ai/providers"), R"({"kind":"mistral","display_name":"Mine","model":"m"})").status, 201);
-        QCOMPARE(d.call("POST", QStringLiteral("/cv/documents"), R"({"title":"Ada's CV","source":"blank"})").status, 201);
+        QCOMPARE(d.call("POST", QStringLiteral("/cv/documents"), R"({"title":"CV of Ada","source":"blank"})").status, 201);
         QCOMPARE(d.call("PUT", QStringLiteral("/profile/general"), R"({"full_name":"Ada Lovelace"})").status, 200);
         QCOMPARE(d.call("PUT", QStringLiteral("/automation/rules"), R"({"daily_cap":2})").status, 200);
-        QCOMPARE(d.call("POST", QStringLiteral("/workspaces"), R"({"name":"Ada's"})").status, 201);
+        QCOMPARE(d.call("POST", QStringLiteral("/workspaces"), R"({"name":"Of Ada"})").status, 201);
         const std::size_t workspaces = itemsAt(d, QStringLiteral("/workspaces"));
 
         signInAs(d, "bob@example.org", "pw-bob-123");
@@ -53,7 +53,7 @@ private Q_SLOTS:
         QVERIFY(d.call("GET", QStringLiteral("/profile")).object()["general"].as_object().empty());
         QVERIFY(d.call("GET", QStringLiteral("/automation/rules")).object()["daily_cap"] != json::value(2));
         QCOMPARE(itemsAt(d, QStringLiteral("/workspaces")), workspaces - 1);
-        QCOMPARE(d.call("POST", QStringLiteral("/cv/documents"), R"({"title":"Bob's CV","source":"blank"})").status, 201);
+        QCOMPARE(d.call("POST", QStringLiteral("/cv/documents"), R"({"title":"CV of Bob","source":"blank"})").status, 201);
 
         signInAs(d, "ada@example.org", "pw-123456");
         QCOMPARE(d.call("GET", QStringLiteral("/ai/settings")).object()["enabled"], json::value(true));
@@ -61,7 +61,7 @@ private Q_SLOTS:
                  QStringLiteral("Mine"));
         const auto cvs = d.call("GET", QStringLiteral("/cv/documents")).object()["items"].as_array();
         QCOMPARE(cvs.size(), std::size_t(1));
-        QCOMPARE(text(cvs.at(0).as_object().at("title")), QStringLiteral("Ada's CV"));
+        QCOMPARE(text(cvs.at(0).as_object().at("title")), QStringLiteral("CV of Ada"));
         QCOMPARE(text(d.call("GET", QStringLiteral("/profile")).object()["general"].as_object()["full_name"]), QStringLiteral("Ada Lovelace"));
         QCOMPARE(d.call("GET", QStringLiteral("/automation/rules")).object()["daily_cap"], json::value(2));
         QCOMPARE(itemsAt(d, QStringLiteral("/workspaces")), workspaces);

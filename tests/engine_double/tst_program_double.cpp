@@ -236,7 +236,8 @@ private Q_SLOTS:
         QCOMPARE(get(QStringLiteral("/automation/rules")).at("daily_cap"), json::value(3));
         QCOMPARE(get(QStringLiteral("/sync/status")).at("paired"), json::value(true));
         bool found = false;
-        for (const auto &o : get(QStringLiteral("/orgs")).at("items").as_array())
+        const auto organisations = get(QStringLiteral("/orgs"));
+        for (const auto &o : organisations.at("items").as_array())
             found = found || textOf(o.as_object(), "id") == organisationId;
         QVERIFY(found);
         // The ids given before are not given again.

@@ -201,8 +201,8 @@ private Q_SLOTS:
         QTest::newRow("SMTP test") << QByteArray("POST") << "/smtp/test" << QByteArray() << "smtp_send" << "";
         QTest::newRow("automation run now") << QByteArray("POST") << "/automation/run-now" << QByteArray() << "autonomous_submission" << "assisted_mode";
         QTest::newRow("sync now") << QByteArray("POST") << "/sync/run" << QByteArray() << "sync" << "";
-        QTest::newRow("sync link") << QByteArray("POST") << "/sync/account/link" << QByteArray(R"({"server_url":"https://s.example"})") << "sync" << "";
-        QTest::newRow("sync register") << QByteArray("POST") << "/sync/account/register" << QByteArray(R"({"server_url":"https://s.example"})") << "sync" << "";
+        QTest::newRow("sync link") << QByteArray("POST") << "/sync/account/link" << QByteArray("{\"server_url\":\"https://s.example\"}") << "sync" << "";
+        QTest::newRow("sync register") << QByteArray("POST") << "/sync/account/register" << QByteArray("{\"server_url\":\"https://s.example\"}") << "sync" << "";
         QTest::newRow("device approval") << QByteArray("POST") << "/sync/devices/device%201/approve" << QByteArray(R"({"code":"1"})") << "sync" << "";
         QTest::newRow("organisation made") << QByteArray("POST") << "/orgs" << QByteArray(R"({"name":"N"})") << "sync" << "";
         QTest::newRow("organisation joined") << QByteArray("POST") << "/orgs/join" << QByteArray(R"({"token":"x"})") << "sync" << "";
