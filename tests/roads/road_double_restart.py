@@ -12,11 +12,10 @@ Drives the double's /__control through its --control-token; the double keeps its
 import os
 import re
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from roadlib import RoadFailure, main, wait_for, with_control  # noqa: E402
-from roadsteps import PASSWORD, palette, quit_by_sigterm, signed_in  # noqa: E402
+from roadlib import main, wait_for, with_control  # noqa: E402
+from roadsteps import PASSWORD, open_listed_profile, palette, quit_by_sigterm, signed_in  # noqa: E402
 
 CITY = "Kribi"
 OCCUPATION = "Engine analyst"
@@ -43,21 +42,11 @@ def start_again(r):
     """The program started on the same folders: its first page, then the profile's password."""
     r.start_program()
     r.see("heading", re.compile("^(Welcome|Choose your profile|Profile locked|Sign in)"), 40)
-    if not r.bus.find("password text", "Password"):
-        r.see("list item", "Ada Lovelace")
-        # Tab reaches the list of profiles; its current row is the one Enter opens.
-        for _ in range(12):
-            f = r.bus.focused()
-            if f is not None and (r.bus.matches(f, "list", "Profiles") or r.bus.matches(f, "list item", "Ada Lovelace")):
-                break
-            r.keys.key("Tab")
-            time.sleep(0.15)
-        else:
-            raise RoadFailure("Tab never reached the list of profiles")
+    if r.bus.find("list item", "Ada Lovelace"):
+        open_listed_profile(r)
+    else:
+        r.type_into("password text", "Password", PASSWORD, secret=True)
         r.keys.key("Return")
-    r.see("password text", "Password", 20)
-    r.type_into("password text", "Password", PASSWORD, secret=True)
-    r.keys.key("Return")
     r.arrived("Hello Ada", 40)
 
 

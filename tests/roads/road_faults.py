@@ -14,7 +14,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from roadlib import RoadFailure, main, wait_for, with_control  # noqa: E402
-from roadsteps import PASSWORD, signed_in  # noqa: E402
+from roadsteps import open_listed_profile, signed_in  # noqa: E402
 import road_search  # noqa: E402
 import road_tracking  # noqa: E402
 
@@ -270,20 +270,7 @@ def note_through_engine_death(r):
     # profile's password.
     r.see("heading", "Choose your profile", 60)
     r.see("label", "The engine restarted: unlock your profile again to continue.")
-    r.see("list item", "Ada Lovelace")
-    # Tab reaches the list of profiles; its current row is the one Enter opens.
-    for _ in range(12):
-        f = r.bus.focused()
-        if f is not None and (r.bus.matches(f, "list", "Profiles") or r.bus.matches(f, "list item", "Ada Lovelace")):
-            break
-        r.keys.key("Tab")
-        time.sleep(0.15)
-    else:
-        raise RoadFailure("Tab never reached the list of profiles")
-    r.keys.key("Return")
-    r.see("password text", "Password", 20)
-    r.type_into("password text", "Password", PASSWORD, secret=True)
-    r.keys.key("Return")
+    open_listed_profile(r)
     # Signed in again on the first page, which says the note may not have been added; back to
     # the sheet through Saved, where the note waits in its field.
     r.see("label", re.compile("^.Add a note. could not be completed because the engine stopped"), 40)
