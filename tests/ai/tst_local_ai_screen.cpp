@@ -262,11 +262,14 @@ private slots:
         local(f, mode.constData());
         Page page(f, 30ms);
         QTRY_VERIFY(page.panel()->catalogCard(QStringLiteral("llama3.2:3b")));
+        const int shown = f.count("GET", QStringLiteral("/ai/local/status"));
         confirmNext(f);
         page.panel()->catalogCard(QStringLiteral("llama3.2:3b"))->downloadButton()->click();
         QTRY_VERIFY(page.panel()->modelJobs()->job(QStringLiteral("llama3.2:3b"))
                     && !page.panel()->modelJobs()->job(QStringLiteral("llama3.2:3b"))->running());
         QTRY_VERIFY(!page.panel()->modelJobs()->polling());
+        // The job's end reads the status again: that read reaches the double first.
+        QTRY_COMPARE(f.count("GET", QStringLiteral("/ai/local/status")), shown + 1);
         const int reads = f.count("GET", QStringLiteral("/ai/local/status"));
         page.panel()->refreshButton()->click();
         QTRY_COMPARE(f.count("GET", QStringLiteral("/ai/local/status")), reads + 1);
