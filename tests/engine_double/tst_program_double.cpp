@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QCoreApplication>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -40,7 +41,8 @@ public:
     explicit DoubleProgram(const QStringList &arguments)
     {
         process_.setProgram(qEnvironmentVariable("TSY_ENGINE_DOUBLE"));
-        process_.setArguments(arguments);
+        // It ends with this test even when the test is ended before its clean-up runs.
+        process_.setArguments(arguments + QStringList{QStringLiteral("--parent-pid"), QString::number(QCoreApplication::applicationPid())});
         process_.start();
         if (!process_.waitForStarted(5000))
             return;
