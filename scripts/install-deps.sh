@@ -8,7 +8,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-websockets-dev qt6-svg-dev qt6-httpserver-dev
     libqt6svg6 qt6-qpa-plugins libgl-dev
     qcoro-qt6-dev libboost-json1.81-dev libbenchmark-dev qt6-translations-l10n
-    libzip-dev libical-dev
+    libzip-dev libical-dev libpoppler-cpp-dev
     fonts-inter fonts-material-design-icons-iconfont librsvg2-bin
     xvfb xauth dbus dbus-x11 x11-utils imagemagick at-spi2-core
     openbox dunst xdotool x11-apps python3-pyatspi python3-icalendar python3-docx poppler-utils unzip

@@ -68,6 +68,7 @@ private slots:
         QFETCH(QStringList, fallback);
         QFETCH(QStringList, header);
         testing::ScreenFixture f;
+        f.signIn(); // the AI paths are the open profile's
         text::Localization::instance().setLanguage(french ? text::Language::French : text::Language::English);
         aiStore(f).seedDemoUsage();
         aiStore(f).seedUsage(bj::object{{"day", "2026-12-16"}, {"provider_id", "p"}, {"calls", 1234},
@@ -94,6 +95,7 @@ private slots:
     void noCalls()
     {
         testing::ScreenFixture f;
+        f.signIn(); // the AI paths are the open profile's
         Shown shown(f, {});
         QTRY_VERIFY(shown.card->emptyLabel()->isVisible());
         QCOMPARE(shown.card->emptyLabel()->text(), QStringLiteral("No calls yet."));
@@ -104,6 +106,7 @@ private slots:
     void failedFirstFetch()
     {
         testing::ScreenFixture f;
+        f.signIn(); // the AI paths are the open profile's
         aiStore(f).seedDemoUsage();
         testing::failNext(*f.server, QStringLiteral("GET"), QStringLiteral("/api/v1/ai/usage"), 500, QStringLiteral("internal"));
         Shown shown(f, {});
@@ -122,6 +125,7 @@ private slots:
     void failedRefreshKeepsRows()
     {
         testing::ScreenFixture f;
+        f.signIn(); // the AI paths are the open profile's
         aiStore(f).seedDemoUsage();
         Shown shown(f, {});
         QTRY_COMPARE(shown.card->table()->rowCount(), 3);

@@ -171,6 +171,7 @@ private slots:
         QFETCH(QStringList, purposes);
         QFETCH(QString, consentPath);
         testing::ScreenFixture f;
+        f.signIn(); // the AI paths are the open profile's
         if (french)
             text::Localization::instance().setLanguage(text::Language::French);
         aiStore(f).seedProvider(bj::object{{"id", "p1"}, {"kind", "mistral"}, {"enabled", true}});
@@ -284,6 +285,7 @@ private slots:
         QFETCH(int, refetches);
 
         testing::ScreenFixture f;
+        f.signIn(); // the AI paths are the open profile's
         aiStore(f).seedProvider(bj::object{{"id", "p1"}, {"kind", "mistral"}, {"enabled", true}});
         if (grantFails)
             f.server->setFault("POST", QStringLiteral("/api/v1/ai/providers/{id}/consents"),
@@ -361,6 +363,7 @@ private slots:
         QFETCH(bool, listed);
 
         testing::ScreenFixture f;
+        f.signIn(); // the AI paths are the open profile's
         aiStore(f).setEnabledValue(bj::parse(enabled.toStdString()));
         const bj::value flags = bj::parse(providers.toStdString());
         for (const auto &on : flags.as_array())
@@ -378,6 +381,7 @@ private slots:
     void aiUsableFollowsItsCells()
     {
         testing::ScreenFixture f;
+        f.signIn(); // the AI paths are the open profile's
         aiStore(f).setEnabled(false);
         const QString id = aiStore(f).seedProvider(bj::object{{"kind", "mistral"}, {"enabled", true}});
         QObject owner;
@@ -407,6 +411,7 @@ private slots:
     void engineCalls()
     {
         testing::ScreenFixture f;
+        f.signIn(); // the AI paths are the open profile's
         const QString a = aiStore(f).seedProvider(bj::object{{"id", "a"}, {"kind", "groq"}, {"enabled", true}});
         aiStore(f).seedProvider(bj::object{{"id", "b c"}, {"kind", "ollama"}, {"enabled", false}, {"is_local", true}});
         const auto client = engine::requireEngineClientForScreen(*f.container);

@@ -140,6 +140,7 @@ private slots:
     void keyTravelsInTheBodyOnly()
     {
         testing::ScreenFixture f;
+        f.signIn(); // the AI paths are the open profile's
         auto service = f.container->read(engine::engineClientProvider);
         const auto fields = ai::aiProviderFields(kEnglish, QStringLiteral("mistral"), QStringLiteral("Mine"),
                                                  QStringLiteral("m"), {}, QStringLiteral("sk-test-7f3a"));
@@ -204,6 +205,7 @@ private slots:
     void providerTest()
     {
         testing::ScreenFixture f;
+        f.signIn(); // the AI paths are the open profile's
         aiStore(f).seedProvider(bj::object{{"id", "p"}, {"kind", "mistral"}, {"model", "m"}, {"enabled", true}});
         testing::doubleControl(*f.server, QStringLiteral("ai/test-answer"),
                                R"({"id":"p","answer":{"ok":true,"model_listed":false,"models":["a","b"]}})");
@@ -228,6 +230,7 @@ private slots:
     void idsInPaths()
     {
         testing::ScreenFixture f;
+        f.signIn(); // the AI paths are the open profile's
         aiStore(f).seedProvider(bj::object{{"id", "a/b c"}, {"kind", "groq"}, {"model", "g"}});
         auto service = f.container->read(engine::engineClientProvider);
         testing::run(ai::updateAiProvider(service, QStringLiteral("a/b c"), bj::object{{"model", "h"}}));
@@ -248,6 +251,7 @@ private slots:
     void usageRows()
     {
         testing::ScreenFixture f;
+        f.signIn(); // the AI paths are the open profile's
         aiStore(f).seedDemoUsage();
         aiStore(f).seedProvider(bj::object{{"id", "p"}, {"kind", "groq"}, {"display_name", "Groq perso"}});
         aiStore(f).seedUsage(bj::object{{"day", "2026-12-16"}, {"provider_id", "p"}, {"calls", 3}, {"completion_tokens", 40}});
@@ -317,6 +321,7 @@ private slots:
     void builtinCalls()
     {
         testing::ScreenFixture f;
+        f.signIn(); // the AI paths are the open profile's
         auto client = f.client();
         auto status = testing::run(ai::fetchBuiltinAiStatus(client));
         QVERIFY(status.available);
@@ -363,6 +368,7 @@ private slots:
     void localStatusAndModels()
     {
         testing::ScreenFixture f;
+        f.signIn(); // the AI paths are the open profile's
         auto client = f.client();
         testing::doubleControl(*f.server, QStringLiteral("ai/local"),
                                R"({"installed":[{"name":"hf.co/u/m:Q4"},{"name":"qwen2.5:7b"},{"name":"hf.co/u/m:Q4"}],
@@ -415,6 +421,7 @@ private slots:
         QFETCH(QString, endState);
         QFETCH(bool, percentShown);
         testing::ScreenFixture f;
+        f.signIn(); // the AI paths are the open profile's
         const std::string control = bj::serialize(bj::object{{"job_mode", mode.toStdString()}, {"job_ms", 300}});
         testing::doubleControl(*f.server, QStringLiteral("ai/local"), control.c_str());
         ai::ModelJobs jobs(*f.container, std::chrono::milliseconds(20));
@@ -448,6 +455,7 @@ private slots:
     void slowTicksNeverOverlap()
     {
         testing::ScreenFixture f;
+        f.signIn(); // the AI paths are the open profile's
         testing::doubleControl(*f.server, QStringLiteral("ai/local"), R"({"job_ms":200})");
         f.server->setDelay("GET", QStringLiteral("/api/v1/ai/local/jobs/{id}"), std::chrono::milliseconds(80));
         ai::ModelJobs jobs(*f.container, std::chrono::milliseconds(10));
@@ -471,6 +479,7 @@ private slots:
     void statusJobsDoNotReplaceKnownOnes()
     {
         testing::ScreenFixture f;
+        f.signIn(); // the AI paths are the open profile's
         ai::ModelJobs jobs(*f.container, std::chrono::hours(1));
         ai::ModelJob failed;
         failed.id = QStringLiteral("j1");

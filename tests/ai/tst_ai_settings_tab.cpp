@@ -245,6 +245,7 @@ private slots:
         QFETCH(bool, keyShown);
         QFETCH(QString, body);
         testing::ScreenFixture f;
+        f.signIn(); // the AI paths are the open profile's
         QWidget host;
         host.show();
         ai::AiProviderEditor editor(*f.container, std::nullopt, &host);
@@ -406,16 +407,17 @@ private slots:
     }
 
     // The switches move once the engine took the change; the usage names the tab's providers.
+    // AI starts switched off, as the tab's notice says.
     void switchesAndUsage()
     {
         TabFixture f;
         f.ai().seedUsage(bj::object{{"day", "2026-12-16"}, {"provider_id", "a"}, {"calls", 3}});
         QVERIFY(f.open({provider("a", "Mine")}));
-        QVERIFY(f.tab->masterSwitch()->isChecked());
+        QVERIFY(!f.tab->masterSwitch()->isChecked());
         QTest::mouseClick(f.tab->masterSwitch(), Qt::LeftButton);
         QTRY_COMPARE(f.count("PUT", QStringLiteral("/ai/settings")), 1);
-        QCOMPARE(bj::serialize(f.bodies("PUT", QStringLiteral("/ai/settings")).at(0)), R"({"enabled":false})");
-        QTRY_VERIFY(!f.tab->masterSwitch()->isChecked());
+        QCOMPARE(bj::serialize(f.bodies("PUT", QStringLiteral("/ai/settings")).at(0)), R"({"enabled":true})");
+        QTRY_VERIFY(f.tab->masterSwitch()->isChecked());
         QTest::mouseClick(f.card(0)->enabledSwitch(), Qt::LeftButton);
         QTRY_COMPARE(f.count("PATCH", QStringLiteral("/ai/providers/a")), 1);
         QCOMPARE(bj::serialize(f.bodies("PATCH", QStringLiteral("/ai/providers/a")).at(0)), R"({"enabled":false})");

@@ -77,6 +77,7 @@ private slots:
     void builtinUnavailable()
     {
         testing::ScreenFixture f;
+        f.signIn(); // the AI paths are the open profile's
         testing::doubleControl(*f.server, QStringLiteral("ai/builtin"), R"({"available":false,"enabled":true})");
         Page page(f);
         QTRY_VERIFY(page.builtin()->unavailableLabel());
@@ -99,6 +100,7 @@ private slots:
     {
         QFETCH(bool, refused);
         testing::ScreenFixture f;
+        f.signIn(); // the AI paths are the open profile's
         Page page(f);
         QTRY_VERIFY(page.builtin()->consentButton());
         QCOMPARE(page.builtin()->consentButton()->text(), QStringLiteral("Enable built-in cloud AI"));
@@ -142,6 +144,7 @@ private slots:
         QFETCH(int, guide);
         QFETCH(bool, actions);
         testing::ScreenFixture f;
+        f.signIn(); // the AI paths are the open profile's
         local(f, state.constData());
         Page page(f);
         QTRY_VERIFY(page.panel()->runtimeCard());
@@ -207,6 +210,7 @@ private slots:
     void downloadToTheEnd()
     {
         testing::ScreenFixture f;
+        f.signIn(); // the AI paths are the open profile's
         local(f, R"({"job_ms":400})");
         f.server->setDelay("GET", QStringLiteral("/api/v1/ai/local/jobs/{id}"), 90ms);
         Page page(f, 30ms);
@@ -254,14 +258,18 @@ private slots:
         QFETCH(QByteArray, mode);
         QFETCH(QString, text);
         testing::ScreenFixture f;
+        f.signIn(); // the AI paths are the open profile's
         local(f, mode.constData());
         Page page(f, 30ms);
         QTRY_VERIFY(page.panel()->catalogCard(QStringLiteral("llama3.2:3b")));
+        const int shown = f.count("GET", QStringLiteral("/ai/local/status"));
         confirmNext(f);
         page.panel()->catalogCard(QStringLiteral("llama3.2:3b"))->downloadButton()->click();
         QTRY_VERIFY(page.panel()->modelJobs()->job(QStringLiteral("llama3.2:3b"))
                     && !page.panel()->modelJobs()->job(QStringLiteral("llama3.2:3b"))->running());
         QTRY_VERIFY(!page.panel()->modelJobs()->polling());
+        // The job's end reads the status again: that read reaches the double first.
+        QTRY_COMPARE(f.count("GET", QStringLiteral("/ai/local/status")), shown + 1);
         const int reads = f.count("GET", QStringLiteral("/ai/local/status"));
         page.panel()->refreshButton()->click();
         QTRY_COMPARE(f.count("GET", QStringLiteral("/ai/local/status")), reads + 1);
@@ -276,6 +284,7 @@ private slots:
     void selectModel()
     {
         testing::ScreenFixture f;
+        f.signIn(); // the AI paths are the open profile's
         local(f, R"({"installed":[{"name":"qwen2.5:7b"},{"name":"hf.co/u/m:Q4"},{"name":"qwen2.5:7b"}]})");
         Page page(f);
         QTRY_VERIFY(page.panel()->modelRadio(QStringLiteral("hf.co/u/m:Q4")));
@@ -296,6 +305,7 @@ private slots:
     void deleteModel()
     {
         testing::ScreenFixture f;
+        f.signIn(); // the AI paths are the open profile's
         local(f, R"({"installed":[{"name":"hf.co/u/m:Q4"}],"selected_model":null})");
         Page page(f);
         QTRY_VERIFY(page.panel()->deleteButton(QStringLiteral("hf.co/u/m:Q4")));

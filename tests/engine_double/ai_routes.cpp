@@ -1,7 +1,16 @@
-// /api/v1/ai: settings, providers in fallback order, routing, consents and usage, over
-// the in-memory AiStore (EngineDouble::data<AiStore>()).
+// /api/v1/ai: settings, providers in fallback order, routing, consents and usage, the built-in
+// cloud AI and the local runtime, over the open profile's AiStore (EngineDouble::data<AiStore>(),
+// profile_scopes.h). Every path needs the open session.
+//
+// Controls (POST /__control/<action>, JSON body):
+//   ai/accept-key   {"key"}: a key given to a provider from now on passes its test
+//   ai/test-answer  {"id", "answer"}: what that provider's next tests answer, as it is
+//   ai/builtin      keys copied over the built-in state
+//   ai/local        keys copied over the local status; "job_mode", "job_ms" for the next downloads
+//   ai/seed         {"provider"} added as it is; {"enabled"} the switch as the engine sends it
 #include "ai_store.h"
 #include "engine_double.h"
+#include "session_route.h"
 
 namespace tsy::enginedouble {
 namespace {
@@ -130,6 +139,9 @@ const RouteSet aiRoutes{"ai", [](EngineDouble &d) {
         return Response::noContent();
     });
     d.route("POST", base + "/local/pull", [&store](const Request &r) {
+        if (!store.runtimeRunning())
+            return problem(409, "local_runtime_not_running",
+                           QStringLiteral("The local model runtime (Ollama) is not running: start it, then download the model."));
         const auto body = bodyObject(r);
         const auto job = store.pullModel(QString::fromStdString(std::string(
             body.if_contains("model") && body.at("model").is_string() ? std::string_view(body.at("model").get_string()) : "")));
@@ -149,6 +161,25 @@ const RouteSet aiRoutes{"ai", [](EngineDouble &d) {
         return Response::noContent();
     });
 
+    // Every path of the AI configuration is the open profile's.
+    for (const auto &[method, path] :
+         {std::pair{"GET", "/settings"}, {"PUT", "/settings"}, {"PUT", "/routing/{task}"}, {"GET", "/providers"},
+          {"POST", "/providers"}, {"PUT", "/providers/order"}, {"PATCH", "/providers/{id}"}, {"DELETE", "/providers/{id}"},
+          {"POST", "/providers/{id}/test"}, {"POST", "/providers/{id}/consents"}, {"GET", "/usage"}, {"GET", "/builtin"},
+          {"PUT", "/builtin"}, {"POST", "/builtin/consents"}, {"DELETE", "/builtin/consents"}, {"GET", "/local/status"},
+          {"PUT", "/local/selected"}, {"DELETE", "/local/models/{name}"}, {"POST", "/local/pull"}, {"GET", "/local/jobs/{id}"},
+          {"DELETE", "/local/jobs/{id}"}})
+        requireSession(d, method, base + QLatin1String(path));
+
+    // {"key": text}: a key given to a provider from now on passes its connection test.
+    d.control(QStringLiteral("ai/accept-key"), [&store](const Request &r) {
+        const auto body = bodyObject(r);
+        const auto *key = body.if_contains("key");
+        if (!key || !key->is_string() || key->get_string().empty())
+            return problem(422, "validation_error", QStringLiteral("a text \"key\" is required"));
+        store.acceptKey(QString::fromUtf8(key->get_string().data(), qsizetype(key->get_string().size())));
+        return Response::noContent();
+    });
     // {"id": provider id, "answer": {…}}: what that provider's next tests answer.
     d.control(QStringLiteral("ai/test-answer"), [&store](const Request &r) {
         const auto body = bodyObject(r);

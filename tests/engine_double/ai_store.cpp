@@ -39,6 +39,9 @@ const json::object *AiStore::find(const QString &id) const { return const_cast<A
 
 QString AiStore::seedProvider(json::object provider)
 {
+    // An id never given twice, even beside the ids a test seeded.
+    while (!provider.contains("id") && find(QStringLiteral("prov-%1").arg(nextId_)))
+        ++nextId_;
     if (!provider.contains("id"))
         provider["id"] = "prov-" + std::to_string(nextId_++);
     if (!provider.contains("consents"))
@@ -55,10 +58,35 @@ std::optional<QString> AiStore::addProvider(const json::object &fields)
     json::object provider = fields;
     provider.erase("id");
     provider.erase("api_key");
+    provider.erase("consents");
     provider["has_key"] = fields.contains("api_key");
+    const bool local = isLocalKind(textAt(fields, "kind"));
+    if (!provider.contains("is_local"))
+        provider["is_local"] = local;
+    if (!provider.contains("key_required"))
+        provider["key_required"] = !local;
     if (!provider.contains("enabled"))
         provider["enabled"] = true;
-    return seedProvider(std::move(provider));
+    const QString id = seedProvider(std::move(provider));
+    keyOk_[id] = keyAccepted(textAt(fields, "api_key"));
+    return id;
+}
+
+bool AiStore::isLocalKind(const QString &kind) { return kind == QLatin1String("ollama") || kind == QLatin1String("lmstudio"); }
+
+bool AiStore::isLocal(const QString &id) const
+{
+    const json::object *p = find(id);
+    if (!p)
+        return false;
+    if (const auto *v = p->if_contains("is_local"); v && (v->is_bool() || v->is_int64()))
+        return trueOf(*p, "is_local");
+    return isLocalKind(textAt(*p, "kind"));
+}
+
+bool AiStore::keyAccepted(const QString &key) const
+{
+    return key.startsWith(QLatin1String("tsy-ok-")) || (!key.isEmpty() && acceptedKeys_.contains(key));
 }
 
 bool AiStore::updateProvider(const QString &id, const json::object &fields)
@@ -67,9 +95,10 @@ bool AiStore::updateProvider(const QString &id, const json::object &fields)
     if (!p)
         return false;
     for (const auto &[key, value] : fields)
-        if (key == "api_key")
+        if (key == "api_key") {
             (*p)["has_key"] = true; // the key itself is never kept
-        else if (key != "id" && key != "consents")
+            keyOk_[id] = keyAccepted(value.is_string() ? QString::fromUtf8(value.get_string().data(), qsizetype(value.get_string().size())) : QString());
+        } else if (key != "id" && key != "consents")
             (*p)[key] = value;
     return true;
 }
@@ -176,8 +205,10 @@ std::optional<json::object> AiStore::runTest(const QString &id)
     json::object answer;
     if (const auto it = testAnswers_.find(id); it != testAnswers_.end())
         answer = it->second;
-    else
+    else if (isLocal(id) ? runtimeRunning() : keyOk_[id])
         answer = json::object{{"ok", true}, {"model_listed", true}, {"models", json::array{(*p)["model"]}}};
+    else
+        answer = json::object{{"ok", false}, {"error", isLocal(id) ? "network" : "auth"}, {"model_listed", false}, {"models", json::array{}}};
     const auto *ok = answer.if_contains("ok");
     (*p)["last_test_at"] = QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toStdString();
     (*p)["last_test_ok"] = ok && ok->is_bool() && ok->get_bool();
@@ -186,6 +217,7 @@ std::optional<json::object> AiStore::runTest(const QString &id)
 
 void AiStore::seedDemoUsage()
 {
+    demoUsage_ = true;
     usage_.push_back(json::object{{"day", "2026-12-14"}, {"provider_id", nullptr}, {"calls", 12}, {"errors", 0},
                                   {"cache_hits", 3}, {"prompt_tokens", 0}});
     usage_.push_back(json::object{{"day", "2026-12-15"}, {"provider_id", "prov-gone"}, {"calls", 4}, {"errors", 1},
@@ -318,6 +350,8 @@ bool AiStore::deleteLocalModel(const QString &name)
     return true;
 }
 
+bool AiStore::runtimeRunning() const { return textAt(local_, "runtime") == QLatin1String("running"); }
+
 std::optional<json::object> AiStore::pullModel(const QString &name)
 {
     bool known = false;
@@ -385,6 +419,69 @@ bool AiStore::cancelJob(const QString &id)
             return true;
         }
     return false;
+}
+
+} // namespace tsy::enginedouble
+
+namespace tsy::enginedouble {
+
+json::object AiStore::snapshot() const
+{
+    json::object keys;
+    for (const auto &[id, ok] : keyOk_)
+        keys[id.toStdString()] = ok;
+    return json::object{{"enabled", enabled_},
+                        {"enabled_value", enabledValue_ ? *enabledValue_ : json::value(nullptr)},
+                        {"routing", routing_},
+                        {"providers", providers_},
+                        {"usage", usage_},
+                        {"next_id", nextId_},
+                        {"keys_accepted", std::move(keys)},
+                        {"builtin", json::object{{"enabled", builtin_.contains("enabled") ? builtin_.at("enabled") : json::value(false)},
+                                                 {"consents", builtin_.contains("consents") ? builtin_.at("consents") : json::value(json::array{})}}}};
+}
+
+void AiStore::restore(const json::object &snapshot)
+{
+    const auto *enabled = snapshot.if_contains("enabled");
+    enabled_ = enabled && enabled->is_bool() && enabled->get_bool();
+    const auto *value = snapshot.if_contains("enabled_value");
+    enabledValue_ = value && !value->is_null() ? std::optional(*value) : std::nullopt;
+    const auto *routing = snapshot.if_contains("routing");
+    routing_ = routing && routing->is_object() ? routing->get_object() : json::object{};
+    const auto *providers = snapshot.if_contains("providers");
+    providers_ = providers && providers->is_array() ? providers->get_array() : json::array{};
+    usage_.clear();
+    if (const auto *usage = snapshot.if_contains("usage"); usage && usage->is_array())
+        usage_ = usage->get_array();
+    else if (snapshot.empty() && demoUsage_) {
+        demoUsage_ = false;
+        seedDemoUsage();
+    }
+    const auto *next = snapshot.if_contains("next_id");
+    nextId_ = next && next->is_int64() ? int(next->get_int64()) : 1;
+    keyOk_.clear();
+    if (const auto *keys = snapshot.if_contains("keys_accepted"); keys && keys->is_object())
+        for (const auto &kv : keys->get_object())
+            keyOk_[QString::fromUtf8(kv.key().data(), qsizetype(kv.key().size()))] = kv.value().is_bool() && kv.value().get_bool();
+    builtin_ = initialBuiltin();
+    if (const auto *b = snapshot.if_contains("builtin"); b && b->is_object())
+        for (const auto &kv : b->get_object())
+            builtin_[kv.key()] = kv.value();
+}
+
+json::object AiStore::localSnapshot() const
+{
+    json::object out = local_;
+    out.erase("jobs");
+    return out;
+}
+
+void AiStore::restoreLocal(const json::object &snapshot)
+{
+    for (const auto &kv : snapshot)
+        if (kv.key() != "jobs")
+            local_[kv.key()] = kv.value();
 }
 
 } // namespace tsy::enginedouble

@@ -1,5 +1,12 @@
-// The user's AI configuration in the double: the master switch and routing, the providers
-// in fallback order with their consents, and the usage rows, kept in memory.
+// The user's AI configuration in the double: the master switch (off until the user turns it
+// on) and routing, the providers in fallback order with their consents, the usage rows and the
+// built-in cloud AI's switch and consents, all of the open profile (profile_scopes.h); and the
+// computer's local model runtime with its installed models, shared by every profile.
+//
+// A provider's connection test passes only when the provider can be reached as configured: a
+// provider on this computer while the local runtime runs, an online one whose API key the
+// double accepts (a key that starts with "tsy-ok-", or one a test told it to accept with
+// acceptKey). Any other key fails with "auth", a missing one too.
 #pragma once
 
 #include <QString>
@@ -56,9 +63,15 @@ public:
     boost::json::object usage() const { return {{"items", usage_}}; }
     void seedUsage(boost::json::value row) { usage_.push_back(std::move(row)); }
 
-    // The answer of the next connection tests of a provider; without one a test succeeds
-    // and lists the provider's own model.
+    // The answer of the next connection tests of a provider, as it is; without one the test
+    // follows the rule above and, when it passes, lists the provider's own model.
     void setTestAnswer(const QString &id, boost::json::object answer) { testAnswers_[id] = std::move(answer); }
+    // Keys given to providers from now on pass the test.
+    void acceptKey(const QString &key) { acceptedKeys_ << key; }
+    bool keyAccepted(const QString &key) const;
+    // Whether the provider runs on this computer (its "is_local", else its kind).
+    bool isLocal(const QString &id) const;
+    static bool isLocalKind(const QString &kind);
     // Runs the test: records "last_test_at" and "last_test_ok"; nothing when the id is unknown.
     std::optional<boost::json::object> runTest(const QString &id);
     // The rows a fresh double starts with: the fallback without AI, a provider deleted since,
@@ -77,6 +90,7 @@ public:
     void patchLocal(const boost::json::object &fields);
     bool selectLocalModel(std::optional<QString> name);
     bool deleteLocalModel(const QString &name);
+    bool runtimeRunning() const;
     // A new running job for a catalogue model; nothing when the model is not in the catalogue.
     std::optional<boost::json::object> pullModel(const QString &name);
     std::optional<boost::json::object> job(const QString &id);
@@ -88,6 +102,13 @@ public:
     void setJobDuration(qint64 ms) { jobDurationMs_ = ms; }
     // The downloads started next begin this far along (a picture of one half way).
     void setJobHead(qint64 ms) { jobHeadMs_ = ms; }
+
+    // --- the open profile's configuration (profile_scopes.h): an empty object gives a fresh one
+    boost::json::object snapshot() const;
+    void restore(const boost::json::object &snapshot);
+    // --- the computer's runtime and models (store_files.cpp), the jobs left out
+    boost::json::object localSnapshot() const;
+    void restoreLocal(const boost::json::object &snapshot);
 
 private:
     struct Job {
@@ -106,13 +127,16 @@ private:
     boost::json::object *find(const QString &id);
     const boost::json::object *find(const QString &id) const;
 
-    bool enabled_ = true;
+    bool enabled_ = false;
     std::optional<boost::json::value> enabledValue_; // sent as it is when set (e.g. the number 1)
     boost::json::object routing_;
     boost::json::array providers_;
     boost::json::array usage_;
     int nextId_ = 1;
     std::map<QString, boost::json::object> testAnswers_;
+    QStringList acceptedKeys_;
+    std::map<QString, bool> keyOk_; // by provider id: whether its stored key passes the test (the key itself is never kept)
+    bool demoUsage_ = false;
     boost::json::object builtin_ = initialBuiltin();
     boost::json::object local_ = initialLocal();
     std::vector<Job> jobs_;

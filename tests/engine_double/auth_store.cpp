@@ -379,7 +379,7 @@ AuthAnswer AuthDouble::logout(const AuthRequest &request)
 {
     if (auto refusal = checkSession(request))
         return *refusal;
-    openProfile_.reset();
+    changeOpenProfile(std::nullopt);
     locked_ = false;
     session_.clear();
     return AuthAnswer{200, json::object{{"state", "signed_out"}}, {}, 0};
@@ -396,7 +396,7 @@ AuthAnswer AuthDouble::deleteAccount(const AuthRequest &request, const json::obj
         return authError(401, "invalid_credentials", QStringLiteral("wrong password"));
     const QString id = p->id;
     std::erase_if(profiles_, [&](const Profile &q) { return q.id == id; });
-    openProfile_.reset();
+    changeOpenProfile(std::nullopt, true);
     session_.clear();
     return AuthAnswer{200, json::object{{"deleted", true}}, {}, 0};
 }
@@ -502,7 +502,7 @@ AuthAnswer AuthDouble::openSession(Profile &profile, bool withPhrase)
 {
     profile.failedAttempts = 0;
     profile.lastLoginAt = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
-    openProfile_ = profile.id;
+    changeOpenProfile(profile.id);
     locked_ = false;
     lockReason_.clear();
     session_ = QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -599,7 +599,7 @@ bool AuthDouble::deleteOpenProfile()
         return false;
     const QString id = *openProfile_;
     std::erase_if(profiles_, [&](const Profile &q) { return q.id == id; });
-    openProfile_.reset();
+    changeOpenProfile(std::nullopt, true);
     locked_ = false;
     session_.clear();
     push(QStringLiteral("auth.account_deleted"), json::object{{"profile_id", jsonText(id)}});
@@ -628,6 +628,19 @@ void AuthDouble::markOpenOnboardingCompleted()
     for (auto &p : profiles_)
         if (openProfile_ && p.id == *openProfile_)
             p.onboardingCompleted = true;
+}
+
+void AuthDouble::changeOpenProfile(std::optional<QString> next, bool deleted)
+{
+    std::optional<QString> before = std::exchange(openProfile_, std::move(next));
+    if (openListener_ && before != openProfile_)
+        openListener_(before, openProfile_, deleted);
+}
+
+void AuthDouble::setLocaleOf(const QString &id, const QString &locale)
+{
+    if (Profile *p = profileById(id))
+        p->locale = locale;
 }
 
 const AuthDouble::Profile *AuthDouble::openProfile() const

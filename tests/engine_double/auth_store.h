@@ -115,6 +115,14 @@ public:
     void delayStrengthFor(const QString &password, int ms) { strengthDelays_[password] = ms; }
     // A backup of the profile, in the form POST /auth/profiles/import accepts.
     QByteArray exportBackup(const QString &profileId) const;
+    // The language the profile's account carries ("" for none of its own).
+    void setLocaleOf(const QString &id, const QString &locale);
+    // Told whenever the open profile changes: the one that leaves (none when no profile was
+    // open), the one that comes (none after a sign-out or a deletion), and whether the one that
+    // leaves was deleted. A lock keeps the profile open.
+    using OpenProfileListener =
+        std::function<void(const std::optional<QString> &before, const std::optional<QString> &after, bool deleted)>;
+    void setOpenProfileListener(OpenProfileListener listener) { openListener_ = std::move(listener); }
     // Where events are pushed (type, payload).
     void setEventSink(std::function<void(const QString &, const boost::json::object &)> sink)
     {
@@ -181,6 +189,7 @@ private:
     boost::json::object userJson(const Profile &profile) const;
     QString newPhrase() const;
     void push(const QString &type, const boost::json::object &payload);
+    void changeOpenProfile(std::optional<QString> next, bool deleted = false);
 
     std::vector<Profile> profiles_;
     std::optional<QString> openProfile_;
@@ -202,6 +211,7 @@ private:
     QHash<QString, int> strengthDelays_;
     std::vector<ReceivedAuthRequest> requests_;
     std::function<void(const QString &, const boost::json::object &)> eventSink_;
+    OpenProfileListener openListener_;
 };
 
 // An error answer in the engine's problem-details form: {"code", "detail", ...extra}.

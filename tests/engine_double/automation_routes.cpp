@@ -6,6 +6,7 @@
 //   automation/smtp-test     {"allow": bool}  whether the stored account's test passes
 //   automation/run-duration  {"ms": n}        how long run-now takes
 //   automation/seed-cvs      {}               two CVs in the CV store when it has none
+//   automation/rules         {…}              the open profile's rules changed as PUT /automation/rules does
 #include "answer_json.h"
 #include "automation_store.h"
 #include "cv_store.h"
@@ -95,6 +96,9 @@ const RouteSet automationRoutes{"automation", [](EngineDouble &d) {
         if (const auto *ms = body.if_contains("ms"); ms && ms->is_int64())
             double_->data<AutomationDouble>().runDurationMs = int(ms->get_int64());
         return Response::noContent();
+    });
+    d.control(QStringLiteral("automation/rules"), [double_](const Request &r) {
+        return answerOf(double_->data<AutomationDouble>().putRules(r.json()));
     });
     d.control(QStringLiteral("automation/seed-cvs"), [double_](const Request &) {
         auto &cvs = double_->data<CvDouble>();

@@ -247,4 +247,54 @@ void AutomationDouble::deleteSmtp()
     password_.clear();
 }
 
+json::object AutomationDouble::snapshot() const
+{
+    json::array journal;
+    for (const auto &entry : journal_)
+        journal.push_back(entry);
+    return json::object{{"enabled", enabled_},
+                        {"paused", paused_},
+                        {"profile_validated", profileValidated_},
+                        {"rules", rules_},
+                        {"journal", std::move(journal)},
+                        {"account", account_ ? json::value(*account_) : json::value(nullptr)},
+                        {"last_run_at", lastRunAt_ ? json::value(*lastRunAt_) : json::value(nullptr)},
+                        {"sent_today", sentToday_},
+                        {"sent_this_week", sentThisWeek_},
+                        {"next_attempt", nextAttempt_}};
+}
+
+void AutomationDouble::restore(const json::object &snapshot)
+{
+    const AutomationDouble fresh;
+    const auto flag = [&](std::string_view key) {
+        const auto *v = snapshot.if_contains(key);
+        return v && v->is_bool() && v->get_bool();
+    };
+    const auto number = [&](std::string_view key, int fallback) {
+        const auto *v = snapshot.if_contains(key);
+        return v && v->is_int64() ? int(v->get_int64()) : fallback;
+    };
+    enabled_ = flag("enabled");
+    paused_ = flag("paused");
+    profileValidated_ = flag("profile_validated");
+    const auto *rules = snapshot.if_contains("rules");
+    rules_ = rules && rules->is_object() ? rules->get_object() : fresh.rules_;
+    journal_ = fresh.journal_;
+    if (const auto *journal = snapshot.if_contains("journal"); journal && journal->is_array()) {
+        journal_.clear();
+        for (const auto &entry : journal->get_array())
+            if (entry.is_object())
+                journal_.push_back(entry.get_object());
+    }
+    const auto *account = snapshot.if_contains("account");
+    account_ = account && account->is_object() ? std::optional(account->get_object()) : std::nullopt;
+    password_.clear();
+    const auto *lastRun = snapshot.if_contains("last_run_at");
+    lastRunAt_ = lastRun && lastRun->is_string() ? std::optional(std::string(lastRun->get_string())) : std::nullopt;
+    sentToday_ = number("sent_today", 0);
+    sentThisWeek_ = number("sent_this_week", 0);
+    nextAttempt_ = number("next_attempt", fresh.nextAttempt_);
+}
+
 } // namespace tsy::enginedouble

@@ -62,6 +62,12 @@ public:
     // Ready to enable: the profile confirmed, a CV chosen, an account stored and tested.
     void makeReady(const QString &cvId);
 
+    // --- the open profile's mode, rules, journal and account (profile_scopes.h); an empty
+    // object gives the fresh ones. The account's password is left out, as the engine keeps it
+    // in the system's keychain, not in the profile.
+    boost::json::object snapshot() const;
+    void restore(const boost::json::object &snapshot);
+
 private:
     bool enabled_ = false;
     bool paused_ = false;

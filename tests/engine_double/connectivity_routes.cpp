@@ -11,6 +11,7 @@
 //   connectivity/refuse   {"code": "connection_required", "extra": {…}}: how POST
 //                         /api/v1/connectivity/refused-action answers (503 with code and extra)
 //   notification/push     {…}: a "notification" event with this data
+#include "ai_store.h"
 #include "answer_json.h"
 #include "auth_store.h"
 #include "connectivity_store.h"
@@ -31,7 +32,19 @@ struct NetworkCall {
     const char *path;
     NetworkFeature feature;
     bool sessionFirst;
+    // Whether this request reaches out (none: every request of the path does).
+    bool (*reachesOut)(EngineDouble &, const Request &) = nullptr;
 };
+// A provider test reaches the provider's service; one on this computer needs no network.
+bool onlineProvider(EngineDouble &d, const Request &r) { return !d.data<AiStore>().isLocal(r.param(QStringLiteral("id"))); }
+// Switching the built-in cloud AI on asks its service; switching it off is local.
+bool switchesOn(EngineDouble &, const Request &r)
+{
+    const auto body = bodyOf(r);
+    const auto *enabled = body.if_contains("enabled");
+    return enabled && enabled->is_bool() && enabled->get_bool();
+}
+constexpr NetworkFeature kSync{"sync", nullptr, false};
 constexpr NetworkCall kNetworkCalls[] = {
     {"POST", "/search/runs", {"opportunity_search_live", "saved_results", true}, true},
     {"POST", "/search/runs/{id}/resume", {"opportunity_search_live", "saved_results", true}, true},
@@ -44,6 +57,32 @@ constexpr NetworkCall kNetworkCalls[] = {
     {"POST", "/support/requests/{id}/send", {"smtp_send", nullptr, false}, false},
     {"POST", "/updates/check", {"update_check", "installed_version", false}, false},
     {"POST", "/updates/download", {"update_download", "installed_version", false}, false},
+    {"POST", "/ai/providers/{id}/test", {"ai_inference_cloud", "local_ollama", false}, true, onlineProvider},
+    {"PUT", "/ai/builtin", {"ai_inference_cloud", "local_ollama", false}, true, switchesOn},
+    {"POST", "/ai/local/pull", {"local_model_download", nullptr, false}, true},
+    {"POST", "/smtp/test", {"smtp_send", nullptr, false}, true},
+    {"POST", "/automation/run-now", {"autonomous_submission", "assisted_mode", false}, true},
+    {"POST", "/sync/run", {"sync", nullptr, true}, true},
+    {"POST", "/sync/account/link", kSync, true},
+    {"POST", "/sync/account/register", kSync, true},
+    {"POST", "/sync/account/verify", kSync, true},
+    {"POST", "/sync/account/verification", kSync, true},
+    {"POST", "/sync/account/password-reset/request", kSync, true},
+    {"POST", "/sync/account/password-reset", kSync, true},
+    {"POST", "/sync/account/totp/setup", kSync, true},
+    {"POST", "/sync/account/totp/enable", kSync, true},
+    {"POST", "/sync/account/totp/disable", kSync, true},
+    {"POST", "/sync/account/delete", kSync, true},
+    {"POST", "/sync/devices/{id}/approve", kSync, true},
+    {"POST", "/sync/devices/{id}/revoke", kSync, true},
+    {"POST", "/sync/conflicts/{id}/resolve", kSync, true},
+    {"POST", "/orgs", kSync, true},
+    {"POST", "/orgs/join", kSync, true},
+    {"POST", "/orgs/share", kSync, true},
+    {"POST", "/orgs/{id}/invites", kSync, true},
+    {"PATCH", "/orgs/{id}/members/{account}", kSync, true},
+    {"DELETE", "/orgs/{id}/members/{account}", kSync, true},
+    {"POST", "/orgs/{id}/leave", kSync, true},
 };
 
 void setAnswer(EngineDouble &d, json::object answer, bool push)
@@ -91,7 +130,7 @@ const RouteSet connectivity{"connectivity", [](EngineDouble &d) {
     });
     for (const NetworkCall &call : kNetworkCalls) {
         d.guard(call.method, QString::fromLatin1(kApiPrefix) + QLatin1String(call.path), [double_, call](const Request &r) -> std::optional<Response> {
-            if (!double_->data<ConnectivityDouble>().offline())
+            if (!double_->data<ConnectivityDouble>().offline() || (call.reachesOut && !call.reachesOut(*double_, r)))
                 return std::nullopt;
             if (call.sessionFirst && double_->data<AuthDouble>().sessionRefusal(r.header("authorization")))
                 return std::nullopt; // the route answers the session's 401

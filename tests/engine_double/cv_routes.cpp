@@ -1,7 +1,10 @@
-// The CV paths, served from a CvDouble kept per double (EngineDouble::data<CvDouble>()).
-// Delays and failures come from the double's own delay and fault controls.
+// The CV paths, served for the open session from the CvDouble of the open profile
+// (EngineDouble::data<CvDouble>(), profile_scopes.h). Delays and failures come from the
+// double's own delay and fault controls.
+#include "auth_store.h"
 #include "cv_store.h"
 #include "engine_double.h"
+#include "profile_store.h"
 
 namespace tsy::enginedouble {
 namespace {
@@ -18,8 +21,15 @@ Response cvResponse(const CvAnswer &answer)
 const RouteSet cvRoutes{"cv", [](EngineDouble &d) {
     using Handling = CvAnswer (*)(CvDouble &, const Request &);
     const auto serve = [&d](const char *method, const char *path, Handling handling) {
-        d.route(method, QString::fromLatin1(kApiPrefix) + QLatin1String(path),
-                [&d, handling](const Request &r) { return cvResponse(handling(d.data<CvDouble>(), r)); });
+        d.route(method, QString::fromLatin1(kApiPrefix) + QLatin1String(path), [&d, handling](const Request &r) {
+            if (auto refusal = d.data<AuthDouble>().sessionRefusal(r.header("authorization")))
+                return Response::json(refusal->json, refusal->status);
+            return cvResponse(handling(d.data<CvDouble>(), r));
+        });
+    };
+    d.data<CvDouble>().profileData = [&d] {
+        const AuthDouble::Profile *open = d.data<AuthDouble>().openProfile();
+        return CvDouble::cvDataOf(d.data<ProfileDouble>().stored(), open ? open->email : QString());
     };
     serve("GET", "/cv/documents", [](CvDouble &s, const Request &) { return s.list(); });
     serve("POST", "/cv/documents", [](CvDouble &s, const Request &r) { return s.create(r.json()); });

@@ -1,6 +1,7 @@
 #include "cv_store.h"
 
 #include "docx_document.h"
+#include "document_text.h"
 #include "pdf_document.h"
 
 #include <QDateTime>
@@ -82,27 +83,6 @@ CvDouble::CvDouble()
         json::object{{"id", "saved-2"}, {"opportunity", json::object{{"id", "opp-2"}, {"title", "Ingénieure Qt — Lyon"}}}},
         json::object{{"id", "saved-3"}, {"opportunity", json::object{{"title", "Sans identifiant"}}}},
     };
-    profile = json::object{
-        {"summary", "Ingénieure logiciel, dix ans de C++ et de Qt."},
-        {"identity", json::object{{"full_name", "Camille Martin"},
-                                  {"headline", "Ingénieure logiciel"},
-                                  {"email", "camille@example.com"},
-                                  {"phone", ""},
-                                  {"city", "Lyon"},
-                                  {"country", "France"},
-                                  {"links", json::array{}}}},
-        {"experience", json::array{json::object{{"title", "Développeuse C++"},
-                                                {"organization", "Atelier Nord"},
-                                                {"location", "Lyon"},
-                                                {"start", "2019"},
-                                                {"end", nullptr},
-                                                {"current", true},
-                                                {"bullets", json::array{"Moteur de rendu"}}}}},
-        {"skills", json::array{json::object{{"name", "C++"}, {"group", "technical"}, {"level", "expert"},
-                                            {"esco_uri", "http://data.europa.eu/esco/skill/cpp"}}}},
-        {"languages", json::array{json::object{{"language", "Anglais"}, {"level", "C1"}}}},
-        {"interests", json::array{"Escalade"}},
-    };
 }
 
 CvDouble::Document *CvDouble::find(const QString &id)
@@ -132,8 +112,8 @@ CvAnswer CvDouble::create(const json::value &body)
     document.updatedAt = cvNow();
     if (const json::value *data = in.if_contains("data"); data && data->is_object())
         document.data = data->get_object();
-    else if (cvText(in, "source") == QLatin1String("profile"))
-        document.data = profile;
+    else if (cvText(in, "source") == QLatin1String("profile") && profileData)
+        document.data = profileData();
     const bool fromProfile = !in.contains("data") && cvText(in, "source") == QLatin1String("profile");
     document.versions.push_back({1, fromProfile ? QStringLiteral("imported_profile") : QStringLiteral("created"), document.updatedAt,
                                  document.data});
@@ -207,10 +187,18 @@ CvAnswer CvDouble::importFile(const std::vector<FormPart> &parts) const
             answer["proposal"] = *proposalOverride;
         return {200, std::move(answer), {}, {}};
     }
-    // A text file: its first line is the name, the rest the summary.
-    const QStringList lines = QString::fromUtf8(file->data).split(QLatin1Char('\n'));
-    const QString name = lines.value(0).trimmed();
-    const QString summary = lines.mid(1).join(QLatin1Char(' ')).trimmed();
+    if (file->data.isEmpty())
+        return cvProblem(422, "file_empty", "the file is empty");
+    const std::optional<QString> text = textOfDocument(file->fileName, file->data);
+    if (!text)
+        return cvProblem(422, "file_type_mismatch", "the file is not a PDF, DOCX or text file that can be read");
+    // The first line is the name, the rest the summary.
+    QStringList lines;
+    for (const QString &line : text->split(QLatin1Char('\n')))
+        if (!line.trimmed().isEmpty())
+            lines << line.trimmed();
+    const QString name = lines.value(0);
+    const QString summary = lines.mid(1).join(QLatin1Char(' '));
     json::object proposal{{"summary", cvJsonText(summary)},
                           {"identity", json::object{{"full_name", cvJsonText(name)}, {"links", json::array{}}}}};
     return {200, json::object{{"file_name", cvJsonText(file->fileName)}, {"proposal", std::move(proposal)}}, {}, {}};
@@ -349,5 +337,160 @@ CvAnswer CvDouble::tailor(const QString &id, const json::value &body)
 }
 
 CvAnswer CvDouble::saved() const { return {200, json::object{{"items", savedItems}}, {}, {}}; }
+
+namespace {
+
+json::array linesOf(const QString &text)
+{
+    json::array lines;
+    for (const QString &line : text.split(QLatin1Char('\n')))
+        if (!line.trimmed().isEmpty())
+            lines.emplace_back(cvJsonText(line.trimmed()));
+    return lines;
+}
+
+const json::array &arrayAt(const json::object &o, std::string_view key)
+{
+    static const json::array none;
+    const json::value *v = o.if_contains(key);
+    return v && v->is_array() ? v->get_array() : none;
+}
+
+bool flagAt(const json::object &o, std::string_view key)
+{
+    const json::value *v = o.if_contains(key);
+    return v && ((v->is_bool() && v->get_bool()) || (v->is_int64() && v->get_int64() == 1));
+}
+
+json::value dateAt(const json::object &o, std::string_view key)
+{
+    const QString text = cvText(o, key);
+    return text.isEmpty() ? json::value(nullptr) : json::value(cvJsonText(text));
+}
+
+} // namespace
+
+json::object CvDouble::cvDataOf(const json::object &profile, const QString &email)
+{
+    json::object general;
+    if (const json::value *g = profile.if_contains("general"); g && g->is_object())
+        general = g->get_object();
+    json::array links;
+    for (const json::value &link : arrayAt(profile, "links"))
+        if (link.is_object())
+            links.emplace_back(json::object{{"label", cvJsonText(cvText(link.get_object(), "kind"))},
+                                            {"url", cvJsonText(cvText(link.get_object(), "url"))}});
+    json::array experience;
+    for (const json::value &v : arrayAt(profile, "experiences"))
+        if (const json::object *e = v.if_object())
+            experience.emplace_back(json::object{{"title", cvJsonText(cvText(*e, "job_title"))},
+                                                 {"organization", cvJsonText(cvText(*e, "employer"))},
+                                                 {"location", cvJsonText(cvText(*e, "city"))},
+                                                 {"start", dateAt(*e, "start_date")},
+                                                 {"end", dateAt(*e, "end_date")},
+                                                 {"current", flagAt(*e, "is_current")},
+                                                 {"bullets", linesOf(cvText(*e, "description"))}});
+    json::array education;
+    for (const json::value &v : arrayAt(profile, "education"))
+        if (const json::object *e = v.if_object())
+            education.emplace_back(json::object{{"degree", cvJsonText(cvText(*e, "level"))},
+                                                {"field", cvJsonText(cvText(*e, "field_of_study"))},
+                                                {"institution", cvJsonText(cvText(*e, "institution"))},
+                                                {"location", ""},
+                                                {"start", dateAt(*e, "start_date")},
+                                                {"end", dateAt(*e, "end_date")},
+                                                {"current", flagAt(*e, "is_ongoing")},
+                                                {"honours", cvJsonText(cvText(*e, "grade"))},
+                                                {"details", linesOf(cvText(*e, "achievements"))}});
+    json::array skills;
+    for (const json::value &v : arrayAt(profile, "skills"))
+        if (const json::object *e = v.if_object(); e && !cvText(*e, "name").isEmpty())
+            skills.emplace_back(json::object{{"name", cvJsonText(cvText(*e, "name"))}, {"group", "technical"}, {"level", ""}});
+    json::array languages;
+    for (const json::value &v : arrayAt(profile, "languages"))
+        if (const json::object *e = v.if_object(); e && !cvText(*e, "language_code").isEmpty())
+            languages.emplace_back(json::object{{"language", cvJsonText(cvText(*e, "language_code"))},
+                                                {"level", cvJsonText(cvText(*e, "cefr_level"))}});
+    json::array projects;
+    for (const json::value &v : arrayAt(profile, "projects"))
+        if (const json::object *e = v.if_object())
+            projects.emplace_back(json::object{{"name", cvJsonText(cvText(*e, "title"))},
+                                               {"description", cvJsonText(cvText(*e, "description"))}});
+    json::array certifications;
+    for (const json::value &v : arrayAt(profile, "certifications"))
+        if (const json::object *e = v.if_object())
+            certifications.emplace_back(json::object{{"name", cvJsonText(cvText(*e, "name"))},
+                                                     {"issuer", cvJsonText(cvText(*e, "issuer"))},
+                                                     {"date", dateAt(*e, "obtained_on")}});
+    QString summary = cvText(general, "summary_text");
+    if (summary.trimmed().isEmpty())
+        summary = cvText(general, "bio");
+    return json::object{{"summary", cvJsonText(summary.trimmed())},
+                        {"identity", json::object{{"full_name", cvJsonText(cvText(general, "full_name"))},
+                                                  {"headline", cvJsonText(cvText(general, "current_occupation"))},
+                                                  {"email", cvJsonText(email)},
+                                                  {"phone", cvJsonText(cvText(general, "contact_phone"))},
+                                                  {"city", cvJsonText(cvText(general, "city"))},
+                                                  {"country", cvJsonText(cvText(general, "country_code"))},
+                                                  {"links", std::move(links)}}},
+                        {"experience", std::move(experience)},
+                        {"education", std::move(education)},
+                        {"skills", std::move(skills)},
+                        {"projects", std::move(projects)},
+                        {"certifications", std::move(certifications)},
+                        {"languages", std::move(languages)},
+                        {"interests", json::array{}}};
+}
+
+json::object CvDouble::snapshot() const
+{
+    json::array documents;
+    for (const Document &d : documents_) {
+        json::array versions;
+        for (const Version &v : d.versions)
+            versions.emplace_back(json::object{{"number", v.number},
+                                               {"origin", cvJsonText(v.origin)},
+                                               {"created_at", cvJsonText(v.createdAt)},
+                                               {"data", v.data},
+                                               {"integrity_ok", v.integrityOk}});
+        documents.emplace_back(json::object{{"id", cvJsonText(d.id)},
+                                            {"title", cvJsonText(d.title)},
+                                            {"template", cvJsonText(d.templateId)},
+                                            {"language", cvJsonText(d.language)},
+                                            {"updated_at", cvJsonText(d.updatedAt)},
+                                            {"data", d.data},
+                                            {"versions", std::move(versions)}});
+    }
+    return json::object{{"documents", std::move(documents)}, {"next_id", nextId_}};
+}
+
+void CvDouble::restore(const json::object &snapshot)
+{
+    const auto objectAt = [](const json::object &o, std::string_view key) {
+        const json::value *v = o.if_contains(key);
+        return v && v->is_object() ? v->get_object() : json::object{};
+    };
+    documents_.clear();
+    for (const json::value &v : arrayAt(snapshot, "documents")) {
+        const json::object *o = v.if_object();
+        if (!o || cvText(*o, "id").isEmpty())
+            continue;
+        Document d{cvText(*o, "id"), cvText(*o, "title"), cvText(*o, "template", QStringLiteral("ats_classic")),
+                   cvText(*o, "language", QStringLiteral("fr")), cvText(*o, "updated_at"), objectAt(*o, "data"), {}};
+        for (const json::value &vv : arrayAt(*o, "versions"))
+            if (const json::object *version = vv.if_object(); version && version->contains("number") && version->at("number").is_int64())
+                d.versions.push_back({int(version->at("number").get_int64()), cvText(*version, "origin"), cvText(*version, "created_at"),
+                                      objectAt(*version, "data"), !version->contains("integrity_ok") || flagAt(*version, "integrity_ok")});
+        if (d.versions.empty())
+            d.versions.push_back({1, QStringLiteral("created"), d.updatedAt, d.data});
+        documents_.push_back(std::move(d));
+    }
+    const json::value *next = snapshot.if_contains("next_id");
+    nextId_ = next && next->is_int64() ? int(next->get_int64()) : 1;
+    // An id kept by a document is never given again.
+    for (const Document &d : documents_)
+        if (d.id.startsWith(QLatin1String("cv-")))
+            nextId_ = std::max(nextId_, d.id.mid(3).toInt() + 1);
+}
 
 } // namespace tsy::enginedouble

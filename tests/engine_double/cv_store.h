@@ -1,6 +1,6 @@
-// The CV paths of the double: documents kept in memory with their versions, created blank,
-// from the double's own profile or with a body; small real PDF and DOCX exports; the
-// reading of an uploaded file into a proposal. Independent of HTTP: a method per path.
+// The CV paths of the double: the open profile's documents with their versions, created blank,
+// from the open profile or with a body; small real PDF and DOCX exports; the reading of an
+// uploaded PDF, DOCX or text file into a proposal. Independent of HTTP: a method per path.
 #pragma once
 
 #include "multipart.h"
@@ -10,6 +10,7 @@
 
 #include <boost/json.hpp>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -43,8 +44,11 @@ public:
         std::vector<Version> versions;
     };
 
-    // What "source": "profile" copies; tests change it in place.
-    boost::json::object profile;
+    // What "source": "profile" copies: the open profile as a CV's data (cv_routes.cpp makes it from
+    // the profile store); an empty CV without it.
+    std::function<boost::json::object()> profileData;
+    // The CV data of a profile as GET /profile answers it, the account's e-mail beside it.
+    static boost::json::object cvDataOf(const boost::json::object &profile, const QString &email);
     // The proposal POST /cv/import-file answers with; none: read from the file's text.
     std::optional<boost::json::value> proposalOverride;
     // What GET …/quality, …/versions and …/compare answer instead of what the double works
@@ -74,6 +78,10 @@ public:
     CvAnswer restore(const QString &id, int version);
     CvAnswer tailor(const QString &id, const boost::json::value &body);
     CvAnswer saved() const;
+
+    // --- the open profile's documents (profile_scopes.h): an empty object gives none
+    boost::json::object snapshot() const;
+    void restore(const boost::json::object &snapshot);
 
 private:
     std::vector<Document> documents_;

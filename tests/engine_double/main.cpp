@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QFile>
+#include <QLocale>
 #include <QProcessEnvironment>
 #include <QSaveFile>
 #include <QTimer>
@@ -133,6 +134,7 @@ int main(int argc, char *argv[])
     const QCommandLineOption ignoreShutdown(QStringLiteral("ignore-shutdown"), QStringLiteral("Answer the shutdown call but keep running."));
     const QCommandLineOption ignoreTerm(QStringLiteral("ignore-term"), QStringLiteral("Ignore the normal termination signal."));
     const QCommandLineOption profiles(QStringLiteral("profiles"), QStringLiteral("Seed this many profiles (user<n>@example.org, password password-<n>)."), QStringLiteral("count"));
+    const QCommandLineOption profileLocale(QStringLiteral("profile-locale"), QStringLiteral("The language of the seeded profiles (\"en\" or \"fr\"; default: the system's, as the interface reads it)."), QStringLiteral("code"));
     const QCommandLineOption displayNameBytes(QStringLiteral("display-name-bytes"), QStringLiteral("Seed one more profile whose display name is this many bytes long."), QStringLiteral("bytes"));
     const QCommandLineOption floodBytes(QStringLiteral("flood-bytes"), QStringLiteral("After the PORT line, print this many bytes of output."), QStringLiteral("bytes"));
     const QCommandLineOption floodNewlines(QStringLiteral("flood-newlines"), QStringLiteral("Cut the flood into lines of 100 bytes (else it is one line)."));
@@ -153,7 +155,7 @@ int main(int argc, char *argv[])
     parser.addOptions({dataDir, controlToken, portFile, offline, aiConsent});
     parser.addOptions({parentPid, exitCode, exitAfter, alreadyRunning, noPort, portDelay, portLine, portLineAfter, portLineInstead, noHealth, healthStatus,
                        healthBody, healthChunked, instanceId, engineVersion, stageInterval, stageName, ignoreShutdown, ignoreTerm,
-                       requestLog, searchStep, launchReport, profiles, displayNameBytes, floodBytes, floodNewlines, malformedStatus,
+                       requestLog, searchStep, launchReport, profiles, profileLocale, displayNameBytes, floodBytes, floodNewlines, malformedStatus,
                        statusNeverAnswers, malformedProfiles, malformedEvents, freezeAfter, ignoreParent});
     parser.process(app);
 
@@ -226,13 +228,21 @@ int main(int argc, char *argv[])
         const auto known = [&auth](const QString &email) {
             return std::any_of(auth.profiles().begin(), auth.profiles().end(), [&](const AuthDouble::Profile &p) { return p.email == email; });
         };
+        // A sign-in takes the account's language, so a seeded profile carries the language a
+        // profile registered here would: the interface's default, the system's ("en" for an
+        // English system, French for any other).
+        const QString seededLocale = parser.isSet(profileLocale)
+                                         ? parser.value(profileLocale)
+                                         : (QLocale::system().language() == QLocale::English ? QStringLiteral("en") : QStringLiteral("fr"));
+        const auto seed = [&](const QString &email, const QString &name, const QString &password) {
+            auth.setLocaleOf(auth.addProfile(email, name, password), seededLocale);
+        };
         for (int i = 1; i <= parser.value(profiles).toInt(); ++i)
             if (!known(QStringLiteral("user%1@example.org").arg(i)))
-                auth.addProfile(QStringLiteral("user%1@example.org").arg(i), QStringLiteral("Profile %1").arg(i),
-                                QStringLiteral("password-%1").arg(i));
+                seed(QStringLiteral("user%1@example.org").arg(i), QStringLiteral("Profile %1").arg(i), QStringLiteral("password-%1").arg(i));
         if (parser.isSet(displayNameBytes) && !known(QStringLiteral("long@example.org")))
-            auth.addProfile(QStringLiteral("long@example.org"), QString(parser.value(displayNameBytes).toInt(), QLatin1Char('n')),
-                            QStringLiteral("long-password-1"));
+            seed(QStringLiteral("long@example.org"), QString(parser.value(displayNameBytes).toInt(), QLatin1Char('n')),
+                 QStringLiteral("long-password-1"));
         constexpr int always = std::numeric_limits<int>::max();
         if (parser.isSet(malformedStatus))
             auth.garbleNextStatus(always);

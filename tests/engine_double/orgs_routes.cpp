@@ -96,9 +96,78 @@ QString OrgsDouble::invite(const QString &orgId, const QString &role, const QStr
     Organisation *o = find(orgId);
     if (!o)
         return {};
-    const QString token = QStringLiteral("INV-%1-%2").arg(o->id.toUpper()).arg(o->invites.size() + 1);
+    const QString token = QStringLiteral("INV-%1-%2").arg(o->id.toUpper()).arg(o->nextInvite++);
     o->invites.push_back({token, role, email, QDateTime::currentDateTimeUtc().addDays(7).toString(Qt::ISODate)});
     return token;
+}
+
+json::object OrgsDouble::snapshot() const
+{
+    json::array items;
+    for (const auto &o : organisations) {
+        json::array members;
+        for (const auto &m : o.members)
+            members.push_back(json::object{{"account_id", jsonText(m.accountId)}, {"email", jsonText(m.email)}, {"role", jsonText(m.role)},
+                                           {"joined_at", jsonText(m.joinedAt)},
+                                           {"key_fingerprint", m.fingerprint ? json::value(jsonText(*m.fingerprint)) : json::value(nullptr)},
+                                           {"has_current_key", m.hasCurrentKey}});
+        json::array invites;
+        for (const auto &i : o.invites)
+            invites.push_back(json::object{{"token", jsonText(i.token)}, {"role", jsonText(i.role)}, {"email", jsonText(i.email)},
+                                           {"expires_at", jsonText(i.expiresAt)}});
+        items.push_back(json::object{{"id", jsonText(o.id)}, {"name", jsonText(o.name)}, {"type", jsonText(o.type)},
+                                     {"key_version", o.keyVersion}, {"members", std::move(members)}, {"invites", std::move(invites)},
+                                     {"audit", o.audit}, {"next_invite", o.nextInvite}});
+    }
+    json::array shared;
+    for (const auto &share : shares)
+        shared.push_back(json::object{{"kind", jsonText(share.kind)}, {"id", jsonText(share.id)},
+                                      {"organization_id", share.organisationId ? json::value(jsonText(*share.organisationId)) : json::value(nullptr)}});
+    return json::object{{"organisations", std::move(items)}, {"shares", std::move(shared)}, {"next_organisation", nextOrganisation_}};
+}
+
+void OrgsDouble::restore(const json::object &snapshot)
+{
+    const auto arrayAt = [](const json::object &o, std::string_view key) {
+        const auto *v = o.if_contains(key);
+        return v && v->is_array() ? v->get_array() : json::array{};
+    };
+    const auto optionalText = [](const json::object &o, std::string_view key) {
+        const auto *v = o.if_contains(key);
+        return v && v->is_string() ? std::optional(textAt(o, key)) : std::nullopt;
+    };
+    const auto number = [](const json::object &o, std::string_view key, std::int64_t fallback) {
+        const auto *v = o.if_contains(key);
+        return v && v->is_int64() ? v->get_int64() : fallback;
+    };
+    if (const auto *list = snapshot.if_contains("organisations"); list && list->is_array()) {
+        organisations.clear();
+        for (const auto &v : list->get_array()) {
+            const auto *o = v.if_object();
+            if (!o || textAt(*o, "id").isEmpty())
+                continue;
+            Organisation org{.id = textAt(*o, "id"), .name = textAt(*o, "name"), .type = textAt(*o, "type"),
+                             .keyVersion = number(*o, "key_version", 1)};
+            for (const auto &mv : arrayAt(*o, "members"))
+                if (const auto *m = mv.if_object())
+                    org.members.push_back({textAt(*m, "account_id"), textAt(*m, "email"), textAt(*m, "role"), textAt(*m, "joined_at"),
+                                           optionalText(*m, "key_fingerprint"),
+                                           !m->contains("has_current_key") || (m->at("has_current_key").is_bool() && m->at("has_current_key").get_bool())});
+            for (const auto &iv : arrayAt(*o, "invites"))
+                if (const auto *i = iv.if_object())
+                    org.invites.push_back({textAt(*i, "token"), textAt(*i, "role"), textAt(*i, "email"), textAt(*i, "expires_at")});
+            org.audit = arrayAt(*o, "audit");
+            org.nextInvite = int(number(*o, "next_invite", std::int64_t(org.invites.size()) + 1));
+            organisations.push_back(std::move(org));
+        }
+    }
+    if (const auto *list = snapshot.if_contains("shares"); list && list->is_array()) {
+        shares.clear();
+        for (const auto &v : list->get_array())
+            if (const auto *o = v.if_object())
+                shares.push_back({textAt(*o, "kind"), textAt(*o, "id"), optionalText(*o, "organization_id")});
+    }
+    nextOrganisation_ = int(number(snapshot, "next_organisation", std::int64_t(organisations.size()) + 1));
 }
 
 void OrgsDouble::addAudit(Organisation &organisation, const QString &action, const QString &email)
@@ -134,7 +203,7 @@ const RouteSet orgsRoutes{"orgs", [](EngineDouble &d) {
             }));
     d.route("POST", api, paired([me](OrgsDouble &s, const Request &r) {
                 const json::object body = bodyOf(r);
-                OrgsDouble::Organisation o{.id = QStringLiteral("org-%1").arg(s.organisations.size() + 1),
+                OrgsDouble::Organisation o{.id = s.newOrganisationId(),
                                            .name = textAt(body, "name"), .type = textAt(body, "org_type")};
                 o.members.push_back({OrgsDouble::kMe, me(), QStringLiteral("owner"), nowText().left(10), QStringLiteral("7F3A 91C2 44D0"), true});
                 s.addAudit(o, QStringLiteral("org.create"), me());

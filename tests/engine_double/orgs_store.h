@@ -1,7 +1,8 @@
 // The organisations of the double's sync server, in memory: their members with roles and
 // key fingerprints (one without the current key), invitations with tokens and an expiry,
 // the activity log (60 events seeded), and what was shared with them. The user is the
-// member "me"; only a device linked and paired reaches them.
+// member "me"; only a device linked and paired reaches them. Kept across restarts
+// (store_files.cpp); ids and invitation codes come from counters that only grow.
 #pragma once
 
 #include <QString>
@@ -37,6 +38,7 @@ public:
         std::vector<Member> members = {};
         std::vector<Invite> invites = {};
         boost::json::array audit = {}; // the newest first
+        int nextInvite = 1;
     };
     struct Share {
         QString kind = {};
@@ -59,6 +61,13 @@ public:
     // Adds an invitation to `orgId` (none when unknown); its token.
     QString invite(const QString &orgId, const QString &role, const QString &email = {});
     void addAudit(Organisation &organisation, const QString &action, const QString &email);
+    QString newOrganisationId() { return QStringLiteral("org-%1").arg(nextOrganisation_++); }
+
+    boost::json::object snapshot() const;
+    void restore(const boost::json::object &snapshot);
+
+private:
+    int nextOrganisation_ = 3; // after the seeded ones
 };
 
 } // namespace tsy::enginedouble

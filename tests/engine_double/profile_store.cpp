@@ -79,9 +79,21 @@ json::object itemWith(const QString &id, const json::object &fields)
 
 } // namespace
 
-ProfileDouble::ProfileDouble()
+ProfileDouble::ProfileDouble() : profile_(freshProfile()) {}
+
+json::object ProfileDouble::snapshot() const { return json::object{{"profile", profile_}, {"next_id", nextId_}}; }
+
+void ProfileDouble::restore(const json::object &snapshot)
 {
-    profile_ = json::object{{"general", json::object{}},
+    const auto *profile = snapshot.if_contains("profile");
+    profile_ = profile && profile->is_object() ? profile->get_object() : freshProfile();
+    const auto *next = snapshot.if_contains("next_id");
+    nextId_ = next && next->is_int64() ? int(next->get_int64()) : 1;
+}
+
+json::object ProfileDouble::freshProfile()
+{
+    return json::object{{"general", json::object{}},
                             {"skills", json::array{}},
                             {"languages", json::array{}},
                             {"links", json::array{}},

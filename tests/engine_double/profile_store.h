@@ -70,7 +70,12 @@ public:
 
     const boost::json::object &stored() const { return profile_; }
 
+    // --- the open profile's content (profile_scopes.h): an empty object gives a fresh profile
+    boost::json::object snapshot() const;
+    void restore(const boost::json::object &snapshot);
+
 private:
+    static boost::json::object freshProfile();
     std::optional<AuthAnswer> takeFailure();
     boost::json::array *list(const QString &key);
 

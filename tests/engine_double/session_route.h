@@ -28,6 +28,17 @@ inline Handler sessionRoute(EngineDouble &d, std::function<AuthAnswer(const Requ
     };
 }
 
+// Every route of `method` and `pattern` answers the engine's 401 without the open session,
+// whatever its handler does.
+inline void requireSession(EngineDouble &d, const QByteArray &method, const QString &pattern)
+{
+    d.guard(method, pattern, [&d](const Request &r) -> std::optional<Response> {
+        if (auto refusal = d.data<AuthDouble>().sessionRefusal(r.header("authorization")))
+            return Response::json(refusal->json, refusal->status);
+        return std::nullopt;
+    });
+}
+
 // Wraps a handler of one store's routes: without the open session the engine's 401, with it
 // the handler given the store `Store` of the double.
 template <class Store>

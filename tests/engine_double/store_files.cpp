@@ -1,10 +1,14 @@
 #include "store_files.h"
 
+#include "ai_store.h"
 #include "auth_store.h"
 #include "drafts_store.h"
 #include "engine_double.h"
+#include "orgs_store.h"
+#include "profile_scopes.h"
 #include "search_store.h"
 #include "settings_store.h"
+#include "sync_store.h"
 #include "tracking_store.h"
 
 #include <QDir>
@@ -81,6 +85,19 @@ bool keepStoresIn(EngineDouble &d, const QString &folder, QString *error)
     auto &tracking = d.data<TrackingDouble>();
     auto &drafts = d.data<DraftsDouble>();
     auto &search = d.data<SearchDouble>();
+    auto &ai = d.data<AiStore>();
+    auto &sync = d.data<SyncDouble>();
+    auto &orgs = d.data<OrgsDouble>();
+    auto &scopes = profileScopes(d);
+    // A store of the profiles' own: every profile's content under its id.
+    const auto perProfile = [&scopes](const char *store) {
+        return std::pair{std::function<json::object()>([&scopes, store] { return scopes.snapshot(store); }),
+                         std::function<void(const json::object &)>([&scopes, store](const json::object &o) { scopes.restore(store, o); })};
+    };
+    const auto [takeProfiles, giveProfiles] = perProfile("profile");
+    const auto [takeCvs, giveCvs] = perProfile("cv");
+    const auto [takeAutomation, giveAutomation] = perProfile("automation");
+    const auto [takeWorkspaces, giveWorkspaces] = perProfile("workspaces");
 
     struct Kept {
         const char *name;
@@ -93,6 +110,19 @@ bool keepStoresIn(EngineDouble &d, const QString &folder, QString *error)
         {"tracking.json", [&tracking] { return tracking.snapshot(); },
          [&tracking, &search](const json::object &o) { tracking.restore(o, search); }},
         {"drafts.json", [&drafts] { return drafts.snapshot(); }, [&drafts](const json::object &o) { drafts.restore(o); }},
+        {"profile.json", takeProfiles, giveProfiles},
+        {"cvs.json", takeCvs, giveCvs},
+        {"ai.json", [&scopes, &ai] { return json::object{{"profiles", scopes.snapshot("ai")}, {"local", ai.localSnapshot()}}; },
+         [&scopes, &ai](const json::object &o) {
+             if (const auto *profiles = o.if_contains("profiles"); profiles && profiles->is_object())
+                 scopes.restore("ai", profiles->get_object());
+             if (const auto *local = o.if_contains("local"); local && local->is_object())
+                 ai.restoreLocal(local->get_object());
+         }},
+        {"automation.json", takeAutomation, giveAutomation},
+        {"workspaces.json", takeWorkspaces, giveWorkspaces},
+        {"sync.json", [&sync] { return sync.snapshot(); }, [&sync](const json::object &o) { sync.restore(o); }},
+        {"orgs.json", [&orgs] { return orgs.snapshot(); }, [&orgs](const json::object &o) { orgs.restore(o); }},
     };
     auto files = std::make_shared<std::vector<StoreFile>>();
     for (const Kept &k : kept) {

@@ -66,11 +66,97 @@ json::array SyncDouble::deviceItems() const
 
 QString SyncDouble::addPendingDevice(const QString &name, const QString &platform, const QString &code)
 {
-    const QString id = QStringLiteral("device %1").arg(devices.size() + 1);
+    const QString id = QStringLiteral("device %1").arg(nextDevice_++);
     devices.push_back(json::object{{"id", jsonText(id)}, {"name", jsonText(name)}, {"platform", jsonText(platform)},
                                    {"current", false}, {"status", "pending"}});
     pairingCodes[id] = code;
     return id;
+}
+
+bool SyncDouble::Account::passwordIs(const QString &text) const
+{
+    if (password.isEmpty() && !passwordDigest.isEmpty())
+        return QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256) == passwordDigest;
+    return password == text;
+}
+
+json::object SyncDouble::snapshot() const
+{
+    json::object list;
+    for (const auto &[address, a] : accounts) {
+        const QByteArray digest =
+            a.password.isEmpty() ? a.passwordDigest : QCryptographicHash::hash(a.password.toUtf8(), QCryptographicHash::Sha256);
+        list[address.toStdString()] = json::object{{"password_sha256", jsonText(QString::fromLatin1(digest.toHex()))},
+                                                   {"verified", a.verified},
+                                                   {"email_code", jsonText(a.emailCode)},
+                                                   {"reset_code", jsonText(a.resetCode)},
+                                                   {"totp_enabled", a.totpEnabled},
+                                                   {"totp_secret", jsonText(a.totpSecret)},
+                                                   {"bytes_used", a.bytesUsed},
+                                                   {"quota_bytes", a.quotaBytes}};
+    }
+    json::object codes;
+    for (const auto &[id, code] : pairingCodes)
+        codes[id.toStdString()] = jsonText(code);
+    return json::object{{"accounts", std::move(list)},
+                        {"linked", linked},
+                        {"paired", paired},
+                        {"email", jsonText(email)},
+                        {"server_url", jsonText(serverUrl)},
+                        {"last_pull_at", lastPullAt ? json::value(jsonText(*lastPullAt)) : json::value(nullptr)},
+                        {"pending_changes", pendingChanges},
+                        {"device_code", jsonText(deviceCode)},
+                        {"devices", devices},
+                        {"conflicts", conflicts},
+                        {"pairing_codes", std::move(codes)},
+                        {"next_device", nextDevice_}};
+}
+
+void SyncDouble::restore(const json::object &snapshot)
+{
+    const auto flag = [](const json::object &o, std::string_view key) {
+        const auto *v = o.if_contains(key);
+        return v && v->is_bool() && v->get_bool();
+    };
+    const auto number = [](const json::object &o, std::string_view key, std::int64_t fallback) {
+        const auto *v = o.if_contains(key);
+        return v && v->is_int64() ? v->get_int64() : fallback;
+    };
+    const auto key = [](const json::string_view k) { return QString::fromUtf8(k.data(), qsizetype(k.size())); };
+    if (const auto *list = snapshot.if_contains("accounts"); list && list->is_object())
+        for (const auto &kv : list->get_object()) {
+            const auto *o = kv.value().if_object();
+            if (!o)
+                continue;
+            Account a;
+            a.passwordDigest = QByteArray::fromHex(textAt(*o, "password_sha256").toLatin1());
+            a.verified = flag(*o, "verified");
+            a.emailCode = textAt(*o, "email_code");
+            a.resetCode = textAt(*o, "reset_code");
+            a.totpEnabled = flag(*o, "totp_enabled");
+            a.totpSecret = textAt(*o, "totp_secret");
+            a.bytesUsed = number(*o, "bytes_used", a.bytesUsed);
+            a.quotaBytes = number(*o, "quota_bytes", a.quotaBytes);
+            accounts[key(kv.key())] = a;
+        }
+    linked = flag(snapshot, "linked");
+    paired = flag(snapshot, "paired");
+    email = textAt(snapshot, "email");
+    serverUrl = textAt(snapshot, "server_url");
+    const auto *pull = snapshot.if_contains("last_pull_at");
+    lastPullAt = pull && pull->is_string() ? std::optional(textAt(snapshot, "last_pull_at")) : std::nullopt;
+    pendingChanges = number(snapshot, "pending_changes", 0);
+    if (const QString code = textAt(snapshot, "device_code"); !code.isEmpty())
+        deviceCode = code;
+    if (const auto *v = snapshot.if_contains("devices"); v && v->is_array())
+        devices = v->get_array();
+    if (const auto *v = snapshot.if_contains("conflicts"); v && v->is_array())
+        conflicts = v->get_array();
+    if (const auto *v = snapshot.if_contains("pairing_codes"); v && v->is_object())
+        for (const auto &kv : v->get_object())
+            if (kv.value().is_string())
+                pairingCodes[key(kv.key())] = QString::fromUtf8(kv.value().get_string().data(), qsizetype(kv.value().get_string().size()));
+    nextDevice_ = int(number(snapshot, "next_device", std::int64_t(devices.size()) + 1));
 }
 
 void SyncDouble::unlink()
@@ -140,7 +226,7 @@ const RouteSet syncRoutes{"sync", [](EngineDouble &d) {
                     return *refusal;
                 const QString email = textAt(body, "email");
                 const auto it = s.accounts.find(email);
-                if (it == s.accounts.end() || it->second.password != textAt(body, "password"))
+                if (it == s.accounts.end() || !it->second.passwordIs(textAt(body, "password")))
                     return engineRefusal(401, "sync_invalid_credentials", "wrong e-mail address or password");
                 if (!it->second.verified)
                     return engineRefusal(403, "sync_email_not_verified", "the address is not confirmed");
@@ -196,6 +282,7 @@ const RouteSet syncRoutes{"sync", [](EngineDouble &d) {
                 for (auto &[email, account] : s.accounts)
                     if (!code.isEmpty() && account.resetCode == code) {
                         account.password = textAt(body, "password");
+                        account.passwordDigest.clear();
                         account.resetCode.clear();
                         return done();
                     }
@@ -275,7 +362,7 @@ const RouteSet syncRoutes{"sync", [](EngineDouble &d) {
                 const auto *account = s.linkedAccount();
                 if (!account)
                     return engineRefusal(409, "sync_not_linked", "this device is not linked");
-                if (account->password != textAt(bodyOf(r), "password"))
+                if (!account->passwordIs(textAt(bodyOf(r), "password")))
                     return engineRefusal(401, "sync_invalid_credentials", "wrong password");
                 s.accounts.erase(s.email);
                 s.unlink();
@@ -304,7 +391,7 @@ const RouteSet syncRoutes{"sync", [](EngineDouble &d) {
         const QString email = textAt(bodyOf(r), "email");
         auto &account = s.accounts[email];
         account.verified = true;
-        if (account.password.isEmpty())
+        if (account.password.isEmpty() && account.passwordDigest.isEmpty())
             account.password = QStringLiteral("pw");
         s.linked = s.paired = true;
         s.email = email;

@@ -1,7 +1,8 @@
 // The sync server of the double, in memory: online accounts (a password, a verified
 // address, two-factor codes), this device's link to one of them and its pairing, the
 // account's devices and the conflicts a test sets. Codes sent by e-mail or shown by an
-// authenticator app are read by tests through controls, never through the API.
+// authenticator app are read by tests through controls, never through the API. Kept across
+// restarts (store_files.cpp), the passwords as SHA-256 digests; the answers a control set are not.
 #pragma once
 
 #include <QString>
@@ -25,6 +26,8 @@ public:
         QString totpSecret;           // the secret handed out by the last setup
         std::int64_t bytesUsed = 512;
         std::int64_t quotaBytes = 1048576;
+        QByteArray passwordDigest; // an account read back from the file knows only this
+        bool passwordIs(const QString &text) const;
     };
 
     // The code an authenticator app shows for this secret.
@@ -55,6 +58,12 @@ public:
     QString addPendingDevice(const QString &name, const QString &platform, const QString &code);
     // Forgets the link of this device.
     void unlink();
+
+    boost::json::object snapshot() const;
+    void restore(const boost::json::object &snapshot);
+
+private:
+    int nextDevice_ = 1;
 };
 
 } // namespace tsy::enginedouble

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QCoreApplication>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -40,7 +41,8 @@ public:
     explicit DoubleProgram(const QStringList &arguments)
     {
         process_.setProgram(qEnvironmentVariable("TSY_ENGINE_DOUBLE"));
-        process_.setArguments(arguments);
+        // It ends with this test even when the test is ended before its clean-up runs.
+        process_.setArguments(arguments + QStringList{QStringLiteral("--parent-pid"), QString::number(QCoreApplication::applicationPid())});
         process_.start();
         if (!process_.waitForStarted(5000))
             return;
@@ -167,6 +169,118 @@ private Q_SLOTS:
                                                                  {"new_password", "another long password"},
                                                                  {"confirm_password", "another long password"}});
         QCOMPARE(again.call("POST", QStringLiteral("/api/v1/auth/recover"), QByteArray::fromStdString(recover)).status, 200);
+    }
+
+    // Everything a profile holds comes back after a kill: its content, a CV with its versions, the
+    // AI switch and a provider with its consent, a workspace, the automation rules, the sync link
+    // and an organisation made through it; a downloaded model stays on the computer.
+    void aProfilesWholeContentSurvivesAKill()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("engine-double"));
+        const QStringList arguments{QStringLiteral("--data-dir"), folder, QStringLiteral("--control-token"), QStringLiteral("ctl")};
+        QString cvId;
+        QString workspaceId;
+        QString organisationId;
+        {
+            DoubleProgram first(arguments);
+            QVERIFY(first.port() > 0);
+            const QString session = textOf(objectOf(first.call("POST", QStringLiteral("/api/v1/auth/register"), kRegistration)), "session_token");
+            QVERIFY(!session.isEmpty());
+            const auto call = [&](const QByteArray &verb, const char *path, const QByteArray &body = {}) {
+                return first.call(verb, QString::fromLatin1(path), body, session);
+            };
+            QCOMPARE(call("PUT", "/api/v1/profile/general", R"({"full_name":"Grace Hopper","city":"Arlington"})").status, 200);
+            const LoopbackReply cv = call("POST", "/api/v1/cv/documents", R"({"title":"Navy CV","source":"profile"})");
+            QCOMPARE(cv.status, 201);
+            cvId = textOf(objectOf(cv), "id");
+            QCOMPARE(first.call("PUT", QStringLiteral("/api/v1/cv/documents/") + cvId, R"({"title":"Navy CV","data":{"summary":"COBOL"}})", session)
+                         .status,
+                     200);
+            QCOMPARE(call("PUT", "/api/v1/ai/settings", R"({"enabled":true})").status, 200);
+            QCOMPARE(call("POST", "/api/v1/ai/providers", R"({"kind":"groq","display_name":"Fast","model":"llama","api_key":"tsy-ok-1"})").status,
+                     201);
+            QCOMPARE(call("POST", "/api/v1/ai/providers/prov-1/consents", R"({"purposes":["profile_to_ai"]})").status, 204);
+            QCOMPARE(call("POST", "/api/v1/ai/local/pull", R"({"model":"llama3.2:3b"})").status, 201);
+            const LoopbackReply workspace = call("POST", "/api/v1/workspaces", R"({"name":"Compilers"})");
+            QCOMPARE(workspace.status, 201);
+            workspaceId = textOf(objectOf(workspace), "id");
+            QCOMPARE(call("PUT", "/api/v1/automation/rules", R"({"daily_cap":3})").status, 200);
+            QCOMPARE(first.call("POST", QStringLiteral("/__control/sync/link"), R"({"email":"grace@example.org"})", {}, "ctl").status, 200);
+            const LoopbackReply organisation = call("POST", "/api/v1/orgs", R"({"name":"Navy","org_type":"association"})");
+            QCOMPARE(organisation.status, 201);
+            organisationId = textOf(objectOf(organisation), "id");
+            // The model's download ends, then the next change writes the files.
+            QTRY_VERIFY_WITH_TIMEOUT(
+                QByteArray::fromStdString(json::serialize(objectOf(call("GET", "/api/v1/ai/local/status")).at("installed"))).contains("llama3.2:3b"),
+                10000);
+            QCOMPARE(call("PUT", "/api/v1/ai/local/selected", R"({"model":"llama3.2:3b"})").status, 204);
+            first.kill();
+        }
+        DoubleProgram again(arguments);
+        QVERIFY(again.port() > 0);
+        const QString session = textOf(objectOf(again.call("POST", QStringLiteral("/api/v1/auth/login"),
+                                                           R"({"email":"grace@example.org","password":"a long enough password"})")),
+                                       "session_token");
+        QVERIFY(!session.isEmpty());
+        const auto get = [&](const QString &path) { return objectOf(again.call("GET", QStringLiteral("/api/v1") + path, {}, session)); };
+        QCOMPARE(textOf(get(QStringLiteral("/profile")).at("general").as_object(), "full_name"), QStringLiteral("Grace Hopper"));
+        const auto cv = get(QStringLiteral("/cv/documents/") + cvId);
+        QCOMPARE(textOf(cv.at("data").as_object(), "summary"), QStringLiteral("COBOL"));
+        QCOMPARE(get(QStringLiteral("/cv/documents/") + cvId + QStringLiteral("/versions")).at("items").as_array().size(), std::size_t(2));
+        QCOMPARE(get(QStringLiteral("/ai/settings")).at("enabled"), json::value(true));
+        const auto provider = get(QStringLiteral("/ai/providers")).at("items").as_array().at(0).as_object();
+        QCOMPARE(textOf(provider, "display_name"), QStringLiteral("Fast"));
+        QCOMPARE(provider.at("consents"), json::value(json::array{"profile_to_ai"}));
+        QCOMPARE(objectOf(again.call("POST", QStringLiteral("/api/v1/ai/providers/prov-1/test"), {}, session)).at("ok"), json::value(true));
+        QCOMPARE(textOf(get(QStringLiteral("/ai/local/status")), "selected_model"), QStringLiteral("llama3.2:3b"));
+        QCOMPARE(textOf(get(QStringLiteral("/workspaces/") + workspaceId), "name"), QStringLiteral("Compilers"));
+        QCOMPARE(get(QStringLiteral("/automation/rules")).at("daily_cap"), json::value(3));
+        QCOMPARE(get(QStringLiteral("/sync/status")).at("paired"), json::value(true));
+        bool found = false;
+        const auto organisations = get(QStringLiteral("/orgs"));
+        for (const auto &o : organisations.at("items").as_array())
+            found = found || textOf(o.as_object(), "id") == organisationId;
+        QVERIFY(found);
+        // The ids given before are not given again.
+        QVERIFY(textOf(objectOf(again.call("POST", QStringLiteral("/api/v1/workspaces"), R"({"name":"Next"})", session)), "id") != workspaceId);
+        QVERIFY(textOf(objectOf(again.call("POST", QStringLiteral("/api/v1/cv/documents"), R"({"title":"Next","source":"blank"})", session)), "id")
+                != cvId);
+    }
+
+    // A seeded profile carries the language a profile registered here would: --profile-locale's,
+    // else the system's ("en" for English, French for any other), so signing in to it does not
+    // change the interface's language.
+    void seededProfilesTakeTheSystemsLanguage_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QString>("option"); // --profile-locale; empty: none
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("English system") << "en_US.UTF-8" << "" << "en";
+        QTest::newRow("French system") << "fr_FR.UTF-8" << "" << "fr";
+        QTest::newRow("no language set") << "C" << "" << "fr";
+        QTest::newRow("the option over the system") << "fr_FR.UTF-8" << "en" << "en";
+    }
+    void seededProfilesTakeTheSystemsLanguage()
+    {
+        QFETCH(QString, lang);
+        QFETCH(QString, option);
+        QFETCH(QString, locale);
+        const QByteArray saved = qgetenv("LANG");
+        const QByteArray all = qgetenv("LC_ALL");
+        qputenv("LANG", lang.toUtf8());
+        qunsetenv("LC_ALL");
+        QStringList arguments{QStringLiteral("--profiles"), QStringLiteral("1")};
+        if (!option.isEmpty())
+            arguments << QStringLiteral("--profile-locale") << option;
+        DoubleProgram program(arguments);
+        qputenv("LANG", saved);
+        if (!all.isEmpty())
+            qputenv("LC_ALL", all);
+        QVERIFY(program.port() > 0);
+        const auto login = objectOf(program.call("POST", QStringLiteral("/api/v1/auth/login"),
+                                                 R"({"email":"user1@example.org","password":"password-1"})"));
+        QCOMPARE(textOf(login.at("user").as_object(), "preferred_locale"), locale);
     }
 
     // A file that is not JSON is set aside, and the double starts without it.

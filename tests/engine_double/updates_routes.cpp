@@ -1,5 +1,6 @@
 // The update paths and GET /version, served from an UpdatesDouble kept per double
-// (EngineDouble::data<UpdatesDouble>()). Failures come from EngineDouble::setFault.
+// (EngineDouble::data<UpdatesDouble>()). An action the download state does not allow answers
+// 409 with its code (UpdatesDouble::refusalOf…); other failures come from EngineDouble::setFault.
 #include "engine_double.h"
 #include "updates_store.h"
 
@@ -9,6 +10,17 @@ namespace {
 const RouteSet updatesRoutes{"updates", [](EngineDouble &d) {
     const auto path = [](const char *p) { return QString::fromLatin1(kApiPrefix) + QLatin1String(p); };
     const auto ok = [] { return Response::json(boost::json::object{{"ok", true}}); };
+    using Refusal = std::optional<UpdatesDouble::Refusal> (UpdatesDouble::*)();
+    using Action = void (UpdatesDouble::*)();
+    const auto act = [&d, ok](Refusal refusalOf, Action action) {
+        return [&d, ok, refusalOf, action](const Request &) {
+            auto &updates = d.data<UpdatesDouble>();
+            if (const auto refusal = (updates.*refusalOf)())
+                return Response::json(boost::json::object{{"code", refusal->code}, {"status", 409}, {"detail", refusal->detail}}, 409);
+            (updates.*action)();
+            return ok();
+        };
+    };
     d.route("GET", path("/version"), [&d](const Request &) { return Response::json(d.data<UpdatesDouble>().version()); });
     d.route("GET", path("/updates/status"), [&d](const Request &) { return Response::json(d.data<UpdatesDouble>().status()); });
     d.routeLater("GET", path("/updates/progress"), [&d](const Request &, Responder responder) {
@@ -21,22 +33,10 @@ const RouteSet updatesRoutes{"updates", [](EngineDouble &d) {
         }
         responder.send(Response::json(updates.progress()));
     });
-    d.route("POST", path("/updates/check"), [&d, ok](const Request &) {
-        d.data<UpdatesDouble>().check();
-        return ok();
-    });
-    d.route("POST", path("/updates/download"), [&d, ok](const Request &) {
-        d.data<UpdatesDouble>().download();
-        return ok();
-    });
-    d.route("POST", path("/updates/cancel"), [&d, ok](const Request &) {
-        d.data<UpdatesDouble>().cancel();
-        return ok();
-    });
-    d.route("POST", path("/updates/apply"), [&d, ok](const Request &) {
-        d.data<UpdatesDouble>().apply();
-        return ok();
-    });
+    d.route("POST", path("/updates/check"), act(&UpdatesDouble::refusalOfCheck, &UpdatesDouble::check));
+    d.route("POST", path("/updates/download"), act(&UpdatesDouble::refusalOfDownload, &UpdatesDouble::download));
+    d.route("POST", path("/updates/cancel"), act(&UpdatesDouble::refusalOfCancel, &UpdatesDouble::cancel));
+    d.route("POST", path("/updates/apply"), act(&UpdatesDouble::refusalOfApply, &UpdatesDouble::apply));
     d.route("GET", path("/updates/settings"), [&d](const Request &) { return Response::json(d.data<UpdatesDouble>().settings()); });
     d.route("PUT", path("/updates/settings"), [&d](const Request &r) {
         if (!d.data<UpdatesDouble>().setSettings(r.json()))

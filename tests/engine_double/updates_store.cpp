@@ -73,6 +73,44 @@ json::object UpdatesDouble::progress()
     return p;
 }
 
+std::optional<UpdatesDouble::Refusal> UpdatesDouble::refusalOfCheck()
+{
+    advance();
+    if (downloadState == QLatin1String("downloading"))
+        return Refusal{"update_download_in_progress", "A download is running: wait for it or cancel it first."};
+    return std::nullopt;
+}
+
+std::optional<UpdatesDouble::Refusal> UpdatesDouble::refusalOfDownload()
+{
+    advance();
+    if (downloadState == QLatin1String("downloading"))
+        return Refusal{"update_download_in_progress", "The update is already being downloaded."};
+    if (downloadState == QLatin1String("downloaded"))
+        return Refusal{"update_already_downloaded", "The update is already downloaded: install it."};
+    if (!updateAvailable || !latestVersion)
+        return Refusal{"update_not_available", "No update is available: check for updates first."};
+    if (!assetName)
+        return Refusal{"update_no_package", "This release has no package for this system."};
+    return std::nullopt;
+}
+
+std::optional<UpdatesDouble::Refusal> UpdatesDouble::refusalOfCancel()
+{
+    advance();
+    if (downloadState != QLatin1String("downloading"))
+        return Refusal{"update_not_downloading", "No download is running."};
+    return std::nullopt;
+}
+
+std::optional<UpdatesDouble::Refusal> UpdatesDouble::refusalOfApply()
+{
+    advance();
+    if (downloadState != QLatin1String("downloaded"))
+        return Refusal{"update_not_downloaded", "No downloaded update waits to be installed."};
+    return std::nullopt;
+}
+
 void UpdatesDouble::check()
 {
     ++checks;

@@ -57,6 +57,18 @@ public:
 
     boost::json::object status();
     boost::json::object progress();
+    // The refusal of an action the download state does not allow (409 with its code), as the
+    // engine gives it: a check while a download runs, a download without a release to fetch or
+    // while one runs or waits to be installed, a cancel with no download running, an install of
+    // nothing downloaded. None when the action may run.
+    struct Refusal {
+        const char *code;
+        const char *detail;
+    };
+    std::optional<Refusal> refusalOfCheck();
+    std::optional<Refusal> refusalOfDownload();
+    std::optional<Refusal> refusalOfCancel();
+    std::optional<Refusal> refusalOfApply();
     void check();
     void download();
     void cancel();

@@ -3,6 +3,9 @@
 // opportunities, notes, archiving, deletion, and filing an opportunity from its detail.
 // A list set through the opportunity double's "workspaces/set" control answers the
 // detail's "Add to a workspace" as it is.
+//
+// Controls (POST /__control/<action>, JSON body):
+//   workspaces/add  {"name"}: a workspace of the open profile, as POST /workspaces makes it; {"id"}
 #include "answer_json.h"
 #include "opportunity_store.h"
 #include "search_store.h"
@@ -88,6 +91,75 @@ json::object WorkspacesDouble::detail(const Workspace &w, const SearchDouble &se
     return o;
 }
 
+json::object WorkspacesDouble::snapshot() const
+{
+    const auto optionalText = [](const std::optional<QString> &t) { return t ? json::value(jsonText(*t)) : json::value(nullptr); };
+    json::array items;
+    for (const auto &w : workspaces) {
+        json::array opportunities;
+        for (const QString &id : w.opportunityIds)
+            opportunities.push_back(jsonText(id));
+        items.push_back(json::object{{"id", jsonText(w.id)},
+                                     {"name", jsonText(w.name)},
+                                     {"description", optionalText(w.description)},
+                                     {"archived", w.archived},
+                                     {"organization_id", optionalText(w.organisationId)},
+                                     {"suggested_filters", w.suggestedFilters ? json::value(*w.suggestedFilters) : json::value(nullptr)},
+                                     {"opportunities", std::move(opportunities)},
+                                     {"queries", w.queries},
+                                     {"notes", w.notes},
+                                     {"saved", w.saved},
+                                     {"updated_at", jsonText(w.updatedAt)},
+                                     {"template_code", optionalText(w.templateCode)}});
+    }
+    return json::object{{"workspaces", std::move(items)}, {"next_workspace", nextWorkspace_}, {"next_note", nextNote_}};
+}
+
+void WorkspacesDouble::restore(const json::object &snapshot)
+{
+    const WorkspacesDouble fresh;
+    const auto number = [&](std::string_view key, int fallback) {
+        const auto *v = snapshot.if_contains(key);
+        return v && v->is_int64() ? int(v->get_int64()) : fallback;
+    };
+    nextWorkspace_ = number("next_workspace", fresh.nextWorkspace_);
+    nextNote_ = number("next_note", fresh.nextNote_);
+    const auto *items = snapshot.if_contains("workspaces");
+    if (!items || !items->is_array()) {
+        workspaces = fresh.workspaces;
+        return;
+    }
+    const auto optionalText = [](const json::object &o, std::string_view key) {
+        const auto *v = o.if_contains(key);
+        return v && v->is_string() ? std::optional(textAt(o, key)) : std::nullopt;
+    };
+    const auto arrayAt = [](const json::object &o, std::string_view key) {
+        const auto *v = o.if_contains(key);
+        return v && v->is_array() ? v->get_array() : json::array{};
+    };
+    workspaces.clear();
+    for (const auto &v : items->get_array()) {
+        const auto *o = v.if_object();
+        if (!o || textAt(*o, "id").isEmpty())
+            continue;
+        Workspace w{.id = textAt(*o, "id"), .name = textAt(*o, "name"), .description = optionalText(*o, "description")};
+        w.archived = o->contains("archived") && o->at("archived").is_bool() && o->at("archived").get_bool();
+        w.organisationId = optionalText(*o, "organization_id");
+        if (const auto *f = o->if_contains("suggested_filters"); f && f->is_object())
+            w.suggestedFilters = f->get_object();
+        for (const auto &id : arrayAt(*o, "opportunities"))
+            if (id.is_string())
+                w.opportunityIds << QString::fromUtf8(id.get_string().data(), qsizetype(id.get_string().size()));
+        w.queries = arrayAt(*o, "queries");
+        w.notes = arrayAt(*o, "notes");
+        if (const auto *saved = o->if_contains("saved"); saved && saved->is_int64())
+            w.saved = saved->get_int64();
+        w.updatedAt = textAt(*o, "updated_at");
+        w.templateCode = optionalText(*o, "template_code");
+        workspaces.push_back(std::move(w));
+    }
+}
+
 void WorkspacesDouble::setOrganisation(const QString &id, const std::optional<QString> &organisationId)
 {
     if (Workspace *w = find(id))
@@ -118,16 +190,17 @@ const RouteSet workspacesRoutes{"workspaces", [](EngineDouble &d) {
             }));
     d.route("GET", api + "/templates",
             session([](WorkspacesDouble &s, const Request &) { return Response::json(json::object{{"items", s.templates}}); }));
-    d.route("POST", api, session([](WorkspacesDouble &s, const Request &r) {
-                const json::object body = bodyOf(r);
-                WorkspacesDouble::Workspace w{.id = QStringLiteral("ws-%1").arg(s.workspaces.size() + 1), .name = textAt(body, "name"),
-                                              .updatedAt = nowText()};
-                if (const auto *t = body.if_contains("template_code"); t && t->is_string())
-                    w.templateCode = textAt(body, "template_code");
-                const QString id = w.id;
-                s.workspaces.push_back(std::move(w));
-                return Response::json(json::object{{"id", jsonText(id)}}, 201);
-            }));
+    const auto create = [](WorkspacesDouble &s, const Request &r) {
+        const json::object body = bodyOf(r);
+        WorkspacesDouble::Workspace w{.id = s.newWorkspaceId(), .name = textAt(body, "name"), .updatedAt = nowText()};
+        if (const auto *t = body.if_contains("template_code"); t && t->is_string())
+            w.templateCode = textAt(body, "template_code");
+        const QString id = w.id;
+        s.workspaces.push_back(std::move(w));
+        return Response::json(json::object{{"id", jsonText(id)}}, 201);
+    };
+    d.route("POST", api, session(create));
+    d.control(QStringLiteral("workspaces/add"), [double_, create](const Request &r) { return create(double_->data<WorkspacesDouble>(), r); });
     d.route("GET", api + "/{id}", session([withWorkspace, double_](WorkspacesDouble &s, const Request &r) {
                 return withWorkspace(s, r, [&](WorkspacesDouble::Workspace &w) {
                     return Response::json(s.detail(w, double_->data<SearchDouble>()));

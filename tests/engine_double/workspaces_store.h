@@ -1,6 +1,7 @@
-// The workspaces of the double, in memory: templates, and workspaces seeded with
-// opportunities of the search catalogue, saved searches, notes and, on some, suggested
-// search criteria; one of them archived.
+// The workspaces of the double, the open profile's (profile_scopes.h): templates, and
+// workspaces seeded with opportunities of the search catalogue, saved searches, notes and, on
+// some, suggested search criteria; one of them archived. Ids of workspaces and notes come from
+// counters that only grow, so a deleted one's id is never given again.
 #pragma once
 
 #include <QString>
@@ -43,11 +44,16 @@ public:
     // POST /orgs/share of a workspace.
     void setOrganisation(const QString &id, const std::optional<QString> &organisationId);
 
+    QString newNoteId() { return QStringLiteral("note-%1").arg(nextNote_++); }
+    QString newWorkspaceId() { return QStringLiteral("ws-%1").arg(nextWorkspace_++); }
+
+    // --- the open profile's workspaces (profile_scopes.h); an empty object gives the seeded ones
+    boost::json::object snapshot() const;
+    void restore(const boost::json::object &snapshot);
+
 private:
     int nextNote_ = 1;
-
-public:
-    QString newNoteId() { return QStringLiteral("note-%1").arg(nextNote_++); }
+    int nextWorkspace_ = 4; // after the seeded ones
 };
 
 } // namespace tsy::enginedouble

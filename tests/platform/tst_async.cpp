@@ -16,15 +16,25 @@ using tsy::testing::ManualEvent;
 
 namespace {
 
+// What a Loader's coroutine did once its answer came: it resumed, and it went past its guard.
+struct Trace {
+    int resumed = 0;
+    int applied = 0;
+};
+
 // A widget whose coroutine touches it after an await, as screens do.
 class Loader : public QLabel {
 public:
-    QCoro::Task<> load(ManualEvent<QString> answer)
+    QCoro::Task<> load(ManualEvent<QString> answer, Trace *trace = nullptr)
     {
         QPointer<Loader> self(this);
         const QString text = co_await answer.wait();
+        if (trace)
+            ++trace->resumed;
         if (!self)
             co_return;
+        if (trace)
+            ++trace->applied;
         setText(text);
     }
 };
@@ -43,21 +53,26 @@ private Q_SLOTS:
     void coroutineStopsWhenItsWidgetIsGone()
     {
         ManualEvent<QString> answer;
+        Trace trace;
         auto *w = new Loader;
-        async::spawn(QStringLiteral("load"), [w, answer]() { return w->load(answer); });
+        async::spawn(QStringLiteral("load"), [w, answer, &trace]() { return w->load(answer, &trace); });
         QCOMPARE(answer.waiters(), 1);
         delete w;
         answer.set(QStringLiteral("late")); // resumes after deletion: its check stops it
-        QVERIFY(true);
+        QCOMPARE(answer.waiters(), 0);
+        QCOMPARE(trace.resumed, 1);
+        QCOMPARE(trace.applied, 0);
     }
 
     void coroutineUpdatesALiveWidget()
     {
         ManualEvent<QString> answer;
+        Trace trace;
         Loader w;
-        async::spawn(QStringLiteral("load"), [&w, answer]() { return w.load(answer); });
+        async::spawn(QStringLiteral("load"), [&w, answer, &trace]() { return w.load(answer, &trace); });
         answer.set(QStringLiteral("done"));
         QCOMPARE(w.text(), QStringLiteral("done"));
+        QCOMPARE(trace.applied, 1);
     }
 
     void spawnLogsWhatATaskThrows()

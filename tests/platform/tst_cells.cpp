@@ -610,12 +610,39 @@ private Q_SLOTS:
     {
         ManualEvent<int> g;
         gate = &g;
+        int delivered = 0;
         {
             Container c;
-            auto sub = c.listen(loadProvider, [](const AsyncValue<int> &) {});
+            auto sub = c.listen(loadProvider, [&delivered](const AsyncValue<int> &v) { delivered += v.hasValue() ? 1 : 0; });
+            QCOMPARE(g.waiters(), 1);
         }
         g.set(1); // nothing to store it in: must not crash
-        QVERIFY(true);
+        QCOMPARE(g.waiters(), 0); // the build went on to its end…
+        QCOMPARE(delivered, 0);   // …and its answer reached nobody
+
+        // A cell disposed while its read runs, and made again: the new cell waits for its own read,
+        // the late answer of the old one is not taken for it.
+        Container c;
+        ManualEvent<int> first;
+        gate = &first;
+        {
+            auto sub = c.listen(screenProvider, [](const AsyncValue<int> &) {});
+        }
+        turn();
+        ManualEvent<int> second;
+        gate = &second;
+        QList<int> seen;
+        auto sub = c.listen(screenProvider, [&seen](const AsyncValue<int> &v) {
+            if (v.hasValue())
+                seen << v.value();
+        }, true);
+        first.set(1);
+        QCOMPARE(first.waiters(), 0);
+        QVERIFY(seen.isEmpty());
+        QVERIFY(c.read(screenProvider).isLoading());
+        second.set(2);
+        QCOMPARE(seen, QList<int>{2});
+        gate = nullptr;
     }
 
     void familyGivesOneCellPerArgument()

@@ -48,10 +48,17 @@ private Q_SLOTS:
 
     void aDeletedFormIsForgotten()
     {
+        int applied = 0;
+        auto *owner = new QObject;
+        onLanguageChanged(owner, [&applied] { ++applied; });
+        QCOMPARE(applied, 1); // at once, in the language of the moment
         auto *form = new SignInForm;
         delete form;
+        delete owner;
         Localization::instance().setLanguage(Language::English); // must not touch the deleted form
-        QVERIFY(true);
+        QCOMPARE(applied, 1); // the owner's texts are not applied again once it is gone
+        SignInForm live;
+        QCOMPARE(live.title->text(), QStringLiteral("Sign in"));
     }
 
     void languageFromCode_data()

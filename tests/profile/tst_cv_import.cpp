@@ -54,9 +54,10 @@ struct CvImportFixture : ScreenFixture {
     }
     enginedouble::CvImportDouble &imports() { return server->data<enginedouble::CvImportDouble>(); }
     void nextItems(const char *items) { imports().setNextItems(json::parse(items).as_array()); }
-    // An AI provider that is on, without the consent an upload with AI needs.
+    // AI switched on and a provider that is on, without the consent an upload with AI needs.
     void aiUsable()
     {
+        server->data<enginedouble::AiStore>().setEnabled(true);
         server->data<enginedouble::AiStore>().seedProvider(
             json::object{{"id", "cloud"}, {"kind", "mistral"}, {"display_name", "Nuage IA"}, {"enabled", true}});
     }

@@ -13,8 +13,8 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from roadlib import RoadFailure, main, wait_for, with_control  # noqa: E402
-from roadsteps import PASSWORD, signed_in  # noqa: E402
+from roadlib import RoadFailure, label, main, wait_for, with_control  # noqa: E402
+from roadsteps import open_listed_profile, signed_in  # noqa: E402
 import road_search  # noqa: E402
 import road_tracking  # noqa: E402
 
@@ -146,6 +146,33 @@ def error_retries(r):
     return [b for b in r.bus.find_all("push button", "Retry") if not in_header(b)]
 
 
+def holds_scroll_bar(node):
+    """A scroll area: its scroll bar is a child, or a child of its bar's container."""
+    def children(n):
+        return [c for c in (n.getChildAtIndex(i) for i in range(n.childCount)) if c is not None]
+    try:
+        return any(c.getRoleName() == "scroll bar" or any(g.getRoleName() == "scroll bar" for g in children(c))
+                   for c in children(node))
+    except Exception:
+        return False
+
+
+def wheel_into_sight(r, node, limit=12):
+    """The page scrolled down by the wheel over the scroll area that holds node, as a person
+    does, until all of node shows (an error lower on a long page starts below the screen)."""
+    for _ in range(limit):
+        part, whole = r.bus.visible_part(node), r.place_of(node)
+        if part is not None and whole is not None and part[3] >= whole[3]:
+            return
+        area = next((a for a in r.bus.ancestors(node) if holds_scroll_bar(a)), None)
+        shown = r.bus.visible_part(area) if area is not None else None
+        if shown is None:
+            raise RoadFailure("%s is out of sight and no scroll area holds it" % label(node))
+        r.keys.wheel(shown[0] + shown[2] // 2, shown[1] + shown[3] // 2, 5, 3)
+        time.sleep(0.3)
+    raise RoadFailure("%s never showed whole however the page was scrolled" % label(node))
+
+
 def error_then_retry(r, screen, method, path, arrive, content, fault_name, fault):
     control = with_control(r)
     away(r)
@@ -159,8 +186,10 @@ def error_then_retry(r, screen, method, path, arrive, content, fault_name, fault
     r.announced(re.compile(".+"), events)
     # Found again just before the click: a node read while the page it replaced was taken down
     # can be that page's own Retry, gone by now.
-    at = wait_for(lambda: (lambda found: r.bus.centre(found[0]) if found else None)(error_retries(r)), 10,
-                  "the error's Retry on the screen", pump=r.bus.pump)
+    retry = wait_for(lambda: (lambda found: found[0] if found else None)(error_retries(r)), 10,
+                     "the error's Retry on the screen", pump=r.bus.pump)
+    wheel_into_sight(r, retry)
+    at = r.bus.centre(retry)
     mark = r.request_mark()
     r.keys.click(*at)
     r.received(method, path, since=mark)
@@ -270,20 +299,7 @@ def note_through_engine_death(r):
     # profile's password.
     r.see("heading", "Choose your profile", 60)
     r.see("label", "The engine restarted: unlock your profile again to continue.")
-    r.see("list item", "Ada Lovelace")
-    # Tab reaches the list of profiles; its current row is the one Enter opens.
-    for _ in range(12):
-        f = r.bus.focused()
-        if f is not None and (r.bus.matches(f, "list", "Profiles") or r.bus.matches(f, "list item", "Ada Lovelace")):
-            break
-        r.keys.key("Tab")
-        time.sleep(0.15)
-    else:
-        raise RoadFailure("Tab never reached the list of profiles")
-    r.keys.key("Return")
-    r.see("password text", "Password", 20)
-    r.type_into("password text", "Password", PASSWORD, secret=True)
-    r.keys.key("Return")
+    open_listed_profile(r)
     # Signed in again on the first page, which says the note may not have been added; back to
     # the sheet through Saved, where the note waits in its field.
     r.see("label", re.compile("^.Add a note. could not be completed because the engine stopped"), 40)

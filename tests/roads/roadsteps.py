@@ -55,6 +55,24 @@ def registered(r, name="Ada Lovelace", email="ada@example.org", before_setup=Non
         r.arrived("Set up your profile", first=("push button", "Import a CV"))
 
 
+def open_listed_profile(r, name="Ada Lovelace"):
+    """On the page that lists the profiles: Tab to the list, whose current row Enter opens, then
+    the profile's password asked for."""
+    r.see("list item", name)
+    for _ in range(12):
+        f = r.bus.focused()
+        if f is not None and (r.bus.matches(f, "list", "Profiles") or r.bus.matches(f, "list item", name)):
+            break
+        r.keys.key("Tab")
+        time.sleep(0.15)
+    else:
+        raise RoadFailure("Tab never reached the list of profiles")
+    r.keys.key("Return")
+    r.see("password text", "Password", 20)
+    r.type_into("password text", "Password", PASSWORD, secret=True)
+    r.keys.key("Return")
+
+
 def quit_by_sigterm(r, seconds=20):
     """SIGTERM: the program ends with 0 within `seconds`, the double told to shut down, no engine left."""
     mark = r.request_mark()

@@ -26,9 +26,10 @@ struct DraftsFixture : TrackingFixture {
     enginedouble::PacketDouble &packets() { return server->data<enginedouble::PacketDouble>(); }
     enginedouble::AiStore &ai() { return server->data<enginedouble::AiStore>(); }
 
-    // An enabled online provider serves AI; with `consented`, it may see the profile.
+    // AI switched on and an enabled online provider serves it; with `consented`, it may see the profile.
     void makeAiUsable(bool consented)
     {
+        ai().setEnabled(true);
         boost::json::object provider{{"id", "cloud"}, {"kind", "mistral"}, {"display_name", "Nuage IA"}, {"enabled", true}};
         if (consented)
             provider["consents"] = boost::json::array{enginedouble::DraftsDouble::kAiPurpose};
