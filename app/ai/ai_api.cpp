@@ -5,6 +5,8 @@
 #include "engine_connection/path_encoding.h"
 #include "kit/format/code_labels.h"
 #include "kit/format/formatters.h"
+#include "kit/format/isolate.h"
+#include "kit/format/item_read.h"
 #include "platform/cells/teardown.h"
 
 #include <QTimer>
@@ -106,7 +108,8 @@ QString aiProviderSubtitle(const text::AppLocalizations &l, const AiProviderReco
                                 : l.pick("échec du test", "test failed"));
     if (!p.isLocal && !p.consents.isEmpty())
         pieces << l.pick("consentement donné", "consent given");
-    return pieces.join(QStringLiteral(" · "));
+    // The model is the engine's text: isolated, an override in it cannot reorder our pieces.
+    return kit::joinLine(pieces);
 }
 
 QStringList movedProviderOrder(const std::vector<AiProviderRecord> &providers, int index, int step)
@@ -347,16 +350,12 @@ const cells::FutureProvider<std::vector<AiProviderRecord>> aiProvidersProvider{
     },
     cells::AutoDispose};
 
-const cells::FutureProvider<std::vector<AiUsageRow>> aiUsageProvider{
+const cells::FutureProvider<kit::ItemReads<AiUsageRow>> aiUsageProvider{
     "aiUsage",
-    [](cells::Ref ref) -> QCoro::Task<std::vector<AiUsageRow>> {
+    [](cells::Ref ref) -> QCoro::Task<kit::ItemReads<AiUsageRow>> {
         auto client = engine::requireEngineClient(ref);
         const kit::MapList items = co_await fetchAiUsage(client);
-        std::vector<AiUsageRow> rows;
-        for (const auto &item : items.array())
-            if (item.is_object())
-                rows.push_back(readAiUsageRow(item.get_object()));
-        co_return rows;
+        co_return kit::readEach<AiUsageRow>(items, readAiUsageRow);
     },
     cells::AutoDispose};
 

@@ -3,6 +3,7 @@
 // The calls here are the one way the screens reach it; widgets get records, never wire JSON.
 #pragma once
 
+#include "kit/format/item_read.h"
 #include "kit/format/json_readers.h"
 #include "platform/cells/cells.h"
 #include "platform/text/text.h"
@@ -145,6 +146,6 @@ extern const cells::FutureProvider<std::vector<AiProviderRecord>> aiProvidersPro
 // The provider list is not fetched while the switch is off.
 extern const cells::FutureProvider<bool> aiUsableProvider;
 // The usage rows of the last 30 days; refetched only when asked.
-extern const cells::FutureProvider<std::vector<AiUsageRow>> aiUsageProvider;
+extern const cells::FutureProvider<kit::ItemReads<AiUsageRow>> aiUsageProvider;
 
 } // namespace tsy::ai

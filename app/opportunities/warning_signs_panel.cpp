@@ -1,5 +1,6 @@
 #include "opportunities/warning_signs_panel.h"
 
+#include "kit/format/isolate.h"
 #include "kit/a11y/accessibility.h"
 #include "kit/pageparts/icons.h"
 #include "kit/theme/spacing.h"
@@ -63,7 +64,7 @@ WarningSignsPanel::WarningSignsPanel(FraudSignals fraud, QWidget *parent) : QFra
                             : l.pick("Points à vérifier avant de candidater :", "Points to check before applying:"));
         for (int i = 0; i < lines_.size(); ++i) {
             const auto &signal = signals_.list[std::size_t(i)];
-            lines_[i]->setText(QStringLiteral("• ") + fraudSignalText(l, signal.id, signal.message));
+            text::setPlainText(lines_[i], QStringLiteral("• ") + kit::isolate(fraudSignalText(l, signal.id, signal.message)));
         }
     });
     kit::a11y::setKind(this, kit::a11y::Kind::group);

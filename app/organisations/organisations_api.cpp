@@ -110,32 +110,22 @@ QString auditSubtitle(const text::AppLocalizations &l, const AuditEvent &event)
     return parts.join(kSeparator);
 }
 
-template <class T>
-static std::vector<T> readAll(const kit::MapList &items, T (*read)(const json::object &))
-{
-    std::vector<T> out;
-    out.reserve(items.size());
-    for (const auto &item : items)
-        out.push_back(read(item));
-    return out;
-}
-
-QCoro::Task<std::vector<Organisation>> fetchOrganisations(std::shared_ptr<sync::SyncService> service)
+QCoro::Task<kit::ItemReads<Organisation>> fetchOrganisations(std::shared_ptr<sync::SyncService> service)
 {
     const kit::MapList items = co_await service->listOrganisations();
-    co_return readAll(items, &readOrganisation);
+    co_return kit::readEach<Organisation>(items, readOrganisation);
 }
 
-QCoro::Task<std::vector<OrganisationMember>> fetchOrganisationMembers(std::shared_ptr<sync::SyncService> service, QString id)
+QCoro::Task<kit::ItemReads<OrganisationMember>> fetchOrganisationMembers(std::shared_ptr<sync::SyncService> service, QString id)
 {
     const json::object answer = co_await service->listOrganisationMembers(id);
-    co_return readAll(kit::readItems(answer), &readOrganisationMember);
+    co_return kit::readEach<OrganisationMember>(kit::readItems(answer), readOrganisationMember);
 }
 
-QCoro::Task<std::vector<AuditEvent>> fetchOrganisationAudit(std::shared_ptr<sync::SyncService> service, QString id)
+QCoro::Task<kit::ItemReads<AuditEvent>> fetchOrganisationAudit(std::shared_ptr<sync::SyncService> service, QString id)
 {
     const kit::MapList items = co_await service->listOrganisationAudit(id);
-    co_return readAll(items, &readAuditEvent);
+    co_return kit::readEach<AuditEvent>(items, readAuditEvent);
 }
 
 QCoro::Task<OrganisationInvite> createOrganisationInvite(std::shared_ptr<sync::SyncService> service, QString id,
@@ -151,9 +141,9 @@ bool syncReady(cells::Container &container)
     return status && status->linked && status->paired;
 }
 
-const cells::FutureProvider<std::vector<Organisation>> organisationsProvider{
+const cells::FutureProvider<kit::ItemReads<Organisation>> organisationsProvider{
     "organisations",
-    [](cells::Ref ref) -> QCoro::Task<std::vector<Organisation>> {
+    [](cells::Ref ref) -> QCoro::Task<kit::ItemReads<Organisation>> {
         const auto status = ref.watch(sync::syncStatusProvider);
         if (status.isLoading() && !status.hasValue()) {
             cells::UntilTornDown tornDown{ref};
@@ -163,19 +153,19 @@ const cells::FutureProvider<std::vector<Organisation>> organisationsProvider{
         if (status.hasError())
             std::rethrow_exception(status.error());
         if (!status.value().linked || !status.value().paired)
-            co_return std::vector<Organisation>{};
+            co_return kit::ItemReads<Organisation>{};
         auto service = ref.watch(sync::syncServiceProvider);
-        std::vector<Organisation> list = co_await fetchOrganisations(service);
+        kit::ItemReads<Organisation> list = co_await fetchOrganisations(service);
         co_return list;
     },
     cells::AutoDispose};
 
-const cells::FutureFamily<QString, std::vector<OrganisationMember>> organisationMembersProvider{
+const cells::FutureFamily<QString, kit::ItemReads<OrganisationMember>> organisationMembersProvider{
     "organisationMembers",
     [](cells::Ref ref, QString id) { return fetchOrganisationMembers(ref.watch(sync::syncServiceProvider), id); },
     cells::AutoDispose};
 
-const cells::FutureFamily<QString, std::vector<AuditEvent>> organisationAuditProvider{
+const cells::FutureFamily<QString, kit::ItemReads<AuditEvent>> organisationAuditProvider{
     "organisationAudit",
     [](cells::Ref ref, QString id) { return fetchOrganisationAudit(ref.watch(sync::syncServiceProvider), id); },
     cells::AutoDispose};

@@ -62,14 +62,14 @@ private slots:
         QFETCH(bool, french);
         QFETCH(QString, subtitle);
         const auto record = ai::readAiProvider(bj::parse(provider.toStdString()).as_object());
-        QCOMPARE(ai::aiProviderSubtitle(french ? kFrench : kEnglish, record), subtitle);
+        QCOMPARE(testing::shownText(ai::aiProviderSubtitle(french ? kFrench : kEnglish, record)), subtitle);
     }
 
     // A successful last test shows its date; only the value true counts.
     void testedOnShowsTheDate()
     {
         const auto record = providerFrom(R"({"kind":"groq","model":"g","last_test_at":"2026-12-01T10:00:00Z","last_test_ok":true})");
-        const QString subtitle = ai::aiProviderSubtitle(kEnglish, record);
+        const QString subtitle = testing::shownText(ai::aiProviderSubtitle(kEnglish, record));
         QVERIFY2(subtitle.startsWith(QStringLiteral("Groq · g · online service · tested on ")), qPrintable(subtitle));
         QVERIFY(subtitle.contains(QStringLiteral("2026")));
     }
@@ -254,7 +254,8 @@ private slots:
         const auto providers = testing::run(ai::fetchAiProviders(f.container->read(engine::engineClientProvider)));
         cells::watch(this, *f.container, ai::aiUsageProvider, [](const auto &) {});
         QTRY_VERIFY(f.container->read(ai::aiUsageProvider).hasData());
-        const auto rows = f.container->read(ai::aiUsageProvider).value();
+        const auto rows = kit::readRecords(f.container->read(ai::aiUsageProvider).value());
+        QCOMPARE(rows.size(), f.container->read(ai::aiUsageProvider).value().size()); // every row read
         QCOMPARE(rows.size(), std::size_t(4));
         QCOMPARE(ai::aiUsageProviderText(kEnglish, rows[0], providers), QStringLiteral("Fallback without AI"));
         QCOMPARE(ai::aiUsageProviderText(kFrench, rows[0], providers), QStringLiteral("Repli sans IA"));
@@ -373,11 +374,11 @@ private slots:
         QVERIFY(!status.ramGb);
         QCOMPARE(status.freeDiskGb, std::optional(12.0));
         QCOMPARE(status.catalog.size(), std::size_t(4));
-        QCOMPARE(status.catalog[1].name, QStringLiteral("llama3.2:3b"));
-        QCOMPARE(status.catalog[1].sizeGb, std::optional(4.7));
-        QCOMPARE(status.catalog[1].licence, QStringLiteral("MIT"));
-        QVERIFY(!status.catalog[2].fitsRam);
-        QVERIFY(!status.catalog[3].fitsDisk);
+        QCOMPARE(std::get<ai::CatalogModel>(status.catalog[1]).name, QStringLiteral("llama3.2:3b"));
+        QCOMPARE(std::get<ai::CatalogModel>(status.catalog[1]).sizeGb, std::optional(4.7));
+        QCOMPARE(std::get<ai::CatalogModel>(status.catalog[1]).licence, QStringLiteral("MIT"));
+        QVERIFY(!std::get<ai::CatalogModel>(status.catalog[2]).fitsRam);
+        QVERIFY(!std::get<ai::CatalogModel>(status.catalog[3]).fitsDisk);
         testing::run(ai::deleteLocalModel(client, QStringLiteral("hf.co/u/m:Q4")));
         const auto deletes = f.received("DELETE", QStringLiteral("/ai/local/models/hf.co/u/m:Q4"));
         QCOMPARE(deletes.size(), 1);

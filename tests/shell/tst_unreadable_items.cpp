@@ -2,6 +2,7 @@
 // row says it could not be read, the items around it are shown, the screen is not replaced
 // by an error. One row per list; the double spoils one item of the real answer.
 #include "frame_fixture.h"
+#include "cv_store.h"
 #include "dashboard_store.h"
 #include "drafts_store.h"
 #include "search_store.h"
@@ -206,6 +207,18 @@ private slots:
                                                       }};
         QTest::newRow("backups") << ListCase{kit::locations::settings(5), QStringLiteral("/backups"), "/items", "/id",
                                              {{"size_bytes", "large"}}};
+        // A number sent as the text "NaN" in one item replaced these whole screens by an error.
+        QTest::newRow("workspaces") << ListCase{kit::locations::workspaces(), QStringLiteral("/workspaces"), "/items", "/name",
+                                                {{"counts", json::object{{"queries", "NaN"}}}}};
+        QTest::newRow("workspace notes") << ListCase{*kit::locations::workspace(QStringLiteral("ws-1")),
+                                                     QStringLiteral("/workspaces/{id}"), "/notes", "/body", {{"created_at", 5}}};
+        QTest::newRow("local AI catalogue") << ListCase{kit::locations::localAi(), QStringLiteral("/ai/local/status"), "/catalog",
+                                                        "/name", {{"ram_gb", "NaN"}}};
+        QTest::newRow("CVs") << ListCase{kit::locations::cvDocuments(), QStringLiteral("/cv/documents"), "/items", "/title",
+                                         {{"updated_at", 5}}, {}, [](ScreenFixture &f) {
+                                             for (const char *title : {"CV one", "CV two"})
+                                                 f.server->data<enginedouble::CvDouble>().create(json::object{{"title", title}});
+                                         }};
     }
 
     void oneBadItemIsOneRow()

@@ -4,14 +4,15 @@
 // that text, never the dates, counts and words of ours beside it.
 #pragma once
 
+#include "platform/text/text.h"
+
 #include <QString>
 #include <QStringList>
 
 namespace tsy::kit {
 
-// `text` between FIRST STRONG ISOLATE and POP DIRECTIONAL ISOLATE; the isolate also ends
-// every embedding and override the text opened. An empty text stays empty.
-QString isolate(const QString &text);
+// `text` between FIRST STRONG ISOLATE and POP DIRECTIONAL ISOLATE (text::isolate).
+using text::isolate;
 
 // The parts, each isolated, joined by `separator` (" · " by default); a part alone is returned
 // as it is.
