@@ -251,15 +251,10 @@ QCoro::Task<> updateAiEnabled(std::shared_ptr<engine::EngineClient> client, bool
     co_await client->putJson(path, std::move(body));
 }
 
-QCoro::Task<std::vector<AiProviderRecord>> fetchAiProviders(std::shared_ptr<engine::EngineClient> client)
+QCoro::Task<kit::ItemReads<AiProviderRecord>> fetchAiProviders(std::shared_ptr<engine::EngineClient> client)
 {
     const json::object answer = co_await client->getJson(QStringLiteral("/ai/providers"));
-    std::vector<AiProviderRecord> providers;
-    const kit::MapList items = kit::readItems(answer);
-    for (const auto &item : items.array())
-        if (item.is_object())
-            providers.push_back(readAiProvider(item.get_object()));
-    co_return providers;
+    co_return kit::readEach<AiProviderRecord>(kit::readItems(answer), readAiProvider);
 }
 
 QCoro::Task<> createAiProvider(std::shared_ptr<engine::EngineClient> client, json::object fields)
@@ -341,9 +336,9 @@ const cells::FutureProvider<AiSettingsRecord> aiSettingsProvider{
     },
     cells::AutoDispose};
 
-const cells::FutureProvider<std::vector<AiProviderRecord>> aiProvidersProvider{
+const cells::FutureProvider<kit::ItemReads<AiProviderRecord>> aiProvidersProvider{
     "aiProviders",
-    [](cells::Ref ref) -> QCoro::Task<std::vector<AiProviderRecord>> {
+    [](cells::Ref ref) -> QCoro::Task<kit::ItemReads<AiProviderRecord>> {
         auto client = engine::requireEngineClient(ref);
         auto providers = co_await fetchAiProviders(client);
         co_return providers;
@@ -384,7 +379,7 @@ const cells::FutureProvider<bool> aiUsableProvider{
         const AiSettingsRecord settings = co_await settledValue(ref, &aiSettingsProvider);
         if (!settings.enabled)
             co_return false;
-        const std::vector<AiProviderRecord> providers = co_await settledValue(ref, &aiProvidersProvider);
+        const std::vector<AiProviderRecord> providers = kit::readRecords(co_await settledValue(ref, &aiProvidersProvider));
         co_return std::any_of(providers.begin(), providers.end(), [](const auto &p) { return p.enabled; });
     },
     cells::AutoDispose};

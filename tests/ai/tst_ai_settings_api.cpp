@@ -149,7 +149,7 @@ private slots:
         QVERIFY(posted.at(0).body.contains("sk-test-7f3a"));
         QVERIFY(!posted.at(0).rawPath.contains("sk-test"));
         QVERIFY(!posted.at(0).query.toString().contains("sk-test"));
-        const auto listed = testing::run(ai::fetchAiProviders(service));
+        const auto listed = kit::readRecords(testing::run(ai::fetchAiProviders(service)));
         QCOMPARE(listed.size(), std::size_t(1));
         QVERIFY(listed[0].hasKey);
         QVERIFY(!QByteArray::fromStdString(bj::serialize(aiStore(f).providers())).contains("sk-test"));
@@ -212,14 +212,14 @@ private slots:
         QVERIFY(result.ok);
         QVERIFY(!result.modelListed);
         QCOMPARE(result.models, (QStringList{"a", "b"}));
-        QVERIFY(testing::run(ai::fetchAiProviders(service)).at(0).lastTestOk);
+        QVERIFY(kit::readRecords(testing::run(ai::fetchAiProviders(service))).at(0).lastTestOk);
 
         testing::doubleControl(*f.server, QStringLiteral("ai/test-answer"),
                                R"({"id":"p","answer":{"ok":false,"error":"quota_exceeded"}})");
         const auto failed = testing::run(ai::runProviderTestResult(service, QStringLiteral("p")));
         QVERIFY(!failed.ok);
         QCOMPARE(failed.error, std::optional(QStringLiteral("quota_exceeded")));
-        const auto after = testing::run(ai::fetchAiProviders(service)).at(0);
+        const auto after = kit::readRecords(testing::run(ai::fetchAiProviders(service))).at(0);
         QVERIFY(after.lastTestAt);
         QVERIFY(!after.lastTestOk);
     }
@@ -231,7 +231,7 @@ private slots:
         aiStore(f).seedProvider(bj::object{{"id", "a/b c"}, {"kind", "groq"}, {"model", "g"}});
         auto service = f.container->read(engine::engineClientProvider);
         testing::run(ai::updateAiProvider(service, QStringLiteral("a/b c"), bj::object{{"model", "h"}}));
-        QCOMPARE(testing::run(ai::fetchAiProviders(service)).at(0).model, QStringLiteral("h"));
+        QCOMPARE(kit::readRecords(testing::run(ai::fetchAiProviders(service))).at(0).model, QStringLiteral("h"));
         const int before = int(f.server->requests().size());
         for (const auto &call : {std::function<QCoro::Task<>()>([&] { return ai::deleteAiProvider(service, {}); }),
                                  std::function<QCoro::Task<>()>([&] { return ai::updateAiProvider(service, {}, bj::object{{"enabled", true}}); })}) {
@@ -251,7 +251,7 @@ private slots:
         aiStore(f).seedDemoUsage();
         aiStore(f).seedProvider(bj::object{{"id", "p"}, {"kind", "groq"}, {"display_name", "Groq perso"}});
         aiStore(f).seedUsage(bj::object{{"day", "2026-12-16"}, {"provider_id", "p"}, {"calls", 3}, {"completion_tokens", 40}});
-        const auto providers = testing::run(ai::fetchAiProviders(f.container->read(engine::engineClientProvider)));
+        const auto providers = kit::readRecords(testing::run(ai::fetchAiProviders(f.container->read(engine::engineClientProvider))));
         cells::watch(this, *f.container, ai::aiUsageProvider, [](const auto &) {});
         QTRY_VERIFY(f.container->read(ai::aiUsageProvider).hasData());
         const auto rows = kit::readRecords(f.container->read(ai::aiUsageProvider).value());

@@ -35,6 +35,10 @@ QWidget *makeText(const QString &text, TextStyle style, SchemeRole role, bool cl
         return new ClampedText(text, 1, textStylesOf().*style, [role] { return roleColor(role); });
     QLabel *label = styledLabel(text, style, role);
     label->setWordWrap(wrap);
+    // A title on one line does not widen its row, whatever its length: narrower than its text,
+    // it is cut with an ellipsis.
+    if (!wrap)
+        label->setMinimumWidth(1);
     return label;
 }
 } // namespace
