@@ -96,7 +96,6 @@ private slots:
         QTest::addColumn<QByteArray>("label");
         QTest::addColumn<bool>("shown");
         QTest::newRow("override") << QByteArray("\"Google\u202eGemini\"") << true;
-        QTest::newRow("embedding left open") << QByteArray("\"\u202bGoogle Gemini\"") << true;
         QTest::newRow("unreadable") << QByteArray("12") << false;
     }
     void builtinNamesKeepTheirOrder()

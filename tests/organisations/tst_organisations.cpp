@@ -148,10 +148,10 @@ private Q_SLOTS:
         QFETCH(QString, rowName);
         QFETCH(QString, key);
         QFETCH(QByteArray, value);
-        auto &orgs = f->orgs().organisations;
-        orgs.push_back({.id = QStringLiteral("org-8"), .name = QStringLiteral("Atelier Nord")});
-        orgs.push_back({.id = QStringLiteral("org-9"), .name = QStringLiteral("Elsewhere")});
-        QCOMPARE(orgs.front().members.size(), std::size_t(3));
+        f->orgs().listAnswer = bj::array{bj::object{{"id", "org-1"}, {"name", "Réseau"}, {"role", "owner"}},
+                                         bj::object{{"id", "org-8"}, {"name", "Atelier Nord"}, {"role", "viewer"}},
+                                         bj::object{{"id", "org-9"}, {"name", "Elsewhere"}, {"role", "viewer"}}};
+        QCOMPARE(f->orgs().organisations.front().members.size(), std::size_t(3));
         bj::object set;
         set[key.toStdString()] = bj::parse(value.toStdString());
         f->server->setSpoil("GET", QStringLiteral("/api/v1") + path, {.index = 1, .set = set, .count = 100});
@@ -173,8 +173,14 @@ private Q_SLOTS:
         const QString huge = QStringLiteral("Réseau ").repeated(15000);
         f->orgs().organisations.front().name = huge;
         QVERIFY(f->openPaired(kit::locations::organisations()));
-        QVERIFY(waitUntil([&] { return rows(QStringLiteral("organisationRow")).size() == 1; }, kPatience));
-        auto *row = rows(QStringLiteral("organisationRow")).front();
+        const auto named = [&]() -> kit::ListRow * {
+            for (auto *row : rows(QStringLiteral("organisationRow")))
+                if (row->title().startsWith(QStringLiteral("Réseau Réseau")))
+                    return row;
+            return nullptr;
+        };
+        QVERIFY(waitUntil([&] { return named() != nullptr; }, kPatience));
+        auto *row = named();
         QVERIFY(row->isVisible());
         QVERIFY(row->title().size() <= text::kLabelMaxChars + 1);
         QVERIFY(row->title().startsWith(QStringLiteral("Réseau Réseau")));

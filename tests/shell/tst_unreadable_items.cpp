@@ -8,6 +8,7 @@
 #include "search_store.h"
 #include "support_store.h"
 #include "tracking_store.h"
+#include "workspaces_store.h"
 
 #include "kit/navigation/locations.h"
 #include "kit/widgets/clamped_text.h"
@@ -211,7 +212,15 @@ private slots:
         QTest::newRow("workspaces") << ListCase{kit::locations::workspaces(), QStringLiteral("/workspaces"), "/items", "/name",
                                                 {{"counts", json::object{{"queries", "NaN"}}}}};
         QTest::newRow("workspace notes") << ListCase{*kit::locations::workspace(QStringLiteral("ws-1")),
-                                                     QStringLiteral("/workspaces/{id}"), "/notes", "/body", {{"created_at", 5}}};
+                                                     QStringLiteral("/workspaces/{id}"), "/notes", "/body", {{"created_at", 5}}, {},
+                                                     [](ScreenFixture &f) {
+                                                         auto *ws = f.server->data<enginedouble::WorkspacesDouble>().find(
+                                                             QStringLiteral("ws-1"));
+                                                         QVERIFY(ws);
+                                                         for (const char *body : {"Call Orange on Monday", "Send the CV"})
+                                                             ws->notes.push_back(json::object{
+                                                                 {"id", body}, {"body", body}, {"created_at", "2026-04-30T08:00:00Z"}});
+                                                     }};
         QTest::newRow("local AI catalogue") << ListCase{kit::locations::localAi(), QStringLiteral("/ai/local/status"), "/catalog",
                                                         "/name", {{"ram_gb", "NaN"}}};
         QTest::newRow("CVs") << ListCase{kit::locations::cvDocuments(), QStringLiteral("/cv/documents"), "/items", "/title",

@@ -346,7 +346,7 @@ private Q_SLOTS:
         QFETCH(QString, json);
         QFETCH(QString, title);
         const auto detail = readWorkspaceDetail(bj::object{{"queries", bj::array{bj::parse(json.toStdString())}}});
-        QCOMPARE(workspaceQueryTitle(detail.queries.front()), title);
+        QCOMPARE(workspaceQueryTitle(std::get<WorkspaceQuery>(detail.queries.front())), title);
         const auto summary = readWorkspaceSummary(bj::parse(R"({"id":"w","counts":{"queries":2,"opportunities":5.0},"archived":1})").as_object());
         QVERIFY(summary.archived);
         QCOMPARE(workspaceCountsText(text::AppLocalizations{text::Language::English}, summary),

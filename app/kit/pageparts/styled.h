@@ -32,6 +32,8 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
 
+public:
+
     // What QLabel measures a text label by; two labels alike in all of it measure alike.
     struct Layout {
         QString text;

@@ -2,6 +2,7 @@
 
 #include "kit/theme/laid_out_text.h"
 #include "kit/theme/theme.h"
+#include "platform/text/text.h"
 
 #include <QCache>
 #include <QFontMetrics>
@@ -98,15 +99,9 @@ constexpr qreal kUnbounded = 1e6;
 bool runsLeftToRight(QStringView text)
 {
     for (const char32_t c : text.toUcs4()) {
+        if (text::reordersNeighbours(QChar::direction(c)))
+            return false;
         switch (QChar::direction(c)) {
-        case QChar::DirR:
-        case QChar::DirAL:
-        case QChar::DirAN:
-        case QChar::DirLRE:
-        case QChar::DirLRO:
-        case QChar::DirRLE:
-        case QChar::DirRLO:
-        case QChar::DirPDF:
         case QChar::DirLRI:
         case QChar::DirRLI:
         case QChar::DirFSI:

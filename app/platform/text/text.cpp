@@ -44,7 +44,7 @@ namespace {
 constexpr char16_t kFirstStrongIsolate = 0x2068;
 constexpr char16_t kPopDirectionalIsolate = 0x2069;
 
-bool opensIsolate(char16_t u) { return u >= 0x2066 && u <= 0x2068; }
+bool opensIsolate(char32_t u) { return u >= 0x2066 && u <= 0x2068; }
 
 bool isLineBreak(QChar c)
 {
@@ -94,11 +94,27 @@ QString isolate(const QString &text)
     return out;
 }
 
+bool reordersNeighbours(QChar::Direction direction)
+{
+    switch (direction) {
+    case QChar::DirR:
+    case QChar::DirAL:
+    case QChar::DirAN:
+    case QChar::DirLRE:
+    case QChar::DirLRO:
+    case QChar::DirRLE:
+    case QChar::DirRLO:
+    case QChar::DirPDF:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool needsIsolation(const QString &text)
 {
     int open = 0;
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
+    for (const char32_t u : text.toUcs4()) {
         if (opensIsolate(u)) {
             ++open;
             continue;
@@ -109,21 +125,8 @@ bool needsIsolation(const QString &text)
             --open;
             continue;
         }
-        if (open > 0)
-            continue;
-        switch (c.direction()) {
-        case QChar::DirR:
-        case QChar::DirAL:
-        case QChar::DirAN:
-        case QChar::DirLRE:
-        case QChar::DirLRO:
-        case QChar::DirRLE:
-        case QChar::DirRLO:
-        case QChar::DirPDF:
+        if (open == 0 && reordersNeighbours(QChar::direction(u)))
             return true;
-        default:
-            break;
-        }
     }
     return open > 0;
 }

@@ -87,6 +87,9 @@ QString isolate(const QString &text);
 bool needsIsolation(const QString &text);
 // isolate(text) when the text needs it, else the text as it is.
 QString isolateIfNeeded(const QString &text);
+// Whether a character of this bidirectional class can reorder what stands beside it: a
+// right-to-left letter or number, or an embedding or override that opens or closes.
+bool reordersNeighbours(QChar::Direction direction);
 // A tooltip that shows `text` as typed: Qt reads a tooltip as markup when it looks like it. A text
 // that does not look like markup is returned as it is, so that readers get it plain.
 QString plainToolTip(const QString &text);
