@@ -205,7 +205,8 @@ void SyncConflictsCard::show(const std::vector<SyncConflict> &conflicts)
         auto *keep = kit::makeButton(kit::ButtonWeight::secondary);
         keep->setObjectName(QStringLiteral("keepLocal"));
         keep->setText(text::tx("Garder la version de cet appareil", "Keep this device's version"));
-        const QString item = kit::joinLine({conflict.kind, conflict.field});
+        // A name is read out, not laid out: it holds no isolates.
+        const QString item = conflict.kind + QStringLiteral(" · ") + conflict.field;
         keep->setAccessibleName(text::tx("Garder la version de cet appareil : %1", "Keep this device's version: %1").arg(item));
         const auto id = conflict.id;
         connect(keep, &QPushButton::clicked, this, [this, id, keep] { resolve(id, QStringLiteral("local"), keep); });
