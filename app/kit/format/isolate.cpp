@@ -16,4 +16,11 @@ QString joinLine(const QStringList &parts, const QString &separator)
     return out;
 }
 
+QString spokenText(const QString &text)
+{
+    QString out = text;
+    out.removeIf([](QChar c) { return c.unicode() >= 0x2066 && c.unicode() <= 0x2069; });
+    return out;
+}
+
 } // namespace tsy::kit

@@ -18,4 +18,8 @@ using text::isolate;
 // as it is.
 QString joinLine(const QStringList &parts, const QString &separator = QStringLiteral(" · "));
 
+// A line as a name for screen readers: without the isolate marks, which steer the layout only
+// and would be spelt out or break a reader's matching of the words.
+QString spokenText(const QString &text);
+
 } // namespace tsy::kit

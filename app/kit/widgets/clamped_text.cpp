@@ -1,5 +1,6 @@
 #include "kit/widgets/clamped_text.h"
 
+#include "kit/format/isolate.h"
 #include "kit/theme/laid_out_text.h"
 #include "kit/theme/theme.h"
 #include "platform/text/text.h"
@@ -20,7 +21,7 @@ ClampedText::ClampedText(const QString &text, int maxLines, QFont font, std::fun
     : QWidget(parent), text_(text), maxLines_(std::max(1, maxLines)), font_(std::move(font)), colorOf_(std::move(color))
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    setAccessibleName(text);
+    setAccessibleName(spokenText(text));
     onThemeChanged(this, [this] {
         color_ = colorOf_ ? colorOf_() : currentTheme().scheme.onSurface;
         update();
@@ -33,7 +34,7 @@ void ClampedText::setText(const QString &text)
         return;
     text_ = text;
     forgetLines();
-    setAccessibleName(text);
+    setAccessibleName(spokenText(text));
     updateGeometry();
     update();
     noteElided();
