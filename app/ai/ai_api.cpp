@@ -5,6 +5,8 @@
 #include "engine_connection/path_encoding.h"
 #include "kit/format/code_labels.h"
 #include "kit/format/formatters.h"
+#include "kit/format/isolate.h"
+#include "kit/format/item_read.h"
 #include "platform/cells/teardown.h"
 
 #include <QTimer>
@@ -106,7 +108,8 @@ QString aiProviderSubtitle(const text::AppLocalizations &l, const AiProviderReco
                                 : l.pick("échec du test", "test failed"));
     if (!p.isLocal && !p.consents.isEmpty())
         pieces << l.pick("consentement donné", "consent given");
-    return pieces.join(QStringLiteral(" · "));
+    // The model is the engine's text: isolated, an override in it cannot reorder our pieces.
+    return kit::joinLine(pieces);
 }
 
 QStringList movedProviderOrder(const std::vector<AiProviderRecord> &providers, int index, int step)
@@ -248,15 +251,10 @@ QCoro::Task<> updateAiEnabled(std::shared_ptr<engine::EngineClient> client, bool
     co_await client->putJson(path, std::move(body));
 }
 
-QCoro::Task<std::vector<AiProviderRecord>> fetchAiProviders(std::shared_ptr<engine::EngineClient> client)
+QCoro::Task<kit::ItemReads<AiProviderRecord>> fetchAiProviders(std::shared_ptr<engine::EngineClient> client)
 {
     const json::object answer = co_await client->getJson(QStringLiteral("/ai/providers"));
-    std::vector<AiProviderRecord> providers;
-    const kit::MapList items = kit::readItems(answer);
-    for (const auto &item : items.array())
-        if (item.is_object())
-            providers.push_back(readAiProvider(item.get_object()));
-    co_return providers;
+    co_return kit::readEach<AiProviderRecord>(kit::readItems(answer), readAiProvider);
 }
 
 QCoro::Task<> createAiProvider(std::shared_ptr<engine::EngineClient> client, json::object fields)
@@ -338,25 +336,21 @@ const cells::FutureProvider<AiSettingsRecord> aiSettingsProvider{
     },
     cells::AutoDispose};
 
-const cells::FutureProvider<std::vector<AiProviderRecord>> aiProvidersProvider{
+const cells::FutureProvider<kit::ItemReads<AiProviderRecord>> aiProvidersProvider{
     "aiProviders",
-    [](cells::Ref ref) -> QCoro::Task<std::vector<AiProviderRecord>> {
+    [](cells::Ref ref) -> QCoro::Task<kit::ItemReads<AiProviderRecord>> {
         auto client = engine::requireEngineClient(ref);
         auto providers = co_await fetchAiProviders(client);
         co_return providers;
     },
     cells::AutoDispose};
 
-const cells::FutureProvider<std::vector<AiUsageRow>> aiUsageProvider{
+const cells::FutureProvider<kit::ItemReads<AiUsageRow>> aiUsageProvider{
     "aiUsage",
-    [](cells::Ref ref) -> QCoro::Task<std::vector<AiUsageRow>> {
+    [](cells::Ref ref) -> QCoro::Task<kit::ItemReads<AiUsageRow>> {
         auto client = engine::requireEngineClient(ref);
         const kit::MapList items = co_await fetchAiUsage(client);
-        std::vector<AiUsageRow> rows;
-        for (const auto &item : items.array())
-            if (item.is_object())
-                rows.push_back(readAiUsageRow(item.get_object()));
-        co_return rows;
+        co_return kit::readEach<AiUsageRow>(items, readAiUsageRow);
     },
     cells::AutoDispose};
 
@@ -385,7 +379,7 @@ const cells::FutureProvider<bool> aiUsableProvider{
         const AiSettingsRecord settings = co_await settledValue(ref, &aiSettingsProvider);
         if (!settings.enabled)
             co_return false;
-        const std::vector<AiProviderRecord> providers = co_await settledValue(ref, &aiProvidersProvider);
+        const std::vector<AiProviderRecord> providers = kit::readRecords(co_await settledValue(ref, &aiProvidersProvider));
         co_return std::any_of(providers.begin(), providers.end(), [](const auto &p) { return p.enabled; });
     },
     cells::AutoDispose};

@@ -3,6 +3,7 @@
 // The calls here are the one way the screens reach it; widgets get records, never wire JSON.
 #pragma once
 
+#include "kit/format/item_read.h"
 #include "kit/format/json_readers.h"
 #include "platform/cells/cells.h"
 #include "platform/text/text.h"
@@ -121,7 +122,8 @@ QString aiUsageProviderText(const text::AppLocalizations &l, const AiUsageRow &r
 // The AI calls of the engine; each takes the client by value.
 QCoro::Task<AiSettingsRecord> fetchAiSettings(std::shared_ptr<engine::EngineClient> client);
 QCoro::Task<> updateAiEnabled(std::shared_ptr<engine::EngineClient> client, bool enabled);
-QCoro::Task<std::vector<AiProviderRecord>> fetchAiProviders(std::shared_ptr<engine::EngineClient> client);
+// Read item by item: a provider that cannot be read is a failure in its place.
+QCoro::Task<kit::ItemReads<AiProviderRecord>> fetchAiProviders(std::shared_ptr<engine::EngineClient> client);
 QCoro::Task<> createAiProvider(std::shared_ptr<engine::EngineClient> client, boost::json::object fields);
 QCoro::Task<> updateAiProvider(std::shared_ptr<engine::EngineClient> client, QString id, boost::json::object fields);
 // The provider's switch, and the model picked from its test's list.
@@ -140,11 +142,11 @@ QCoro::Task<kit::MapList> fetchAiUsage(std::shared_ptr<engine::EngineClient> cli
 
 // Built again with every new engine client; fail with "engine_unreachable" while none is ready.
 extern const cells::FutureProvider<AiSettingsRecord> aiSettingsProvider;
-extern const cells::FutureProvider<std::vector<AiProviderRecord>> aiProvidersProvider;
+extern const cells::FutureProvider<kit::ItemReads<AiProviderRecord>> aiProvidersProvider;
 // Whether AI actions are offered: the master switch on and at least one provider enabled.
 // The provider list is not fetched while the switch is off.
 extern const cells::FutureProvider<bool> aiUsableProvider;
 // The usage rows of the last 30 days; refetched only when asked.
-extern const cells::FutureProvider<std::vector<AiUsageRow>> aiUsageProvider;
+extern const cells::FutureProvider<kit::ItemReads<AiUsageRow>> aiUsageProvider;
 
 } // namespace tsy::ai

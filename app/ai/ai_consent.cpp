@@ -1,6 +1,7 @@
 #include "ai/ai_consent.h"
 
 #include "engine_connection/engine_client.h"
+#include "kit/format/isolate.h"
 #include "kit/format/labelled.h"
 #include "kit/forms/form_parts.h"
 #include "kit/layout/layout.h"
@@ -86,13 +87,14 @@ AiConsentDialog::AiConsentDialog(AiConsentDetails details, QWidget *parent)
 
     text::onLanguageChanged(this, [this] {
         const auto l = text::current();
-        const QString &name = details_.providerName;
+        // The provider's name is the engine's: isolated, it cannot reorder our words around it.
+        const QString name = kit::isolate(details_.providerName);
         const QString title = kit::withMark(l, l.pick("Envoyer des données à ", "Send data to ") + name, QLatin1Char('?'));
         setWindowTitle(title);
-        title_->setText(title);
-        intro_->setText(l.pick("Pour cette action, Tessaryn doit envoyer des données à ",
-                               "For this action, Tessaryn must send data to ")
-                        + name + l.pick(", un service en ligne :", ", an online service:"));
+        text::setPlainText(title_, title);
+        text::setPlainText(intro_, l.pick("Pour cette action, Tessaryn doit envoyer des données à ",
+                                          "For this action, Tessaryn must send data to ")
+                                       + name + l.pick(", un service en ligne :", ", an online service:"));
         for (int i = 0; i < purposes_.size(); ++i)
             purposes_[i]->setText(consentPurposeText(l, details_.purposes[i]));
         never_->setText(l.pick("Votre nom, vos coordonnées, vos liens et vos identifiants ne sont jamais envoyés. "

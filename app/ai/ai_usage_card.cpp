@@ -5,6 +5,7 @@
 #include "kit/pageparts/icons.h"
 #include "kit/pageparts/states.h"
 #include "kit/widgets/icon_button.h"
+#include "kit/widgets/unreadable_row.h"
 #include "platform/cells/cells.h"
 #include "platform/text/text.h"
 
@@ -63,7 +64,7 @@ void AiUsageCard::setProviders(std::vector<AiProviderRecord> providers)
     showRows();
 }
 
-void AiUsageCard::show(const cells::AsyncValue<std::vector<AiUsageRow>> &value)
+void AiUsageCard::show(const cells::AsyncValue<kit::ItemReads<AiUsageRow>> &value)
 {
     if (value.hasData() && !value.isLoading()) {
         rows_ = value.value();
@@ -104,9 +105,19 @@ void AiUsageCard::showRows()
     if (error_)
         error_->deleteLater();
     const auto l = text::current();
+    table_->clearSpans();
     table_->setRowCount(int(rows_->size()));
     for (int r = 0; r < int(rows_->size()); ++r) {
-        const AiUsageRow &row = rows_->at(std::size_t(r));
+        const AiUsageRow *read = kit::recordOf(rows_->at(std::size_t(r)));
+        if (!read) {
+            // A day the engine sent but that could not be read keeps its line, across the columns.
+            auto *item = new QTableWidgetItem(kit::unreadableItemText());
+            item->setData(Qt::AccessibleDescriptionRole, QStringLiteral("unreadableRow"));
+            table_->setItem(r, 0, item);
+            table_->setSpan(r, 0, 1, table_->columnCount());
+            continue;
+        }
+        const AiUsageRow &row = *read;
         const QStringList cells{row.day, aiUsageProviderText(l, row, providers_), QString::number(row.calls),
                                 QString::number(row.errors), QString::number(row.cacheHits), QString::number(row.tokens)};
         for (int c = 0; c < cells.size(); ++c) {

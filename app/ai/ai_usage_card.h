@@ -41,13 +41,13 @@ public:
     QString title() const;
 
 private:
-    void show(const cells::AsyncValue<std::vector<AiUsageRow>> &value);
+    void show(const cells::AsyncValue<kit::ItemReads<AiUsageRow>> &value);
     void showRows();
     void showError(std::exception_ptr error);
 
     cells::Container &container_;
     std::vector<AiProviderRecord> providers_;
-    std::optional<std::vector<AiUsageRow>> rows_; // nothing before the first successful fetch
+    std::optional<kit::ItemReads<AiUsageRow>> rows_; // nothing before the first successful fetch
     kit::IconButton *refresh_ = nullptr;
     QStackedWidget *stack_ = nullptr;
     QLabel *empty_ = nullptr;

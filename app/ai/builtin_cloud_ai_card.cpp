@@ -10,7 +10,9 @@
 #include "kit/pageparts/async_view.h"
 #include "kit/pageparts/icons.h"
 #include "kit/pageparts/styled.h"
+#include "kit/format/isolate.h"
 #include "kit/widgets/list_row.h"
+#include "kit/widgets/unreadable_row.h"
 #include "kit/widgets/toggle_switch.h"
 #include "platform/text/text.h"
 
@@ -86,7 +88,11 @@ QWidget *BuiltinCloudAiCard::build(const BuiltinAiStatus &status)
     auto *toggle = new kit::ToggleSwitch;
     toggle->setObjectName(QStringLiteral("builtinEnabled"));
     toggle->setChecked(status.enabled);
-    auto *row = new kit::ListRow({.subtitle = status.providerLabels.join(QStringLiteral(" · ")), .trailing = {toggle}, .wrapTitle = true});
+    // Each name isolated: a right-to-left override in one name reorders only that name.
+    QStringList names = status.providerLabels;
+    for (std::size_t i = 0; i < status.unreadableProviders; ++i)
+        names << kit::unreadableItemText();
+    auto *row = new kit::ListRow({.subtitle = kit::joinLine(names), .trailing = {toggle}, .wrapTitle = true});
     column->addWidget(row);
     connect(toggle, &QAbstractButton::clicked, this, [this, toggle](bool wanted) {
         toggle->setChecked(!wanted);

@@ -4,6 +4,7 @@
 #include "engine_connection/engine_client.h"
 #include "engine_connection/path_encoding.h"
 #include "kit/format/formatters.h"
+#include "kit/format/item_read.h"
 #include "kit/format/json_readers.h"
 
 #include <QUrl>
@@ -32,9 +33,14 @@ BuiltinAiStatus readBuiltinAiStatus(const json::object &object)
     s.enabled = kit::readBool(object, "enabled");
     s.aiEnabled = kit::readBool(object, "ai_enabled");
     s.consents = kit::readStringList(object, "consents");
-    for (const auto &p : kit::readMapList(object, "providers")) {
-        const QString label = kit::readStringOr(p, "label");
-        s.providerLabels << (label.isEmpty() ? kit::readStringOr(p, "id") : label);
+    for (const auto &entry : kit::readEachIn<QString>(object, "providers", [](const json::object &p) {
+             const QString label = kit::readStringOr(p, "label");
+             return label.isEmpty() ? kit::readStringOr(p, "id") : label;
+         })) {
+        if (const QString *label = kit::recordOf(entry))
+            s.providerLabels << *label;
+        else
+            ++s.unreadableProviders;
     }
     if (const auto quota = kit::readMap(object, "quota"))
         s.quota = readBuiltinAiQuota(*quota);
@@ -102,16 +108,17 @@ LocalAiStatus readLocalAiStatus(const json::object &object)
     const json::object hardware = kit::readMapOrEmpty(object, "hardware");
     s.ramGb = kit::readDouble(hardware, "ram_gb");
     s.freeDiskGb = kit::readDouble(hardware, "free_disk_gb");
-    for (const auto &m : kit::readMapList(object, "installed")) {
-        const QString name = kit::readStringOr(m, "name");
-        if (!s.installed.contains(name))
-            s.installed << name;
+    for (const auto &entry : kit::readEachIn<QString>(object, "installed", [](const json::object &m) {
+             return kit::readStringOr(m, "name");
+         })) {
+        if (const QString *name = kit::recordOf(entry); !name)
+            ++s.unreadableInstalled;
+        else if (!s.installed.contains(*name))
+            s.installed << *name;
     }
     s.selectedModel = kit::readString(object, "selected_model");
-    for (const auto &m : kit::readMapList(object, "catalog"))
-        s.catalog.push_back(readCatalogModel(m));
-    for (const auto &j : kit::readMapList(object, "jobs"))
-        s.jobs.push_back(readModelJob(j));
+    s.catalog = kit::readEachIn<CatalogModel>(object, "catalog", readCatalogModel);
+    s.jobs = kit::readRecords(kit::readEachIn<ModelJob>(object, "jobs", readModelJob));
     return s;
 }
 

@@ -2,6 +2,7 @@
 // the local model runtime with its catalogue and download jobs, as the engine reports them.
 #pragma once
 
+#include "kit/format/item_read.h"
 #include "platform/cells/cells.h"
 #include "platform/text/text.h"
 
@@ -36,6 +37,7 @@ struct BuiltinAiStatus {
     bool aiEnabled = false;
     QStringList consents;
     QStringList providerLabels; // each provider's label, its id when it has none
+    std::size_t unreadableProviders = 0; // providers whose entry could not be read
     std::optional<BuiltinAiQuota> quota;
     bool consentGiven() const { return consents.contains(QStringLiteral("ai_remote_processing")); }
 };
@@ -86,9 +88,10 @@ struct LocalAiStatus {
     std::optional<double> ramGb;
     std::optional<double> freeDiskGb;
     QStringList installed; // duplicates collapsed, first order kept
+    std::size_t unreadableInstalled = 0; // installed models whose entry could not be read
     std::optional<QString> selectedModel;
-    std::vector<CatalogModel> catalog;
-    std::vector<ModelJob> jobs;
+    kit::ItemReads<CatalogModel> catalog; // an entry that cannot be read is a failure in its place
+    std::vector<ModelJob> jobs;           // the jobs that could be read, looked up by model
     bool running() const { return runtime == QLatin1String("running"); }
 };
 LocalAiStatus readLocalAiStatus(const boost::json::object &object);

@@ -14,6 +14,7 @@
 #include "kit/pageparts/styled.h"
 #include "kit/widgets/icon_button.h"
 #include "kit/widgets/list_row.h"
+#include "kit/widgets/unreadable_row.h"
 #include "platform/async/async.h"
 #include "platform/text/text.h"
 
@@ -82,7 +83,7 @@ QWidget *LocalAiEnginePanel::build(const LocalAiStatus &status)
     QLabel *installedHeading = nullptr;
     QList<QPair<kit::ListRow *, QString>> installedRows;
     radios_ = new QButtonGroup(body);
-    if (!status.installed.isEmpty()) {
+    if (!status.installed.isEmpty() || status.unreadableInstalled > 0) {
         installedHeading = kit::styledLabel({}, &kit::TextStyles::titleSmall, &kit::ColorScheme::onSurface);
         kit::markHeading(installedHeading);
         column->addWidget(installedHeading);
@@ -104,15 +105,18 @@ QWidget *LocalAiEnginePanel::build(const LocalAiStatus &status)
             });
             connect(remove, &QAbstractButton::clicked, this, [this, name] { deleteLocalModel(name); });
         }
+        for (std::size_t i = 0; i < status.unreadableInstalled; ++i)
+            column->addWidget(new kit::UnreadableRow({QStringLiteral("an installed model")}));
         column->addWidget(aiDivider());
     }
     QLabel *catalogHeading = kit::styledLabel({}, &kit::TextStyles::titleSmall, &kit::ColorScheme::onSurface);
     kit::markHeading(catalogHeading);
     column->addWidget(catalogHeading);
-    for (const CatalogModel &entry : status.catalog)
-        column->addWidget(new ModelCatalogCard(
+    kit::addRows(column, status.catalog, [&](const CatalogModel &entry) {
+        return new ModelCatalogCard(
             entry, jobs_->job(entry.name), status.running(), [this, entry] { pullLocalModel(entry); },
-            [this](const ModelJob &job) { cancelModelJob(job); }));
+            [this](const ModelJob &job) { cancelModelJob(job); });
+    });
     showSelected();
 
     text::onLanguageChanged(body, [this, ram, disk, installedHeading, installedRows, catalogHeading] {

@@ -128,7 +128,7 @@ void ModelCatalogCard::applyTexts()
         cancel_->setText(l.pick("Annuler", "Cancel"));
         cancel_->setAccessibleName(l.pick("Annuler le téléchargement de « %1 »", "Cancel the download of '%1'").arg(entry_.name));
     }
-    strengths_->setText(l.isEnglish() ? entry_.strengthsEn : entry_.strengthsFr);
+    text::setPlainText(strengths_, l.isEnglish() ? entry_.strengthsEn : entry_.strengthsFr);
     licence_->setText(l.pick("Licence : ", "License: ") + entry_.licence);
     applyJob();
 }
@@ -158,7 +158,7 @@ void ModelCatalogCard::applyJob()
             progress_->setText(kit::formatNumber(l, *job_->percent) + QStringLiteral(" %"));
         } else {
             bar_->setRange(0, 0); // moving without a value
-            progress_->setText(job_->status);
+            text::setPlainText(progress_, job_->status);
         }
         bar_->setAccessibleName(progress_->text());
     }

@@ -7,6 +7,7 @@
 #include "kit/pageparts/icons.h"
 #include "kit/pageparts/styled.h"
 #include "kit/theme/theme.h"
+#include "kit/widgets/unreadable_row.h"
 #include "platform/text/text.h"
 
 #include <QLabel>
@@ -127,10 +128,10 @@ QWidget *qualityPage(const CvQualityReport &report)
         none->setObjectName(QStringLiteral("cvNoIssue"));
         column->addWidget(none);
     }
-    for (const CvQualityIssue &issue : report.issues) {
+    kit::eachRow(column, report.issues, [&](const CvQualityIssue &issue, int) {
         column->addWidget(issueRow(issue));
         column->addSpacing(8);
-    }
+    });
     column->addSpacing(16);
     auto *disclaimer = kit::styledLabel(report.disclaimer, &kit::TextStyles::bodySmall, &kit::ColorScheme::onSurfaceVariant);
     disclaimer->setObjectName(QStringLiteral("cvQualityDisclaimer"));

@@ -19,6 +19,7 @@
 #include "kit/pageparts/frames.h"
 #include "kit/pageparts/icons.h"
 #include "kit/pageparts/states.h"
+#include "kit/widgets/unreadable_row.h"
 #include "platform/async/async.h"
 #include "platform/text/text.h"
 
@@ -29,12 +30,6 @@
 #include <QStackedLayout>
 
 namespace tsy::cv {
-
-namespace {
-
-std::vector<CvDocument> documentsOf(const CvDocuments &reads) { return kit::readRecords(reads); }
-
-} // namespace
 
 CvDocumentsScreen::CvDocumentsScreen(cells::Container &container, QWidget *parent) : QWidget(parent), container_(container)
 {
@@ -51,8 +46,8 @@ CvDocumentsScreen::CvDocumentsScreen(cells::Container &container, QWidget *paren
 
     auto *body = new kit::AsyncView(
         container_, cvDocumentsProvider,
-        [this](const CvDocuments &reads) -> QWidget * { return buildList(documentsOf(reads)); },
-        {.isEmpty = [](const CvDocuments &reads) { return documentsOf(reads).empty(); },
+        [this](const CvDocuments &reads) -> QWidget * { return buildList(reads); },
+        {.isEmpty = [](const CvDocuments &reads) { return reads.empty(); },
          .emptyState =
              [this] {
                  auto *action = kit::makeButton(kit::ButtonWeight::primary, kit::icons::add);
@@ -81,14 +76,20 @@ CvDocumentsScreen::CvDocumentsScreen(cells::Container &container, QWidget *paren
     });
 }
 
-QWidget *CvDocumentsScreen::buildList(const std::vector<CvDocument> &documents)
+QWidget *CvDocumentsScreen::buildList(const CvDocuments &documents)
 {
+    // A CV that could not be read keeps its place in the grid as an unreadable card.
     std::vector<QWidget *> cards;
-    for (const CvDocument &document : documents) {
-        cards.push_back(new CvDocumentCard({.document = document,
-                                            .onOpen = [this, id = document.id] { open(id); },
-                                            .onExport = [this, document](QString format) { exportCvDocument(document, format); },
-                                            .onDelete = [this, document] { deleteCvDocument(document); }}));
+    for (const auto &entry : documents) {
+        const CvDocument *document = kit::recordOf(entry);
+        if (!document) {
+            cards.push_back(new kit::UnreadableRow(std::get<kit::ItemReadFailure>(entry)));
+            continue;
+        }
+        cards.push_back(new CvDocumentCard({.document = *document,
+                                            .onOpen = [this, id = document->id] { open(id); },
+                                            .onExport = [this, d = *document](QString format) { exportCvDocument(d, format); },
+                                            .onDelete = [this, d = *document] { deleteCvDocument(d); }}));
     }
     auto *grid = new QWidget;
     grid->setObjectName(QStringLiteral("cvDocumentGrid"));

@@ -2,6 +2,7 @@
 // profile, or from a PDF, DOCX or TXT file), exporting, deleting and opening one.
 #pragma once
 
+#include "cv/cv_api.h"
 #include "cv/cv_editor.h"
 #include "platform/cells/cells.h"
 
@@ -41,7 +42,7 @@ Q_SIGNALS:
 private:
     void open(const QString &id);
     void closeEditor();
-    QWidget *buildList(const std::vector<CvDocument> &documents);
+    QWidget *buildList(const CvDocuments &documents);
 
     cells::Container &container_;
     QPushButton *new_;

@@ -51,8 +51,9 @@ CvQualityReport readCvQualityReport(const json::object &object)
     report.completeness = scoreOf(indicators, "completeness");
     report.clarity = scoreOf(indicators, "clarity");
     report.atsReadability = scoreOf(indicators, "ats_readability");
-    for (const json::object &issue : kit::readMapList(object, "issues"))
-        report.issues.push_back({kit::readStringOr(issue, "severity"), kit::readStringOr(issue, "message")});
+    report.issues = kit::readEachIn<CvQualityIssue>(object, "issues", [](const json::object &issue) {
+        return CvQualityIssue{kit::readStringOr(issue, "severity"), kit::readStringOr(issue, "message")};
+    });
     report.disclaimer = kit::readStringOr(object, "disclaimer");
     return report;
 }

@@ -23,7 +23,7 @@ struct CvQualityReport {
     int completeness = 0; // 0..100, a fraction truncated; 0 when missing
     int clarity = 0;
     int atsReadability = 0;
-    std::vector<CvQualityIssue> issues;
+    kit::ItemReads<CvQualityIssue> issues; // an issue that cannot be read is a failure in its place
     QString disclaimer;
 };
 CvQualityReport readCvQualityReport(const boost::json::object &json);

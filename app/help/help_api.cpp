@@ -51,11 +51,13 @@ SupportCatalogue readSupportCatalogue(const json::object &object)
 {
     SupportCatalogue catalogue;
     catalogue.addressConfigured = isTrue(object, "address_configured");
-    for (const json::object &item : kit::readMapList(object, "categories")) {
+    const auto categories = kit::readEachIn<SupportCategory>(object, "categories", [](const json::object &item) {
         const json::object labels = kit::readMapOrEmpty(item, "labels");
-        catalogue.categories.push_back({kit::readStringOr(item, "id"), kit::readStringOr(labels, "fr"),
-                                        kit::readStringOr(labels, "en"), isTrue(item, "business")});
-    }
+        return SupportCategory{kit::readStringOr(item, "id"), kit::readStringOr(labels, "fr"), kit::readStringOr(labels, "en"),
+                               isTrue(item, "business")};
+    });
+    catalogue.categories = kit::readRecords(categories);
+    catalogue.unreadableCategories = kit::unreadableCount(categories);
     catalogue.orgTypes = kit::readStringList(object, "org_types");
     catalogue.attachmentTypes = kit::readStringList(object, "attachment_types");
     return catalogue;

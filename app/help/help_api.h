@@ -40,6 +40,7 @@ struct SupportCategory {
 struct SupportCatalogue {
     bool addressConfigured = false; // only the JSON value true counts
     std::vector<SupportCategory> categories;
+    std::size_t unreadableCategories = 0; // categories whose entry could not be read
     QStringList orgTypes;           // each element in its text form
     QStringList attachmentTypes;    // extensions as the engine wrote them, with or without "."
     bool operator==(const SupportCatalogue &) const = default;

@@ -15,6 +15,7 @@
 #include "kit/pageparts/display.h"
 #include "kit/pageparts/icons.h"
 #include "kit/pageparts/styled.h"
+#include "kit/widgets/unreadable_row.h"
 #include "platform/logging/logging.h"
 #include "platform/text/text.h"
 
@@ -106,6 +107,9 @@ SupportRequestForm::SupportRequestForm(cells::Container &container, SupportCatal
     category_->setObjectName(QStringLiteral("supportCategory"));
     for (const SupportCategory &c : catalogue_.categories)
         category_->addItem(QString(), c.id);
+    // After the others, so each readable category keeps its index.
+    for (std::size_t i = 0; i < catalogue_.unreadableCategories; ++i)
+        kit::addUnreadableEntry(category_);
     businessBanner_ = new kit::InfoBanner(kit::InfoBanner::InfoTone{}, {});
     businessBanner_->setObjectName(QStringLiteral("businessNotice"));
 

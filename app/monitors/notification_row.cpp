@@ -31,7 +31,7 @@ kit::ExpandableText *bodyOf(const NotificationItem &item)
     if (!item.body || item.body->isEmpty())
         return nullptr;
     auto *body = new kit::ExpandableText(
-        *item.body, {.maxLines = 3, .style = &kit::TextStyles::bodySmall, .role = &kit::ColorScheme::onSurfaceVariant});
+        *item.body, {.style = &kit::TextStyles::bodySmall, .role = &kit::ColorScheme::onSurfaceVariant});
     body->setObjectName(QStringLiteral("notificationBody"));
     return body;
 }

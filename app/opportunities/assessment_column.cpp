@@ -5,6 +5,7 @@
 #include "kit/pageparts/frames.h"
 #include "kit/pageparts/icons.h"
 #include "kit/pageparts/styled.h"
+#include "kit/widgets/unreadable_row.h"
 #include "kit/theme/spacing.h"
 #include "kit/widgets/clamped_text.h"
 #include "kit/widgets/icon_button.h"
@@ -150,7 +151,13 @@ AssessmentColumn::AssessmentColumn(cells::Container &container, const Opportunit
     add(publisher, kit::styledLabel(d.publisher.organizationName.value_or(notSpecifiedText(l)), &kit::TextStyles::titleSmall,
                                     &kit::ColorScheme::onSurface, publisher));
     QPointer<cells::Container> guard(&container);
-    for (const auto &source : d.publisher.sources) {
+    for (const auto &entry : d.publisher.sources) {
+        const DetailSource *read = kit::recordOf(entry);
+        if (!read) {
+            add(publisher, new kit::UnreadableRow(std::get<kit::ItemReadFailure>(entry), publisher));
+            continue;
+        }
+        const DetailSource &source = *read;
         auto *row = new QHBoxLayout;
         row->setSpacing(kit::Spacing::field);
         row->addWidget(new kit::IconGlyph(source.isOriginal ? kit::icons::verifiedUser : kit::icons::repeat, 20,
@@ -187,7 +194,13 @@ AssessmentColumn::AssessmentColumn(cells::Container &container, const Opportunit
                                         ? l.pick("Règles déterministes (sans IA)", "Deterministic rules (no AI)")
                                         : l.pick("Généré par IA", "AI-generated"),
                                     verification));
-    for (const auto &version : v.versions) {
+    for (const auto &entry : v.versions) {
+        const ListingVersion *read = kit::recordOf(entry);
+        if (!read) {
+            add(verification, new kit::UnreadableRow(std::get<kit::ItemReadFailure>(entry), verification));
+            continue;
+        }
+        const ListingVersion &version = *read;
         const QString when = version.detectedAt && !version.detectedAt->isEmpty() ? kit::formatDateTime(l, version.detectedAt)
                                                                                   : QStringLiteral("—");
         add(verification, small(when + QStringLiteral(" — ") + version.changedFields.join(QStringLiteral(", ")), verification));

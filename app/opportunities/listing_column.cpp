@@ -4,6 +4,7 @@
 #include "kit/pageparts/frames.h"
 #include "kit/pageparts/icons.h"
 #include "kit/pageparts/styled.h"
+#include "kit/widgets/unreadable_row.h"
 #include "kit/theme/spacing.h"
 #include "kit/widgets/chip.h"
 #include "kit/widgets/clamped_text.h"
@@ -134,7 +135,17 @@ ListingColumn::ListingColumn(const OpportunityDetail &d, const CountryName &coun
         auto *chips = new QWidget(qualifications);
         auto *flow = new kit::FlowLayout(chips, kit::Spacing::item, kit::Spacing::item);
         flow->setContentsMargins(0, 0, 0, 0);
-        for (const auto &item : items) {
+        for (const auto &entry : items) {
+            const LabelledItem *read = kit::recordOf(entry);
+            if (!read) {
+                // A qualification that could not be read is said as such among the others.
+                auto *chip = new kit::Chip(kit::Chip::Kind::action, kit::unreadableItemText(), chips);
+                chip->setFocusPolicy(Qt::NoFocus);
+                chip->setObjectName(QStringLiteral("unreadableRow"));
+                flow->addWidget(chip);
+                continue;
+            }
+            const LabelledItem &item = *read;
             auto *chip = new kit::Chip(kit::Chip::Kind::action, qualificationItemText(l, kind, item.label), chips);
             chip->setFocusPolicy(Qt::NoFocus); // nothing to press: the words are its description
             chip->setToolTip(text::plainToolTip(item.originalText));
@@ -149,7 +160,13 @@ ListingColumn::ListingColumn(const OpportunityDetail &d, const CountryName &coun
     auto *documents = column(this, kit::Spacing::field);
     if (d.documentsRequired.empty())
         add(documents, muted(notSpecifiedText(l), documents));
-    for (const auto &item : d.documentsRequired) {
+    for (const auto &entry : d.documentsRequired) {
+        const LabelledItem *read = kit::recordOf(entry);
+        if (!read) {
+            add(documents, new kit::UnreadableRow(std::get<kit::ItemReadFailure>(entry), documents));
+            continue;
+        }
+        const LabelledItem &item = *read;
         auto *row = new QWidget(documents);
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
@@ -178,12 +195,18 @@ ListingColumn::ListingColumn(const OpportunityDetail &d, const CountryName &coun
     auto *procedure = column(this, kit::Spacing::item);
     add(procedure, new DetailRow(l.pick("Lien de candidature", "Application link"), d.applicationUrl.value_or(QString()), procedure));
     add(procedure, new DetailRow(l.pick("Contact public", "Public contact"), d.contactPublic.value_or(QString()), procedure));
-    for (const auto &contact : d.contacts)
-        add(procedure, new DetailRow(contact.kind == QLatin1String("application_email")
+    for (const auto &entry : d.contacts) {
+        const DetailContact *contact = kit::recordOf(entry);
+        if (!contact) {
+            add(procedure, new kit::UnreadableRow(std::get<kit::ItemReadFailure>(entry), procedure));
+            continue;
+        }
+        add(procedure, new DetailRow(contact->kind == QLatin1String("application_email")
                                          ? l.pick("Adresse de candidature extraite de l'annonce",
                                                   "Application address extracted from the posting")
                                          : l.pick("Adresse de contact", "Contact address"),
-                                     contact.value, procedure));
+                                     contact->value, procedure));
+    }
     section(l.pick("Procédure", "Procedure"), procedure);
     box->addStretch(1);
 }

@@ -13,13 +13,11 @@ using namespace tsy::kit;
 
 namespace {
 
-std::vector<LabelledItem> readLabelledItems(const MapList &list)
+ItemReads<LabelledItem> readLabelledItems(const MapList &list)
 {
-    std::vector<LabelledItem> out;
-    out.reserve(list.size());
-    for (const auto &item : list)
-        out.push_back({readStringOr(item, "label"), readStringOr(item, "original_text")});
-    return out;
+    return readEach<LabelledItem>(list, [](const json::object &item) {
+        return LabelledItem{readStringOr(item, "label"), readStringOr(item, "original_text")};
+    });
 }
 
 
@@ -104,15 +102,17 @@ OpportunityDetail readOpportunityDetail(const json::object &object)
 
     const json::object publisher = readMapOrEmpty(object, "publisher");
     d.publisher.organizationName = readString(publisher, "organization_name");
-    for (const auto &source : readMapList(publisher, "sources"))
-        d.publisher.sources.push_back({readStringOr(source, "name"), readStringOr(source, "url"), readBool(source, "is_original"),
-                                       readBool(source, "is_official"), readDouble(source, "reliability").value_or(0)});
+    d.publisher.sources = readEachIn<DetailSource>(publisher, "sources", [](const json::object &source) {
+        return DetailSource{readStringOr(source, "name"), readStringOr(source, "url"), readBool(source, "is_original"),
+                            readBool(source, "is_official"), readDouble(source, "reliability").value_or(0)};
+    });
 
     const json::object fraud = readMapOrEmpty(object, "fraud_signals");
     const auto *highRisk = fraud.if_contains("high_risk");
     d.fraudSignals.highRisk = highRisk && highRisk->is_bool() && highRisk->get_bool();
-    for (const auto &signal : readMapList(fraud, "signals"))
-        d.fraudSignals.list.push_back({readStringOr(signal, "id"), readStringOr(signal, "message")});
+    d.fraudSignals.list = readEachIn<FraudSignal>(fraud, "signals", [](const json::object &signal) {
+        return FraudSignal{readStringOr(signal, "id"), readStringOr(signal, "message")};
+    });
 
     d.deadlineDate = readString(readMapOrEmpty(object, "deadline"), "date");
     d.clauses = readStringList(readMapOrEmpty(object, "eligibility"), "clauses");
@@ -127,8 +127,9 @@ OpportunityDetail readOpportunityDetail(const json::object &object)
     const json::object procedure = readMapOrEmpty(object, "procedure");
     d.applicationUrl = readString(procedure, "application_url");
     d.contactPublic = readString(procedure, "contact_public");
-    for (const auto &contact : readMapList(procedure, "contacts"))
-        d.contacts.push_back({readStringOr(contact, "kind"), readStringOr(contact, "value")});
+    d.contacts = readEachIn<DetailContact>(procedure, "contacts", [](const json::object &contact) {
+        return DetailContact{readStringOr(contact, "kind"), readStringOr(contact, "value")};
+    });
 
     const json::object gaps = readMapOrEmpty(object, "eligibility_gaps");
     d.gaps = readStringList(gaps, "gaps");
@@ -138,8 +139,9 @@ OpportunityDetail readOpportunityDetail(const json::object &object)
     d.verification.status = readString(verification, "status");
     d.verification.lastCheckedAt = readString(verification, "last_checked_at");
     d.verification.analysisMethod = readString(verification, "analysis_method");
-    for (const auto &version : readMapList(verification, "versions"))
-        d.verification.versions.push_back({readString(version, "detected_at"), readStringList(version, "changed_fields")});
+    d.verification.versions = readEachIn<ListingVersion>(verification, "versions", [](const json::object &version) {
+        return ListingVersion{readString(version, "detected_at"), readStringList(version, "changed_fields")};
+    });
     return d;
 }
 

@@ -68,7 +68,7 @@ struct DetailSource {
 
 struct PublisherInfo {
     std::optional<QString> organizationName;
-    std::vector<DetailSource> sources;
+    kit::ItemReads<DetailSource> sources;
 };
 
 struct FraudSignal {
@@ -78,7 +78,7 @@ struct FraudSignal {
 
 struct FraudSignals {
     bool highRisk = false; // only the value true counts
-    std::vector<FraudSignal> list;
+    kit::ItemReads<FraudSignal> list;
 };
 
 struct DetailContact {
@@ -93,7 +93,7 @@ struct ListingVersion {
 
 struct ListingVerification {
     std::optional<QString> status, lastCheckedAt, analysisMethod;
-    std::vector<ListingVersion> versions;
+    kit::ItemReads<ListingVersion> versions;
 };
 
 struct OpportunityDetail {
@@ -107,11 +107,11 @@ struct OpportunityDetail {
     FraudSignals fraudSignals;
     std::optional<QString> deadlineDate;
     QStringList clauses;
-    std::vector<std::pair<QString, std::vector<LabelledItem>>> qualifications;
-    std::vector<LabelledItem> documentsRequired;
+    std::vector<std::pair<QString, kit::ItemReads<LabelledItem>>> qualifications;
+    kit::ItemReads<LabelledItem> documentsRequired;
     std::optional<AmountRange> financial;
     std::optional<QString> applicationUrl, contactPublic;
-    std::vector<DetailContact> contacts;
+    kit::ItemReads<DetailContact> contacts;
     QStringList gaps, toVerify;
     ListingVerification verification;
 

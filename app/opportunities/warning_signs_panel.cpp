@@ -1,7 +1,9 @@
 #include "opportunities/warning_signs_panel.h"
 
+#include "kit/format/isolate.h"
 #include "kit/a11y/accessibility.h"
 #include "kit/pageparts/icons.h"
+#include "kit/widgets/unreadable_row.h"
 #include "kit/theme/spacing.h"
 #include "kit/theme/theme.h"
 #include "opportunities/opportunity_detail_labels.h"
@@ -62,8 +64,11 @@ WarningSignsPanel::WarningSignsPanel(FraudSignals fraud, QWidget *parent) : QFra
                                      "organisation on its official website.")
                             : l.pick("Points à vérifier avant de candidater :", "Points to check before applying:"));
         for (int i = 0; i < lines_.size(); ++i) {
-            const auto &signal = signals_.list[std::size_t(i)];
-            lines_[i]->setText(QStringLiteral("• ") + fraudSignalText(l, signal.id, signal.message));
+            // A sign that could not be read is still a sign: it is said as such in its place.
+            const FraudSignal *signal = kit::recordOf(signals_.list[std::size_t(i)]);
+            text::setPlainText(lines_[i], QStringLiteral("• ")
+                                              + (signal ? kit::isolate(fraudSignalText(l, signal->id, signal->message))
+                                                        : kit::unreadableItemText()));
         }
     });
     kit::a11y::setKind(this, kit::a11y::Kind::group);

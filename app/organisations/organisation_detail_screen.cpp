@@ -12,6 +12,7 @@
 #include "kit/pageparts/icons.h"
 #include "kit/widgets/icon_button.h"
 #include "kit/widgets/list_row.h"
+#include "kit/widgets/unreadable_row.h"
 #include "organisations/organisation_action.h"
 #include "organisations/organisation_dialogs.h"
 #include "organisations/organisations_api.h"
@@ -49,12 +50,12 @@ OrganisationDetailScreen::OrganisationDetailScreen(cells::Container &container, 
         invite_->setText(text::tx("Inviter", "Invite"));
         leave_->setText(text::tx("Quitter", "Leave"));
     });
-    cells::watch(this, container_, organisationsProvider, [this](const cells::AsyncValue<std::vector<Organisation>> &value) {
+    cells::watch(this, container_, organisationsProvider, [this](const cells::AsyncValue<kit::ItemReads<Organisation>> &value) {
         const Organisation *found = nullptr;
         if (const auto *list = settledOrNull(value))
-            for (const Organisation &o : *list)
-                if (o.id == id_) {
-                    found = &o;
+            for (const auto &entry : *list)
+                if (const Organisation *o = kit::recordOf(entry); o && o->id == id_) {
+                    found = o;
                     break;
                 }
         showOrganisation(found);
@@ -82,7 +83,7 @@ void OrganisationDetailScreen::buildBody()
     sections_ = new QWidget;
     auto *column = kit::layout::Column{}.spacing(kit::layout::Gap::page).attachTo(sections_);
     members_ = new kit::AsyncView(container_, organisationMembersProvider(id_),
-                                  [this](const std::vector<OrganisationMember> &m) { return memberRows(m); });
+                                  [this](const kit::ItemReads<OrganisationMember> &m) { return memberRows(m); });
     column->addWidget(new kit::SectionCard(
         {.title = text::tx("Membres", "Members"),
          .subtitle = text::tx("Comparez l'empreinte de clé d'un membre avec celle affichée chez lui pour vérifier qu'aucun "
@@ -93,19 +94,19 @@ void OrganisationDetailScreen::buildBody()
     audit_ = nullptr;
     if (manages_) {
         audit_ = new kit::AsyncView(container_, organisationAuditProvider(id_),
-                                    [this](const std::vector<AuditEvent> &events) { return auditRows(events); });
+                                    [this](const kit::ItemReads<AuditEvent> &events) { return auditRows(events); });
         column->addWidget(new kit::SectionCard({.title = text::tx("Journal d'activité", "Activity log"), .child = audit_}));
     }
     column->addStretch();
     body_->addWidget(sections_);
 }
 
-QWidget *OrganisationDetailScreen::memberRows(const std::vector<OrganisationMember> &members)
+QWidget *OrganisationDetailScreen::memberRows(const kit::ItemReads<OrganisationMember> &members)
 {
     auto *list = new QWidget;
     auto *column = kit::layout::Column{}.spacing(kit::layout::Gap::item).attachTo(list);
     const text::AppLocalizations l = text::current();
-    for (const OrganisationMember &member : members) {
+    kit::eachRow(column, members, [&](const OrganisationMember &member, int) {
         std::vector<QWidget *> trailing;
         if (manages_) {
             auto *roles = new QComboBox;
@@ -154,22 +155,23 @@ QWidget *OrganisationDetailScreen::memberRows(const std::vector<OrganisationMemb
         if (manages_ && row->titleLabel())
             row->titleLabel()->setBuddy(trailing.front());
         column->addWidget(row);
-    }
+    });
     return list;
 }
 
-QWidget *OrganisationDetailScreen::auditRows(const std::vector<AuditEvent> &events)
+QWidget *OrganisationDetailScreen::auditRows(const kit::ItemReads<AuditEvent> &events)
 {
     auto *list = new QWidget;
     auto *column = kit::layout::Column{}.spacing(kit::layout::Gap::dense).attachTo(list);
     const text::AppLocalizations l = text::current();
-    for (std::size_t i = 0; i < events.size() && i < kAuditRows; ++i) {
-        auto *row = new kit::ListRow({.title = auditActionLabel(l, events[i].action),
-                                      .subtitle = auditSubtitle(l, events[i]),
+    const kit::ItemReads<AuditEvent> shown(events.begin(), events.begin() + qsizetype(std::min(events.size(), kAuditRows)));
+    kit::eachRow(column, shown, [&](const AuditEvent &event, int) {
+        auto *row = new kit::ListRow({.title = auditActionLabel(l, event.action),
+                                      .subtitle = auditSubtitle(l, event),
                                       .clamped = true});
         row->setObjectName(QStringLiteral("auditRow"));
         column->addWidget(row);
-    }
+    });
     return list;
 }
 

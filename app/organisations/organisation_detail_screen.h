@@ -43,8 +43,8 @@ public:
 private:
     void showOrganisation(const Organisation *organisation);
     void buildBody();
-    QWidget *memberRows(const std::vector<OrganisationMember> &members);
-    QWidget *auditRows(const std::vector<AuditEvent> &events);
+    QWidget *memberRows(const kit::ItemReads<OrganisationMember> &members);
+    QWidget *auditRows(const kit::ItemReads<AuditEvent> &events);
 
     cells::Container &container_;
     QString id_;

@@ -112,16 +112,6 @@ QString auditSubtitle(const text::AppLocalizations &l, const AuditEvent &event)
     return parts.join(kSeparator);
 }
 
-template <class T>
-static std::vector<T> readAll(const kit::MapList &items, T (*read)(const json::object &))
-{
-    std::vector<T> out;
-    out.reserve(items.size());
-    for (const auto &item : items)
-        out.push_back(read(item));
-    return out;
-}
-
 namespace {
 QString orgPath(const QString &id, const QString &rest = {})
 {
@@ -136,10 +126,10 @@ QString memberPath(const QString &id, const QString &accountId)
 
 // Paths and bodies are built before each co_await: g++ 12 mishandles temporaries inside it.
 
-QCoro::Task<std::vector<Organisation>> fetchOrganisations(std::shared_ptr<engine::EngineClient> client)
+QCoro::Task<kit::ItemReads<Organisation>> fetchOrganisations(std::shared_ptr<engine::EngineClient> client)
 {
     json::object answer = co_await client->getJson(QStringLiteral("/orgs"));
-    co_return readAll(kit::readItems(std::move(answer)), &readOrganisation);
+    co_return kit::readEach<Organisation>(kit::readItems(std::move(answer)), readOrganisation);
 }
 
 QCoro::Task<> createOrganisation(std::shared_ptr<engine::EngineClient> client, QString name, QString orgType)
@@ -154,18 +144,18 @@ QCoro::Task<> joinOrganisation(std::shared_ptr<engine::EngineClient> client, QSt
     co_await client->postJson(QStringLiteral("/orgs/join"), std::move(body));
 }
 
-QCoro::Task<std::vector<OrganisationMember>> fetchOrganisationMembers(std::shared_ptr<engine::EngineClient> client, QString id)
+QCoro::Task<kit::ItemReads<OrganisationMember>> fetchOrganisationMembers(std::shared_ptr<engine::EngineClient> client, QString id)
 {
     const QString path = orgPath(id, QStringLiteral("/members"));
     const json::object answer = co_await client->getJson(path);
-    co_return readAll(kit::readItems(answer), &readOrganisationMember);
+    co_return kit::readEach<OrganisationMember>(kit::readItems(answer), readOrganisationMember);
 }
 
-QCoro::Task<std::vector<AuditEvent>> fetchOrganisationAudit(std::shared_ptr<engine::EngineClient> client, QString id)
+QCoro::Task<kit::ItemReads<AuditEvent>> fetchOrganisationAudit(std::shared_ptr<engine::EngineClient> client, QString id)
 {
     const QString path = orgPath(id, QStringLiteral("/audit"));
     json::object answer = co_await client->getJson(path);
-    co_return readAll(kit::readItems(std::move(answer)), &readAuditEvent);
+    co_return kit::readEach<AuditEvent>(kit::readItems(std::move(answer)), readAuditEvent);
 }
 
 QCoro::Task<OrganisationInvite> createOrganisationInvite(std::shared_ptr<engine::EngineClient> client, QString id,
@@ -214,9 +204,9 @@ bool syncReady(cells::Container &container)
     return status && status->linked && status->paired;
 }
 
-const cells::FutureProvider<std::vector<Organisation>> organisationsProvider{
+const cells::FutureProvider<kit::ItemReads<Organisation>> organisationsProvider{
     "organisations",
-    [](cells::Ref ref) -> QCoro::Task<std::vector<Organisation>> {
+    [](cells::Ref ref) -> QCoro::Task<kit::ItemReads<Organisation>> {
         const auto status = ref.watch(sync::syncStatusProvider);
         if (status.isLoading() && !status.hasValue()) {
             cells::UntilTornDown tornDown{ref};
@@ -226,19 +216,19 @@ const cells::FutureProvider<std::vector<Organisation>> organisationsProvider{
         if (status.hasError())
             std::rethrow_exception(status.error());
         if (!status.value().linked || !status.value().paired)
-            co_return std::vector<Organisation>{};
+            co_return kit::ItemReads<Organisation>{};
         auto client = engine::requireEngineClient(ref);
-        std::vector<Organisation> list = co_await fetchOrganisations(client);
+        kit::ItemReads<Organisation> list = co_await fetchOrganisations(client);
         co_return list;
     },
     cells::AutoDispose};
 
-const cells::FutureFamily<QString, std::vector<OrganisationMember>> organisationMembersProvider{
+const cells::FutureFamily<QString, kit::ItemReads<OrganisationMember>> organisationMembersProvider{
     "organisationMembers",
     [](cells::Ref ref, QString id) { return fetchOrganisationMembers(engine::requireEngineClient(ref), id); },
     cells::AutoDispose};
 
-const cells::FutureFamily<QString, std::vector<AuditEvent>> organisationAuditProvider{
+const cells::FutureFamily<QString, kit::ItemReads<AuditEvent>> organisationAuditProvider{
     "organisationAudit",
     [](cells::Ref ref, QString id) { return fetchOrganisationAudit(engine::requireEngineClient(ref), id); },
     cells::AutoDispose};

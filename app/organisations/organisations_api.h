@@ -4,6 +4,7 @@
 #pragma once
 
 #include "kit/format/code_labels.h"
+#include "kit/format/item_read.h"
 #include "platform/cells/cells.h"
 #include "platform/text/text.h"
 
@@ -83,12 +84,14 @@ QString auditSubtitle(const text::AppLocalizations &l, const AuditEvent &event);
 // The activity log shows this many events at most.
 inline constexpr std::size_t kAuditRows = 50;
 
-QCoro::Task<std::vector<Organisation>> fetchOrganisations(std::shared_ptr<engine::EngineClient> client);
+// Each list read item by item (kit::readEach): an organisation, member or event that cannot be
+// read is a failure in its place, shown as such, and the others are shown.
+QCoro::Task<kit::ItemReads<Organisation>> fetchOrganisations(std::shared_ptr<engine::EngineClient> client);
 QCoro::Task<> createOrganisation(std::shared_ptr<engine::EngineClient> client, QString name, QString orgType);
 QCoro::Task<> joinOrganisation(std::shared_ptr<engine::EngineClient> client, QString token);
 // The ids go into the paths as one encoded segment each.
-QCoro::Task<std::vector<OrganisationMember>> fetchOrganisationMembers(std::shared_ptr<engine::EngineClient> client, QString id);
-QCoro::Task<std::vector<AuditEvent>> fetchOrganisationAudit(std::shared_ptr<engine::EngineClient> client, QString id);
+QCoro::Task<kit::ItemReads<OrganisationMember>> fetchOrganisationMembers(std::shared_ptr<engine::EngineClient> client, QString id);
+QCoro::Task<kit::ItemReads<AuditEvent>> fetchOrganisationAudit(std::shared_ptr<engine::EngineClient> client, QString id);
 // The e-mail goes only when it is given.
 QCoro::Task<OrganisationInvite> createOrganisationInvite(std::shared_ptr<engine::EngineClient> client, QString id,
                                                          std::optional<QString> email, QString role);
@@ -101,9 +104,9 @@ QCoro::Task<> shareWithOrganisation(std::shared_ptr<engine::EngineClient> client
                                     std::optional<QString> organisationId);
 
 // Empty unless the sync status, once read, says linked and paired: no /orgs call before.
-extern const cells::FutureProvider<std::vector<Organisation>> organisationsProvider;
-extern const cells::FutureFamily<QString, std::vector<OrganisationMember>> organisationMembersProvider;
-extern const cells::FutureFamily<QString, std::vector<AuditEvent>> organisationAuditProvider;
+extern const cells::FutureProvider<kit::ItemReads<Organisation>> organisationsProvider;
+extern const cells::FutureFamily<QString, kit::ItemReads<OrganisationMember>> organisationMembersProvider;
+extern const cells::FutureFamily<QString, kit::ItemReads<AuditEvent>> organisationAuditProvider;
 
 // The value of a cell when it has one, without waiting: absent before its first answer
 // and after a failed read (a refresh keeps the value it had).

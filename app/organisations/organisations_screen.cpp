@@ -15,6 +15,7 @@
 #include "kit/pageparts/states.h"
 #include "kit/theme/theme.h"
 #include "kit/widgets/list_row.h"
+#include "kit/widgets/unreadable_row.h"
 #include "organisations/organisation_dialogs.h"
 #include "organisations/organisations_api.h"
 #include "platform/async/async.h"
@@ -49,12 +50,11 @@ QWidget *organisationCard(cells::Container &container, const Organisation &organ
     return frame;
 }
 
-QWidget *organisationList(cells::Container &container, const std::vector<Organisation> &list)
+QWidget *organisationList(cells::Container &container, const kit::ItemReads<Organisation> &list)
 {
     auto *column = new QWidget;
     auto *layout = kit::layout::Column{}.spacing(kit::layout::Gap::item).attachTo(column);
-    for (const Organisation &organisation : list)
-        layout->addWidget(organisationCard(container, organisation));
+    kit::addRows(layout, list, [&](const Organisation &organisation) { return organisationCard(container, organisation); });
     layout->addStretch();
     return column;
 }
@@ -111,8 +111,8 @@ void OrganisationsScreen::showState(State state)
         cells::Container *c = &container_;
         list_ = new kit::AsyncView(
             container_, organisationsProvider,
-            [c](const std::vector<Organisation> &list) { return organisationList(*c, list); },
-            {.isEmpty = [](const std::vector<Organisation> &list) { return list.empty(); },
+            [c](const kit::ItemReads<Organisation> &list) { return organisationList(*c, list); },
+            {.isEmpty = [](const kit::ItemReads<Organisation> &list) { return list.empty(); },
              .emptyState = [] {
                  return new kit::EmptyState(kit::icons::groupWork, text::tx("Aucune organisation", "No organisation"),
                                             text::tx("Créez une organisation ou rejoignez-en une avec un code d'invitation.",

@@ -161,7 +161,7 @@ void DateField::setValue(std::optional<QString> value)
 
 void DateField::refresh()
 {
-    valueLabel_->setText(value_ ? *value_ : text::tx("Non précisé", "Not specified"));
+    text::setPlainText(valueLabel_, value_ ? *value_ : text::tx("Non précisé", "Not specified"));
     delete_->setVisible(value_.has_value());
 }
 

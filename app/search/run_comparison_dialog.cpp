@@ -10,6 +10,7 @@
 #include "kit/pageparts/icons.h"
 #include "kit/pageparts/states.h"
 #include "kit/pageparts/styled.h"
+#include "kit/widgets/unreadable_row.h"
 #include "kit/theme/spacing.h"
 #include "platform/async/async.h"
 #include "platform/text/text.h"
@@ -105,7 +106,7 @@ QWidget *RunComparisonDialog::buildList(const RunComparison &comparison)
     struct Group {
         kit::Icon icon;
         QString label;
-        const std::vector<ComparedItem> *items;
+        const kit::ItemReads<ComparedItem> *items;
     };
     const Group groups[] = {
         {newIcon, text::tx("Nouvelles", "New"), &comparison.added},
@@ -124,7 +125,7 @@ QWidget *RunComparisonDialog::buildList(const RunComparison &comparison)
             .padding(QMargins(0, kit::Spacing::item, 0, kit::Spacing::dense))
             .attachTo(header);
         column->addWidget(header);
-        for (const ComparedItem &item : *group.items) {
+        kit::eachRow(column, *group.items, [&](const ComparedItem &item, int) {
             auto *row = kit::makeButton(kit::ButtonWeight::text);
             row->setText(text::oneLine(item.title).replace(QLatin1Char('&'), QStringLiteral("&&")));
             row->setProperty(kItemProperty, true);
@@ -143,7 +144,7 @@ QWidget *RunComparisonDialog::buildList(const RunComparison &comparison)
                     });
             });
             column->addWidget(row);
-        }
+        });
     }
     column->addStretch(1);
     return kit::scrollArea(list);

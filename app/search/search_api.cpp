@@ -205,10 +205,9 @@ SearchHistoryEntry readSearchHistoryEntry(const json::object &entry)
 RunComparison readRunComparison(const json::object &answer)
 {
     auto group = [&answer](const char *key) {
-        std::vector<ComparedItem> items;
-        for (const auto &item : kit::readMapList(answer, key))
-            items.push_back({kit::readStringOr(item, "id"), kit::readStringOr(item, "title")});
-        return items;
+        return kit::readEachIn<ComparedItem>(answer, key, [](const json::object &item) {
+            return ComparedItem{kit::readStringOr(item, "id"), kit::readStringOr(item, "title")};
+        });
     };
     return RunComparison{group("new"), group("modified"), group("disappeared")};
 }

@@ -4,6 +4,8 @@
 // `json()` gives the object and the constructors take one.
 #pragma once
 
+#include "kit/format/item_read.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -120,9 +122,10 @@ struct ComparedItem {
     QString title;
 };
 struct RunComparison {
-    std::vector<ComparedItem> added;       // "new"
-    std::vector<ComparedItem> modified;
-    std::vector<ComparedItem> disappeared;
+    // Each read item by item: one that cannot be read is a failure in its place.
+    kit::ItemReads<ComparedItem> added; // "new"
+    kit::ItemReads<ComparedItem> modified;
+    kit::ItemReads<ComparedItem> disappeared;
     bool empty() const { return added.empty() && modified.empty() && disappeared.empty(); }
 };
 

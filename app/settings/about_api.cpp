@@ -57,13 +57,12 @@ UpdateProgress readUpdateProgress(const json::object &object) { return readProgr
 
 bool readAutoCheck(const json::object &object) { return kit::readBool(object, "auto_check"); }
 
-std::vector<UpdateHistoryEntry> readUpdateHistory(const json::object &object)
+kit::ItemReads<UpdateHistoryEntry> readUpdateHistory(const json::object &object)
 {
-    std::vector<UpdateHistoryEntry> entries;
-    for (const json::object &item : kit::readItems(object))
-        entries.push_back({kit::readStringOr(item, "event"), kit::readString(item, "at"), kit::readStringOr(item, "version"),
-                           kit::readString(item, "code")});
-    return entries;
+    return kit::readEach<UpdateHistoryEntry>(kit::readItems(object), [](const json::object &item) {
+        return UpdateHistoryEntry{kit::readStringOr(item, "event"), kit::readString(item, "at"), kit::readStringOr(item, "version"),
+                                  kit::readString(item, "code")};
+    });
 }
 
 EngineVersionInfo readEngineVersion(const json::object &object)
@@ -180,7 +179,7 @@ QCoro::Task<> updateAutoUpdateCheck(Client client, bool enabled)
     co_await client->putJson(QStringLiteral("/updates/settings"), autoCheckBody(enabled));
 }
 
-QCoro::Task<std::vector<UpdateHistoryEntry>> fetchUpdateHistory(Client client)
+QCoro::Task<kit::ItemReads<UpdateHistoryEntry>> fetchUpdateHistory(Client client)
 {
     const json::object answer = co_await client->getJson(QStringLiteral("/updates/history"));
     co_return readUpdateHistory(answer);
@@ -200,7 +199,7 @@ const cells::FutureProvider<UpdateStatus> updateStatusProvider{
 const cells::FutureProvider<bool> updateSettingsProvider{
     "updateSettings", [](cells::Ref ref) { return api::fetchAutoUpdateCheck(engine::requireEngineClient(ref)); },
     cells::AutoDispose};
-const cells::FutureProvider<std::vector<UpdateHistoryEntry>> updateHistoryProvider{
+const cells::FutureProvider<kit::ItemReads<UpdateHistoryEntry>> updateHistoryProvider{
     "updateHistory", [](cells::Ref ref) { return api::fetchUpdateHistory(engine::requireEngineClient(ref)); },
     cells::AutoDispose};
 const cells::FutureProvider<EngineVersionInfo> engineVersionProvider{

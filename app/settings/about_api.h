@@ -3,6 +3,7 @@
 // Boost.JSON stays inside about_api.cpp.
 #pragma once
 
+#include "kit/format/item_read.h"
 #include "platform/cells/cells.h"
 #include "platform/text/text.h"
 
@@ -73,7 +74,8 @@ UpdateStatus readUpdateStatus(const boost::json::object &json);
 UpdateProgress readUpdateProgress(const boost::json::object &json);
 // GET /updates/settings: `auto_check` as readBool reads it (absent: false).
 bool readAutoCheck(const boost::json::object &json);
-std::vector<UpdateHistoryEntry> readUpdateHistory(const boost::json::object &json);
+// Read item by item: an entry that cannot be read is a failure in its place.
+kit::ItemReads<UpdateHistoryEntry> readUpdateHistory(const boost::json::object &json);
 EngineVersionInfo readEngineVersion(const boost::json::object &json);
 
 // The texts of an update error code (none: the generic download failure) and of a
@@ -95,14 +97,14 @@ QCoro::Task<> cancelUpdateDownload(Client client);
 QCoro::Task<> applyUpdate(Client client);
 QCoro::Task<bool> fetchAutoUpdateCheck(Client client);
 QCoro::Task<> updateAutoUpdateCheck(Client client, bool enabled);
-QCoro::Task<std::vector<UpdateHistoryEntry>> fetchUpdateHistory(Client client);
+QCoro::Task<kit::ItemReads<UpdateHistoryEntry>> fetchUpdateHistory(Client client);
 QCoro::Task<EngineVersionInfo> fetchEngineVersion(Client client);
 } // namespace api
 
 // The Updates section's cells: dropped when the About tab goes, so each showing reads anew.
 extern const cells::FutureProvider<UpdateStatus> updateStatusProvider;
 extern const cells::FutureProvider<bool> updateSettingsProvider;
-extern const cells::FutureProvider<std::vector<UpdateHistoryEntry>> updateHistoryProvider;
+extern const cells::FutureProvider<kit::ItemReads<UpdateHistoryEntry>> updateHistoryProvider;
 // The engine's versions: kept once read, and read again with every new engine client.
 extern const cells::FutureProvider<EngineVersionInfo> engineVersionProvider;
 // How often the download progress is asked while a download runs (800 ms; tests shorten it).

@@ -16,6 +16,7 @@
 #include "kit/pageparts/styled.h"
 #include "kit/widgets/icon_button.h"
 #include "kit/widgets/toggle_switch.h"
+#include "kit/widgets/unreadable_row.h"
 #include "platform/async/async.h"
 #include "platform/text/text.h"
 #include "settings/setting_row.h"
@@ -202,14 +203,15 @@ void AiSettingsTab::applySettings(const ai::AiSettingsRecord &settings)
     }
 }
 
-void AiSettingsTab::providersChanged(const cells::AsyncValue<std::vector<ai::AiProviderRecord>> &value)
+void AiSettingsTab::providersChanged(const cells::AsyncValue<kit::ItemReads<ai::AiProviderRecord>> &value)
 {
     // While a refetch runs, or when it fails, the previous list stays in use.
     if (value.isLoading())
         return;
     reordering_ = false;
     if (value.hasData()) {
-        providers_ = value.value();
+        providerEntries_ = value.value();
+        providers_ = kit::readRecords(providerEntries_);
         providersFetched_ = true;
         providersFailure_ = nullptr;
     } else if (value.hasError()) {
@@ -248,8 +250,14 @@ void AiSettingsTab::showProviders()
     if (providersFailure_)
         column->addWidget(new kit::ErrorState(providersFailure_, [this] { container_.invalidate(ai::aiProvidersProvider); }));
     const int count = int(providers_.size());
-    for (int i = 0; i < count; ++i) {
-        const ai::AiProviderRecord &p = providers_[std::size_t(i)];
+    int i = -1;
+    for (const auto &entry : providerEntries_) {
+        // A provider that could not be read keeps its place in the order, as such.
+        if (!kit::recordOf(entry)) {
+            column->addWidget(new kit::UnreadableRow(std::get<kit::ItemReadFailure>(entry)));
+            continue;
+        }
+        const ai::AiProviderRecord &p = providers_[std::size_t(++i)];
         auto *card = new ai::AiProviderCard(
             p, i == 0, i == count - 1,
             {.onMove = [this, i](int step) { moveAiProvider(i, step); },

@@ -59,7 +59,7 @@ public:
 private:
     QWidget *build(const ai::AiSettingsRecord &settings);
     void applySettings(const ai::AiSettingsRecord &settings);
-    void providersChanged(const cells::AsyncValue<std::vector<ai::AiProviderRecord>> &value);
+    void providersChanged(const cells::AsyncValue<kit::ItemReads<ai::AiProviderRecord>> &value);
     void showProviders();
     void showRouting();
     void endReorder();
@@ -68,6 +68,7 @@ private:
     kit::AsyncView *view_ = nullptr;
     std::optional<ai::AiSettingsRecord> settings_;
     std::vector<ai::AiProviderRecord> providers_; // the last list fetched; empty before the first
+    kit::ItemReads<ai::AiProviderRecord> providerEntries_; // the same, with the providers that could not be read
     bool providersFetched_ = false;
     std::exception_ptr providersFailure_; // a failed read before any list came
     bool reordering_ = false;

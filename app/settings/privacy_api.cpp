@@ -82,13 +82,14 @@ PrivacyReport readPrivacyReport(const json::object &object)
     for (const auto &count : storedDataCounts())
         report.counts.push_back(kit::readInt(count.inProfile ? profile : stored, count.key).value_or(0));
     report.vaultBytes = kit::readInt(object, "vault_bytes").value_or(0);
-    for (const json::object &d : kit::readMapList(object, "disclosures"))
-        report.disclosures.push_back({kit::readStringOr(d, "recipient"), kit::readStringOr(d, "data_category"),
-                                      kit::readString(d, "disclosed_at"), kit::readInt(d, "byte_count").value_or(0)});
-    for (const json::object &c : kit::readMapList(object, "consents"))
-        report.consents.push_back({kit::readStringOr(c, "id"), kit::readStringOr(c, "purpose"), kit::readString(c, "target"),
-                                   kit::readBool(c, "granted"), kit::readString(c, "granted_at"),
-                                   kit::readString(c, "revoked_at")});
+    report.disclosures = kit::readEachIn<Disclosure>(object, "disclosures", [](const json::object &d) {
+        return Disclosure{kit::readStringOr(d, "recipient"), kit::readStringOr(d, "data_category"),
+                          kit::readString(d, "disclosed_at"), kit::readInt(d, "byte_count").value_or(0)};
+    });
+    report.consents = kit::readEachIn<Consent>(object, "consents", [](const json::object &c) {
+        return Consent{kit::readStringOr(c, "id"), kit::readStringOr(c, "purpose"), kit::readString(c, "target"),
+                       kit::readBool(c, "granted"), kit::readString(c, "granted_at"), kit::readString(c, "revoked_at")};
+    });
     return report;
 }
 

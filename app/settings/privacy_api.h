@@ -4,6 +4,7 @@
 // privacy_api.cpp.
 #pragma once
 
+#include "kit/format/item_read.h"
 #include "platform/cells/cells.h"
 
 #include <QByteArray>
@@ -62,8 +63,9 @@ struct PrivacyReport {
     // The counts of storedDataCounts(), in that order.
     std::vector<std::int64_t> counts;
     std::int64_t vaultBytes = 0;
-    std::vector<Disclosure> disclosures;
-    std::vector<Consent> consents;
+    // Read item by item: one that cannot be read is a failure in its place.
+    kit::ItemReads<Disclosure> disclosures;
+    kit::ItemReads<Consent> consents;
     bool operator==(const PrivacyReport &) const = default;
 };
 

@@ -15,6 +15,7 @@
 #include "kit/pageparts/icons.h"
 #include "kit/pageparts/styled.h"
 #include "kit/widgets/flow_layout.h"
+#include "kit/widgets/unreadable_row.h"
 #include "platform/async/async.h"
 #include "platform/text/text.h"
 #include "settings/selective_erasure_section.h"
@@ -153,12 +154,12 @@ void PrivacyTab::showReport(const PrivacyReport &report)
         none->setWordWrap(true);
         disclosureRows_->addWidget(none);
     }
-    for (const Disclosure &d : report.disclosures) {
+    kit::eachRow(disclosureRows_, report.disclosures, [&](const Disclosure &d, int) {
         auto *row = new SettingRow({.icon = kit::icons::send});
-        row->setTitle(d.recipient + QStringLiteral(" — ") + d.dataCategory);
+        row->setTitle(kit::joinLine({d.recipient, d.dataCategory}, QStringLiteral(" — ")));
         row->setText(joined({kit::formatDateTime(l, d.disclosedAt), kit::formatByteSize(l, d.byteCount)}));
         disclosureRows_->addWidget(row);
-    }
+    });
     auto *telemetry = new SettingRow({.icon = kit::icons::verifiedUser, .iconRole = &kit::ColorScheme::primary});
     telemetry->setObjectName(QStringLiteral("noTelemetry"));
     telemetry->setTitle(text::tx("Aucune télémétrie : Tessaryn n'envoie aucune statistique d'utilisation.",
@@ -167,7 +168,7 @@ void PrivacyTab::showReport(const PrivacyReport &report)
 
     // Consents.
     kit::layout::clearLayout(consentRows_);
-    for (const Consent &c : report.consents) {
+    kit::eachRow(consentRows_, report.consents, [&](const Consent &c, int) {
         QPushButton *withdraw = nullptr;
         if (c.withdrawable()) {
             withdraw = kit::makeButton(kit::ButtonWeight::text);
@@ -190,7 +191,7 @@ void PrivacyTab::showReport(const PrivacyReport &report)
             parts << text::tx("retiré le ", "withdrawn on ") + kit::formatDateTime(l, c.revokedAt);
         row->setText(joined(parts));
         consentRows_->addWidget(row);
-    }
+    });
 }
 
 QPushButton *PrivacyTab::withdrawButton(const QString &consentId) const

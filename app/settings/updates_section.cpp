@@ -15,6 +15,7 @@
 #include "kit/widgets/collapsible_section.h"
 #include "kit/widgets/flow_layout.h"
 #include "kit/widgets/toggle_switch.h"
+#include "kit/widgets/unreadable_row.h"
 #include "platform/async/async.h"
 #include "platform/logging/logging.h"
 #include "platform/text/text.h"
@@ -124,10 +125,10 @@ UpdatesSection::UpdatesSection(cells::Container &container, QWidget *holder, QWi
         refresh();
     });
     cells::watch(this, container_, updateHistoryProvider,
-                 [this](const cells::AsyncValue<std::vector<UpdateHistoryEntry>> &value) {
+                 [this](const cells::AsyncValue<kit::ItemReads<UpdateHistoryEntry>> &value) {
                      if (value.isLoading() && value.isRefreshing())
                          return;
-                     history_ = value.hasData() ? value.value() : std::vector<UpdateHistoryEntry>{};
+                     history_ = value.hasData() ? value.value() : kit::ItemReads<UpdateHistoryEntry>{};
                      refresh();
                  });
 }
@@ -357,7 +358,12 @@ void UpdatesSection::updateHistoryList()
         static_cast<QLabel *>(column->itemAt(0)->widget())->setText(l.pick("Rien pour le moment.", "Nothing yet."));
     }
     for (int i = 0; i < int(history_.size()) && i < kMaxHistoryRows; ++i) {
-        const UpdateHistoryEntry &entry = history_[std::size_t(i)];
+        const UpdateHistoryEntry *read = kit::recordOf(history_[std::size_t(i)]);
+        if (!read) {
+            column->addWidget(new kit::UnreadableRow(std::get<kit::ItemReadFailure>(history_[std::size_t(i)])));
+            continue;
+        }
+        const UpdateHistoryEntry &entry = *read;
         const bool rejected = entry.event == QLatin1String("rejected");
         auto *row = new SettingRow({.icon = rejected ? kit::icons::block : kit::icons::history,
                                     .iconRole = rejected ? &kit::ColorScheme::error : &kit::ColorScheme::onSurfaceVariant});

@@ -98,8 +98,8 @@ private:
     Parts parts_;
     std::optional<UpdateStatus> status_;
     std::optional<bool> autoCheck_;
-    std::vector<UpdateHistoryEntry> history_;
-    std::optional<std::vector<UpdateHistoryEntry>> historyShown_;
+    kit::ItemReads<UpdateHistoryEntry> history_;
+    std::optional<kit::ItemReads<UpdateHistoryEntry>> historyShown_;
 
     QPointer<QTimer> pollTimer_;
     bool pollTimerSet_ = false;  // once set in this card's life, a download it sees never starts polling by itself

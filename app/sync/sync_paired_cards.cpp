@@ -3,6 +3,7 @@
 #include "engine_connection/engine_client.h"
 #include "kit/dialogs/dialogs.h"
 #include "kit/format/formatters.h"
+#include "kit/format/isolate.h"
 #include "kit/forms/form_parts.h"
 #include "kit/layout/layout.h"
 #include "kit/pageparts/display.h"
@@ -197,12 +198,13 @@ void SyncConflictsCard::show(const std::vector<SyncConflict> &conflicts)
         auto *frame = new QFrame;
         frame->setProperty(kit::kVariant, "card");
         frame->setObjectName(QStringLiteral("syncConflict"));
-        auto *heading = kit::styledLabel(conflict.kind + text::tx(" · champ « ", " · field “") + conflict.field
+        auto *heading = kit::styledLabel(kit::isolate(conflict.kind) + text::tx(" · champ « ", " · field “") + kit::isolate(conflict.field)
                                              + text::tx(" » modifié sur deux appareils", "” changed on two devices"),
                                          &kit::TextStyles::titleSmall);
         auto *keep = kit::makeButton(kit::ButtonWeight::secondary);
         keep->setObjectName(QStringLiteral("keepLocal"));
         keep->setText(text::tx("Garder la version de cet appareil", "Keep this device's version"));
+        // A name is read out, not laid out: it holds no isolates.
         const QString item = conflict.kind + QStringLiteral(" · ") + conflict.field;
         keep->setAccessibleName(text::tx("Garder la version de cet appareil : %1", "Keep this device's version: %1").arg(item));
         const auto id = conflict.id;
@@ -211,7 +213,7 @@ void SyncConflictsCard::show(const std::vector<SyncConflict> &conflicts)
         auto *buttons = Row{Stretch{}, keep}.spacing(Gap::item).build();
         if (conflict.reason) {
             column->addWidget(kit::styledLabel(text::tx("Élément non appliqué sur cet appareil (", "Item not applied on this device (")
-                                                   + *conflict.reason + QStringLiteral(")."),
+                                                   + kit::isolate(*conflict.reason) + QStringLiteral(")."),
                                                &kit::TextStyles::bodyMedium));
         } else {
             auto *local = new kit::LabelledValue(text::tx("Cet appareil", "This device"), conflict.localValue);

@@ -3,6 +3,7 @@
 #include "kit/dialogs/dialogs.h"
 #include "kit/format/count_text.h"
 #include "kit/format/formatters.h"
+#include "kit/format/isolate.h"
 #include "kit/forms/form_parts.h"
 #include "kit/layout/layout.h"
 #include "kit/pageparts/icons.h"
@@ -63,7 +64,7 @@ SyncStatusCard::SyncStatusCard(cells::Container &container, SyncStatus status, Q
                              "Current mode: synced, end-to-end encrypted (")
                     + status_.email + QLatin1Char(')'));
         syncNow_->setText(text::tx("Synchroniser", "Sync now"));
-        server_->setText(text::tx("Adresse du serveur", "Server address") + QStringLiteral(" : ") + status_.serverUrl);
+        text::setPlainText(server_, text::tx("Adresse du serveur", "Server address") + QStringLiteral(" : ") + kit::isolate(status_.serverUrl));
         lastSync_->setText(text::tx("Dernière synchronisation : ", "Last sync: ") + kit::formatDateTime(l, status_.lastPullAt));
         pending_->setText(pendingChangesText(status_.pendingChanges));
         unlink_->setText(unlinkText());

@@ -18,6 +18,7 @@
 #include "kit/pageparts/styled.h"
 #include "kit/theme/spacing.h"
 #include "kit/widgets/icon_button.h"
+#include "kit/widgets/unreadable_row.h"
 #include "platform/async/async.h"
 #include "platform/text/text.h"
 #include "tracking/application_vocabulary.h"
@@ -318,7 +319,13 @@ QWidget *ApplicationPacketView::checklistSection()
     auto *rows = new QVBoxLayout(body);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(kit::Spacing::dense);
-    for (const PacketChecklistItem &item : packet_.checklist) {
+    for (const auto &entry : packet_.checklist) {
+        const PacketChecklistItem *read = kit::recordOf(entry);
+        if (!read) {
+            rows->addWidget(new kit::UnreadableRow(std::get<kit::ItemReadFailure>(entry)));
+            continue;
+        }
+        const PacketChecklistItem &item = *read;
         auto *line = new QHBoxLayout;
         line->setSpacing(kit::Spacing::item);
         auto *glyph = new kit::IconGlyph(item.done ? kit::icons::checkBox : kit::icons::checkBoxOutlineBlank, 20,

@@ -82,7 +82,7 @@ HistoryCard::HistoryCard(kit::ItemReads<HistoryEntry> history, kit::ItemReads<Re
         card->setTitle(text::tx("Historique", "History"));
         for (qsizetype i = 0; i < statusLabels_.size(); ++i) {
             statusLabels_[i]->setText(text::oneLine(applicationStatusLabel(l, history_[std::size_t(i)].toStatus)));
-            detailLabels_[i]->setText(entryDetails(l, history_[std::size_t(i)]));
+            text::setPlainText(detailLabels_[i], entryDetails(l, history_[std::size_t(i)]));
         }
         if (remindersHeading)
             remindersHeading->setText(text::tx("Rappels programmés", "Scheduled reminders"));

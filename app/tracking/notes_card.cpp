@@ -8,6 +8,7 @@
 #include "kit/pageparts/frames.h"
 #include "kit/pageparts/states.h"
 #include "kit/pageparts/styled.h"
+#include "kit/widgets/expandable_text.h"
 #include "kit/widgets/icon_button.h"
 #include "kit/widgets/unreadable_row.h"
 #include "platform/async/async.h"
@@ -108,9 +109,9 @@ void NotesCard::showNotes(kit::ItemReads<Note> notes)
     notes_ = kit::addRows(listLayout_, notes, [this](const Note &note) -> QWidget * {
         auto *row = new QWidget;
         row->setObjectName(QStringLiteral("note:") + note.id);
-        auto *body = kit::styledLabel(note.body, &kit::TextStyles::bodyMedium);
-        body->setWordWrap(true);
-        body->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        // A few lines and "Show more": a note is the user's own text, of any length.
+        auto *body = new kit::ExpandableText(note.body);
+        body->setObjectName(QStringLiteral("noteBody"));
         auto *when = kit::styledLabel(kit::formatDateTime(text::current(), note.createdAt), &kit::TextStyles::bodySmall,
                                       &kit::ColorScheme::onSurfaceVariant);
         auto *remove = kit::makeIconButton(QStringLiteral("noteDelete:") + note.id, kit::icons::remove,

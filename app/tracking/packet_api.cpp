@@ -114,8 +114,9 @@ ApplicationPacket readApplicationPacket(const json::object &json)
     p.emailBody = kit::readStringOr(email, "body");
     p.manualFields = kit::readStringList(json, "manual_fields");
     p.criteriaUnpublished = givenFalse(json, "criteria_published");
-    for (const auto &item : kit::readMapList(json, "checklist"))
-        p.checklist.push_back(PacketChecklistItem{kit::readStringOr(item, "label"), kit::readBool(item, "is_done")});
+    p.checklist = kit::readEachIn<PacketChecklistItem>(json, "checklist", [](const json::object &item) {
+        return PacketChecklistItem{kit::readStringOr(item, "label"), kit::readBool(item, "is_done")};
+    });
     return p;
 }
 

@@ -4,6 +4,7 @@
 // its cell, and the calls of the packet page. Boost.JSON stays in packet_api.cpp.
 #pragma once
 
+#include "kit/format/item_read.h"
 #include "platform/cells/cells.h"
 #include "platform/text/text.h"
 
@@ -61,7 +62,7 @@ struct ApplicationPacket {
     QString emailBody;
     QStringList manualFields;
     bool criteriaUnpublished = false;  // criteria_published given as false (or 0)
-    std::vector<PacketChecklistItem> checklist;
+    kit::ItemReads<PacketChecklistItem> checklist; // an item that cannot be read is a failure in its place
     bool operator==(const ApplicationPacket &) const = default;
 };
 

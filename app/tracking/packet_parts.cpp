@@ -44,7 +44,7 @@ PacketNoticeRow::PacketNoticeRow(kit::Icon icon, kit::SchemeRole iconRole, QWidg
     row->addWidget(label_, 1);
 }
 
-void PacketNoticeRow::setText(const QString &text) { label_->setText(text); }
+void PacketNoticeRow::setText(const QString &text) { text::setPlainText(label_, text); }
 
 PacketCopyRow::PacketCopyRow(std::function<QString()> label, const QString &value, QWidget *parent)
     : QWidget(parent), value_(value)

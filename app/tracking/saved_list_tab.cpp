@@ -271,10 +271,7 @@ void SavedListTab::fillTags(const kit::ItemReads<TagEntry> &tags)
             continue;
         }
         // A tag that could not be read is there, but cannot be chosen.
-        tag_->addItem(kit::unreadableItemText());
-        tag_->setItemData(tag_->count() - 1, QStringLiteral("unreadableRow"), Qt::AccessibleDescriptionRole);
-        if (auto *model = qobject_cast<QStandardItemModel *>(tag_->model()))
-            model->item(tag_->count() - 1)->setEnabled(false);
+        kit::addUnreadableEntry(tag_);
     }
     selectValue(tag_, filter_.tag);
     tagItem_->setVisible(!tags.empty());

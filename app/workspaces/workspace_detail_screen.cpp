@@ -15,8 +15,10 @@
 #include "kit/pageparts/frames.h"
 #include "kit/pageparts/icons.h"
 #include "kit/pageparts/styled.h"
+#include "kit/widgets/expandable_text.h"
 #include "kit/widgets/icon_button.h"
 #include "kit/widgets/list_row.h"
+#include "kit/widgets/unreadable_row.h"
 #include "opportunities/compare_opportunities_dialog.h"
 #include "opportunities/opportunity_card.h"
 #include "organisations/organisations_api.h"
@@ -137,13 +139,13 @@ void WorkspaceDetailScreen::fill(const WorkspaceDetail &detail)
     page_->setSubtitle(detail.description.value_or(QString()));
     // Only the ids still in the workspace stay selected.
     QStringList present;
-    for (const auto &o : detail.opportunities)
+    for (const auto &o : kit::readRecords(detail.opportunities))
         if (o.id)
             present << *o.id;
     selection_.removeIf([&](const QString &id) { return !present.contains(id); });
 
     clearLayout(opportunities_);
-    for (const auto &o : detail.opportunities) {
+    kit::eachRow(opportunities_, detail.opportunities, [&](const opportunities::OpportunitySummary &o, int) {
         const QString oid = o.id.value_or(QString());
         auto *remove = new kit::IconButton(kit::icons::removeCircleOutline, [title = o.title] {
             return text::tx("Retirer « %1 » de l'espace", "Remove '%1' from the workspace").arg(title);
@@ -164,12 +166,12 @@ void WorkspaceDetailScreen::fill(const WorkspaceDetail &detail)
              .onSelectChanged = [this, oid](bool on) { select(oid, on); }});
         card->setObjectName(QStringLiteral("workspaceOpportunity"));
         opportunities_->addWidget(card);
-    }
+    });
     if (detail.opportunities.empty())
         opportunities_->addWidget(emptyLine(l.pick("Aucune opportunité dans cet espace.", "No opportunities in this workspace.")));
 
     clearLayout(queries_);
-    for (const auto &q : detail.queries) {
+    kit::eachRow(queries_, detail.queries, [&](const WorkspaceQuery &q, int) {
         auto *again = new kit::IconButton(kit::icons::replay, [title = workspaceQueryTitle(q)] {
             return text::tx("Relancer « %1 »", "Run '%1' again").arg(title);
         });
@@ -190,12 +192,12 @@ void WorkspaceDetailScreen::fill(const WorkspaceDetail &detail)
                                       .trailing = {again}});
         row->setObjectName(QStringLiteral("workspaceQuery"));
         queries_->addWidget(row);
-    }
+    });
     if (detail.queries.empty())
         queries_->addWidget(emptyLine(l.pick("Aucune recherche enregistrée dans cet espace.", "No searches saved in this workspace.")));
 
     clearLayout(notes_);
-    for (const auto &n : detail.notes) {
+    kit::eachRow(notes_, detail.notes, [&](const WorkspaceNote &n, int) {
         auto *remove = new kit::IconButton(kit::icons::remove, [] { return text::tx("Supprimer la note", "Delete the note"); });
         remove->setObjectName(QStringLiteral("deleteNote"));
         remove->setToolTip(text::plainToolTip(text::tx("Supprimer", "Delete")));
@@ -203,16 +205,16 @@ void WorkspaceDetailScreen::fill(const WorkspaceDetail &detail)
         connect(remove, &QAbstractButton::clicked, this, [this, id, noteId] {
             runWorkspaceAction(this, container_, id, [id, noteId](auto client) { return deleteWorkspaceNote(client, id, noteId); });
         });
-        auto *row = new kit::ListRow({.title = n.body,
-                                      .subtitle = kit::formatDateTime(l, n.createdAt),
+        // The body on a few lines with "Show more", however long the note.
+        auto *body = new kit::ExpandableText(n.body);
+        body->setObjectName(QStringLiteral("workspaceNoteBody"));
+        auto *row = new kit::ListRow({.subtitle = kit::formatDateTime(l, n.createdAt),
                                       .trailing = {remove},
-                                      .titleStyle = &kit::TextStyles::bodyMedium,
-                                      .wrapTitle = true});
+                                      .body = body});
+        row->titleWidget()->hide();
         row->setObjectName(QStringLiteral("workspaceNoteRow"));
-        if (row->titleLabel())
-            row->titleLabel()->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         notes_->addWidget(row);
-    }
+    });
     refreshHeader();
 }
 
@@ -315,9 +317,9 @@ void WorkspaceDetailScreen::shareWithOrganisation()
     QPointer<WorkspaceDetailScreen> self(this);
     // Whatever the outcome, the workspace is read again once the share is over.
     const auto over = [container, id] { container->invalidate(workspaceDetailProvider(id)); };
-    whenSettled<std::vector<organisations::Organisation>>(
+    whenSettled<kit::ItemReads<organisations::Organisation>>(
         this, container_, organisations::organisationsProvider,
-        [self, container, id, current, over](const cells::AsyncValue<std::vector<organisations::Organisation>> &value) {
+        [self, container, id, current, over](const cells::AsyncValue<kit::ItemReads<organisations::Organisation>> &value) {
             if (!self)
                 return;
             if (value.hasError()) {

@@ -7,6 +7,7 @@
 #include "kit/pageparts/icons.h"
 #include "kit/pageparts/styled.h"
 #include "kit/widgets/list_row.h"
+#include "kit/widgets/unreadable_row.h"
 #include "organisations/organisations_api.h"
 #include "platform/text/text.h"
 
@@ -18,8 +19,8 @@
 
 namespace tsy::workspaces {
 
-NewWorkspaceDialog::NewWorkspaceDialog(std::vector<WorkspaceTemplate> templates, QWidget *parent)
-    : QDialog(parent), templates_(std::move(templates))
+NewWorkspaceDialog::NewWorkspaceDialog(const kit::ItemReads<WorkspaceTemplate> &templates, QWidget *parent)
+    : QDialog(parent), templates_(kit::readRecords(templates))
 {
     using namespace kit::layout;
     setObjectName(QStringLiteral("NewWorkspaceDialog"));
@@ -35,6 +36,9 @@ NewWorkspaceDialog::NewWorkspaceDialog(std::vector<WorkspaceTemplate> templates,
     template_->addItem(QString());
     for (const WorkspaceTemplate &t : templates_)
         template_->addItem(QString(), t.code);
+    // Templates that could not be read come last, so the others keep their places.
+    for (std::size_t i = 0; i < kit::unreadableCount(templates); ++i)
+        kit::addUnreadableEntry(template_);
     auto *body = new QWidget;
     Column{name_, Column{templateLabel, template_}.spacing(Gap::dense)}.spacing(Gap::item).attachTo(body);
     body->setMaximumWidth(460);
@@ -83,7 +87,7 @@ QString NewWorkspaceDialog::name() const { return name_->text().trimmed(); }
 
 std::optional<QString> NewWorkspaceDialog::templateCode() const { return chosen_; }
 
-ShareWorkspaceDialog::ShareWorkspaceDialog(const std::vector<organisations::Organisation> &organisations,
+ShareWorkspaceDialog::ShareWorkspaceDialog(const kit::ItemReads<organisations::Organisation> &organisations,
                                            std::optional<QString> current, QWidget *parent)
     : QDialog(parent)
 {
@@ -103,7 +107,7 @@ ShareWorkspaceDialog::ShareWorkspaceDialog(const std::vector<organisations::Orga
             accept();
         };
     };
-    for (const auto &o : organisations) {
+    kit::eachRow(column, organisations, [&](const organisations::Organisation &o, int) {
         auto *row = new kit::ListRow({.leading = new kit::IconGlyph(o.id == current ? kit::icons::check : kit::icons::groupWork, 22),
                                       .title = o.name,
                                       .subtitle = organisations::roleLabel(l, o.role),
@@ -112,7 +116,7 @@ ShareWorkspaceDialog::ShareWorkspaceDialog(const std::vector<organisations::Orga
         row->setObjectName(QStringLiteral("shareChoice"));
         rows_.push_back(row);
         column->addWidget(row);
-    }
+    });
     if (current) {
         auto *row = new kit::ListRow({.leading = new kit::IconGlyph(kit::icons::block, 22),
                                       .title = l.pick("Ne plus partager (personnel)", "Stop sharing (personal)"),

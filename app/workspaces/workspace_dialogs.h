@@ -26,7 +26,7 @@ namespace tsy::workspaces {
 class NewWorkspaceDialog : public QDialog {
     Q_OBJECT
 public:
-    NewWorkspaceDialog(std::vector<WorkspaceTemplate> templates, QWidget *parent = nullptr);
+    NewWorkspaceDialog(const kit::ItemReads<WorkspaceTemplate> &templates, QWidget *parent = nullptr);
     kit::TextField *nameField() const { return name_; }
     QComboBox *templateBox() const { return template_; }
     QPushButton *saveButton() const { return save_; }
@@ -49,7 +49,7 @@ class ShareWorkspaceDialog : public QDialog {
     Q_OBJECT
 public:
     // `current`: the organisation the workspace is shared with now.
-    ShareWorkspaceDialog(const std::vector<organisations::Organisation> &organisations, std::optional<QString> current,
+    ShareWorkspaceDialog(const kit::ItemReads<organisations::Organisation> &organisations, std::optional<QString> current,
                          QWidget *parent = nullptr);
     const std::vector<kit::ListRow *> &rows() const { return rows_; }
     // An organisation's id; the empty text to stop sharing; none when dismissed.

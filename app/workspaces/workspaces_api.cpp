@@ -44,16 +44,17 @@ WorkspaceDetail readWorkspaceDetail(const json::object &o)
                       .organisationId = kit::readString(o, "organization_id")};
     if (const auto *filters = o.if_contains("suggested_filters"); filters && filters->is_object())
         d.suggestedFilters = filters->get_object();
-    for (const auto &item : kit::readMapList(o, "opportunities"))
-        d.opportunities.push_back(opportunities::readOpportunitySummary(item));
-    for (const auto &q : kit::readMapList(o, "queries"))
-        d.queries.push_back({.id = kit::readStringOr(q, "id"),
-                             .savedName = kit::readString(q, "saved_name"),
-                             .rawText = kit::readString(q, "raw_text"),
-                             .createdAt = kit::readString(q, "created_at")});
-    for (const auto &n : kit::readMapList(o, "notes"))
-        d.notes.push_back({.id = kit::readStringOr(n, "id"), .body = kit::readStringOr(n, "body"),
-                           .createdAt = kit::readString(n, "created_at")});
+    d.opportunities = opportunities::readOpportunitySummaries(kit::readMapList(o, "opportunities"));
+    d.queries = kit::readEachIn<WorkspaceQuery>(o, "queries", [](const json::object &q) {
+        return WorkspaceQuery{.id = kit::readStringOr(q, "id"),
+                              .savedName = kit::readString(q, "saved_name"),
+                              .rawText = kit::readString(q, "raw_text"),
+                              .createdAt = kit::readString(q, "created_at")};
+    });
+    d.notes = kit::readEachIn<WorkspaceNote>(o, "notes", [](const json::object &n) {
+        return WorkspaceNote{.id = kit::readStringOr(n, "id"), .body = kit::readStringOr(n, "body"),
+                             .createdAt = kit::readString(n, "created_at")};
+    });
     return d;
 }
 
@@ -77,26 +78,20 @@ search::SearchFilters workspaceSearchFilters(const WorkspaceDetail &workspace)
     return workspace.suggestedFilters.value_or(search::SearchFilters{}).withText("raw", workspace.name);
 }
 
-QCoro::Task<std::vector<WorkspaceSummary>> fetchWorkspaces(Client client, bool archived)
+QCoro::Task<kit::ItemReads<WorkspaceSummary>> fetchWorkspaces(Client client, bool archived)
 {
     json::object query;
     query["archived"] = archived;
     const QString path = QStringLiteral("/workspaces");
     const json::object answer = co_await client->getJson(path, std::move(query));
-    std::vector<WorkspaceSummary> out;
-    for (const auto &item : kit::readItems(answer))
-        out.push_back(readWorkspaceSummary(item));
-    co_return out;
+    co_return kit::readEach<WorkspaceSummary>(kit::readItems(answer), readWorkspaceSummary);
 }
 
-QCoro::Task<std::vector<WorkspaceTemplate>> fetchWorkspaceTemplates(Client client)
+QCoro::Task<kit::ItemReads<WorkspaceTemplate>> fetchWorkspaceTemplates(Client client)
 {
     const QString path = QStringLiteral("/workspaces/templates");
     const json::object answer = co_await client->getJson(path);
-    std::vector<WorkspaceTemplate> out;
-    for (const auto &item : kit::readItems(answer))
-        out.push_back(readWorkspaceTemplate(item));
-    co_return out;
+    co_return kit::readEach<WorkspaceTemplate>(kit::readItems(answer), readWorkspaceTemplate);
 }
 
 QCoro::Task<QString> createWorkspace(Client client, QString name, std::optional<QString> templateCode)
@@ -150,7 +145,7 @@ QCoro::Task<> deleteWorkspace(Client client, QString id)
     co_await client->deleteRequest(path);
 }
 
-const cells::FutureFamily<bool, std::vector<WorkspaceSummary>> workspacesProvider{
+const cells::FutureFamily<bool, kit::ItemReads<WorkspaceSummary>> workspacesProvider{
     "workspaces", [](cells::Ref ref, bool archived) { return fetchWorkspaces(engine::requireEngineClient(ref), archived); },
     cells::AutoDispose};
 
@@ -160,7 +155,7 @@ void invalidateWorkspaceLists(cells::Container &container)
     container.invalidate(workspacesProvider(true));
 }
 
-const cells::FutureProvider<std::vector<WorkspaceTemplate>> workspaceTemplatesProvider{
+const cells::FutureProvider<kit::ItemReads<WorkspaceTemplate>> workspaceTemplatesProvider{
     "workspaceTemplates", [](cells::Ref ref) { return fetchWorkspaceTemplates(engine::requireEngineClient(ref)); },
     cells::AutoDispose};
 

@@ -62,9 +62,10 @@ struct WorkspaceDetail {
     std::optional<search::SearchFilters> suggestedFilters = {};
     bool archived = false;
     std::optional<QString> organisationId = {};
-    std::vector<opportunities::OpportunitySummary> opportunities = {};
-    std::vector<WorkspaceQuery> queries = {};
-    std::vector<WorkspaceNote> notes = {};
+    // Each list read item by item: an item that cannot be read is a failure in its place.
+    kit::ItemReads<opportunities::OpportunitySummary> opportunities = {};
+    kit::ItemReads<WorkspaceQuery> queries = {};
+    kit::ItemReads<WorkspaceNote> notes = {};
 };
 
 // A value of the wrong type throws kit::JsonTypeError.
@@ -81,8 +82,8 @@ QString templateName(const text::AppLocalizations &l, const WorkspaceTemplate &t
 // The suggested filters with the workspace's name as their raw text.
 search::SearchFilters workspaceSearchFilters(const WorkspaceDetail &workspace);
 
-QCoro::Task<std::vector<WorkspaceSummary>> fetchWorkspaces(Client client, bool archived);
-QCoro::Task<std::vector<WorkspaceTemplate>> fetchWorkspaceTemplates(Client client);
+QCoro::Task<kit::ItemReads<WorkspaceSummary>> fetchWorkspaces(Client client, bool archived);
+QCoro::Task<kit::ItemReads<WorkspaceTemplate>> fetchWorkspaceTemplates(Client client);
 // The new workspace's id; no template: `template_code` null.
 QCoro::Task<QString> createWorkspace(Client client, QString name, std::optional<QString> templateCode);
 QCoro::Task<WorkspaceDetail> fetchWorkspaceDetail(Client client, QString id);
@@ -93,9 +94,9 @@ QCoro::Task<> updateWorkspaceArchived(Client client, QString id, bool archived);
 QCoro::Task<> deleteWorkspace(Client client, QString id);
 
 // Keyed by the archived flag; invalidateWorkspaceLists reaches both.
-extern const cells::FutureFamily<bool, std::vector<WorkspaceSummary>> workspacesProvider;
+extern const cells::FutureFamily<bool, kit::ItemReads<WorkspaceSummary>> workspacesProvider;
 void invalidateWorkspaceLists(cells::Container &container);
-extern const cells::FutureProvider<std::vector<WorkspaceTemplate>> workspaceTemplatesProvider;
+extern const cells::FutureProvider<kit::ItemReads<WorkspaceTemplate>> workspaceTemplatesProvider;
 extern const cells::FutureFamily<QString, WorkspaceDetail> workspaceDetailProvider;
 
 } // namespace tsy::workspaces

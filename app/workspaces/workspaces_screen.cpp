@@ -17,7 +17,9 @@
 #include "kit/pageparts/styled.h"
 #include "kit/theme/theme.h"
 #include "kit/widgets/chip.h"
+#include "kit/widgets/clamped_text.h"
 #include "kit/widgets/flow_layout.h"
+#include "kit/widgets/unreadable_row.h"
 #include "platform/async/async.h"
 #include "platform/text/text.h"
 #include "workspaces/workspace_action.h"
@@ -48,9 +50,10 @@ public:
         const text::AppLocalizations l = text::current();
         auto *icon = new kit::IconGlyph(w.archived ? kit::icons::archive : kit::icons::folder, 22);
         icon->setObjectName(w.archived ? QStringLiteral("archivedIcon") : QStringLiteral("folderIcon"));
-        auto *name = kit::styledLabel({}, &kit::TextStyles::titleMedium);
-        text::setPlainText(name, w.name);
-        name->setWordWrap(true);
+        // Two lines at most, however long the name: the card's name reads it whole.
+        auto *name = new kit::ClampedText(w.name, 2, kit::textStylesOf().titleMedium,
+                                          [] { return kit::currentTheme().scheme.onSurface; });
+        name->setObjectName(QStringLiteral("workspaceName"));
         auto *counts = kit::styledLabel({}, &kit::TextStyles::bodyMedium, &kit::ColorScheme::onSurfaceVariant);
         text::setPlainText(counts, workspaceCountsText(l, w));
         auto *updated = kit::styledLabel({}, &kit::TextStyles::bodySmall, &kit::ColorScheme::onSurfaceVariant);
@@ -84,13 +87,20 @@ private:
     QString id_;
 };
 
-QWidget *cardsOf(cells::Container &container, const std::vector<WorkspaceSummary> &list)
+QWidget *cardsOf(cells::Container &container, const kit::ItemReads<WorkspaceSummary> &list)
 {
     auto *holder = new QWidget;
     auto *flow = new kit::FlowLayout(holder, 12, 12);
     flow->setContentsMargins(0, 0, 0, 0);
-    for (const WorkspaceSummary &w : list)
-        flow->addWidget(new WorkspaceCard(container, w));
+    for (const auto &entry : list) {
+        if (const WorkspaceSummary *w = kit::recordOf(entry)) {
+            flow->addWidget(new WorkspaceCard(container, *w));
+        } else {
+            auto *row = new kit::UnreadableRow(std::get<kit::ItemReadFailure>(entry));
+            row->setFixedWidth(320); // as wide as a card, in the flow of cards
+            flow->addWidget(row);
+        }
+    }
     return holder;
 }
 
@@ -128,8 +138,8 @@ void WorkspacesScreen::showList()
     delete list_;
     cells::Container *c = &container_;
     list_ = new kit::AsyncView(
-        container_, workspacesProvider(archived_), [c](const std::vector<WorkspaceSummary> &list) { return cardsOf(*c, list); },
-        {.isEmpty = [](const std::vector<WorkspaceSummary> &list) { return list.empty(); },
+        container_, workspacesProvider(archived_), [c](const kit::ItemReads<WorkspaceSummary> &list) { return cardsOf(*c, list); },
+        {.isEmpty = [](const kit::ItemReads<WorkspaceSummary> &list) { return list.empty(); },
          .emptyState = [] {
              return new kit::EmptyState(kit::icons::workspaces, text::tx("Aucun espace de travail", "No workspaces"),
                                         text::tx("Un espace regroupe des recherches, des opportunités et des notes autour d'un projet.",
@@ -146,8 +156,8 @@ void WorkspacesScreen::createWorkspace()
     asking_ = true;
     // Read anew each time: the templates may have changed since the last use.
     container_.invalidate(workspaceTemplatesProvider);
-    whenSettled<std::vector<WorkspaceTemplate>>(this, container_, workspaceTemplatesProvider,
-                                                [this](const cells::AsyncValue<std::vector<WorkspaceTemplate>> &value) {
+    whenSettled<kit::ItemReads<WorkspaceTemplate>>(this, container_, workspaceTemplatesProvider,
+                                                [this](const cells::AsyncValue<kit::ItemReads<WorkspaceTemplate>> &value) {
                                                     if (value.hasError()) {
                                                         asking_ = false;
                                                         kit::showErrorSnackbar(this, value.error());
@@ -157,7 +167,7 @@ void WorkspacesScreen::createWorkspace()
                                                 });
 }
 
-void WorkspacesScreen::askNewWorkspace(std::vector<WorkspaceTemplate> templates)
+void WorkspacesScreen::askNewWorkspace(kit::ItemReads<WorkspaceTemplate> templates)
 {
     QPointer<WorkspacesScreen> self(this);
     cells::Container *container = &container_;

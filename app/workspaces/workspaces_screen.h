@@ -2,6 +2,7 @@
 // workspace" from a template or blank.
 #pragma once
 
+#include "kit/format/item_read.h"
 #include "platform/cells/cells.h"
 
 #include <QPointer>
@@ -37,7 +38,7 @@ public:
 
 private:
     void showList();
-    void askNewWorkspace(std::vector<WorkspaceTemplate> templates);
+    void askNewWorkspace(kit::ItemReads<WorkspaceTemplate> templates);
     cells::Container &container_;
     kit::PageScaffold *page_;
     QBoxLayout *body_;

@@ -40,7 +40,7 @@ void answerConsent(testing::ScreenFixture &f, const QString &how, Shown *shown)
             return;
         }
         ++shown->dialogs;
-        shown->title = consent->titleLabel()->text();
+        shown->title = testing::shownText(consent->titleLabel()->text());
         shown->intro = consent->introLabel()->text();
         shown->purposes.clear();
         for (auto *label : consent->purposeLabels())
@@ -212,7 +212,7 @@ private slots:
                     !f.container->read(ai::aiProvidersProvider).isLoading());
         bool recorded = false;
         const auto providers = f.container->read(ai::aiProvidersProvider);
-        for (const auto &p : providers.value())
+        for (const auto &p : kit::readRecords(providers.value()))
             recorded = recorded || !p.consents.isEmpty();
         QVERIFY(recorded);
     }
@@ -222,15 +222,15 @@ private slots:
     {
         ai::AiConsentDetails details{{QStringLiteral("profile_to_ai")}, QStringLiteral("<b>Groq</b>"), QStringLiteral("p1")};
         ai::AiConsentDialog dialog(details, nullptr);
-        QCOMPARE(dialog.introLabel()->text(),
+        QCOMPARE(testing::shownText(dialog.introLabel()->text()),
                  QStringLiteral("For this action, Tessaryn must send data to <b>Groq</b>, an online service:"));
         QCOMPARE(dialog.introLabel()->textFormat(), Qt::PlainText);
         QCOMPARE(dialog.titleLabel()->textFormat(), Qt::PlainText);
         QCOMPARE(dialog.allowButton()->text(), QStringLiteral("Allow"));
         QCOMPARE(dialog.declineButton()->text(), QStringLiteral("Continue without AI"));
         text::Localization::instance().setLanguage(text::Language::French);
-        QCOMPARE(dialog.titleLabel()->text(), QStringLiteral("Envoyer des données à <b>Groq</b> ?"));
-        QCOMPARE(dialog.introLabel()->text(),
+        QCOMPARE(testing::shownText(dialog.titleLabel()->text()), QStringLiteral("Envoyer des données à <b>Groq</b> ?"));
+        QCOMPARE(testing::shownText(dialog.introLabel()->text()),
                  QStringLiteral("Pour cette action, Tessaryn doit envoyer des données à <b>Groq</b>, un service en ligne :"));
         QCOMPARE(dialog.allowButton()->text(), QStringLiteral("Autoriser"));
         QCOMPARE(dialog.declineButton()->text(), QStringLiteral("Continuer sans IA"));
@@ -425,7 +425,7 @@ private slots:
         testing::run(ai::updateAiProviderOrder(client, {QStringLiteral("b c"), a}));
         testing::run(ai::updateAiProvider(client, QStringLiteral("b c"), bj::object{{"model", "llama3"}}));
         testing::run(ai::createAiProvider(client, bj::object{{"kind", "mistral"}, {"display_name", "Mine"}}));
-        auto listed = testing::run(ai::fetchAiProviders(client));
+        auto listed = kit::readRecords(testing::run(ai::fetchAiProviders(client)));
         QCOMPARE(listed.size(), std::size_t(3));
         QCOMPARE(listed[0].id, QStringLiteral("b c"));
         QCOMPARE(listed[0].model, QStringLiteral("llama3"));
@@ -433,7 +433,7 @@ private slots:
         QCOMPARE(listed[2].displayName, QStringLiteral("Mine"));
         const auto test = testing::run(ai::runProviderTest(client, QStringLiteral("b c")));
         QVERIFY(test.contains("ok"));
-        const auto afterTest = testing::run(ai::fetchAiProviders(client));
+        const auto afterTest = kit::readRecords(testing::run(ai::fetchAiProviders(client)));
         QVERIFY(afterTest[0].lastTestOk);
         testing::run(ai::deleteAiProvider(client, QStringLiteral("b c")));
         QCOMPARE(testing::run(ai::fetchAiProviders(client)).size(), std::size_t(2));

@@ -62,14 +62,14 @@ private slots:
         QFETCH(bool, french);
         QFETCH(QString, subtitle);
         const auto record = ai::readAiProvider(bj::parse(provider.toStdString()).as_object());
-        QCOMPARE(ai::aiProviderSubtitle(french ? kFrench : kEnglish, record), subtitle);
+        QCOMPARE(testing::shownText(ai::aiProviderSubtitle(french ? kFrench : kEnglish, record)), subtitle);
     }
 
     // A successful last test shows its date; only the value true counts.
     void testedOnShowsTheDate()
     {
         const auto record = providerFrom(R"({"kind":"groq","model":"g","last_test_at":"2026-12-01T10:00:00Z","last_test_ok":true})");
-        const QString subtitle = ai::aiProviderSubtitle(kEnglish, record);
+        const QString subtitle = testing::shownText(ai::aiProviderSubtitle(kEnglish, record));
         QVERIFY2(subtitle.startsWith(QStringLiteral("Groq · g · online service · tested on ")), qPrintable(subtitle));
         QVERIFY(subtitle.contains(QStringLiteral("2026")));
     }
@@ -150,7 +150,7 @@ private slots:
         QVERIFY(posted.at(0).body.contains("sk-test-7f3a"));
         QVERIFY(!posted.at(0).rawPath.contains("sk-test"));
         QVERIFY(!posted.at(0).query.toString().contains("sk-test"));
-        const auto listed = testing::run(ai::fetchAiProviders(service));
+        const auto listed = kit::readRecords(testing::run(ai::fetchAiProviders(service)));
         QCOMPARE(listed.size(), std::size_t(1));
         QVERIFY(listed[0].hasKey);
         QVERIFY(!QByteArray::fromStdString(bj::serialize(aiStore(f).providers())).contains("sk-test"));
@@ -214,14 +214,14 @@ private slots:
         QVERIFY(result.ok);
         QVERIFY(!result.modelListed);
         QCOMPARE(result.models, (QStringList{"a", "b"}));
-        QVERIFY(testing::run(ai::fetchAiProviders(service)).at(0).lastTestOk);
+        QVERIFY(kit::readRecords(testing::run(ai::fetchAiProviders(service))).at(0).lastTestOk);
 
         testing::doubleControl(*f.server, QStringLiteral("ai/test-answer"),
                                R"({"id":"p","answer":{"ok":false,"error":"quota_exceeded"}})");
         const auto failed = testing::run(ai::runProviderTestResult(service, QStringLiteral("p")));
         QVERIFY(!failed.ok);
         QCOMPARE(failed.error, std::optional(QStringLiteral("quota_exceeded")));
-        const auto after = testing::run(ai::fetchAiProviders(service)).at(0);
+        const auto after = kit::readRecords(testing::run(ai::fetchAiProviders(service))).at(0);
         QVERIFY(after.lastTestAt);
         QVERIFY(!after.lastTestOk);
     }
@@ -234,7 +234,7 @@ private slots:
         aiStore(f).seedProvider(bj::object{{"id", "a/b c"}, {"kind", "groq"}, {"model", "g"}});
         auto service = f.container->read(engine::engineClientProvider);
         testing::run(ai::updateAiProvider(service, QStringLiteral("a/b c"), bj::object{{"model", "h"}}));
-        QCOMPARE(testing::run(ai::fetchAiProviders(service)).at(0).model, QStringLiteral("h"));
+        QCOMPARE(kit::readRecords(testing::run(ai::fetchAiProviders(service))).at(0).model, QStringLiteral("h"));
         const int before = int(f.server->requests().size());
         for (const auto &call : {std::function<QCoro::Task<>()>([&] { return ai::deleteAiProvider(service, {}); }),
                                  std::function<QCoro::Task<>()>([&] { return ai::updateAiProvider(service, {}, bj::object{{"enabled", true}}); })}) {
@@ -255,10 +255,11 @@ private slots:
         aiStore(f).seedDemoUsage();
         aiStore(f).seedProvider(bj::object{{"id", "p"}, {"kind", "groq"}, {"display_name", "Groq perso"}});
         aiStore(f).seedUsage(bj::object{{"day", "2026-12-16"}, {"provider_id", "p"}, {"calls", 3}, {"completion_tokens", 40}});
-        const auto providers = testing::run(ai::fetchAiProviders(f.container->read(engine::engineClientProvider)));
+        const auto providers = kit::readRecords(testing::run(ai::fetchAiProviders(f.container->read(engine::engineClientProvider))));
         cells::watch(this, *f.container, ai::aiUsageProvider, [](const auto &) {});
         QTRY_VERIFY(f.container->read(ai::aiUsageProvider).hasData());
-        const auto rows = f.container->read(ai::aiUsageProvider).value();
+        const auto rows = kit::readRecords(f.container->read(ai::aiUsageProvider).value());
+        QCOMPARE(rows.size(), f.container->read(ai::aiUsageProvider).value().size()); // every row read
         QCOMPARE(rows.size(), std::size_t(4));
         QCOMPARE(ai::aiUsageProviderText(kEnglish, rows[0], providers), QStringLiteral("Fallback without AI"));
         QCOMPARE(ai::aiUsageProviderText(kFrench, rows[0], providers), QStringLiteral("Repli sans IA"));
@@ -379,11 +380,11 @@ private slots:
         QVERIFY(!status.ramGb);
         QCOMPARE(status.freeDiskGb, std::optional(12.0));
         QCOMPARE(status.catalog.size(), std::size_t(4));
-        QCOMPARE(status.catalog[1].name, QStringLiteral("llama3.2:3b"));
-        QCOMPARE(status.catalog[1].sizeGb, std::optional(4.7));
-        QCOMPARE(status.catalog[1].licence, QStringLiteral("MIT"));
-        QVERIFY(!status.catalog[2].fitsRam);
-        QVERIFY(!status.catalog[3].fitsDisk);
+        QCOMPARE(std::get<ai::CatalogModel>(status.catalog[1]).name, QStringLiteral("llama3.2:3b"));
+        QCOMPARE(std::get<ai::CatalogModel>(status.catalog[1]).sizeGb, std::optional(4.7));
+        QCOMPARE(std::get<ai::CatalogModel>(status.catalog[1]).licence, QStringLiteral("MIT"));
+        QVERIFY(!std::get<ai::CatalogModel>(status.catalog[2]).fitsRam);
+        QVERIFY(!std::get<ai::CatalogModel>(status.catalog[3]).fitsDisk);
         testing::run(ai::deleteLocalModel(client, QStringLiteral("hf.co/u/m:Q4")));
         const auto deletes = f.received("DELETE", QStringLiteral("/ai/local/models/hf.co/u/m:Q4"));
         QCOMPARE(deletes.size(), 1);

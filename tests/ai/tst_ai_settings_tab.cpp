@@ -101,7 +101,7 @@ private slots:
         QFETCH(QString, subtitle);
         TabFixture f;
         QVERIFY(f.open({bj::parse(record.toStdString()).as_object()}));
-        QCOMPARE(f.card(0)->subtitle(), subtitle);
+        QCOMPARE(testing::shownText(f.card(0)->subtitle()), subtitle);
         // One provider: both arrows off, and no choice per task.
         QVERIFY(!f.card(0)->upButton()->isEnabled());
         QVERIFY(!f.card(0)->downButton()->isEnabled());

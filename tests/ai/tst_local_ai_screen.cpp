@@ -25,6 +25,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextLayout>
 
 using namespace tsy;
 namespace bj = boost::json;
@@ -88,6 +89,43 @@ private slots:
         QVERIFY(!page.builtin()->quotaCard());
     }
 
+    // A right-to-left override in one provider's name reversed every later name on the card:
+    // each name is isolated, so the later ones are drawn in their own order, and an unreadable
+    // provider is said as such instead of failing the card.
+    void builtinNamesKeepTheirOrder_data()
+    {
+        QTest::addColumn<QByteArray>("label");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("override") << QByteArray("\"Google\u202eGemini\"") << true;
+        QTest::newRow("unreadable") << QByteArray("12") << false;
+    }
+    void builtinNamesKeepTheirOrder()
+    {
+        QFETCH(QByteArray, label);
+        QFETCH(bool, shown);
+        testing::ScreenFixture f;
+        f.server->setSpoil("GET", QStringLiteral("/api/v1/ai/builtin"),
+                           {.list = "/providers", .index = 0, .set = {{"label", bj::parse(label.toStdString())}}, .count = 100});
+        Page page(f);
+        QTRY_VERIFY(page.builtin()->findChild<kit::ListRow *>());
+        QLabel *line = page.builtin()->findChild<kit::ListRow *>()->subtitleLabel();
+        QVERIFY(line);
+        const QString text = line->text();
+        for (const QString &later : {QStringLiteral("Groq"), QStringLiteral("ollama_cloud")}) {
+            QVERIFY2(text.contains(later), qPrintable(text));
+            // Where each character is drawn on the line, as the label lays it out.
+            QTextLayout layout(text, line->font());
+            layout.beginLayout();
+            QTextLine row = layout.createLine();
+            row.setLineWidth(100000);
+            layout.endLayout();
+            const qsizetype start = text.indexOf(later);
+            for (qsizetype i = start + 1; i < start + later.size(); ++i)
+                QVERIFY2(row.cursorToX(int(i)) > row.cursorToX(int(i - 1)), qPrintable(later));
+        }
+        QCOMPARE(text.contains(QStringLiteral("This item could not be read.")), !shown);
+    }
+
     // Enable posts the three purposes, then the status is read again; a refusal is the
     // snackbar and nothing is read again.
     void builtinConsent_data()
@@ -104,7 +142,7 @@ private slots:
         Page page(f);
         QTRY_VERIFY(page.builtin()->consentButton());
         QCOMPARE(page.builtin()->consentButton()->text(), QStringLiteral("Enable built-in cloud AI"));
-        QCOMPARE(page.builtin()->findChild<kit::ListRow *>()->subtitle(), QStringLiteral("Google Gemini · Groq · ollama_cloud"));
+        QCOMPARE(testing::shownText(page.builtin()->findChild<kit::ListRow *>()->subtitle()), QStringLiteral("Google Gemini · Groq · ollama_cloud"));
         QVERIFY(page.builtin()->quotaCard());
         if (refused)
             testing::failNext(*f.server, QStringLiteral("POST"), QStringLiteral("/api/v1/ai/builtin/consents"), 500,

@@ -246,7 +246,7 @@ private slots:
         QCOMPARE(full.completeness, 72);
         QCOMPARE(full.clarity, 130);
         QCOMPARE(full.atsReadability, 0);
-        QCOMPARE(full.issues.at(0).severity, QString());
+        QCOMPARE(std::get<cv::CvQualityIssue>(full.issues.at(0)).severity, QString());
 
         const cv::CvVersions versions = cv::readCvVersions(parse(R"({"items":[{"version":3},{"version":2},{"version":3}]})"));
         QCOMPARE(cv::cvCurrentVersion(versions), 3);

@@ -289,6 +289,49 @@ private slots:
         text::Localization::instance().setLanguage(text::Language::English);
     }
 
+    // The one reader of engine lists: whatever makes one element unreadable, that element is a
+    // failure in its place and the others are read, in order; only an answer whose list is not
+    // a list fails as a whole.
+    void readEachKeepsTheReadableRows_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("shape"); // per element: r (record) or x (unreadable)
+        QTest::newRow("all readable") << QByteArray(R"({"items":[{"title":"A","n":1},{"title":"B","n":2}]})") << "rr";
+        QTest::newRow("NaN as a text in a number") << QByteArray(R"({"items":[{"title":"A","n":1},{"title":"B","n":"NaN"},{"title":"C"}]})") << "rxr";
+        QTest::newRow("not an object") << QByteArray(R"({"items":[7,{"title":"B"},null]})") << "xrx";
+        QTest::newRow("a reader's own failure") << QByteArray(R"({"items":[{"title":"A"},{"title":"B","strict":true}]})") << "rx";
+        QTest::newRow("every row unreadable") << QByteArray(R"({"items":[{"n":"x"},{"n":[]}]})") << "xx";
+        QTest::newRow("empty") << QByteArray(R"({"items":[]})") << "";
+        QTest::newRow("no list at all") << QByteArray(R"({})") << "";
+    }
+    void readEachKeepsTheReadableRows()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, shape);
+        const json::object object = json::parse(answer.toStdString()).as_object();
+        const auto read = [](const json::object &o) {
+            if (readBool(o, "strict"))
+                (void)o.at("missing"); // boost's own exception, not a JsonTypeError
+            return Record{readStringOr(o, "title"), int(readDouble(o, "n").value_or(0))};
+        };
+        const auto entries = readEachIn<Record>(object, "items", read);
+        QString got;
+        for (const auto &entry : entries)
+            got += recordOf(entry) ? QLatin1Char('r') : QLatin1Char('x');
+        QCOMPARE(got, shape);
+        QCOMPARE(unreadableCount(entries), std::size_t(shape.count(QLatin1Char('x'))));
+        const auto records = readRecords(entries);
+        QCOMPARE(records.size(), std::size_t(shape.count(QLatin1Char('r'))));
+        for (const auto &entry : entries)
+            if (const auto *failure = std::get_if<ItemReadFailure>(&entry))
+                QVERIFY(failure->reason.startsWith(QStringLiteral("item ")));
+    }
+    void aListThatIsNoListFailsTheWholeRead()
+    {
+        const json::object object = json::parse(R"({"items":{"title":"A"}})").as_object();
+        QVERIFY_THROWS_EXCEPTION(JsonTypeError, readEachIn<Record>(object, "items", [](const json::object &) { return Record{}; }));
+    }
+
     // Rows taller than the estimate: the row scrolled to stays at the top once measured.
     void scrollToARowOfUnknownHeight()
     {

@@ -2,15 +2,21 @@
 // with "Show more", the whole text in a bounded view, and our own words and dates beside an
 // engine text drawn in their own order whatever that text holds.
 #include "kit/format/isolate.h"
+#include "kit/pageparts/display.h"
+#include "kit/pageparts/frames.h"
+#include "kit/pageparts/icons.h"
+#include "kit/pageparts/states.h"
 #include "kit/pageparts/styled.h"
 #include "kit/theme/laid_out_text.h"
 #include "kit/theme/theme.h"
 #include "kit/widgets/clamped_text.h"
 #include "kit/widgets/expandable_text.h"
+#include "kit/widgets/list_row.h"
 #include "platform/text/text.h"
 
 #include <QFontMetrics>
 #include <QImage>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -162,6 +168,134 @@ private slots:
         QCOMPARE(joinLine({QStringLiteral("a")}), QStringLiteral("a"));
         QCOMPARE(joinLine({QStringLiteral("a"), QStringLiteral("b")}, QStringLiteral(", ")),
                  isolate(QStringLiteral("a")) + QStringLiteral(", ") + isolate(QStringLiteral("b")));
+    }
+
+    // What every label of an engine text shows: isolated when it holds anything that could
+    // reorder its neighbours, bounded so that no text costs a layout more than a few lines.
+    void labelText_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("shown");
+        const QString fsi(QChar(0x2068)), pdi(QChar(0x2069)), rlo(QChar(0x202E)), cut(QChar(0x2026));
+        const QString emoji = QStringLiteral("\U0001F680");
+        QTest::newRow("left to right as it is") << QStringLiteral("Acme Ltd. (2026)") << QStringLiteral("Acme Ltd. (2026)");
+        QTest::newRow("empty") << QString() << QString();
+        QTest::newRow("override isolated") << QStringLiteral("Groq") + rlo + QStringLiteral("x")
+                                          << fsi + QStringLiteral("Groq") + rlo + QStringLiteral("x") + pdi;
+        QTest::newRow("hebrew isolated") << QStringLiteral("שלום") << fsi + QStringLiteral("שלום") + pdi;
+        QTest::newRow("stray closing isolate") << QStringLiteral("a") + pdi << fsi + QStringLiteral("a") + pdi;
+        QTest::newRow("unclosed isolate") << QChar(0x2067) + QStringLiteral("a") << fsi + QChar(0x2067) + QStringLiteral("a") + pdi;
+        const QString joined = joinLine({QStringLiteral("שלום"), QStringLiteral("16/12/2026")});
+        QTest::newRow("a composed line is not wrapped again") << joined << joined;
+        QTest::newRow("long text cut")
+            << QStringLiteral("x").repeated(100000) << QStringLiteral("x").repeated(text::kLabelMaxChars) + cut;
+        QTest::newRow("long right-to-left text cut, then isolated")
+            << QStringLiteral("ש").repeated(100000) << fsi + QStringLiteral("ש").repeated(text::kLabelMaxChars) + cut + pdi;
+        QTest::newRow("never inside a surrogate pair")
+            << QStringLiteral("x").repeated(text::kLabelMaxChars - 1) + emoji + QStringLiteral("tail")
+            << QStringLiteral("x").repeated(text::kLabelMaxChars - 1) + cut;
+        QTest::newRow("many lines cut")
+            << QStringLiteral("line\n").repeated(1000) << QStringLiteral("line\n").repeated(text::kLabelMaxLines - 1) + QStringLiteral("line") + cut;
+    }
+    void labelText()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, shown);
+        QCOMPARE(text::labelText(engine), shown);
+        // The path every engine string takes into a label.
+        std::unique_ptr<QLabel> label(text::plainLabel(engine));
+        QCOMPARE(label->text(), shown);
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+    }
+
+    // A text of a hundred thousand characters set through any of the kit's labels froze the
+    // window for seconds (a label shapes its whole text at each layout pass) and made its page
+    // many screens tall: the label holds a bounded text, so it lays out a few lines.
+    void everyKitLabelStaysAFewLines_data()
+    {
+        QTest::addColumn<QString>("part");
+        for (const char *part : {"styledLabel", "plainLabel", "page title", "page subtitle", "section title", "labelled value",
+                                 "list row", "info banner", "empty state"})
+            QTest::newRow(part) << QString::fromLatin1(part);
+    }
+    void everyKitLabelStaysAFewLines()
+    {
+        QFETCH(QString, part);
+        const QString huge = longText(15000);
+        QVERIFY(huge.size() > 100000);
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        QWidget *made = nullptr;
+        if (part == QLatin1String("styledLabel")) {
+            made = styledLabel(huge, &TextStyles::bodyMedium);
+        } else if (part == QLatin1String("plainLabel")) {
+            QLabel *label = text::plainLabel(huge);
+            label->setWordWrap(true);
+            made = label;
+        } else if (part == QLatin1String("page title") || part == QLatin1String("page subtitle")) {
+            auto *page = new PageScaffold({.body = new QWidget});
+            part == QLatin1String("page title") ? page->setTitle(huge) : page->setSubtitle(huge);
+            made = page;
+        } else if (part == QLatin1String("section title")) {
+            auto *card = new SectionCard({.title = QStringLiteral("Title"), .child = new QWidget});
+            card->setTitle(huge);
+            made = card;
+        } else if (part == QLatin1String("labelled value")) {
+            auto *value = new LabelledValue(QStringLiteral("Other device"), QStringLiteral("short"));
+            value->setValue(huge);
+            made = value;
+        } else if (part == QLatin1String("list row")) {
+            made = new ListRow({.title = huge, .subtitle = huge, .wrapTitle = true});
+        } else if (part == QLatin1String("info banner")) {
+            auto *banner = new InfoBanner(InfoBanner::InfoTone{}, QString());
+            banner->setText(huge);
+            made = banner;
+        } else {
+            auto *empty = new EmptyState(icons::info, QStringLiteral("Title"), QString());
+            empty->setMessage(huge);
+            made = empty;
+        }
+        column->addWidget(made);
+        column->addStretch();
+        window.resize(500, 700);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // The characters any label there shapes are bounded, whatever the text's length.
+        const auto labels = made->findChildren<QLabel *>() << qobject_cast<QLabel *>(made);
+        int longest = 0;
+        for (QLabel *label : labels) {
+            if (!label)
+                continue;
+            QVERIFY2(label->text().size() <= text::kLabelMaxChars + 3, qPrintable(QString::number(label->text().size())));
+            QVERIFY(label->textFormat() == Qt::PlainText);
+            longest = std::max<int>(longest, int(label->text().size()));
+            if (label->wordWrap()) {
+                // A headline of the longest text a label holds, at the width of a narrow column.
+                const int lines = label->heightForWidth(480) / label->fontMetrics().lineSpacing();
+                QVERIFY2(lines <= 12, qPrintable(QString::number(lines)));
+            }
+        }
+        QCOMPARE(longest, int(text::kLabelMaxChars) + 1); // the text was cut and marked
+        QVERIFY(made->sizeHint().height() < 2 * window.height() / 3);
+    }
+
+    // The kit's default for a long engine text meant to be read whole: a few lines and "Show
+    // more", as the notifications show their bodies.
+    void anEngineTextShowsThreeLinesAndShowMore()
+    {
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto *text = new ExpandableText(longText(15000), &window);
+        column->addWidget(text);
+        column->addStretch();
+        window.resize(500, 700);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(text->clamped()->maxLines(), 3);
+        QTRY_VERIFY(text->toggle()->isVisible());
+        QCOMPARE(text->toggle()->text(), QStringLiteral("Show more"));
+        QCOMPARE(text->clamped()->shownLines(text->clamped()->width()).size(), 3);
+        QCOMPARE(text->clamped()->heightForWidth(400), 3 * QFontMetrics(textStylesOf().bodyMedium).lineSpacing());
     }
 
     void clampedTextOfAHugeText()

@@ -213,7 +213,6 @@ private slots:
         QTest::addColumn<QString>("record");
         QTest::newRow("title a number") << R"({"overview": {"title": 5}})";
         QTest::newRow("fields a list") << R"({"fields": []})";
-        QTest::newRow("a source not an object") << R"({"publisher": {"sources": ["a"]}})";
         QTest::newRow("clauses a text") << R"({"eligibility": {"clauses": "all"}})";
     }
     void mistypedValueFails()
@@ -221,6 +220,23 @@ private slots:
         QFETCH(QString, record);
         const auto object = json::parse(record.toStdString()).as_object();
         QVERIFY_THROWS_EXCEPTION(kit::JsonTypeError, readOpportunityDetail(object));
+    }
+
+    // An element of one of the detail's lists that cannot be read is that element's failure:
+    // the others and the rest of the detail are read.
+    void anUnreadableListElementKeepsItsPlace()
+    {
+        const auto d = readOpportunityDetail(json::parse(R"({"overview": {"title": "T"},
+            "publisher": {"sources": ["a", {"name": "Portal", "reliability": 0.5}]},
+            "fraud_signals": {"signals": [{"id": "x", "message": 3}, {"id": "fee"}]},
+            "documents_required": [{"label": "CV"}, {"label": ["x"]}]})").as_object());
+        QCOMPARE(d.overview.title, QStringLiteral("T"));
+        QVERIFY(!kit::recordOf(d.publisher.sources[0]));
+        QCOMPARE(kit::recordOf(d.publisher.sources[1])->name, QStringLiteral("Portal"));
+        QVERIFY(!kit::recordOf(d.fraudSignals.list[0]));
+        QCOMPARE(kit::recordOf(d.fraudSignals.list[1])->id, QStringLiteral("fee"));
+        QCOMPARE(kit::recordOf(d.documentsRequired[0])->label, QStringLiteral("CV"));
+        QVERIFY(!kit::recordOf(d.documentsRequired[1]));
     }
 
     void compareValues_data()

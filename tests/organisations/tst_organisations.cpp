@@ -9,7 +9,9 @@
 #include "kit/forms/form_field.h"
 #include "kit/pageparts/async_view.h"
 #include "kit/pageparts/frames.h"
+#include "kit/pageparts/states.h"
 #include "kit/widgets/list_row.h"
+#include "kit/widgets/unreadable_row.h"
 
 #include "double_control.h"
 #include "orgs_fixture.h"
@@ -137,6 +139,72 @@ private Q_SLOTS:
         testing::run(sync::refreshSyncState(f->container.get()));
         QVERIFY(waitUntil([&] { return rowTitles(rows(QStringLiteral("organisationRow"))) == QStringList{"After"}; }, kPatience));
         QVERIFY(f->count("GET", QStringLiteral("/orgs")) > reads);
+    }
+
+    // One organisation, member or event whose number came as the text "NaN" (or another value
+    // of the wrong type) replaced the whole screen by "An unexpected error occurred": it is
+    // one unreadable row now, and every other row is shown.
+    void oneUnreadableItemKeepsTheOthers_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("rowName");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QByteArray>("value");
+        QTest::newRow("organisations") << kit::locations::organisations() << "/orgs" << "organisationRow" << "key_version"
+                                       << QByteArray(R"("NaN")");
+        QTest::newRow("members") << *kit::locations::organisation(QStringLiteral("org-1")) << "/orgs/{id}/members" << "memberRow"
+                                 << "email" << QByteArray("5");
+    }
+    void oneUnreadableItemKeepsTheOthers()
+    {
+        QFETCH(QString, location);
+        QFETCH(QString, path);
+        QFETCH(QString, rowName);
+        QFETCH(QString, key);
+        QFETCH(QByteArray, value);
+        f->orgs().listAnswer = bj::array{bj::object{{"id", "org-1"}, {"name", "Réseau"}, {"role", "owner"}},
+                                         bj::object{{"id", "org-8"}, {"name", "Atelier Nord"}, {"role", "viewer"}},
+                                         bj::object{{"id", "org-9"}, {"name", "Elsewhere"}, {"role", "viewer"}}};
+        QCOMPARE(f->orgs().organisations.front().members.size(), std::size_t(3));
+        bj::object set;
+        set[key.toStdString()] = bj::parse(value.toStdString());
+        f->server->setSpoil("GET", QStringLiteral("/api/v1") + path, {.index = 1, .set = set, .count = 100});
+        QVERIFY(f->openPaired(location));
+        QVERIFY(waitUntil([&] { return rows(rowName).size() == 2; }, kPatience));
+        const auto unreadable = f->router()->currentPage()->findChildren<kit::UnreadableRow *>();
+        QCOMPARE(unreadable.size(), 1);
+        QVERIFY(unreadable.front()->isVisible());
+        QVERIFY(!f->router()->currentPage()->findChild<kit::ErrorState *>());
+        // In the list's order: the unreadable row stands between the first and the third.
+        auto *column = unreadable.front()->parentWidget()->layout();
+        QCOMPARE(column->indexOf(unreadable.front()), 1);
+    }
+
+    // An organisation's name of a hundred thousand characters left a blank page: its row and
+    // the detail's title now hold a few lines of it.
+    void aHugeNameKeepsThePage()
+    {
+        const QString huge = QStringLiteral("Réseau ").repeated(15000);
+        f->orgs().organisations.front().name = huge;
+        QVERIFY(f->openPaired(kit::locations::organisations()));
+        const auto named = [&]() -> kit::ListRow * {
+            for (auto *row : rows(QStringLiteral("organisationRow")))
+                if (row->title().startsWith(QStringLiteral("Réseau Réseau")))
+                    return row;
+            return nullptr;
+        };
+        QVERIFY(waitUntil([&] { return named() != nullptr; }, kPatience));
+        auto *row = named();
+        QVERIFY(row->isVisible());
+        QVERIFY(row->title().size() <= text::kLabelMaxChars + 1);
+        QVERIFY(row->title().startsWith(QStringLiteral("Réseau Réseau")));
+        QVERIFY(row->height() < f->router()->currentPage()->height());
+        QVERIFY(row->width() <= f->router()->currentPage()->width());
+        row->activate();
+        QVERIFY(waitUntil([&] { return f->detail() && f->detail()->page()->titleLabel()->text().startsWith(QStringLiteral("Réseau")); },
+                          kPatience));
+        QVERIFY(f->detail()->page()->titleLabel()->text().size() <= text::kLabelMaxChars + 1);
     }
 
     // Before the list holds the organisation, or for an id it does not hold, the page is

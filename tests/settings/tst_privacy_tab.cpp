@@ -139,7 +139,7 @@ private Q_SLOTS:
         const QList<SettingRow *> shown = rowsOf(section);
         QCOMPARE(shown.size(), rows.size() + 1);
         for (int i = 0; i < rows.size(); ++i)
-            QCOMPARE(shown[i]->title() + QLatin1Char('|') + testing::shownText(shown[i]->text()), rows[i]);
+            QCOMPARE(testing::shownText(shown[i]->title()) + QLatin1Char('|') + testing::shownText(shown[i]->text()), rows[i]);
         // The telemetry line is always the last row.
         QCOMPARE(shown.last()->objectName(), QStringLiteral("noTelemetry"));
         QCOMPARE(shown.last()->title(), QStringLiteral("No telemetry: Tessaryn sends no usage statistics."));

@@ -2,11 +2,13 @@
 // row says it could not be read, the items around it are shown, the screen is not replaced
 // by an error. One row per list; the double spoils one item of the real answer.
 #include "frame_fixture.h"
+#include "cv_store.h"
 #include "dashboard_store.h"
 #include "drafts_store.h"
 #include "search_store.h"
 #include "support_store.h"
 #include "tracking_store.h"
+#include "workspaces_store.h"
 
 #include "kit/navigation/locations.h"
 #include "kit/widgets/clamped_text.h"
@@ -206,6 +208,26 @@ private slots:
                                                       }};
         QTest::newRow("backups") << ListCase{kit::locations::settings(5), QStringLiteral("/backups"), "/items", "/id",
                                              {{"size_bytes", "large"}}};
+        // A number sent as the text "NaN" in one item replaced these whole screens by an error.
+        QTest::newRow("workspaces") << ListCase{kit::locations::workspaces(), QStringLiteral("/workspaces"), "/items", "/name",
+                                                {{"counts", json::object{{"queries", "NaN"}}}}};
+        QTest::newRow("workspace notes") << ListCase{*kit::locations::workspace(QStringLiteral("ws-1")),
+                                                     QStringLiteral("/workspaces/{id}"), "/notes", "/body", {{"created_at", 5}}, {},
+                                                     [](ScreenFixture &f) {
+                                                         auto *ws = f.server->data<enginedouble::WorkspacesDouble>().find(
+                                                             QStringLiteral("ws-1"));
+                                                         QVERIFY(ws);
+                                                         for (const char *body : {"Call Orange on Monday", "Send the CV"})
+                                                             ws->notes.push_back(json::object{
+                                                                 {"id", body}, {"body", body}, {"created_at", "2026-04-30T08:00:00Z"}});
+                                                     }};
+        QTest::newRow("local AI catalogue") << ListCase{kit::locations::localAi(), QStringLiteral("/ai/local/status"), "/catalog",
+                                                        "/name", {{"ram_gb", "NaN"}}};
+        QTest::newRow("CVs") << ListCase{kit::locations::cvDocuments(), QStringLiteral("/cv/documents"), "/items", "/title",
+                                         {{"updated_at", 5}}, {}, [](ScreenFixture &f) {
+                                             for (const char *title : {"CV one", "CV two"})
+                                                 f.server->data<enginedouble::CvDouble>().create(json::object{{"title", title}});
+                                         }};
     }
 
     void oneBadItemIsOneRow()

@@ -167,7 +167,7 @@ private Q_SLOTS:
             QStringList all;
             for (auto *l : w->findChildren<QLabel *>())
                 if (!l->text().isEmpty())
-                    all << l->text();
+                    all << testing::shownText(l->text());
             return all;
         };
         QVERIFY(texts(items[0]).contains(QStringLiteral("note · field “body” changed on two devices")));

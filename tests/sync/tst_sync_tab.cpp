@@ -275,7 +275,7 @@ private Q_SLOTS:
         QVERIFY(card);
         QCOMPARE(card->pendingLine()->text(), pending);
         QCOMPARE(card->lastSyncLine()->text(), lastSync);
-        QCOMPARE(card->serverLine()->text(),
+        QCOMPARE(testing::shownText(card->serverLine()->text()),
                  (language == QLatin1String("fr") ? QStringLiteral("Adresse du serveur") : QStringLiteral("Server address"))
                      + QStringLiteral(" : https://s"));
         QVERIFY(card->syncNowButton()->isEnabled());

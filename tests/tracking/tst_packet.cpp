@@ -398,7 +398,7 @@ private Q_SLOTS:
         error->retryButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(f.packetView(), 10000);
         // The application's checklist, done as true or 1.
-        const auto &items = f.packetView()->packet().checklist;
+        const auto items = kit::readRecords(f.packetView()->packet().checklist);
         QCOMPARE(items.size(), std::size_t(3));
         QVERIFY(items[0].done);
         QVERIFY(!items[1].done);

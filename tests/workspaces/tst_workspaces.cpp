@@ -10,6 +10,7 @@
 #include "kit/pageparts/frames.h"
 #include "kit/pageparts/icons.h"
 #include "kit/widgets/chip.h"
+#include "kit/widgets/expandable_text.h"
 #include "kit/widgets/list_row.h"
 #include "opportunities/compare_opportunities_dialog.h"
 #include "opportunities/opportunity_card.h"
@@ -232,8 +233,8 @@ private Q_SLOTS:
     {
         QVERIFY(f->openWorkspace(QStringLiteral("ws-1")));
         auto noteRows = [&] { return f->shownNamed<kit::ListRow>(f->detail(), QStringLiteral("workspaceNoteRow")); };
-        QCOMPARE(noteRows().front()->titleLabel()->text(), QStringLiteral("Relancer <b>Orange</b> lundi"));
-        QCOMPARE(noteRows().front()->titleLabel()->textFormat(), Qt::PlainText);
+        // Painted as plain text on a few lines (a ClampedText draws no markup).
+        QCOMPARE(noteRows().front()->findChild<kit::ExpandableText *>()->text(), QStringLiteral("Relancer <b>Orange</b> lundi"));
         auto *edit = f->detail()->noteField()->edit();
         edit->setPlainText(QStringLiteral("   "));
         f->click(f->detail()->addNoteButton());
@@ -380,7 +381,7 @@ private Q_SLOTS:
         QFETCH(QString, json);
         QFETCH(QString, title);
         const auto detail = readWorkspaceDetail(bj::object{{"queries", bj::array{bj::parse(json.toStdString())}}});
-        QCOMPARE(workspaceQueryTitle(detail.queries.front()), title);
+        QCOMPARE(workspaceQueryTitle(std::get<WorkspaceQuery>(detail.queries.front())), title);
         const auto summary = readWorkspaceSummary(bj::parse(R"({"id":"w","counts":{"queries":2,"opportunities":5.0},"archived":1})").as_object());
         QVERIFY(summary.archived);
         QCOMPARE(workspaceCountsText(text::AppLocalizations{text::Language::English}, summary),

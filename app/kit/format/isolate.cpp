@@ -2,36 +2,6 @@
 
 namespace tsy::kit {
 
-namespace {
-constexpr QChar kFirstStrongIsolate{0x2068};
-constexpr QChar kPopDirectionalIsolate{0x2069};
-} // namespace
-
-QString isolate(const QString &text)
-{
-    if (text.isEmpty())
-        return text;
-    QString out;
-    out.reserve(text.size() + 2);
-    out += kFirstStrongIsolate;
-    // A closing isolate of the text's own with no opening one would end ours early and let
-    // what follows it reorder our part of the line: such a stray one is left out.
-    int open = 0;
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u >= 0x2066 && u <= 0x2068) {
-            ++open;
-        } else if (u == kPopDirectionalIsolate.unicode()) {
-            if (open == 0)
-                continue;
-            --open;
-        }
-        out += c;
-    }
-    out += kPopDirectionalIsolate;
-    return out;
-}
-
 QString joinLine(const QStringList &parts, const QString &separator)
 {
     // A part alone on its line has no neighbour to keep apart from.
@@ -43,6 +13,13 @@ QString joinLine(const QStringList &parts, const QString &separator)
             out += separator;
         out += isolate(parts[i]);
     }
+    return out;
+}
+
+QString spokenText(const QString &text)
+{
+    QString out = text;
+    out.removeIf([](QChar c) { return c.unicode() >= 0x2066 && c.unicode() <= 0x2069; });
     return out;
 }
 

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <exception>
 #include <variant>
 #include <vector>
@@ -43,7 +44,11 @@ std::vector<T> readRecords(const ItemReads<T> &entries)
     return out;
 }
 
-// `read(const json::object &) -> T` over every element of `list`, in order.
+// `read(const json::object &) -> T` over every element of `list`, in order: the one reader of
+// every list the engine sends. An element the reader cannot read (not an object, a value of the
+// wrong type, a text "NaN" where a number belongs, any failure of the reader on that element)
+// becomes a failure in its place and the others are read; only an answer that holds no list
+// where one belongs fails the read as a whole (readMapList's JsonTypeError, before this).
 template <class T, class Read>
 std::vector<ItemRead<T>> readEach(const MapList &list, Read read)
 {
@@ -52,11 +57,25 @@ std::vector<ItemRead<T>> readEach(const MapList &list, Read read)
     for (std::size_t i = 0; i < list.size(); ++i) {
         try {
             out.emplace_back(read(list.at(i)));
-        } catch (const JsonTypeError &error) {
-            out.emplace_back(ItemReadFailure{QString::fromUtf8(error.what())});
+        } catch (const std::exception &error) {
+            out.emplace_back(ItemReadFailure{QStringLiteral("item %1: ").arg(i) + QString::fromUtf8(error.what())});
         }
     }
     return out;
+}
+
+// readEach of the list under `key` of `object` (readMapList).
+template <class T, class Read>
+std::vector<ItemRead<T>> readEachIn(const json::object &object, std::string_view key, Read read)
+{
+    return readEach<T>(readMapList(object, key), read);
+}
+
+// How many entries could not be read.
+template <class T>
+std::size_t unreadableCount(const ItemReads<T> &entries)
+{
+    return std::size_t(std::count_if(entries.begin(), entries.end(), [](const ItemRead<T> &e) { return !recordOf(e); }));
 }
 
 } // namespace tsy::kit

@@ -119,7 +119,7 @@ void FieldFrame::clearError() { showError({}); }
 
 void FieldFrame::showError(const QString &error)
 {
-    error_->setText(error);
+    text::setPlainText(error_, error);
     // isHidden, not isVisible: the state holds while the form itself is not shown.
     error_->setVisible(!error.isEmpty());
     input_->setProperty("tsyError", !error.isEmpty());

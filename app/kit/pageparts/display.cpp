@@ -117,7 +117,7 @@ InfoBanner::InfoBanner(InfoTone, const QString &text, QWidget *parent) : QFrame(
     });
 }
 
-void InfoBanner::setText(const QString &text) { label_->setText(text); }
+void InfoBanner::setText(const QString &text) { text::setPlainText(label_, text); }
 
 QString InfoBanner::text() const { return label_->text(); }
 
@@ -149,9 +149,9 @@ WarningNotice::WarningNotice(const QString &text, QWidget *parent) : QFrame(pare
 
 void WarningNotice::setText(const QString &text)
 {
-    if (text == label_->text())
+    if (text::labelText(text) == label_->text())
         return;
-    label_->setText(text);
+    text::setPlainText(label_, text);
     setAccessibleName(text);
     if (!text.isEmpty())
         a11y::announce(this);
@@ -316,6 +316,6 @@ LabelledValue::LabelledValue(const QString &label, const QString &value, QWidget
     column->addWidget(value_);
 }
 
-void LabelledValue::setValue(const QString &value) { value_->setText(value); }
+void LabelledValue::setValue(const QString &value) { text::setPlainText(value_, value); }
 
 } // namespace tsy::kit

@@ -221,11 +221,13 @@ void PageScaffold::paintEvent(QPaintEvent *)
     style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
 }
 
-void PageScaffold::setTitle(const QString &title) { title_->setText(title); }
+// Titles and subtitles often carry an engine text (a name, a description): they go through
+// the plain-text path, isolated and bounded.
+void PageScaffold::setTitle(const QString &title) { text::setPlainText(title_, title); }
 
 void PageScaffold::setSubtitle(const QString &subtitle)
 {
-    subtitle_->setText(subtitle);
+    text::setPlainText(subtitle_, subtitle);
     subtitle_->setVisible(!subtitle.isEmpty());
 }
 
@@ -267,14 +269,14 @@ void SectionCard::addChild(QWidget *child) { static_cast<QVBoxLayout *>(layout()
 void SectionCard::setTitle(const QString &title)
 {
     if (title_)
-        title_->setText(title);
+        text::setPlainText(title_, title);
 }
 
 void SectionCard::setSubtitle(const QString &subtitle)
 {
     if (!subtitle_)
         return;
-    subtitle_->setText(subtitle);
+    text::setPlainText(subtitle_, subtitle);
     subtitle_->setVisible(!subtitle.isEmpty());
 }
 
@@ -462,11 +464,11 @@ void AuthLayout::resizeEvent(QResizeEvent *event)
         setWide(wide);
 }
 
-void AuthLayout::setTitle(const QString &title) { title_->setText(title); }
+void AuthLayout::setTitle(const QString &title) { text::setPlainText(title_, title); }
 
 void AuthLayout::setSubtitle(const QString &subtitle)
 {
-    subtitle_->setText(subtitle);
+    text::setPlainText(subtitle_, subtitle);
     subtitle_->setVisible(!subtitle.isEmpty());
 }
 

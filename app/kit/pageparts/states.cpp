@@ -148,11 +148,11 @@ EmptyState::EmptyState(Icon icon, const QString &title, const QString &message, 
         column->addWidget(action, 0, Qt::AlignHCenter);
 }
 
-void EmptyState::setTitle(const QString &title) { title_->setText(title); }
+void EmptyState::setTitle(const QString &title) { text::setPlainText(title_, title); }
 
 void EmptyState::setMessage(const QString &message)
 {
-    message_->setText(message);
+    text::setPlainText(message_, message);
     message_->setVisible(!message.isEmpty());
 }
 

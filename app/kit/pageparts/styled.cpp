@@ -4,6 +4,8 @@
 #include "platform/text/text.h"
 
 #include <QEvent>
+#include <QPainter>
+#include <QStyle>
 #include <QHash>
 #include <QHashFunctions>
 #include <QPalette>
@@ -115,6 +117,20 @@ QSize WrappedLabel::minimumSizeHint() const
         hint_ = m.hint;
     }
     return minimum_;
+}
+
+void WrappedLabel::paintEvent(QPaintEvent *event)
+{
+    const QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    if (wordWrap() || textFormat() != Qt::PlainText || text().isEmpty() || text().contains(QLatin1Char('\n'))
+        || (textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard))
+        || sizeHint().width() <= width()) { // the hint is measured once per text
+        QLabel::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    style()->drawItemText(&painter, area, int(QStyle::visualAlignment(layoutDirection(), alignment())), palette(), isEnabled(),
+                          fontMetrics().elidedText(text(), Qt::ElideRight, area.width()), foregroundRole());
 }
 
 QSize WrappedLabel::sizeHint() const

@@ -19,12 +19,20 @@ using TextStyle = QFont TextStyles::*;
 // it out up to five times for them) are shared between the labels that show the same text
 // in the same font and frame, with their heights: a list of cards says its stages, dates and
 // reasons again in every card it builds. (No Q_OBJECT: it stays a QLabel to styles and readers.)
+//
+// A plain text on one line (no word wrap) given less width than it needs is cut with an
+// ellipsis rather than clipped, so a row may let a long engine name shrink to its width.
 class WrappedLabel : public QLabel {
 public:
     using QLabel::QLabel;
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+public:
 
     // What QLabel measures a text label by; two labels alike in all of it measure alike.
     struct Layout {

@@ -81,9 +81,9 @@ TabbedPage::TabbedPage(Args args, QWidget *parent)
     }
     text::onLanguageChanged(this, [this, title = std::move(args.title), subtitle = std::move(args.subtitle),
                                    tabsName = std::move(args.tabsName)] {
-        title_->setText(title());
+        text::setPlainText(title_, title());
         if (subtitle_)
-            subtitle_->setText(subtitle());
+            text::setPlainText(subtitle_, subtitle());
         for (std::size_t i = 0; i < tabs_.size(); ++i)
             bar_->setTabText(int(i), actionText(tabs_[i].label()));
         if (tabsName)

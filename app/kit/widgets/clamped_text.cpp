@@ -1,7 +1,9 @@
 #include "kit/widgets/clamped_text.h"
 
+#include "kit/format/isolate.h"
 #include "kit/theme/laid_out_text.h"
 #include "kit/theme/theme.h"
+#include "platform/text/text.h"
 
 #include <QCache>
 #include <QFontMetrics>
@@ -19,7 +21,7 @@ ClampedText::ClampedText(const QString &text, int maxLines, QFont font, std::fun
     : QWidget(parent), text_(text), maxLines_(std::max(1, maxLines)), font_(std::move(font)), colorOf_(std::move(color))
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    setAccessibleName(text);
+    setAccessibleName(spokenText(text));
     onThemeChanged(this, [this] {
         color_ = colorOf_ ? colorOf_() : currentTheme().scheme.onSurface;
         update();
@@ -32,7 +34,7 @@ void ClampedText::setText(const QString &text)
         return;
     text_ = text;
     forgetLines();
-    setAccessibleName(text);
+    setAccessibleName(spokenText(text));
     updateGeometry();
     update();
     noteElided();
@@ -98,15 +100,9 @@ constexpr qreal kUnbounded = 1e6;
 bool runsLeftToRight(QStringView text)
 {
     for (const char32_t c : text.toUcs4()) {
+        if (text::reordersNeighbours(QChar::direction(c)))
+            return false;
         switch (QChar::direction(c)) {
-        case QChar::DirR:
-        case QChar::DirAL:
-        case QChar::DirAN:
-        case QChar::DirLRE:
-        case QChar::DirLRO:
-        case QChar::DirRLE:
-        case QChar::DirRLO:
-        case QChar::DirPDF:
         case QChar::DirLRI:
         case QChar::DirRLI:
         case QChar::DirFSI:

@@ -19,7 +19,9 @@ class ExpandableText : public QWidget {
     Q_OBJECT
 public:
     struct Options {
-        int maxLines = 4;
+        // Three lines, as a notification's body: the kit's default for an engine text that may
+        // be long and must be readable whole.
+        int maxLines = 3;
         int maxExpandedLines = 24;
         TextStyle style = &TextStyles::bodyMedium;
         SchemeRole role = &ColorScheme::onSurface;

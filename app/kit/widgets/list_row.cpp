@@ -1,6 +1,7 @@
 #include "kit/widgets/list_row.h"
 
 #include "kit/a11y/accessibility.h"
+#include "kit/format/isolate.h"
 #include "kit/widgets/clamped_text.h"
 #include "platform/text/text.h"
 
@@ -21,12 +22,22 @@ QString textOf(const QWidget *widget)
     return static_cast<const ClampedText *>(widget)->text();
 }
 
+// A label's own name is its text; one that holds isolates is named without them, as a
+// reader should say it.
+void nameWithoutIsolates(QLabel *label)
+{
+    const QString spoken = spokenText(label->text());
+    label->setAccessibleName(spoken == label->text() ? QString() : spoken);
+}
+
 void setTextOf(QWidget *widget, const QString &text)
 {
-    if (auto *label = qobject_cast<QLabel *>(widget))
+    if (auto *label = qobject_cast<QLabel *>(widget)) {
         text::setPlainText(label, text);
-    else
+        nameWithoutIsolates(label);
+    } else {
         static_cast<ClampedText *>(widget)->setText(text);
+    }
 }
 
 QWidget *makeText(const QString &text, TextStyle style, SchemeRole role, bool clamped, bool wrap)
@@ -34,7 +45,12 @@ QWidget *makeText(const QString &text, TextStyle style, SchemeRole role, bool cl
     if (clamped)
         return new ClampedText(text, 1, textStylesOf().*style, [role] { return roleColor(role); });
     QLabel *label = styledLabel(text, style, role);
+    nameWithoutIsolates(label);
     label->setWordWrap(wrap);
+    // A title on one line does not widen its row, whatever its length: narrower than its text,
+    // it is cut with an ellipsis.
+    if (!wrap)
+        label->setMinimumWidth(1);
     return label;
 }
 } // namespace
@@ -115,7 +131,7 @@ void ListRow::updateName()
     if (!onActivate_)
         return;
     const QString subtitle = this->subtitle();
-    setAccessibleName(subtitle.isEmpty() ? title() : title() + QStringLiteral(", ") + subtitle);
+    setAccessibleName(spokenText(subtitle.isEmpty() ? title() : title() + QStringLiteral(", ") + subtitle));
 }
 
 void ListRow::activate()

@@ -7,6 +7,7 @@
 #include "platform/text/text.h"
 
 #include <QHBoxLayout>
+#include <QStandardItemModel>
 
 namespace tsy::kit {
 
@@ -15,6 +16,15 @@ const log::Logger itemsLog(QStringLiteral("Items"));
 } // namespace
 
 QString unreadableItemText() { return text::tx("Cet élément n’a pas pu être lu.", "This item could not be read."); }
+
+void addUnreadableEntry(QComboBox *box)
+{
+    box->addItem(unreadableItemText());
+    const int at = box->count() - 1;
+    box->setItemData(at, QStringLiteral("unreadableRow"), Qt::AccessibleDescriptionRole);
+    if (auto *model = qobject_cast<QStandardItemModel *>(box->model()))
+        model->item(at)->setEnabled(false);
+}
 
 UnreadableRow::UnreadableRow(const ItemReadFailure &failure, QWidget *parent) : QFrame(parent)
 {

@@ -9,6 +9,7 @@
 #include "kit/format/item_read.h"
 
 #include <QBoxLayout>
+#include <QComboBox>
 #include <QFrame>
 
 #include <variant>
@@ -19,6 +20,10 @@ namespace tsy::kit {
 // "This item could not be read.", for a list that shows its items as entries of its own
 // (a drop-down), in the current language.
 QString unreadableItemText();
+
+// Adds to a drop-down the entry of an item that could not be read: there, but disabled, so it
+// cannot be chosen; its accessible description is "unreadableRow", as an UnreadableRow's name.
+void addUnreadableEntry(QComboBox *box);
 
 class UnreadableRow : public QFrame {
     Q_OBJECT

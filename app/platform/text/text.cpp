@@ -37,8 +37,101 @@ void onLanguageChanged(QObject *owner, std::function<void()> apply)
 void setPlainText(QLabel *label, const QString &text)
 {
     label->setTextFormat(Qt::PlainText);
-    label->setText(text);
+    label->setText(labelText(text));
 }
+
+namespace {
+constexpr char16_t kFirstStrongIsolate = 0x2068;
+constexpr char16_t kPopDirectionalIsolate = 0x2069;
+
+bool opensIsolate(char32_t u) { return u >= 0x2066 && u <= 0x2068; }
+
+bool isLineBreak(QChar c)
+{
+    return c == QLatin1Char('\n') || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+}
+} // namespace
+
+QString labelText(const QString &text)
+{
+    qsizetype keep = std::min(text.size(), kLabelMaxChars);
+    qsizetype lines = 1;
+    for (qsizetype i = 0; i < keep; ++i) {
+        if (isLineBreak(text.at(i)) && ++lines > kLabelMaxLines) {
+            keep = i;
+            break;
+        }
+    }
+    if (keep < text.size() && keep > 0 && text.at(keep - 1).isHighSurrogate())
+        --keep;
+    if (keep == text.size())
+        return isolateIfNeeded(text);
+    return isolateIfNeeded(text.left(keep) + QChar(0x2026));
+}
+
+QString isolate(const QString &text)
+{
+    if (text.isEmpty())
+        return text;
+    QString out;
+    out.reserve(text.size() + 2);
+    out += QChar(kFirstStrongIsolate);
+    // A closing isolate of the text's own with no opening one would end ours early and let
+    // what follows it reorder our part of the line: such a stray one is left out.
+    int open = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (opensIsolate(u)) {
+            ++open;
+        } else if (u == kPopDirectionalIsolate) {
+            if (open == 0)
+                continue;
+            --open;
+        }
+        out += c;
+    }
+    out += QChar(kPopDirectionalIsolate);
+    return out;
+}
+
+bool reordersNeighbours(QChar::Direction direction)
+{
+    switch (direction) {
+    case QChar::DirR:
+    case QChar::DirAL:
+    case QChar::DirAN:
+    case QChar::DirLRE:
+    case QChar::DirLRO:
+    case QChar::DirRLE:
+    case QChar::DirRLO:
+    case QChar::DirPDF:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool needsIsolation(const QString &text)
+{
+    int open = 0;
+    for (const char32_t u : text.toUcs4()) {
+        if (opensIsolate(u)) {
+            ++open;
+            continue;
+        }
+        if (u == kPopDirectionalIsolate) {
+            if (open == 0)
+                return true;
+            --open;
+            continue;
+        }
+        if (open == 0 && reordersNeighbours(QChar::direction(u)))
+            return true;
+    }
+    return open > 0;
+}
+
+QString isolateIfNeeded(const QString &text) { return needsIsolation(text) ? isolate(text) : text; }
 
 QString plainToolTip(const QString &text)
 {

@@ -61,9 +61,35 @@ inline QString tx(const QString &fr, const QString &en) { return current().pick(
 // Runs `apply` now and again after every change of language, for as long as `owner` lives.
 void onLanguageChanged(QObject *owner, std::function<void()> apply);
 
-// Engine strings are shown as plain text, never interpreted as markup.
+// Engine strings are shown as plain text, never interpreted as markup, and as labelText
+// gives them: isolated when they need it and bounded, so that no engine text, however long,
+// costs a label more than a bounded layout. A text that may be long and must be readable whole
+// is a kit::ExpandableText instead (a few lines and "Show more").
 void setPlainText(QLabel *label, const QString &text);
 QLabel *plainLabel(const QString &text = {}, QWidget *parent = nullptr);
+
+// An engine text as a label shows it: cut after kLabelMaxChars characters or kLabelMaxLines
+// lines (never inside a surrogate pair) and marked with "…", then isolated when it needs it.
+// A label's layout shapes its whole text at every pass: a text of a hundred thousand
+// characters would block the window for seconds and make its page many screens tall.
+inline constexpr qsizetype kLabelMaxChars = 400;
+inline constexpr qsizetype kLabelMaxLines = 8;
+QString labelText(const QString &text);
+
+// `text` between FIRST STRONG ISOLATE and POP DIRECTIONAL ISOLATE, for the bidirectional
+// algorithm: a right-to-left override or an unbalanced embedding inside then reorders only that
+// text, never what stands beside it. The isolate also ends every embedding and override the
+// text opened; a closing isolate with no opening one is left out. An empty text stays empty.
+QString isolate(const QString &text);
+// Whether `text` holds, outside isolates of its own, a right-to-left letter or number, an
+// embedding, an override or an unbalanced isolate: a text of left-to-right letters, digits and
+// punctuation reads the same isolated or not in the application's left-to-right lines.
+bool needsIsolation(const QString &text);
+// isolate(text) when the text needs it, else the text as it is.
+QString isolateIfNeeded(const QString &text);
+// Whether a character of this bidirectional class can reorder what stands beside it: a
+// right-to-left letter or number, or an embedding or override that opens or closes.
+bool reordersNeighbours(QChar::Direction direction);
 // A tooltip that shows `text` as typed: Qt reads a tooltip as markup when it looks like it. A text
 // that does not look like markup is returned as it is, so that readers get it plain.
 QString plainToolTip(const QString &text);
