@@ -20,10 +20,11 @@ fi
 bash "$root/scripts/check-layers.sh" "$root"
 bash "$root/scripts/check-glyphs.sh" "$root"
 
-# ccache serves a checkout in any folder (CI builds a fresh clone elsewhere): paths below the
-# checkout are hashed relative to it, and the working folder, which -g would add, is left out.
-# A cold build is long on two cores, so the cache must not drop what a whole build made.
-export CCACHE_SLOPPINESS="time_macros,include_file_mtime,include_file_ctime"
+# ccache serves the build folder again: paths below the checkout are hashed relative to it, and
+# the working folder, which -g would add, is left out. The sources load a precompiled header,
+# which ccache caches only with pch_defines; the header differs per folder, so a fresh clone
+# builds without the cache. The cache must not drop what a whole build made.
+export CCACHE_SLOPPINESS="time_macros,include_file_mtime,include_file_ctime,pch_defines"
 export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=true
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-20G}"
