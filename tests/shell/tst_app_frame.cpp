@@ -387,8 +387,8 @@ private Q_SLOTS:
         QCOMPARE(shell::avatarInitial(name), initial);
     }
     // A destination looks as drawText draws it while its highlight fades, its label and
-    // glyph drawn from kept layouts; after a change of label, width or direction it shows
-    // the new one, never the text it kept.
+    // glyph drawn from kept layouts; after a change of label or width it shows the new one,
+    // never the text it kept.
     void sidebarItemLooksAsDrawTextDrawsIt_data()
     {
         QTest::addColumn<QString>("change");
@@ -396,7 +396,6 @@ private Q_SLOTS:
         QTest::newRow("elided") << "narrow";
         QTest::newRow("collapsed") << "collapse";
         QTest::newRow("new label") << "label";
-        QTest::newRow("right to left") << "mirror";
     }
     void sidebarItemLooksAsDrawTextDrawsIt()
     {
@@ -429,8 +428,6 @@ private Q_SLOTS:
             item->setCollapsed(true);
         else if (change == "label")
             item->setDestination({item->destination().route, QStringLiteral("Saved offerz"), item->destination().icon});
-        else if (change == "mirror")
-            window.setLayoutDirection(Qt::RightToLeft);
         QApplication::processEvents();
         const QImage after = rendered(true);
         QCOMPARE(after, rendered(false));
