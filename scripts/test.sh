@@ -50,7 +50,15 @@ fi
 # The roads spend most of their time waiting on the program under test, a reader's pause or the
 # engine's silence, not on the processor: they run after the in-process tests, more at a time.
 roads_parallel="${TSY_ROADS_PARALLEL:-$(( $(nproc) * 2 > 4 ? $(nproc) * 2 : 4 ))}"
-ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" -LE 'pending|road' | tee "$build/ctest.out" || status=$?
+# The in-process tests too wait about half of their time (on the double's answers, timers, child
+# processes): half as many again as there are cores keep the cores busy (on two, three at a time).
+# Sanitized, they work twice as hard: one a core.
+if [ "$sanitize" = 1 ]; then
+    tests_parallel="${TSY_TESTS_PARALLEL:-$(nproc)}"
+else
+    tests_parallel="${TSY_TESTS_PARALLEL:-$(( $(nproc) + ($(nproc) + 1) / 2 ))}"
+fi
+ctest --test-dir "$build" --output-on-failure --parallel "$tests_parallel" -LE 'pending|road' | tee "$build/ctest.out" || status=$?
 ctest --test-dir "$build" --output-on-failure --parallel "$roads_parallel" -L road -LE pending | tee "$build/ctest-roads.out" || status=$?
 tested=$(date +%s)
 
