@@ -21,10 +21,11 @@ bash "$root/scripts/check-layers.sh" "$root"
 bash "$root/scripts/check-glyphs.sh" "$root"
 bash "$root/scripts/check-api.sh" "$root"
 
-# ccache serves a checkout in any folder (CI builds a fresh clone elsewhere): paths below the
-# checkout are hashed relative to it, and the working folder, which -g would add, is left out.
-# A cold build is long on two cores, so the cache must not drop what a whole build made.
-export CCACHE_SLOPPINESS="time_macros,include_file_mtime,include_file_ctime"
+# ccache serves the build folder again: paths below the checkout are hashed relative to it, and
+# the working folder, which -g would add, is left out. The sources load a precompiled header,
+# which ccache caches only with pch_defines; the header differs per folder, so a fresh clone
+# builds without the cache. The cache must not drop what a whole build made.
+export CCACHE_SLOPPINESS="time_macros,include_file_mtime,include_file_ctime,pch_defines"
 export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=true
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-20G}"
@@ -50,7 +51,15 @@ fi
 # The roads spend most of their time waiting on the program under test, a reader's pause or the
 # engine's silence, not on the processor: they run after the in-process tests, more at a time.
 roads_parallel="${TSY_ROADS_PARALLEL:-$(( $(nproc) * 2 > 4 ? $(nproc) * 2 : 4 ))}"
-ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" -LE 'pending|road' | tee "$build/ctest.out" || status=$?
+# The in-process tests too wait about half of their time (on the double's answers, timers, child
+# processes): half as many again as there are cores keep the cores busy (on two, three at a time).
+# Sanitized, they work twice as hard: one a core.
+if [ "$sanitize" = 1 ]; then
+    tests_parallel="${TSY_TESTS_PARALLEL:-$(nproc)}"
+else
+    tests_parallel="${TSY_TESTS_PARALLEL:-$(( $(nproc) + ($(nproc) + 1) / 2 ))}"
+fi
+ctest --test-dir "$build" --output-on-failure --parallel "$tests_parallel" -LE 'pending|road' | tee "$build/ctest.out" || status=$?
 ctest --test-dir "$build" --output-on-failure --parallel "$roads_parallel" -L road -LE pending | tee "$build/ctest-roads.out" || status=$?
 tested=$(date +%s)
 

@@ -277,14 +277,63 @@ private Q_SLOTS:
         auto *bar = f.view->progressBar();
         QVERIFY(QTest::qWaitForWindowExposed(f.view.get()));
         QVERIFY(bar->animating());
-        QCOMPARE(bar->frameInterval(), connection::BusyBar::kBriskFrame);
-        QVERIFY(connection::BusyBar::kBriskFrame >= std::chrono::milliseconds(40)); // at most 25 frames a second
+        QCOMPARE(bar->frameInterval(), connection::BusyBar::kFrame);
+        QVERIFY(connection::BusyBar::kFrame >= std::chrono::milliseconds(40)); // at most 25 frames a second
         f.view->hide();
         QVERIFY(!bar->animating());
         f.view->show();
         QVERIFY(bar->animating());
         f.supervisor->publishState(failed(EngineFailure::crashed));
         QVERIFY(!bar->animating()); // the failure panel took its place
+    }
+
+    // After its first seconds the bar stands still and only its line of elapsed time changes,
+    // once a second: each second is painted once, nothing in between.
+    void busyBarSettlesAndTicksOnceASecond()
+    {
+        using namespace std::chrono_literals;
+        ScreenFixture f;
+        auto *bar = f.view->progressBar();
+        QVERIFY(QTest::qWaitForWindowExposed(f.view.get()));
+        f.view->hide();
+        bar->setSlidesFor(200ms);
+        f.view->show();
+        QVERIFY(bar->animating());
+        QVERIFY(bar->elapsedText().isEmpty());
+        QTRY_VERIFY(bar->settled());
+        QVERIFY(!bar->animating());
+        QCOMPARE(bar->elapsedText(), QStringLiteral("Time elapsed: 0 s"));
+        QVERIFY(bar->frameInterval() > connection::BusyBar::kFrame);
+        QVERIFY(bar->frameInterval() <= connection::BusyBar::kTick);
+
+        struct PaintedLines : QObject {
+            connection::BusyBar *bar;
+            QStringList lines;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                if (event->type() == QEvent::Paint)
+                    lines << bar->elapsedText();
+                return false;
+            }
+        } painted;
+        painted.bar = bar;
+        bar->installEventFilter(&painted);
+        // Two ticks (the settled bar's first paint may come after the filter too).
+        const QString zero = QStringLiteral("Time elapsed: 0 s");
+        QTRY_VERIFY_WITH_TIMEOUT(painted.lines.size() - painted.lines.count(zero) >= 2, 5000);
+        QStringList once = painted.lines;
+        QCOMPARE(once.removeDuplicates(), 0); // every line painted once
+        QVERIFY(painted.lines.contains(QStringLiteral("Time elapsed: 1 s")) || painted.lines.contains(QStringLiteral("Time elapsed: 2 s")));
+        QCOMPARE(bar->accessibleDescription(), bar->elapsedText());
+
+        text::Localization::instance().setLanguage(text::Language::French);
+        QVERIFY(bar->elapsedText().startsWith(QStringLiteral("Temps écoulé : ")));
+        text::Localization::instance().setLanguage(text::Language::English);
+        // Shown again, the bar starts afresh.
+        f.view->hide();
+        f.view->show();
+        QVERIFY(bar->animating());
+        QVERIFY(bar->elapsedText().isEmpty());
     }
 
     // What the notice says depends on how the reads fail; the details name the request.

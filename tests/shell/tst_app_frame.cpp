@@ -4,7 +4,9 @@
 #include "connection/connectivity_chip.h"
 #include "kit/dialogs/dialogs.h"
 #include "kit/pageparts/key_chip.h"
+#include "kit/theme/laid_out_text.h"
 #include "shell/frame/lock_cover.h"
+#include "shell/frame/sidebar_item.h"
 
 #include "double_control.h"
 
@@ -15,6 +17,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QVariantAnimation>
 
 using namespace tsy;
 using namespace tsy::testing;
@@ -382,6 +385,56 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(QString, initial);
         QCOMPARE(shell::avatarInitial(name), initial);
+    }
+    // A destination looks as drawText draws it while its highlight fades, its label and
+    // glyph drawn from kept layouts; after a change of label or width it shows the new one,
+    // never the text it kept.
+    void sidebarItemLooksAsDrawTextDrawsIt_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("fading in") << "";
+        QTest::newRow("elided") << "narrow";
+        QTest::newRow("collapsed") << "collapse";
+        QTest::newRow("new label") << "label";
+    }
+    void sidebarItemLooksAsDrawTextDrawsIt()
+    {
+        QFETCH(QString, change);
+        shell::AppFrame::setAnimationsEnabled(true);
+        QWidget window;
+        auto *item = new shell::SidebarItem(shell::sidebarDestinations(text::current()).at(3), &window);
+        item->setGeometry(0, 0, 224, 40);
+        window.resize(240, 48);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        item->setSelected(true);
+        auto *fade = item->findChild<QVariantAnimation *>();
+        QVERIFY(fade);
+        fade->pause();
+        fade->setCurrentTime(fade->duration() / 3);
+        const auto rendered = [&](bool laidOut) {
+            kit::LaidOutText::setEnabled(laidOut);
+            QImage image(window.size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            window.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+            kit::LaidOutText::setEnabled(true);
+            return image;
+        };
+        const QImage before = rendered(true);
+        QCOMPARE(before, rendered(false));
+        if (change == "narrow")
+            item->setGeometry(0, 0, 110, 40);
+        else if (change == "collapse")
+            item->setCollapsed(true);
+        else if (change == "label")
+            item->setDestination({item->destination().route, QStringLiteral("Saved offerz"), item->destination().icon});
+        QApplication::processEvents();
+        const QImage after = rendered(true);
+        QCOMPARE(after, rendered(false));
+        if (!change.isEmpty())
+            QVERIFY(after != before);
+        fade->stop();
+        shell::AppFrame::setAnimationsEnabled(false);
     }
 };
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "kit/pageparts/icons.h"
+#include "kit/theme/laid_out_text.h"
 #include "kit/theme/theme.h"
 
 #include <QColor>
@@ -34,7 +35,9 @@ inline void drawGlyph(QPainter &painter, const QRect &box, kit::Icon icon, int p
     font.setPixelSize(pixelSize);
     painter.setFont(font);
     painter.setPen(color);
-    painter.drawText(box, Qt::AlignCenter, icon.glyph());
+    // From the glyphs laid out already: the frame's parts draw their icons at every frame of
+    // their animations.
+    kit::drawLaidOutText(painter, box, Qt::AlignCenter, icon.glyph());
 }
 
 } // namespace tsy::shell

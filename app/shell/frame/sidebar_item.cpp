@@ -35,6 +35,12 @@
 
 namespace tsy::shell {
 
+namespace {
+
+constexpr int kLabelFlags = Qt::AlignVCenter | Qt::AlignLeft;
+
+} // namespace
+
 SidebarItem::SidebarItem(SidebarDestination destination, QWidget *parent)
     : QAbstractButton(parent), destination_(std::move(destination)), fade_(new QVariantAnimation(this))
 {
@@ -123,13 +129,33 @@ void SidebarItem::paintEvent(QPaintEvent *)
     const int iconX = collapsed_ ? (width() - iconBox) / 2 : kExpandedIconCentre - iconBox / 2;
     drawGlyph(painter, QRect(iconX, (height() - iconBox) / 2, iconBox, iconBox), icon, 22, fg);
     if (!collapsed_) {
-        QFont font = theme.text.labelLarge;
+        const QFont &font = theme.text.labelLarge;
         painter.setFont(font);
         painter.setPen(fg);
         const QRect textBox(iconX + iconBox + 12, 0, width() - (iconX + iconBox + 12) - 10, height());
-        painter.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft,
-                         QFontMetrics(font).elidedText(destination_.label, Qt::ElideRight, textBox.width()));
+        const kit::LaidOutText &label = laidOutLabel(painter, font, textBox);
+        if (label.isExact() && kit::LaidOutText::isEnabled())
+            label.draw(painter, textBox);
+        else
+            painter.drawText(textBox, kLabelFlags, kept_.shown);
     }
+}
+
+const kit::LaidOutText &SidebarItem::laidOutLabel(const QPainter &painter, const QFont &font, const QRect &box)
+{
+    const Qt::LayoutDirection direction = kit::LaidOutText::directionFor(kLabelFlags, painter);
+    const int dpi = painter.device() ? painter.device()->logicalDpiY() : 0;
+    if (!kept_.layout || kept_.label != destination_.label || kept_.font != font || kept_.width != box.width()
+        || kept_.dpi != dpi || kept_.direction != direction) {
+        kept_.label = destination_.label;
+        kept_.font = font;
+        kept_.width = box.width();
+        kept_.dpi = dpi;
+        kept_.direction = direction;
+        kept_.shown = QFontMetrics(font).elidedText(destination_.label, Qt::ElideRight, box.width());
+        kept_.layout = std::make_unique<kit::LaidOutText>(painter.font(), kLabelFlags, kept_.shown, direction, box.width());
+    }
+    return *kept_.layout;
 }
 
 } // namespace tsy::shell

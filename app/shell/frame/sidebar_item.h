@@ -2,9 +2,13 @@
 // the icon alone.
 #pragma once
 
+#include "kit/theme/laid_out_text.h"
 #include "shell/frame/sidebar_destinations.h"
 
 #include <QAbstractButton>
+#include <QFont>
+
+#include <memory>
 
 class QVariantAnimation;
 
@@ -29,11 +33,23 @@ protected:
 
 private:
     void updateAccessibility();
+    // The label as laid out for `box`: shaped again only when the label, the font, the width
+    // or the direction changed, never for a frame of the fade.
+    const kit::LaidOutText &laidOutLabel(const QPainter &painter, const QFont &font, const QRect &box);
     SidebarDestination destination_;
     bool selected_ = false;
     bool collapsed_ = false;
     qreal highlight_ = 0; // 0 → 1 while the selected background fades in
     QVariantAnimation *fade_;
+    struct KeptLabel {
+        QString label;
+        QFont font;
+        int width = -1;
+        int dpi = 0;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+        QString shown; // elided to the width
+        std::unique_ptr<kit::LaidOutText> layout;
+    } kept_;
 };
 
 } // namespace tsy::shell
