@@ -1,5 +1,6 @@
 #include "organisations/organisation_detail_screen.h"
 
+#include "kit/a11y/accessibility.h"
 #include "kit/dialogs/dialogs.h"
 #include "kit/forms/form_parts.h"
 #include "kit/layout/layout.h"
@@ -113,7 +114,7 @@ QWidget *OrganisationDetailScreen::memberRows(const std::vector<OrganisationMemb
                 roles->addItem(l.pick(role.fr, role.en), QString::fromLatin1(role.code));
             // A role the table does not know shows no choice rather than a wrong one.
             roles->setCurrentIndex(roles->findData(member.role));
-            roles->setAccessibleName(l.pick("Rôle de %1", "Role of %1").arg(member.email));
+            kit::a11y::nameChoiceBox(roles, l.pick("Rôle de %1", "Role of %1").arg(member.email));
             const QString accountId = member.accountId;
             // Only the user's choice sends the role: setting it from the data above does not.
             connect(roles, &QComboBox::activated, this, [this, roles, accountId](int index) {

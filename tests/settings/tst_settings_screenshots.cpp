@@ -96,6 +96,44 @@ private Q_SLOTS:
         QVERIFY(!savePicture(f.window, QString::fromLatin1(QTest::currentDataTag())).isEmpty());
     }
 
+    // At the usual window size the row is laid out at its real width on the first paint:
+    // every tab wide enough for its label and its padding, and a click on a tab's middle
+    // chooses that tab.
+    void tabRowWholeOnTheFirstPaint_data()
+    {
+        QTest::addColumn<bool>("french");
+        QTest::newRow("english") << false;
+        QTest::newRow("french") << true;
+    }
+    void tabRowWholeOnTheFirstPaint()
+    {
+        QFETCH(bool, french);
+        SettingsFixture f;
+        f.signIn();
+        if (french)
+            text::Localization::instance().setLanguage(text::Language::French);
+        QVERIFY(f.show(kit::locations::settings(0), 1280));
+        f.window->resize(1280, 800);
+        auto *screen = f.page<SettingsScreen>();
+        QVERIFY(screen);
+        QTabBar *tabs = screen->tabBar();
+        QVERIFY(waitUntil([&] { return tabs->isVisible() && tabs->width() > 0; }));
+        QFont font = tabs->font();
+        font.setWeight(QFont::DemiBold);
+        const QFontMetrics metrics(font);
+        for (int i = 0; i < tabs->count(); ++i) {
+            // What the tab draws: "&&" is one "&".
+            const QString label = QString(tabs->tabText(i)).replace(QStringLiteral("&&"), QStringLiteral("&"));
+            const int needed = metrics.horizontalAdvance(label) + 2 * 18 + (tabs->tabIcon(i).isNull() ? 0 : 18);
+            QVERIFY2(tabs->tabRect(i).width() >= needed,
+                     qPrintable(QStringLiteral("%1: %2 < %3").arg(label).arg(tabs->tabRect(i).width()).arg(needed)));
+        }
+        for (int i = tabs->count() - 1; i >= 0; --i) {
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(i).center());
+            QTRY_COMPARE(tabs->currentIndex(), i);
+        }
+    }
+
     // At the window's smallest size in French the tab row holds every tab whole, with a
     // narrower padding and no arrows; a row that must scroll (a larger text scale) does so with
     // arrows on the page's background, and each tab chosen stands whole in sight beside them.
