@@ -469,11 +469,15 @@ private slots:
             poll->stop();
             current = menu->activeAction();
             QTest::keyClick(menu, Qt::Key_Return);
+            // A Return that only highlighted leaves the menu open: close it so the button's loop ends.
+            if (menu->isVisible())
+                menu->close();
         });
         poll->start(10);
         QTest::keyClick(button, Qt::Key_Space);
-        QTRY_COMPARE(chosen.count(), 1);
+        QTRY_VERIFY(!menu->isVisible());
         QCOMPARE(current, first);
+        QCOMPARE(chosen.count(), 1);
         QCOMPARE(chosen.at(0).at(0).value<QAction *>(), first);
     }
 

@@ -163,11 +163,15 @@ private slots:
             field = new QComboBox;
         else
             field = new kit::Chip(kit::Chip::Kind::action, QStringLiteral("Remote"));
+        // The focus is elsewhere: a focused control shows its focus ring, not its resting border.
+        auto *elsewhere = new QPushButton(QStringLiteral("Elsewhere"));
+        page.column->addWidget(elsewhere);
         page.column->addWidget(field);
         page.column->addStretch();
         page.frame.resize(260, 160);
         QVERIFY(activate(page.frame));
-        QTest::qWait(10);
+        elsewhere->setFocus();
+        QTRY_VERIFY(elsewhere->hasFocus());
         const QImage image = grabOf(*field);
         // The left edge at mid-height: the border's pixels, whatever its antialiasing.
         const QRect edge(0, image.height() / 2 - 2, 3, 5);

@@ -28,6 +28,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QToolButton>
 #include <QtTest>
