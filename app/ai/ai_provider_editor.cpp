@@ -56,6 +56,7 @@ AiProviderEditor::AiProviderEditor(cells::Container &container, std::optional<Ai
     name_->setObjectName(QStringLiteral("aiProviderName"));
     model_ = new kit::TextField([] { return text::tx("Modèle", "Model"); }, content);
     model_->setObjectName(QStringLiteral("aiProviderModel"));
+    model_->setRequired(true);
     modelHelp_ = providerEditorHelpLine(content);
     address_ = new kit::TextField([this] {
         return kind_ == QLatin1String("openai_compatible") ? text::tx("Adresse du service", "Service address")
@@ -163,6 +164,8 @@ std::optional<AiProviderFields> AiProviderEditor::collected() const
 
 void AiProviderEditor::save()
 {
+    if (!kit::validateAll({model_}))
+        return;
     const std::optional<AiProviderFields> fields = collected();
     if (!fields)
         return;

@@ -35,6 +35,8 @@ AiUsageCard::AiUsageCard(cells::Container &container, std::vector<AiProviderReco
     table_->setObjectName(QStringLiteral("aiUsageTable"));
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setSelectionMode(QAbstractItemView::NoSelection);
+    // One Tab stop: Tab moves on past the table, the arrows move from cell to cell inside it.
+    table_->setTabKeyNavigation(false);
     table_->verticalHeader()->hide();
     table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);

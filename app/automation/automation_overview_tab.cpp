@@ -5,6 +5,7 @@
 #include "kit/a11y/accessibility.h"
 #include "kit/a11y/focus_carry.h"
 #include "kit/format/formatters.h"
+#include "kit/format/labelled.h"
 #include "kit/forms/form_parts.h"
 #include "kit/layout/layout.h"
 #include "kit/pageparts/async_view.h"
@@ -215,8 +216,7 @@ void AutomationOverviewTab::showStatus(const AutomationStatus &status)
         auto *chevron = new kit::IconGlyph(kit::icons::chevronRight, 20, &kit::ColorScheme::onSurfaceVariant);
         auto *banner = new kit::ListRow(
             {.leading = new kit::IconGlyph(kit::icons::warning, 22, [] { return kit::statusColorsOf().warning.foreground; }),
-             .title = l.pick("Actions requises", "Actions required") + QStringLiteral(": ")
-                      + QString::number(status.actionsRequired),
+             .title = kit::labelled(l, {"Actions requises", "Actions required"}, QString::number(status.actionsRequired)),
              .trailing = {chevron},
              .onActivate = [this] {
                  if (openJournal_)

@@ -13,7 +13,6 @@
 #include "kit/dialogs/file_dialog.h"
 #include "kit/dialogs/save_file.h"
 #include "kit/forms/form_parts.h"
-#include "kit/format/labelled.h"
 #include "kit/layout/layout.h"
 #include "kit/pageparts/async_view.h"
 #include "kit/pageparts/frames.h"
@@ -23,7 +22,6 @@
 #include "platform/async/async.h"
 #include "platform/text/text.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QScrollArea>
@@ -172,11 +170,7 @@ void CvDocumentsScreen::importCvFile()
              },
              .onSuccess = [this, created] { open(*created); }},
             [c = &container_, file = *path, title, language, created]() -> QCoro::Task<> {
-                QFile source(file);
-                if (!source.open(QIODevice::ReadOnly))
-                    throw kit::labelled({"Le fichier n'a pas pu être lu", "The file could not be read"}, source.errorString());
-                QByteArray bytes = source.readAll();
-                source.close();
+                QByteArray bytes = kit::readFileOrThrow(file);
                 auto client = engine::requireEngineClientForScreen(*c);
                 CvData proposal = co_await api::createCvImport(client, std::move(bytes), QFileInfo(file).fileName());
                 NewCvDocument document{title, QStringLiteral("ats_classic"), language, std::nullopt, std::move(proposal)};

@@ -7,15 +7,6 @@
 
 namespace tsy::dashboard {
 
-QString daysLeftText(const text::AppLocalizations &l, std::int64_t days)
-{
-    if (days == 0)
-        return l.pick("dernier jour", "last day");
-    if (days == 1)
-        return l.pick("1 jour restant", "1 day left");
-    return l.pick(QStringLiteral("%1 jours restants"), QStringLiteral("%1 days left")).arg(days);
-}
-
 QString resultsCountText(const text::AppLocalizations &l, std::int64_t count)
 {
     return kit::countText(l, count, {"Aucun résultat", "No results"}, {"1 résultat", "1 result"},

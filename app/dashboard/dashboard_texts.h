@@ -9,8 +9,6 @@
 
 namespace tsy::dashboard {
 
-// "last day", "1 day left", "5 days left".
-QString daysLeftText(const text::AppLocalizations &l, std::int64_t days);
 // "No results", "1 result", "7 results".
 QString resultsCountText(const text::AppLocalizations &l, std::int64_t count);
 // "1 consecutive failure"; any other number, 0 included, "n consecutive failures".

@@ -85,7 +85,7 @@ DeadlinesCard::DeadlinesCard(cells::Container &container, const DashboardSummary
             if (item.applicationStatus)
                 subtitle += QStringLiteral(" · ") + tracking::applicationStatusLabel(l, *item.applicationStatus);
             rows_[i]->setSubtitle(subtitle);
-            const QString left = item.daysLeft.malformed() ? kit::noValueText() : daysLeftText(l, item.daysLeft.value_or(0));
+            const QString left = item.daysLeft.malformed() ? kit::noValueText() : kit::daysLeftText(l, item.daysLeft.value_or(0));
             badges_[i]->setText(item.daysLeft.malformed() ? kit::noValueText()
                                                           : kit::deadlineCountdown(l, item.daysLeft.value_or(0)));
             badges_[i]->setToolTip(left);

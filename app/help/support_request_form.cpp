@@ -2,6 +2,7 @@
 
 #include "engine_connection/api_exception.h"
 #include "engine_connection/engine_client.h"
+#include "kit/dialogs/save_file.h"
 #include "kit/format/labelled.h"
 #include "kit/actions/action_text.h"
 #include "kit/actions/external_url.h"
@@ -21,7 +22,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -672,14 +672,7 @@ void SupportRequestForm::addSupportAttachment()
         const std::optional<QString> chosen = co_await choosing;
         if (!chosen || !self)
             co_return;
-        QFile file(*chosen);
-        if (!file.open(QIODevice::ReadOnly)) {
-            kit::showErrorSnackbar(self, kit::labelled({"Ce fichier n’a pas pu être lu", "This file could not be read"},
-                                                       file.errorString()));
-            co_return;
-        }
-        const QByteArray bytes = file.readAll();
-        file.close();
+        const QByteArray bytes = kit::readFileOrThrow(*chosen);
         const QString id = self->currentRequest_->id.value_or(QString());
         const SupportRequest answer = co_await api::createSupportAttachment(engine::requireEngineClientForScreen(*c), id,
                                                                          bytes, QFileInfo(*chosen).fileName());

@@ -13,6 +13,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace tsy::opportunities {
 
 namespace {
@@ -22,6 +24,14 @@ constexpr int kLabelColumnWidth = 160;
 const QString kDash = QStringLiteral("—");
 
 QString orDash(const std::optional<QString> &value) { return value ? *value : kDash; }
+
+// Years of experience as the detail page says them: "3 years", "2.5 years".
+QString experienceYearsText(const text::AppLocalizations &l, double years)
+{
+    if (std::isfinite(years) && years == std::trunc(years) && std::abs(years) < 1e6)
+        return kit::yearsText(l, std::int64_t(years));
+    return kit::formatNumber(l, years) + l.pick(" ans", " years");
+}
 } // namespace
 
 QStringList CompareOpportunitiesDialog::columnValues(const text::AppLocalizations &l, const CompareItem &item)
@@ -35,7 +45,7 @@ QStringList CompareOpportunitiesDialog::columnValues(const text::AppLocalization
         kit::formatDate(l, item.deadlineOn),
         item.amount ? kit::formatAmountRange(l, item.amount->minMinor, item.amount->maxMinor, item.amount->currency) : kDash,
         item.educationRequired ? educationLevelLabel(l, *item.educationRequired) : kDash,
-        item.experienceMinYears ? plainDecimalText(*item.experienceMinYears) : kDash,
+        item.experienceMinYears ? experienceYearsText(l, *item.experienceMinYears) : kDash,
         eligibility,
     };
 }

@@ -364,14 +364,7 @@ QString deadlineText(const text::AppLocalizations &l, const OpportunitySummary &
         return kit::noValueText();
     if (!o.daysLeft)
         return l.pick("Date limite non précisée", "Deadline not specified");
-    QString days;
-    if (*o.daysLeft == 0)
-        days = l.pick("dernier jour", "last day");
-    else if (*o.daysLeft == 1)
-        days = l.pick("1 jour restant", "1 day left");
-    else
-        days = QString::number(*o.daysLeft) + l.pick(" jours restants", " days left");
-    return kit::formatDate(l, o.deadlineOn) + QStringLiteral(" · ") + days;
+    return kit::formatDate(l, o.deadlineOn) + QStringLiteral(" · ") + kit::daysLeftText(l, *o.daysLeft);
 }
 
 std::vector<CardFact> cardFacts(const text::AppLocalizations &l, const OpportunitySummary &o,

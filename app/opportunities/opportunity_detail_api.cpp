@@ -166,13 +166,6 @@ QString translationTarget(const text::AppLocalizations &l, const std::optional<Q
     return ui;
 }
 
-QString plainDecimalText(double value)
-{
-    if (std::isfinite(value) && value == std::trunc(value) && std::abs(value) < 1e15)
-        return QString::number(value, 'f', 1);
-    return QString::number(value, 'g', QLocale::FloatingPointShortest);
-}
-
 namespace detailcalls {
 
 namespace {

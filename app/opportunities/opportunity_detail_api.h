@@ -155,9 +155,6 @@ struct CompareItem {
     std::optional<double> experienceMinYears;
 };
 
-// A real number in its plain decimal form, always with a decimal part: 3 → "3.0", 2.5 → "2.5".
-QString plainDecimalText(double value);
-
 // The engine calls; every id goes into the path through encodePathSegment.
 namespace detailcalls {
 using Client = std::shared_ptr<engine::EngineClient>;

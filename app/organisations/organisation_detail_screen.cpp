@@ -1,6 +1,7 @@
 #include "organisations/organisation_detail_screen.h"
 
 #include "engine_connection/engine_client.h"
+#include "kit/a11y/accessibility.h"
 #include "kit/dialogs/dialogs.h"
 #include "kit/forms/form_parts.h"
 #include "kit/forms/unsent_texts.h"
@@ -115,7 +116,7 @@ QWidget *OrganisationDetailScreen::memberRows(const kit::ItemReads<OrganisationM
                 roles->addItem(l.pick(role.fr, role.en), QString::fromLatin1(role.code));
             // A role the table does not know shows no choice rather than a wrong one.
             roles->setCurrentIndex(roles->findData(member.role));
-            roles->setAccessibleName(l.pick("Rôle de %1", "Role of %1").arg(member.email));
+            kit::a11y::nameChoiceBox(roles, l.pick("Rôle de %1", "Role of %1").arg(member.email));
             const QString accountId = member.accountId;
             // Only the user's choice sends the role: setting it from the data above does not.
             connect(roles, &QComboBox::activated, this, [this, roles, accountId](int index) {

@@ -2,10 +2,13 @@
 
 #include "engine_connection/engine_client.h"
 #include "engine_connection/path_encoding.h"
+#include "kit/format/folded.h"
 #include "kit/format/code_labels.h"
 #include "kit/format/count_text.h"
 #include "kit/format/json_readers.h"
 #include "kit/format/labelled.h"
+
+#include <QSet>
 
 #include <boost/json.hpp>
 
@@ -125,13 +128,59 @@ QString cvImportGroupTitle(const text::AppLocalizations &l, const QString &itemT
     return kit::codeLabelOr(l, kGroupTitles, itemType);
 }
 
-QString cvImportItemLine(const CvImportPayload &payload)
+std::vector<CvImportSkillChange> cvImportSkillsAlreadyHeld(const CvImport &import, const QStringList &held)
+{
+    QSet<QString> known;
+    for (const QString &name : held)
+        known.insert(kit::folded(name));
+    std::vector<CvImportSkillChange> changes;
+    for (const CvImportItem &item : import.items) {
+        const bool kept = item.decision == QLatin1String("accepted") || item.decision == QLatin1String("edited");
+        if (!kept || item.itemType != QLatin1String("skill"))
+            continue;
+        json::object payload = payloadObject(item.payload);
+        bool changed = false;
+        int left = 0;
+        // A list of names, or one name: each kept only while no skill before it is the same.
+        const auto keep = [&](const json::value &name) {
+            if (!name.is_string())
+                return true;
+            const QString key = kit::folded(kit::jsonTextForm(name));
+            if (key.isEmpty() || known.contains(key)) {
+                changed = true;
+                return false;
+            }
+            known.insert(key);
+            ++left;
+            return true;
+        };
+        if (auto *names = payload.if_contains("names"); names && names->is_array()) {
+            json::array remaining;
+            for (const json::value &name : names->get_array())
+                if (keep(name))
+                    remaining.push_back(name);
+            *names = std::move(remaining);
+        }
+        if (auto *name = payload.if_contains("name"); name && name->is_string() && !keep(*name))
+            *name = nullptr;
+        if (!changed)
+            continue;
+        std::optional<CvImportPayload> rest;
+        if (left > 0)
+            rest = payloadOf(payload);
+        changes.push_back({item, std::move(rest)});
+    }
+    return changes;
+}
+
+QString cvImportItemLine(const CvImportPayload &payload, const std::function<QString(const QString &key, const QString &text)> &shown)
 {
     QStringList parts;
     for (const auto &field : payloadObject(payload)) {
         const QString t = shownText(field.value());
-        if (!t.isEmpty())
-            parts << t;
+        if (t.isEmpty())
+            continue;
+        parts << (shown ? shown(QString::fromUtf8(field.key().data(), qsizetype(field.key().size())), t) : t);
     }
     return parts.join(QStringLiteral(" · "));
 }

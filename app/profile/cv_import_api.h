@@ -12,6 +12,8 @@
 #include <QHash>
 #include <QString>
 
+#include <functional>
+
 #include <qcoro/qcorotask.h>
 
 #include <cstdint>
@@ -57,9 +59,20 @@ std::vector<CvImportGroup> groupCvImportItems(const std::vector<CvImportItem> &i
 // The title of a group ("Skills" / "Compétences"); an unknown type is shown as it is.
 QString cvImportGroupTitle(const text::AppLocalizations &l, const QString &itemType);
 
+// A kept skill item that names skills the profile holds already, or that a kept item before it
+// names, compared without case or accents: `payload` keeps only its other names; with none
+// left, nothing (the item is then rejected rather than added twice).
+struct CvImportSkillChange {
+    CvImportItem item;
+    std::optional<CvImportPayload> payload;
+};
+std::vector<CvImportSkillChange> cvImportSkillsAlreadyHeld(const CvImport &import, const QStringList &held);
+
 // The first line of an item: its values that are not null, false or empty, each by its
-// text form (a list's elements joined with ", "), in the payload's order, joined with " · ".
-QString cvImportItemLine(const CvImportPayload &payload);
+// text form (a list's elements joined with ", ") passed through `shown` with its key (which
+// may give a code's label), in the payload's order, joined with " · ".
+QString cvImportItemLine(const CvImportPayload &payload,
+                         const std::function<QString(const QString &key, const QString &text)> &shown = {});
 // "Extraction confidence: 80%" / "Confiance de l'extraction : 80 %", rounded half away from zero.
 QString cvImportConfidenceText(const text::AppLocalizations &l, double confidence);
 // "No item added to the profile", "1 item added…", "n items added…".

@@ -1,6 +1,7 @@
 #include "profile/cv_import_edit_dialog.h"
 
 #include "kit/forms/form_field.h"
+#include "profile/cv_import_labels.h"
 #include "kit/forms/form_parts.h"
 #include "kit/forms/unsent_texts.h"
 #include "kit/layout/layout.h"
@@ -23,7 +24,7 @@ namespace {
 constexpr int kEditorWidth = 480;
 }
 
-CvImportItemEditDialog::CvImportItemEditDialog(CvImportPayload payload, QWidget *parent)
+CvImportItemEditDialog::CvImportItemEditDialog(CvImportPayload payload, QWidget *parent, QString itemType)
     : QDialog(parent), payload_(std::move(payload)), shown_(cvImportEditFields(payload_))
 {
     setObjectName(QStringLiteral("cvImportItemEditDialog"));
@@ -35,7 +36,7 @@ CvImportItemEditDialog::CvImportItemEditDialog(CvImportPayload payload, QWidget 
     auto *content = new QWidget;
     auto *column = Column{}.spacing(Gap::item).attachTo(content);
     for (const CvImportField &f : shown_) {
-        const auto label = [key = f.key] { return key; };
+        const auto label = [key = f.key, itemType] { return cvImportFieldLabel(itemType, key); };
         if (f.kind == CvImportField::Kind::list) {
             auto *field = new kit::MultiLineField(label, 3, 8, content);
             field->edit()->setPlainText(f.text);
@@ -93,7 +94,7 @@ CvImportPayload CvImportItemEditDialog::editedPayload() const
 QCoro::Task<> editCvImportItem(QWidget *parent, CvImportItem item, CvImportDecide onDecide)
 {
     QPointer<QWidget> owner(parent);
-    QPointer<CvImportItemEditDialog> dialog = new CvImportItemEditDialog(item.payload, parent);
+    QPointer<CvImportItemEditDialog> dialog = new CvImportItemEditDialog(item.payload, parent, item.itemType);
     // Typed texts are kept per item; an accepted edit is what the item then holds.
     kit::setUnsentItem(dialog, item.id ? QString::number(*item.id) : item.itemType);
     const int result = co_await async::openAndWait(dialog);

@@ -23,7 +23,8 @@ namespace tsy::profile {
 class CvImportItemEditDialog : public QDialog {
     Q_OBJECT
 public:
-    CvImportItemEditDialog(CvImportPayload payload, QWidget *parent = nullptr);
+    // Each field labelled as the profile names that value of an item of `itemType`.
+    CvImportItemEditDialog(CvImportPayload payload, QWidget *parent = nullptr, QString itemType = {});
     // The payload with the fields' texts, as Save gives it.
     CvImportPayload editedPayload() const;
     // The field of `key`; null when the key is not shown.

@@ -51,8 +51,8 @@ bool sameItems(const CvImport &a, const CvImport &b)
 
 } // namespace
 
-CvImportItemTile::CvImportItemTile(CvImportItem item, CvImportDecide onDecide, QWidget *parent)
-    : QWidget(parent), item_(std::move(item)), onDecide_(std::move(onDecide))
+CvImportItemTile::CvImportItemTile(CvImportItem item, CvImportDecide onDecide, LanguageName languageName, QWidget *parent)
+    : QWidget(parent), item_(std::move(item)), onDecide_(std::move(onDecide)), languageName_(std::move(languageName))
 {
     const QString key = item_.id ? QString::number(*item_.id) : QString();
     setObjectName(QStringLiteral("cvImportItem:") + key);
@@ -85,7 +85,10 @@ void CvImportItemTile::setItem(CvImportItem item)
 void CvImportItemTile::refresh()
 {
     const text::AppLocalizations l = text::current();
-    const QString line = cvImportItemLine(item_.payload);
+    // Codes read as their labels in the active language: "French · C2", not "fr · C2".
+    const QString line = cvImportItemLine(item_.payload, [this](const QString &key, const QString &text) {
+        return cvImportValueText(item_.itemType, key, text, languageName_);
+    });
     row_->setTitle(line);
     row_->setSubtitle(cvImportConfidenceText(l, item_.confidence));
     mark_->setIcon(decisionIcon(item_.decision));
@@ -101,8 +104,8 @@ void CvImportItemTile::refresh()
     name(reject_, "Rejeter", "Reject", "Rejeter « %1 »", "Reject '%1'");
 }
 
-CvImportReviewList::CvImportReviewList(CvImport import, CvImportDecide onDecide, QWidget *parent)
-    : QWidget(parent), import_(std::move(import)), onDecide_(std::move(onDecide))
+CvImportReviewList::CvImportReviewList(CvImport import, CvImportDecide onDecide, LanguageName languageName, QWidget *parent)
+    : QWidget(parent), import_(std::move(import)), onDecide_(std::move(onDecide)), languageName_(std::move(languageName))
 {
     setObjectName(QStringLiteral("cvImportReview"));
     column_ = new QVBoxLayout(this);
@@ -114,6 +117,12 @@ CvImportReviewList::CvImportReviewList(CvImport import, CvImportDecide onDecide,
         for (std::size_t i = 0; i < groups.size() && i < groupTitles_.size(); ++i)
             groupTitles_[i]->setText(cvImportGroupTitle(l, groups[i].first));
     });
+}
+
+void CvImportReviewList::refreshTexts()
+{
+    for (CvImportItemTile *tile : tiles_)
+        tile->setItem(tile->item());
 }
 
 void CvImportReviewList::setImport(CvImport import)
@@ -165,7 +174,7 @@ void CvImportReviewList::build()
         auto *body = new QWidget;
         auto *rows = Column{}.spacing(Gap::item).attachTo(body);
         for (const CvImportItem &item : items) {
-            auto *tile = new CvImportItemTile(item, onDecide_, body);
+            auto *tile = new CvImportItemTile(item, onDecide_, languageName_, body);
             rows->addWidget(tile);
             tiles_.push_back(tile);
         }

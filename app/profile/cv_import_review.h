@@ -3,6 +3,7 @@
 #pragma once
 
 #include "profile/cv_import_api.h"
+#include "profile/cv_import_labels.h"
 
 #include <QWidget>
 
@@ -27,7 +28,8 @@ using CvImportDecide = std::function<void(CvImportItem item, QString decision, s
 class CvImportItemTile : public QWidget {
     Q_OBJECT
 public:
-    CvImportItemTile(CvImportItem item, CvImportDecide onDecide, QWidget *parent = nullptr);
+    // `languageName` names a language by its code, in the active language.
+    CvImportItemTile(CvImportItem item, CvImportDecide onDecide, LanguageName languageName = {}, QWidget *parent = nullptr);
     // Shows the item's values and decision in place (the focus stays where it is).
     void setItem(CvImportItem item);
     const CvImportItem &item() const { return item_; }
@@ -43,6 +45,7 @@ private:
 
     CvImportItem item_;
     CvImportDecide onDecide_;
+    LanguageName languageName_;
     kit::ListRow *row_;
     kit::IconGlyph *mark_;
     kit::IconButton *accept_;
@@ -53,7 +56,9 @@ private:
 class CvImportReviewList : public QWidget {
     Q_OBJECT
 public:
-    CvImportReviewList(CvImport import, CvImportDecide onDecide, QWidget *parent = nullptr);
+    CvImportReviewList(CvImport import, CvImportDecide onDecide, LanguageName languageName = {}, QWidget *parent = nullptr);
+    // Shows every item's line again: the names it gives to codes came or changed.
+    void refreshTexts();
     // The import as the engine answered a decision: shown in place while its items are the
     // same ones (the focus stays on the button pressed), built again otherwise.
     void setImport(CvImport import);
@@ -69,6 +74,7 @@ private:
 
     CvImport import_;
     CvImportDecide onDecide_;
+    LanguageName languageName_;
     QVBoxLayout *column_;
     QWidget *content_ = nullptr;
     std::vector<CvImportItemTile *> tiles_;

@@ -4,11 +4,12 @@
 
 #include "ai/ai_api.h"
 #include "ai/ai_consent.h"
+#include "kit/format/ui_language.h"
+#include "kit/dialogs/save_file.h"
 #include "kit/a11y/accessibility.h"
 #include "kit/actions/screen_action.h"
 #include "kit/dialogs/dialogs.h"
 #include "kit/dialogs/file_dialog.h"
-#include "kit/format/labelled.h"
 #include "kit/forms/form_parts.h"
 #include "kit/layout/layout.h"
 #include "kit/navigation/locations.h"
@@ -24,7 +25,6 @@
 #include "profile/cv_import_review.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -96,6 +96,12 @@ CvImportScreen::CvImportScreen(cells::Container &container, QWidget *parent) : Q
         aiRow_->setVisible(aiUsable_);
         refreshTexts();
     });
+    // The review names languages by the engine's reference list: once it is read, the lines
+    // shown say them again.
+    cells::watch(this, container, refLanguagesProvider, [this](const auto &) {
+        if (review_)
+            review_->refreshTexts();
+    }, false);
 
     text::onLanguageChanged(this, [this, aiRow, keepRow] {
         scaffold_->setTitle(text::tx("Importer un CV", "Import a CV"));
@@ -145,6 +151,14 @@ void CvImportScreen::showImport(std::optional<CvImport> import)
             [this, self = QPointer<CvImportScreen>(this)](CvImportItem item, QString decision, std::optional<CvImportPayload> payload) {
                 if (self)
                     decideCvImportItem(std::move(item), std::move(decision), std::move(payload));
+            },
+            [c = &container_](const QString &code) {
+                const auto languages = c->read(refLanguagesProvider);
+                if (languages.hasData())
+                    for (const RefLanguage &language : languages.value())
+                        if (language.code == code)
+                            return kit::uiLanguageCode(text::current()) == QLatin1String("en") ? language.nameEn : language.nameFr;
+                return code;
             },
             reviewHolder_);
         reviewHolder_->layout()->addWidget(review_);
@@ -197,11 +211,7 @@ void CvImportScreen::uploadCvImport()
                  },
              .always = [this] { kit::takeBackActivation(this); }},
             [this, self, c, file = *path, keepFile, useAi]() -> QCoro::Task<> {
-                QFile source(file);
-                if (!source.open(QIODevice::ReadOnly))
-                    throw kit::labelled({"Le fichier n'a pas pu être lu", "The file could not be read"}, source.errorString());
-                const QByteArray bytes = source.readAll();
-                source.close();
+                const QByteArray bytes = kit::readFileOrThrow(file);
                 const QString name = QFileInfo(file).fileName();
                 const auto upload = [c, bytes, name, keepFile](bool ai) {
                     return std::function<QCoro::Task<CvImport>()>([c, bytes, name, keepFile, ai]() -> QCoro::Task<CvImport> {
@@ -235,8 +245,21 @@ void CvImportScreen::applyCvImport()
     if (!import_)
         return;
     kit::runScreenAction(this, container_, {.what = QStringLiteral("add a CV import to the profile"), .buttons = {discard_, apply_}},
-                         [this, self = QPointer<CvImportScreen>(this), c = &container_, id = import_->id]() -> QCoro::Task<> {
-                             const std::int64_t applied = co_await applyCvImportItems(engine::requireEngineClientForScreen(*c), id);
+                         [this, self = QPointer<CvImportScreen>(this), c = &container_, import = *import_]() -> QCoro::Task<> {
+                             auto client = engine::requireEngineClientForScreen(*c);
+                             // A skill the profile holds already (or that an item before names) is
+                             // not added twice: those names leave their items before the apply.
+                             const Profile profile = co_await fetchProfile(client);
+                             QStringList held;
+                             for (const Skill &skill : profile.skills)
+                                 held << skill.name;
+                             for (const CvImportSkillChange &change : cvImportSkillsAlreadyHeld(import, held)) {
+                                 const QString decision = change.payload ? QStringLiteral("accepted") : QStringLiteral("rejected");
+                                 CvImport now = co_await updateCvImportItem(client, import.id, change.item.id, decision, change.payload);
+                                 if (self && import_ && import_->id == import.id)
+                                     showImport(std::move(now));
+                             }
+                             const std::int64_t applied = co_await applyCvImportItems(client, import.id);
                              c->invalidate(profileProvider);
                              if (!self)
                                  co_return;

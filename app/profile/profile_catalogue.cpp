@@ -32,6 +32,18 @@ ProfileFieldSpec field(const char *key, QString label, FieldKind kind, bool requ
     return {QString::fromUtf8(key), std::move(label), kind, required, std::move(choices), std::move(hint)};
 }
 
+// A date that has happened, or one that may not come before `earlier`.
+ProfileFieldSpec pastFact(ProfileFieldSpec spec)
+{
+    spec.pastFact = true;
+    return spec;
+}
+ProfileFieldSpec notBefore(ProfileFieldSpec spec, const char *earlier)
+{
+    spec.notBefore = QString::fromUtf8(earlier);
+    return spec;
+}
+
 QString joinPresent(const QStringList &parts)
 {
     QStringList present;
@@ -220,8 +232,8 @@ ProfileListSection certificationsSection()
             QStringLiteral("Certifications"),
             {field("name", text::tx("Intitulé de la certification", "Certification name"), FieldKind::text, true),
              field("issuer", text::tx("Organisme émetteur", "Issuer"), FieldKind::text),
-             field("obtained_on", text::tx("Obtenu le", "Obtained on"), FieldKind::date),
-             field("expires_on", text::tx("Expire le", "Expires on"), FieldKind::date),
+             pastFact(field("obtained_on", text::tx("Obtenu le", "Obtained on"), FieldKind::date)),
+             notBefore(field("expires_on", text::tx("Expire le", "Expires on"), FieldKind::date), "obtained_on"),
              field("credential_url", text::tx("Lien de vérification", "Verification link"), FieldKind::text)},
             [](const RecordValues &item) { return item.text(QStringLiteral("name")); },
             [](const text::AppLocalizations &, const RecordValues &item) {
@@ -238,8 +250,8 @@ ProfileListSection experiencesSection()
              field("employment_type", text::tx("Type de contrat", "Employment type"), FieldKind::choice, false,
                    employmentTypeChoices()),
              field("city", text::tx("Ville", "City"), FieldKind::text),
-             field("start_date", text::tx("Début", "Start"), FieldKind::date, true),
-             field("end_date", text::tx("Fin", "End"), FieldKind::date),
+             pastFact(field("start_date", text::tx("Début", "Start"), FieldKind::date, true)),
+             notBefore(field("end_date", text::tx("Fin", "End"), FieldKind::date), "start_date"),
              field("is_current", text::tx("Poste actuel", "Current position"), FieldKind::toggle),
              field("description", text::tx("Missions principales", "Main responsibilities"), FieldKind::multiline)},
             [](const RecordValues &item) { return item.text(QStringLiteral("job_title")) + QStringLiteral(" — ") + item.text(QStringLiteral("employer")); },
@@ -254,7 +266,7 @@ ProfileListSection educationSection()
              field("field_of_study", text::tx("Domaine d'études", "Field of study"), FieldKind::text, true),
              field("institution", text::tx("Établissement", "Institution"), FieldKind::text, true),
              field("start_date", text::tx("Début", "Start"), FieldKind::month),
-             field("end_date", text::tx("Fin", "End"), FieldKind::month),
+             notBefore(field("end_date", text::tx("Fin", "End"), FieldKind::month), "start_date"),
              field("is_ongoing", text::tx("En cours", "Ongoing"), FieldKind::toggle),
              field("grade", text::tx("Mention", "Grade"), FieldKind::text),
              field("achievements", text::tx("Réalisations", "Achievements"), FieldKind::multiline)},

@@ -122,6 +122,31 @@ ParsedNumber parseNumber(const QString &typed)
     return {value, std::nullopt};
 }
 
+std::optional<QString> dateFieldError(const ProfileFieldSpec &field, const QString &value, const QString &earlier,
+                                      QDate today)
+{
+    if (value.isEmpty())
+        return std::nullopt;
+    // ISO texts of one precision order as their dates do; a month meets a day by its month.
+    const auto comparable = [](const QString &a, const QString &b) {
+        const qsizetype n = std::min(a.size(), b.size());
+        return std::pair{a.left(n), b.left(n)};
+    };
+    if (field.pastFact) {
+        const auto [shown, now] = comparable(value, today.toString(Qt::ISODate));
+        if (shown > now)
+            return field.kind == FieldKind::month
+                       ? text::tx("Ce mois n’est pas encore venu", "This month has not come yet")
+                       : text::tx("Cette date n’est pas encore venue", "This date has not come yet");
+    }
+    if (field.notBefore && !earlier.isEmpty()) {
+        const auto [shown, before] = comparable(value, earlier);
+        if (shown < before)
+            return text::tx("La fin ne peut pas précéder le début", "The end cannot come before the start");
+    }
+    return std::nullopt;
+}
+
 // --- DateField
 
 DateField::DateField(std::function<QString()> label, bool isMonth, std::optional<QString> initial, bool required,
@@ -132,19 +157,31 @@ DateField::DateField(std::function<QString()> label, bool isMonth, std::optional
 
 DateField::DateField(std::function<QString()> label, QWidget *box, bool isMonth, std::optional<QString> initial,
                      bool required, QWidget *parent)
-    : kit::FieldFrame(std::move(label), box, parent), isMonth_(isMonth), value_(std::move(initial))
+    : kit::FieldFrame(label, box, parent), label_(std::move(label)), isMonth_(isMonth), value_(std::move(initial))
 {
     if (value_ && value_->isEmpty())
         value_.reset();
     valueLabel_ = text::plainLabel(QString(), box);
-    edit_ = kit::makeIconButton(QStringLiteral("dateEdit"), kit::icons::edit, [] { return text::tx("Modifier", "Edit"); }, box);
-    delete_ = kit::makeIconButton(QStringLiteral("dateDelete"), kit::icons::remove, [] { return text::tx("Supprimer", "Delete"); }, box);
+    // Each form has several dates: a button says which one it changes.
+    edit_ = kit::makeIconButton(QStringLiteral("dateEdit"), kit::icons::edit,
+                                [this] { return text::tx("Modifier « %1 »", "Edit '%1'").arg(fieldName()); }, box);
+    delete_ = kit::makeIconButton(QStringLiteral("dateDelete"), kit::icons::remove,
+                                  [this] { return text::tx("Supprimer « %1 »", "Delete '%1'").arg(fieldName()); }, box);
     kit::layout::Row{kit::layout::Grow{valueLabel_, 1}, edit_, delete_}.spacing(kit::layout::Gap::item).attachTo(box);
-    if (required)
-        setValidator([](const QString &t) { return t.isEmpty() ? std::optional<QString>(requiredText()) : std::nullopt; });
+    // The box takes no focus itself: a failed Save puts it on the edit button, beside the error.
+    box->setFocusProxy(edit_);
+    setRequired(required);
     connect(edit_, &QAbstractButton::clicked, this, [this] { async::spawn(QStringLiteral("pick a date"), [this] { return pick(); }); });
     connect(delete_, &QAbstractButton::clicked, this, [this] { setValue(std::nullopt); });
     text::onLanguageChanged(this, [this] { refresh(); });
+}
+
+QString DateField::fieldName() const
+{
+    QString name = label_();
+    if (name.endsWith(QStringLiteral(" *")))
+        name.chop(2);
+    return name;
 }
 
 void DateField::setValue(std::optional<QString> value)
@@ -221,10 +258,8 @@ RecordFormDialog::RecordFormDialog(QString title, QList<ProfileFieldSpec> fields
             field->lineEdit()->setText(initialText(held));
             field->lineEdit()->setObjectName(f.key);
             const FieldKind kind = f.kind;
-            const bool required = f.required;
-            field->setValidator([kind, required](const QString &t) -> std::optional<QString> {
-                if (required && t.trimmed().isEmpty())
-                    return requiredText();
+            field->setRequired(f.required);
+            field->setValidator([kind](const QString &t) -> std::optional<QString> {
                 if (kind == FieldKind::integer)
                     return parseInteger(t).error;
                 if (kind == FieldKind::number)
@@ -239,8 +274,7 @@ RecordFormDialog::RecordFormDialog(QString title, QList<ProfileFieldSpec> fields
             auto *field = new kit::MultiLineField(labelFn, 3, 8, content);
             field->edit()->setPlainText(initialText(held));
             field->edit()->setObjectName(f.key);
-            if (f.required)
-                field->setValidator(kit::rules::required);
+            field->setRequired(f.required);
             frames_.push_back(field);
             widget = field;
             break;
@@ -293,6 +327,11 @@ RecordFormDialog::RecordFormDialog(QString title, QList<ProfileFieldSpec> fields
             connect(field, &DateField::changed, this, [this, key = f.key](const std::optional<QString> &v) {
                 values_.set(key, v ? QVariant(*v) : QVariant());
             });
+            if (f.pastFact || f.notBefore)
+                field->setValidator([this, spec = f](const QString &t) {
+                    const QString earlier = spec.notBefore ? values_.value(*spec.notBefore).toString() : QString();
+                    return dateFieldError(spec, t, earlier, QDate::currentDate());
+                });
             frames_.push_back(field);
             widget = field;
             break;

@@ -7,6 +7,7 @@
 #include "kit/forms/unsent_field.h"
 #include "profile/profile_api.h"
 
+#include <QDate>
 #include <QDialog>
 #include <QList>
 #include <QString>
@@ -44,7 +45,16 @@ struct ProfileFieldSpec {
     bool required = false;
     Choices choices = {};
     std::optional<QString> hint = {};
+    // A date or month that has happened (a start, a certificate obtained): none after today.
+    bool pastFact = false;
+    // The key of the date or month this one may not come before (an end, its start).
+    std::optional<QString> notBefore = {};
 };
+
+// What blocks Save for the date or month `value` of `field`, given `earlier`, the value of its
+// `notBefore` field (both "YYYY-MM" or "YYYY-MM-DD"), on `today`; nothing when it may stand.
+std::optional<QString> dateFieldError(const ProfileFieldSpec &field, const QString &value, const QString &earlier,
+                                      QDate today);
 
 // What a typed number reads as. Integers take white space anywhere and "." only between
 // groups of three digits ("1.000.000"); numbers take "," or "." as the decimal mark. Empty
@@ -76,11 +86,14 @@ protected:
     QString currentText() const override { return value_.value_or(QString()); }
 
 private:
+    // The field's label without the marker of a required one: what its buttons name.
+    QString fieldName() const;
     DateField(std::function<QString()> label, QWidget *box, bool isMonth, std::optional<QString> initial, bool required,
               QWidget *parent);
     QCoro::Task<> pick();
     void refresh();
 
+    std::function<QString()> label_;
     bool isMonth_;
     std::optional<QString> value_;
     QLabel *valueLabel_;

@@ -117,6 +117,10 @@ SearchResultsPanel::SearchResultsPanel(cells::Container &container, SearchState 
         auto controller = searchRunOf(container_);
         const QVariant data = minScore_->itemData(index);
         const std::optional<int> value = data.isValid() ? std::optional<int>(data.toInt()) : std::nullopt;
+        // "Any relevance" is no filter: the drop-down names what it sets again, at once, even
+        // when there was no filter to drop and no new state comes to set it back.
+        if (!value)
+            minScore_->setCurrentIndex(-1);
         async::spawn(QStringLiteral("filter the results by relevance"),
                      [controller, value] { return controller->setMinimumRelevance(value); });
     });
@@ -124,6 +128,8 @@ SearchResultsPanel::SearchResultsPanel(cells::Container &container, SearchState 
         auto controller = searchRunOf(container_);
         const QString data = flag_->itemData(index).toString();
         const std::optional<QString> value = data.isEmpty() ? std::nullopt : std::optional<QString>(data);
+        if (!value)
+            flag_->setCurrentIndex(-1);
         async::spawn(QStringLiteral("filter the results by flag"), [controller, value] { return controller->setResultFlag(value); });
     });
 

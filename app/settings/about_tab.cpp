@@ -70,7 +70,6 @@ AboutTab::AboutTab(cells::Container &container, QWidget *parent) : QWidget(paren
     publisherRow->setText(facts.name);
     websiteRow->setText(facts.websiteUrl);
     developerRow->setText(facts.leadDeveloper);
-    copyrightRow->setText(facts.legalNotice);
     websiteRow->setVisible(publisher::Facts::given(facts.websiteUrl));
     developerRow->setVisible(publisher::Facts::given(facts.leadDeveloper));
     copyrightRow->setVisible(publisher::Facts::given(facts.legalNotice));
@@ -105,6 +104,7 @@ AboutTab::AboutTab(cells::Container &container, QWidget *parent) : QWidget(paren
         website_->setAccessibleName(websiteRow->title());
         developerRow->setTitle(text::tx("Développeur principal", "Lead developer"));
         copyrightRow->setTitle(text::tx("Droit d'auteur", "Copyright"));
+        copyrightRow->setText(facts.legalNoticeIn(text::current().isFrench()));
         notice->setText(text::tx("Tessaryn est publié par Brenlow Labs, qui vous accorde le droit de l’installer et de "
                                  "l’utiliser selon ses conditions d’utilisation. Les composants qu’il contient restent "
                                  "soumis à leurs propres licences.",
@@ -119,8 +119,9 @@ AboutTab::AboutTab(cells::Container &container, QWidget *parent) : QWidget(paren
     // Opening an address that fails shows nothing: the opener logs it.
     connect(website_, &QPushButton::clicked, this, [this, url = facts.websiteUrl] { kit::openExternalUrl(container_, url); });
     connect(releases_, &QPushButton::clicked, this, [this, url = facts.releasesUrl] { kit::openExternalUrl(container_, url); });
-    connect(licences_, &QPushButton::clicked, this, [this, notice = facts.legalNotice] {
-        kit::showLicencePage(this, {QStringLiteral("Tessaryn"), QStringLiteral(TSY_APP_VERSION), notice});
+    connect(licences_, &QPushButton::clicked, this, [this, facts] {
+        kit::showLicencePage(this, {QStringLiteral("Tessaryn"), QStringLiteral(TSY_APP_VERSION),
+                                    facts.legalNoticeIn(text::current().isFrench())});
     });
     connect(legal_, &QPushButton::clicked, this, [this] { kit::pushOver(container_, kit::locations::legal()); });
 

@@ -29,17 +29,21 @@ struct Facts {
     QString websiteUrl;    // the product's official page on the publisher's site
     QString releasesUrl;   // the public page that lists the program's published releases
     QString leadDeveloper;
-    QString legalNotice;   // the publisher's rights statement
+    QString legalNotice;   // the publisher's rights statement, in English
+    QString legalNoticeFr; // the same in French; when blank, the English one stands in both
 
     // A value counts as given when it is not blank.
     static bool given(const QString &value) { return !value.trimmed().isEmpty(); }
+    // The rights statement in French or in English.
+    QString legalNoticeIn(bool french) const { return french && given(legalNoticeFr) ? legalNoticeFr : legalNotice; }
 };
 
 // This build's values.
 inline Facts deployment()
 {
     return {QStringLiteral(TSY_PUBLISHER_NAME), QStringLiteral(TSY_PUBLISHER_WEBSITE_URL), QStringLiteral(TSY_PUBLISHER_RELEASES_URL),
-            QStringLiteral(TSY_PUBLISHER_LEAD_DEVELOPER), QStringLiteral("© 2026 " TSY_PUBLISHER_NAME ". All rights reserved.")};
+            QStringLiteral(TSY_PUBLISHER_LEAD_DEVELOPER), QStringLiteral("© 2026 " TSY_PUBLISHER_NAME ". All rights reserved."),
+            QStringLiteral("© 2026 " TSY_PUBLISHER_NAME ". Tous droits réservés.")};
 }
 
 } // namespace tsy::settings::publisher

@@ -2,7 +2,6 @@
 
 #include "engine_connection/engine_client.h"
 #include "kit/format/isolate.h"
-#include "kit/format/labelled.h"
 #include "kit/theme/spacing.h"
 #include "kit/actions/screen_action.h"
 #include "kit/dialogs/file_dialog.h"
@@ -17,7 +16,6 @@
 #include "platform/text/text.h"
 #include "tracking/text_prompt_dialog.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
@@ -134,11 +132,7 @@ void DocumentsCard::attach()
         action.sends = typed;
         sheet_.run(std::move(action), [c = sheet_.container, saved = sheet_.savedId, file = *path, fileName,
                                        given = *label]() -> QCoro::Task<> {
-            QFile source(file);
-            if (!source.open(QIODevice::ReadOnly))
-                throw kit::labelled({"Le fichier n'a pas pu être lu", "The file could not be read"}, source.errorString());
-            QByteArray bytes = source.readAll();
-            source.close();
+            QByteArray bytes = kit::readFileOrThrow(file);
             auto client = engine::requireEngineClientForScreen(*c);
             co_await tracking::createDocument(client, saved, std::move(bytes), fileName, given.isEmpty() ? fileName : given);
         });

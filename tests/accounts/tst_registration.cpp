@@ -14,6 +14,7 @@
 #include "shell/router/routes.h"
 #include "kit/theme/theme.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QLabel>
 #include <QClipboard>
@@ -83,6 +84,7 @@ private slots:
     void untickedTermsSendNothing();
     void invalidFieldsComeBeforeTheTerms();
     void phraseChipsAndContinue();
+    void readersPressCreatesTheAccount();
     void leavingThePhraseClearsTheClipboard();
     void copiedPhraseIsSecretAndExpires_data();
     void copiedPhraseIsSecretAndExpires();
@@ -168,6 +170,22 @@ void TestRegistration::phraseChipsAndContinue()
     QVERIFY(QGuiApplication::clipboard()->text().isEmpty());
     const AuthState s = f.state();
     QVERIFY(signedIn(s) && !signedIn(s)->recoveryPhrase);
+}
+
+// A reader's "Press" is the click a pointer makes: once is enough to reach the phrase.
+void TestRegistration::readersPressCreatesTheAccount()
+{
+    AuthFixture f;
+    f.startSettled();
+    RegisterScreen r(*f.container);
+    r.show();
+    fillRegistration(r, QStringLiteral("Ada"), QStringLiteral("ada@example.org"), QStringLiteral("a long enough password"));
+    r.termsBox()->setChecked(true);
+    QAccessibleInterface *button = QAccessible::queryAccessibleInterface(r.submitButton());
+    QVERIFY(button && button->actionInterface());
+    QVERIFY(button->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QVERIFY(waitUntil([&] { return r.phraseView() != nullptr; }));
 }
 
 void TestRegistration::leavingThePhraseClearsTheClipboard()

@@ -14,7 +14,9 @@
 #include "screen_fixture.h"
 
 #include <QLabel>
+#include <QApplication>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 
@@ -100,6 +102,34 @@ private slots:
         QTRY_VERIFY(shown.card->emptyLabel()->isVisible());
         QCOMPARE(shown.card->emptyLabel()->text(), QStringLiteral("No calls yet."));
         QVERIFY(!shown.card->errorState());
+    }
+
+    // The table is one Tab stop: Tab leaves it for the next control, the arrows move inside it.
+    void tableIsOneTabStop()
+    {
+        testing::ScreenFixture f;
+        aiStore(f).seedDemoUsage();
+        Shown shown(f, {});
+        auto *after = new QPushButton(QStringLiteral("After"), &shown.window);
+        after->move(0, 560);
+        after->show();
+        auto *table = shown.card->table();
+        QTRY_COMPARE(table->rowCount(), 3);
+        QTRY_VERIFY(table->isVisible());
+        shown.window.activateWindow();
+        table->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(table->hasFocus());
+        table->setCurrentCell(0, 0);
+        QTest::keyClick(table, Qt::Key_Down);
+        QCOMPARE(table->currentRow(), 1);
+        QTest::keyClick(table, Qt::Key_Right);
+        QCOMPARE(table->currentColumn(), 1);
+        QTest::keyClick(table, Qt::Key_Tab);
+        QTRY_VERIFY(!table->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QTRY_VERIFY(table->hasFocus());
+        QTest::keyClick(table, Qt::Key_Backtab);
+        QTRY_VERIFY(!table->hasFocus());
     }
 
     // A failed first fetch is an error with Retry, not "No calls yet."; Retry fetches again.

@@ -22,6 +22,8 @@
 #include "double_control.h"
 #include "page_fixture.h"
 
+#include <QAbstractItemView>
+#include <QAccessible>
 #include <QComboBox>
 #include <QDirIterator>
 #include <QLabel>
@@ -179,6 +181,33 @@ private slots:
         QTRY_COMPARE(f.tab->routingBox(QStringLiteral("translation"))->currentIndex(), choice);
     }
 
+    // A reader hears each drop-down by the task it routes, and its choice as its value: not
+    // five times "Automatic (fallback order)".
+    void routingDropDownsAreNamedByTheirTask()
+    {
+        TabFixture f;
+        f.ai().setRouting(QStringLiteral("translation"), QStringLiteral("b"));
+        QVERIFY(f.open({provider("a", "A"), provider("b", "B")}));
+        QStringList names, values;
+        for (const QString &task : ai::aiTasks()) {
+            QAccessibleInterface *node = QAccessible::queryAccessibleInterface(f.tab->routingBox(task));
+            QVERIFY(node);
+            QCOMPARE(node->role(), QAccessible::ComboBox);
+            names << node->text(QAccessible::Name);
+            values << node->text(QAccessible::Value);
+        }
+        QCOMPARE(names, (QStringList{"Search interpretation", "Announcement analysis", "Translation", "CV parsing",
+                                     "Document drafting"}));
+        QCOMPARE(values, (QStringList{"Automatic (fallback order)", "Automatic (fallback order)", "B",
+                                      "Automatic (fallback order)", "Automatic (fallback order)"}));
+        // The list stays the drop-down's one child, which a press opens.
+        QAccessibleInterface *box = QAccessible::queryAccessibleInterface(f.tab->routingBox(QStringLiteral("translation")));
+        QCOMPARE(box->childCount(), 1);
+        box->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+        QTRY_VERIFY(f.tab->routingBox(QStringLiteral("translation"))->view()->isVisible());
+        f.tab->routingBox(QStringLiteral("translation"))->hidePopup();
+    }
+
     // A new groq provider with no name, a padded model and no key: exactly what was typed.
     void addProvider()
     {
@@ -264,6 +293,27 @@ private slots:
         QCOMPARE(QString::fromStdString(bj::serialize(f.bodies("POST", QStringLiteral("/ai/providers")).at(0))), body);
         QTRY_VERIFY(!editor.isVisible());
         QVERIFY(editor.keyField()->text().isEmpty());
+    }
+
+    // Save with the Model field empty says so under the field, puts the focus there and sends
+    // nothing; once a model is typed the message goes and the provider is sent.
+    void emptyModelSaysItIsRequired()
+    {
+        TabFixture f;
+        QVERIFY(f.open());
+        f.tab->addButton()->click();
+        QPointer<ai::AiProviderEditor> editor = f.openDialog<ai::AiProviderEditor>();
+        QVERIFY(editor);
+        editor->saveButton()->click();
+        QCOMPARE(editor->modelField()->errorText(), QStringLiteral("Required"));
+        QVERIFY(editor->modelField()->errorLabel()->isVisibleTo(editor));
+        QTRY_VERIFY(editor->modelField()->lineEdit()->hasFocus());
+        QVERIFY(editor->isVisible());
+        QCOMPARE(f.count("POST", QStringLiteral("/ai/providers")), 0);
+        QTest::keyClicks(editor->modelField()->lineEdit(), QStringLiteral("mistral-small"));
+        editor->saveButton()->click();
+        QTRY_COMPARE(f.count("POST", QStringLiteral("/ai/providers")), 1);
+        QVERIFY(!editor || editor->modelField()->errorText().isEmpty());
     }
 
     // A blank model sends nothing; a refusal keeps the editor open with all that was typed.

@@ -8,6 +8,7 @@
 #include "ai/local_ai_screen.h"
 #include "ai/local_runtime_status_card.h"
 #include "ai/model_catalog_card.h"
+#include "kit/widgets/chip.h"
 #include "ai/model_jobs.h"
 #include "kit/dialogs/dialogs.h"
 #include "kit/widgets/icon_button.h"
@@ -19,6 +20,7 @@
 #include "double_control.h"
 #include "screen_fixture.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -199,6 +201,29 @@ private slots:
         QVERIFY(!page.panel()->catalogCard(QStringLiteral("mixtral:8x22b"))->downloadButton()->isEnabled());
         QVERIFY(page.panel()->catalogCard(QStringLiteral("mixtral:8x22b"))->diskChip());
         QCOMPARE(page.panel()->findChild<QLabel *>(QStringLiteral("localAiRam"))->text(), QStringLiteral("RAM: 16 GB"));
+    }
+
+    // The catalogue's chips only tell something: a reader finds their words as plain text,
+    // with no press action, not as push buttons that do nothing.
+    void catalogChipsArePlainText()
+    {
+        ai::CatalogModel entry = ai::readCatalogModel(
+            bj::parse(R"({"name":"x","family":"X","fits_ram":false,"ram_gb":48,"fits_disk":false,"installed":true,
+                          "recommended":true,"size_gb":4.7})").as_object());
+        QWidget window;
+        auto *card = new ai::ModelCatalogCard(entry, std::nullopt, true, [] {}, [](const ai::ModelJob &) {}, &window);
+        window.show();
+        QStringList names;
+        for (kit::Chip *chip : {card->ramChip(), card->diskChip(), card->installedChip(), card->recommendedChip()}) {
+            QVERIFY(chip);
+            QAccessibleInterface *node = QAccessible::queryAccessibleInterface(chip);
+            QVERIFY(node);
+            QCOMPARE(node->role(), QAccessible::StaticText);
+            QVERIFY(!node->state().focusable);
+            QVERIFY(!node->actionInterface() || node->actionInterface()->actionNames().isEmpty());
+            names << node->text(QAccessible::Name);
+        }
+        QCOMPARE(names.mid(0, 3), (QStringList{"Min RAM: 48 GB", "Insufficient disk space", "Already installed"}));
     }
 
     void catalogCard_data()

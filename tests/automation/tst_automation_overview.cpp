@@ -342,6 +342,18 @@ private slots:
         QVERIFY(waitUntil([&] { return f.snackbar() == QLatin1String("Evaluation finished"); }));
     }
 
+    // French puts its space before the colon of the banner's count.
+    void bannerInFrench()
+    {
+        AutomationFixture f;
+        text::Localization::instance().setLanguage(text::Language::French);
+        QVERIFY(f.open());
+        QVERIFY(overview(f));
+        kit::ListRow *banner = nullptr;
+        QVERIFY(waitUntil([&] { return (banner = f.find<kit::ListRow>(QStringLiteral("actionsRequired"))) != nullptr; }));
+        QCOMPARE(banner->title(), QStringLiteral("Actions requises : 1"));
+    }
+
     void bannerOpensTheJournalUnfiltered()
     {
         AutomationFixture f;

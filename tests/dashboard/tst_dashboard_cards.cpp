@@ -2,8 +2,11 @@
 // the pipeline bars, the deadlines and their badges, the statistics, the getting-started
 // steps, the sources, the activity, the market statistics, and the layout by width.
 #include "dashboard_fixture.h"
+#include "profile_store.h"
 
 #include "dashboard/applications_summary_card.h"
+#include "profile/completeness_card.h"
+#include "kit/format/formatters.h"
 #include "kit/widgets/compact_row.h"
 #include "dashboard/counter_tile.h"
 #include "dashboard/counters_card.h"
@@ -20,6 +23,7 @@
 #include "kit/layout/sheet_blocks.h"
 
 #include <QLabel>
+#include <QProgressBar>
 #include <QtTest>
 
 using namespace tsy;
@@ -94,6 +98,9 @@ private Q_SLOTS:
         QTest::newRow("5") << QByteArray(R"({"saved_id":"s","title":"T","days_left":5})") << "5 days left" << true << "5 days left" << "J-5";
         QTest::newRow("7") << QByteArray(R"({"saved_id":"s","title":"T","days_left":7})") << "7 days left" << true << "7 days left" << "J-7";
         QTest::newRow("8") << QByteArray(R"({"saved_id":"s","title":"T","days_left":8})") << "8 days left" << false << "8 days left" << "J-8";
+        // A deadline gone by says so, never "-12 days left".
+        QTest::newRow("-12") << QByteArray(R"({"saved_id":"s","title":"T","days_left":-12})") << "Passed" << true
+                             << "deadline passed" << "Dépassée";
         QTest::newRow("missing") << QByteArray(R"({"saved_id":"s","title":"T"})") << "Due today" << false << "last day" << "J-0";
         // Beyond any sane date: the count reads "—" and the row stays.
         QTest::newRow("40 million days") << QByteArray(R"({"saved_id":"s","title":"T","days_left":40000000})") << "—"
@@ -125,15 +132,19 @@ private Q_SLOTS:
         if (badge == QStringLiteral("—"))
             return;
         QCOMPARE(card->badges()[0]->text(), french);
-        QCOMPARE(card->badges()[0]->toolTip(), daysLeftText(lang(true), french.mid(2).toInt()));
+        QCOMPARE(card->badges()[0]->toolTip(), french.startsWith(QLatin1String("J-"))
+                                                   ? kit::daysLeftText(lang(true), french.mid(2).toInt())
+                                                   : QStringLiteral("date limite dépassée"));
         QCOMPARE(card->windowChips()[0]->text(), QStringLiteral("7 jours : 1"));
     }
 
     void deadlineTexts()
     {
-        QCOMPARE(daysLeftText(lang(true), 0), QStringLiteral("dernier jour"));
-        QCOMPARE(daysLeftText(lang(true), 1), QStringLiteral("1 jour restant"));
-        QCOMPARE(daysLeftText(lang(true), 5), QStringLiteral("5 jours restants"));
+        QCOMPARE(kit::daysLeftText(lang(true), 0), QStringLiteral("dernier jour"));
+        QCOMPARE(kit::daysLeftText(lang(true), 1), QStringLiteral("1 jour restant"));
+        QCOMPARE(kit::daysLeftText(lang(true), 5), QStringLiteral("5 jours restants"));
+        QCOMPARE(kit::daysLeftText(lang(true), -12), QStringLiteral("date limite dépassée"));
+        QCOMPARE(kit::daysLeftText(lang(false), -1), QStringLiteral("deadline passed"));
         DashboardFixture f;
         f.answer(R"({"deadlines":{"items":[]}})");
         auto *page = f.showDashboard();
@@ -231,6 +242,22 @@ private Q_SLOTS:
         // A done step still leads to the profile.
         steps[0]->click();
         QTRY_COMPARE_WITH_TIMEOUT(f.location(), kit::locations::profile(), 10000);
+    }
+
+    // "Complete the profile" tells the completeness My profile shows: one figure, the profile's.
+    void gettingStartedTellsTheProfilesCompleteness()
+    {
+        DashboardFixture f;
+        auto &profile = f.server->data<enginedouble::ProfileDouble>();
+        profile.replaceList("skills", boost::json::array{boost::json::object{{"name", "Python"}, {"level", nullptr}, {"is_primary", true}}});
+        profile.replaceList("languages", boost::json::array{boost::json::object{{"language_code", "fr"}, {"cefr_level", "C2"}}});
+        auto *page = f.showDashboard();
+        QVERIFY(page && page->gettingStarted());
+        QCOMPARE(page->gettingStarted()->steps()[0]->trailing(), QStringLiteral("25%"));
+        QVERIFY(f.show(kit::locations::profile()));
+        profile::ProfileCompletenessCard *card = nullptr;
+        QVERIFY(testing::waitUntil([&] { return (card = f.window->findChild<profile::ProfileCompletenessCard *>()) && card->bar(); }, 20000));
+        QCOMPARE(card->bar()->value(), 25);
     }
 
     void sourcesAndActivity_data()

@@ -9,6 +9,7 @@
 #include "answer_json.h"
 #include "dashboard_store.h"
 #include "engine_double.h"
+#include "profile_store.h"
 #include "session_route.h"
 
 namespace tsy::enginedouble {
@@ -33,7 +34,8 @@ const RouteSet dashboardRoutes{"dashboard", [](EngineDouble &d) {
         auto &search = double_->data<SearchDouble>();
         auto &tracking = double_->data<TrackingDouble>();
         tracking.seedFrom(search);
-        return toResponse(dashboard.dashboard(search, tracking, double_->data<SourcesDouble>()));
+        return toResponse(dashboard.dashboard(search, tracking, double_->data<SourcesDouble>(),
+                                              double_->data<ProfileDouble>().completenessPercent()));
     }));
     d.route("GET", api + QStringLiteral("/dashboard/market"), session([double_](DashboardDouble &dashboard, const Request &) {
         return toResponse(dashboard.market(double_->data<SearchDouble>(), double_->data<SourcesDouble>()));

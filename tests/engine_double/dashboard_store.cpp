@@ -69,7 +69,7 @@ const std::vector<const char *> &DashboardDouble::statusOrder()
 }
 
 SearchAnswer DashboardDouble::dashboard(const SearchDouble &search, const TrackingDouble &tracking,
-                                       const SourcesDouble &sources) const
+                                       const SourcesDouble &sources, int profileCompleteness) const
 {
     if (dashboardAnswer_)
         return SearchAnswer{200, *dashboardAnswer_, {}, {}};
@@ -216,7 +216,7 @@ SearchAnswer DashboardDouble::dashboard(const SearchDouble &search, const Tracki
 
     json::object out{
         {"is_new_user", runs.empty()},
-        {"profile_completeness", profileCompleteness_},
+        {"profile_completeness", profileCompleteness_.value_or(profileCompleteness)},
         {"counters", json::object{{"discovered", std::int64_t(catalogue.size())},
                                   {"new_since_last_search", fresh},
                                   {"relevant", relevant},

@@ -24,7 +24,9 @@ public:
     enum class MarketMode { normal, smallSample, failure };
 
     // --- the API (paths below /api/v1)
-    SearchAnswer dashboard(const SearchDouble &search, const TrackingDouble &tracking, const SourcesDouble &sources) const;
+    // `profileCompleteness`: the profile's own figure, which the dashboard tells unless a test set one.
+    SearchAnswer dashboard(const SearchDouble &search, const TrackingDouble &tracking, const SourcesDouble &sources,
+                           int profileCompleteness) const;
     SearchAnswer market(const SearchDouble &search, const SourcesDouble &sources) const;
 
     // --- control (tests)
@@ -41,7 +43,7 @@ private:
     std::optional<boost::json::value> dashboardAnswer_;
     std::optional<boost::json::value> marketAnswer_;
     MarketMode marketMode_ = MarketMode::normal;
-    int profileCompleteness_ = 40;
+    std::optional<int> profileCompleteness_;
 };
 
 } // namespace tsy::enginedouble

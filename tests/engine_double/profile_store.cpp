@@ -117,16 +117,20 @@ AuthAnswer ProfileDouble::profile() const
 {
     json::object out = profile_;
     json::array missing;
-    int done = 0;
-    for (const auto key : kCompletenessSections) {
-        if (sectionFilled(profile_, key))
-            ++done;
-        else
+    for (const auto key : kCompletenessSections)
+        if (!sectionFilled(profile_, key))
             missing.emplace_back(key);
-    }
-    const int total = int(std::size(kCompletenessSections));
-    out["completeness"] = json::object{{"percent", 100.0 * done / total}, {"missing", std::move(missing)}};
+    const double total = double(std::size(kCompletenessSections));
+    out["completeness"] = json::object{{"percent", 100.0 * (total - double(missing.size())) / total}, {"missing", std::move(missing)}};
     return {200, std::move(out), {}, 0};
+}
+
+int ProfileDouble::completenessPercent() const
+{
+    int done = 0;
+    for (const auto key : kCompletenessSections)
+        done += sectionFilled(profile_, key) ? 1 : 0;
+    return 100 * done / int(std::size(kCompletenessSections));
 }
 
 std::optional<AuthAnswer> ProfileDouble::takeFailure()

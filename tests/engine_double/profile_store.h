@@ -26,6 +26,9 @@ public:
 
     // GET /profile: the stored profile followed by its completeness.
     AuthAnswer profile() const;
+    // The completeness GET /profile answers, as a whole percentage (truncated), for the
+    // dashboard, which tells the same figure.
+    int completenessPercent() const;
     // PUT /profile/general: the fields given replace the general fields; the summary stays.
     AuthAnswer updateGeneral(const boost::json::value &body);
     // POST /profile/<section>: the item with a new id; 404 for another section.

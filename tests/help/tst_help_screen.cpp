@@ -111,7 +111,9 @@ class TestHelpScreen : public QObject {
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly))
             qFatal("cannot write the test file");
-        file.write(QByteArray(bytes, 'x'));
+        // A picture begins as one; the rest of any file is filler.
+        const QByteArray head = name.endsWith(QLatin1String(".png")) ? QByteArray("\x89PNG\r\n\x1a\n") : QByteArray();
+        file.write(head.left(bytes) + QByteArray(std::max<qint64>(0, bytes - head.size()), 'x'));
         return path;
     }
     void failNext(const QByteArray &method, const char *path, const char *code, int status = 500)
@@ -377,6 +379,28 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return form() != nullptr; }));
         QVERIFY(form()->subjectField()->text().isEmpty());
         QVERIFY(form()->restoredNotice()->isHidden());
+    }
+
+    // "10 MB at most": a 200 MB file is refused with the limit before it is read, and nothing
+    // goes to the engine but the draft it would have been attached to.
+    void oversizedAttachmentIsNotSent()
+    {
+        open();
+        fillValid();
+        const QString path = f->dir.filePath(QStringLiteral("brief.pdf"));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("%PDF-1.7\n");
+            QVERIFY(file.resize(qint64(200) * 1024 * 1024));
+        }
+        f->chooseNextFile(path);
+        QTest::mouseClick(form()->addFileButton(), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return snackbar() && snackbar()->kind() == kit::Snackbar::Kind::Error; }));
+        QCOMPARE(snackbar()->text(), QStringLiteral("This file is larger than the 10 MB limit: choose a smaller one."));
+        QVERIFY(waitUntil([&] { return !form()->busy(); }));
+        QCOMPARE(f->count("POST", "/support/requests/req-1/attachments"), 0);
+        QVERIFY(form()->attachmentTexts().isEmpty());
     }
 
     // While a send runs, an attachment cannot be deleted under it.

@@ -12,10 +12,14 @@
 #include "kit/pageparts/styled.h"
 #include "kit/theme/contrast.h"
 #include "kit/theme/theme.h"
+#include "kit/widgets/chip.h"
 #include "kit/widgets/icon_button.h"
 #include "platform/text/text.h"
 
+#include <QAccessible>
 #include <QHBoxLayout>
+#include <QMenu>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -385,6 +389,125 @@ private slots:
         QTest::keyClick(dialog.wordField(), Qt::Key_Return);
         QCOMPARE(accepted.count(), 1);
         QCOMPARE(rejected.count(), 0);
+    }
+
+    // A reader's "Press" is a click on every kind of the kit's buttons, the busy one included
+    // (its spinner's timer must not swallow the click's).
+    void readersPressClicksEveryButton_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("busy button") << 0;
+        QTest::newRow("filled button") << 1;
+        QTest::newRow("text button") << 2;
+        QTest::newRow("icon button") << 3;
+    }
+    void readersPressClicksEveryButton()
+    {
+        QFETCH(int, kind);
+        QWidget window;
+        QAbstractButton *button = nullptr;
+        switch (kind) {
+        case 0: {
+            auto *busy = new kit::BusyButton(&window);
+            busy->setLabel(QStringLiteral("Create an account"));
+            button = busy;
+            break;
+        }
+        case 1: button = kit::makeButton(kit::ButtonWeight::primary, &window); break;
+        case 2: button = kit::makeButton(kit::ButtonWeight::text, &window); break;
+        default: button = new kit::IconButton(kit::icons::add, QStringLiteral("Add"), &window); break;
+        }
+        if (button->text().isEmpty() && kind != 3)
+            button->setText(QStringLiteral("Go"));
+        new QVBoxLayout(&window);
+        window.layout()->addWidget(button);
+        QVERIFY(activate(window));
+        QSignalSpy clicks(button, &QAbstractButton::clicked);
+        QAccessibleInterface *node = QAccessible::queryAccessibleInterface(button);
+        QVERIFY(node && node->actionInterface());
+        node->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_COMPARE(clicks.count(), 1);
+        node->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_COMPARE(clicks.count(), 2);
+    }
+
+    // A chip no key reaches is read as its words, with no action; one that takes the focus
+    // stays a button a reader presses.
+    void chipsThatDoNothingArePlainText()
+    {
+        QWidget window;
+        auto *label = new kit::Chip(kit::Chip::Kind::action, QStringLiteral("Min RAM: 48 GB"), &window);
+        label->setFocusPolicy(Qt::NoFocus);
+        auto *action = new kit::Chip(kit::Chip::Kind::action, QStringLiteral("Add a keyword"), &window);
+        auto *column = new QVBoxLayout(&window);
+        column->addWidget(label);
+        column->addWidget(action);
+        QVERIFY(activate(window));
+        QSignalSpy labelClicks(label, &QAbstractButton::clicked);
+        QAccessibleInterface *text = QAccessible::queryAccessibleInterface(label);
+        QCOMPARE(text->role(), QAccessible::StaticText);
+        QCOMPARE(text->text(QAccessible::Name), QStringLiteral("Min RAM: 48 GB"));
+        QVERIFY(!text->actionInterface() || text->actionInterface()->actionNames().isEmpty());
+        QAccessibleInterface *button = QAccessible::queryAccessibleInterface(action);
+        QCOMPARE(button->role(), QAccessible::Button);
+        QVERIFY(button->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        QCOMPARE(labelClicks.count(), 0);
+    }
+
+    // A menu that a button opens starts on its first item: the first Return chooses it. So it
+    // goes for a tool button's own menu (opened with Space) and for one a button pops up.
+    void menusFromButtonsStartOnTheirFirstItem_data()
+    {
+        QTest::addColumn<bool>("ownMenu");
+        QTest::newRow("a tool button's menu") << true;
+        QTest::newRow("a menu a button pops up") << false;
+    }
+    void menusFromButtonsStartOnTheirFirstItem()
+    {
+        QFETCH(bool, ownMenu);
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        QAbstractButton *button = nullptr;
+        auto *menu = new QMenu(&window);
+        QAction *hidden = menu->addAction(QStringLiteral("Hidden"));
+        hidden->setVisible(false);
+        menu->addSeparator();
+        QAction *first = menu->addAction(QStringLiteral("Cover letter"));
+        menu->addAction(QStringLiteral("Application e-mail"));
+        if (ownMenu) {
+            auto *tool = kit::makeMenuButton(kit::icons::add);
+            tool->setText(QStringLiteral("Create a draft"));
+            tool->setMenu(menu);
+            button = tool;
+        } else {
+            auto *push = kit::makeButton(kit::ButtonWeight::secondary);
+            push->setText(QStringLiteral("More actions"));
+            connect(push, &QPushButton::clicked, menu, [menu, push] { menu->popup(push->mapToGlobal(QPoint(0, push->height()))); });
+            button = push;
+        }
+        column->addWidget(button);
+        QVERIFY(activate(window));
+        button->setFocus();
+        QSignalSpy chosen(menu, &QMenu::triggered);
+        QAction *current = nullptr;
+        // A tool button runs its menu in a loop of its own: the menu is answered from inside it.
+        auto *poll = new QTimer(&window);
+        connect(poll, &QTimer::timeout, menu, [&] {
+            if (!menu->isVisible())
+                return;
+            poll->stop();
+            current = menu->activeAction();
+            QTest::keyClick(menu, Qt::Key_Return);
+            // A Return that only highlighted leaves the menu open: close it so the button's loop ends.
+            if (menu->isVisible())
+                menu->close();
+        });
+        poll->start(10);
+        QTest::keyClick(button, Qt::Key_Space);
+        QTRY_VERIFY(!menu->isVisible());
+        QCOMPARE(current, first);
+        QCOMPARE(chosen.count(), 1);
+        QCOMPARE(chosen.at(0).at(0).value<QAction *>(), first);
     }
 
     // The busy button hands the focus back when its work ends, unless the user moved it.

@@ -388,6 +388,16 @@ private Q_SLOTS:
         QTest::newRow("today") << qint64(0) << "Due today" << "0 days before" << "J-0";
         QTest::newRow("fourteen") << qint64(14) << "14 days left" << "14 days before" << "J-14";
     }
+    // A deadline gone by: the badge and the line say it has passed, in either language.
+    void passedDeadline()
+    {
+        QCOMPARE(deadlineCountdown(kEn, -12), QStringLiteral("Passed"));
+        QCOMPARE(deadlineCountdown(kFr, -12), QStringLiteral("Dépassée"));
+        QCOMPARE(daysLeftText(kEn, -12), QStringLiteral("deadline passed"));
+        QCOMPARE(daysLeftText(kFr, -1), QStringLiteral("date limite dépassée"));
+        QCOMPARE(daysLeftText(kEn, 0), QStringLiteral("last day"));
+        QCOMPARE(daysLeftText(kFr, 2), QStringLiteral("2 jours restants"));
+    }
     void dayCounts()
     {
         QFETCH(qint64, days);

@@ -217,6 +217,91 @@ private slots:
         QCOMPARE(settle(kit::pickDate(&window, {})), std::optional<QDate>());
     }
 
+    // A chosen file is read only within the size limit (checked before reading, the limit
+    // named) and, for the kinds named by their extension, when it begins as that kind does.
+    void readFileOrThrow_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<qint64>("size"); // the file is made this long, the rest a hole; 0: the head alone
+        QTest::addColumn<QString>("refusal"); // empty: read whole
+        const QString mismatch = QStringLiteral("This file does not match its extension '.%1': it was not sent.");
+        const QString tooLarge = QStringLiteral("This file is larger than the 10 MB limit: choose a smaller one.");
+        const QByteArray program("\x7f" "ELF\x02\x01\x01\x00\x00\x00\x00\x00", 12);
+        QTest::newRow("a PDF") << "cv.pdf" << QByteArray("%PDF-1.7\n") << qint64(2000) << "";
+        QTest::newRow("a program renamed .pdf") << "cv.pdf" << program << qint64(2000) << mismatch.arg("pdf");
+        QTest::newRow("a program renamed .PDF") << "CV.PDF" << program << qint64(2000) << mismatch.arg("pdf");
+        QTest::newRow("a DOCX") << "cv.docx" << QByteArray("PK\x03\x04\x14\x00", 6) << qint64(2000) << "";
+        QTest::newRow("a PDF renamed .docx") << "cv.docx" << QByteArray("%PDF-1.7\n") << qint64(2000) << mismatch.arg("docx");
+        QTest::newRow("a text") << "cv.txt" << QByteArray("Skills: Python\r\n\tSQL\n") << qint64(0) << "";
+        QTest::newRow("a UTF-16 text") << "cv.txt" << QByteArray("\xff\xfeS\x00k\x00", 6) << qint64(0) << "";
+        QTest::newRow("a program renamed .txt") << "cv.txt" << program << qint64(2000) << mismatch.arg("txt");
+        QTest::newRow("a PNG") << "logo.png" << QByteArray("\x89PNG\r\n\x1a\n") << qint64(100) << "";
+        QTest::newRow("a JPG") << "logo.jpg" << QByteArray("\xff\xd8\xff\xe0") << qint64(100) << "";
+        QTest::newRow("text renamed .jpg") << "logo.jpg" << QByteArray("hello") << qint64(0) << mismatch.arg("jpg");
+        QTest::newRow("a kind not looked into") << "data.bin" << program << qint64(2000) << "";
+        QTest::newRow("exactly 10 MB") << "cv.pdf" << QByteArray("%PDF-1.7\n") << qint64(10 * 1024 * 1024) << "";
+        QTest::newRow("52 MB") << "cv.pdf" << QByteArray("%PDF-1.7\n") << qint64(52 * 1024 * 1024) << tooLarge;
+        QTest::newRow("a byte too many") << "cv.pdf" << QByteArray("%PDF-1.7\n") << qint64(10 * 1024 * 1024 + 1) << tooLarge;
+    }
+    void readFileOrThrow()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, head);
+        QFETCH(qint64, size);
+        QFETCH(QString, refusal);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(head);
+            if (size > 0)
+                QVERIFY(file.resize(size));
+            else
+                size = head.size();
+        }
+        QString thrown;
+        QByteArray read;
+        try {
+            read = kit::readFileOrThrow(path);
+        } catch (const QString &text) {
+            thrown = text;
+        }
+        QCOMPARE(thrown, refusal);
+        if (refusal.isEmpty()) {
+            QCOMPARE(read.size(), size);
+            QVERIFY(read.startsWith(head));
+        }
+    }
+
+    void readFileOrThrowNamesItsLimitAndAMissingFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("notes.txt"));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.resize(3 * 1024 * 1024));
+        }
+        text::Localization::instance().setLanguage(text::Language::French);
+        QString thrown;
+        try {
+            kit::readFileOrThrow(path, {.maxBytes = 2 * 1024 * 1024, .matchContent = false});
+        } catch (const QString &text) {
+            thrown = text;
+        }
+        text::Localization::instance().setLanguage(text::Language::English);
+        QCOMPARE(thrown, QStringLiteral("Ce fichier dépasse la taille maximale de 2 Mo : choisissez un fichier plus petit."));
+        thrown.clear();
+        try {
+            kit::readFileOrThrow(dir.filePath(QStringLiteral("gone.txt")));
+        } catch (const QString &text) {
+            thrown = text;
+        }
+        QVERIFY2(thrown.startsWith(QStringLiteral("The file could not be read: ")), qPrintable(thrown));
+    }
+
     void writeFileAtomically_data()
     {
         QTest::addColumn<QString>("relative"); // inside the temporary folder

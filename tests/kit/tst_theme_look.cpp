@@ -1,6 +1,7 @@
 // The theme's look where the style sheet leaves the drawing to the style: drop-down arrows,
 // menu buttons, check boxes, the tabs' focus ring and placeholders, measured in the pixels
 // real widgets draw offscreen, in both themes.
+#include "kit/widgets/chip.h"
 #include "kit/forms/form_parts.h"
 #include "kit/pageparts/icons.h"
 #include "kit/pageparts/rounded_frame.h"
@@ -136,6 +137,48 @@ private slots:
         const QColor drawn = over(field->palette().color(QPalette::Active, QPalette::PlaceholderText), base);
         const double ratio = kit::contrastRatio(drawn, base);
         QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1 on %2 is %3:1").arg(drawn.name(), base.name()).arg(ratio, 0, 'f', 2)));
+    }
+
+    // The borders of text fields, drop-downs and chips stand out at 3:1 from the surface they
+    // enclose and from the page around them, as a control's must.
+    void controlBordersStandOut_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<int>("control"); // 0 text field, 1 drop-down, 2 chip
+        for (bool dark : {false, true})
+            for (int control : {0, 1, 2})
+                QTest::addRow("%s %s", dark ? "dark" : "light", control == 0 ? "text field" : control == 1 ? "drop-down" : "chip")
+                    << dark << control;
+    }
+    void controlBordersStandOut()
+    {
+        QFETCH(bool, dark);
+        QFETCH(int, control);
+        kit::ThemeManager::instance().apply(dark);
+        Page page;
+        QWidget *field = nullptr;
+        if (control == 0)
+            field = new QLineEdit;
+        else if (control == 1)
+            field = new QComboBox;
+        else
+            field = new kit::Chip(kit::Chip::Kind::action, QStringLiteral("Remote"));
+        // The focus is elsewhere: a focused control shows its focus ring, not its resting border.
+        auto *elsewhere = new QPushButton(QStringLiteral("Elsewhere"));
+        page.column->addWidget(elsewhere);
+        page.column->addWidget(field);
+        page.column->addStretch();
+        page.frame.resize(260, 160);
+        QVERIFY(activate(page.frame));
+        elsewhere->setFocus();
+        QTRY_VERIFY(elsewhere->hasFocus());
+        const QImage image = grabOf(*field);
+        // The left edge at mid-height: the border's pixels, whatever its antialiasing.
+        const QRect edge(0, image.height() / 2 - 2, 3, 5);
+        for (const QColor &against : {kit::currentTheme().scheme.surface, kit::currentTheme().pageBackground()}) {
+            const double ratio = strongest(image, edge, against);
+            QVERIFY2(ratio >= 3.0, qPrintable(QStringLiteral("the border is %1:1 against %2").arg(ratio, 0, 'f', 2).arg(against.name())));
+        }
     }
 
     // A drop-down's arrow is a visible mark on the field's own surface: no button of its own.

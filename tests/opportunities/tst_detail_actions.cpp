@@ -304,7 +304,9 @@ private slots:
         const auto &items = f.search().opportunities();
         QCOMPARE(dialog.cellText(0, 1), QString::fromUtf8(items.at(0).at("title").as_string().c_str()));
         QCOMPARE(dialog.cellText(7, 1).split(QLatin1Char('\n')).size(), 3); // five lines, three shown
-        QVERIFY(dialog.cellText(6, 1).endsWith(QStringLiteral(".0")));
+        // Whole years, as the detail page says them: no "2.0".
+        QVERIFY(dialog.cellText(6, 1).endsWith(QStringLiteral(" years")));
+        QVERIFY(!dialog.cellText(6, 1).contains(QLatin1Char('.')));
         QVERIFY(dialog.maximumWidth() <= 1100 && dialog.maximumHeight() <= 700);
     }
 

@@ -243,18 +243,23 @@ private slots:
     {
         QTest::addColumn<std::optional<double>>("years");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("3") << std::optional<double>(3) << "3.0";
-        QTest::newRow("2.5") << std::optional<double>(2.5) << "2.5";
-        QTest::newRow("0") << std::optional<double>(0) << "0.0";
-        QTest::newRow("missing") << std::optional<double>() << "—";
+        QTest::addColumn<QString>("french");
+        // Whole years as the detail page writes them, not "3.0" or "0.0".
+        QTest::newRow("3") << std::optional<double>(3) << "3 years" << "3 ans";
+        QTest::newRow("2.5") << std::optional<double>(2.5) << "2.5 years" << "2,5 ans";
+        QTest::newRow("1") << std::optional<double>(1) << "1 year" << "1 an";
+        QTest::newRow("0") << std::optional<double>(0) << "0 years" << "0 an";
+        QTest::newRow("missing") << std::optional<double>() << "—" << "—";
     }
     void compareValues()
     {
         QFETCH(std::optional<double>, years);
         QFETCH(QString, shown);
+        QFETCH(QString, french);
         CompareItem item;
         item.experienceMinYears = years;
         QCOMPARE(CompareOpportunitiesDialog::columnValues(en, item).at(5), shown);
+        QCOMPARE(CompareOpportunitiesDialog::columnValues(fr, item).at(5), french);
     }
 
     // The education asked is named by its level, never its code.

@@ -94,7 +94,9 @@ private slots:
         QTest::newRow("days missing, date present") << QByteArray(R"({"deadline_on":"2026-03-12"})") << false
                                                     << QStringList{notSpecified, "Deadline not specified"} << QStringList{};
         QTest::newRow("days passed") << QByteArray(R"({"deadline_on":"2026-03-12","days_left":-3})") << false
-                                     << QStringList{notSpecified, "12/03/2026 · -3 days left"} << QStringList{};
+                                     << QStringList{notSpecified, "12/03/2026 · deadline passed"} << QStringList{};
+        QTest::newRow("fr days passed") << QByteArray(R"({"deadline_on":"2026-03-12","days_left":-12})") << true
+                                        << QStringList{"Non précisé", "12/03/2026 · date limite dépassée"} << QStringList{};
         QTest::newRow("fr last day") << QByteArray(R"({"deadline_on":"2026-03-12","days_left":0})") << true
                                      << QStringList{"Non précisé", "12/03/2026 · dernier jour"} << QStringList{};
         QTest::newRow("fr one day") << QByteArray(R"({"days_left":1})") << true

@@ -16,7 +16,9 @@
 #include "double_control.h"
 #include "orgs_fixture.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
@@ -283,6 +285,9 @@ private Q_SLOTS:
         QCOMPARE(unknown->currentIndex(), -1);
         auto *bea = memberRows[1]->findChild<QComboBox *>(QStringLiteral("memberRole"));
         QCOMPARE(bea->currentText(), QStringLiteral("Administrator"));
+        // A reader hears whose role it sets, and the role as its value.
+        QCOMPARE(QAccessible::queryAccessibleInterface(bea)->text(QAccessible::Name), QStringLiteral("Role of bea@example.org"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(bea)->text(QAccessible::Value), QStringLiteral("Administrator"));
         QTest::qWait(100);
         QCOMPARE(f->count("PATCH", QStringLiteral("/orgs/org-1/members/acc-bea")), 0);
 

@@ -203,6 +203,41 @@ private Q_SLOTS:
         QVERIFY(screen->chooseButton()->isEnabled());
     }
 
+    // "Up to 10 MB" holds: a larger file is refused with the limit before it is read, and a
+    // program renamed .pdf by its first bytes; neither reaches the engine.
+    void fileRefusedBeforeItIsSent_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("52 MB") << "cv.pdf" << QByteArray("%PDF-1.7\n") << qint64(52) * 1024 * 1024
+                               << "This file is larger than the 10 MB limit: choose a smaller one.";
+        QTest::newRow("a program renamed .pdf") << "cv.pdf" << QByteArray("MZ\x90\x00\x03\x00\x00\x00", 8) << qint64(4096)
+                                                << "This file does not match its extension '.pdf': it was not sent.";
+    }
+    void fileRefusedBeforeItIsSent()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, head);
+        QFETCH(qint64, size);
+        QFETCH(QString, message);
+        auto *screen = f->open();
+        QVERIFY(screen);
+        const QString path = f->writeFile(name, head);
+        {
+            QFile file(path);
+            QVERIFY(file.resize(size));
+        }
+        f->chooseNextFile(path);
+        screen->chooseButton()->click();
+        QVERIFY(waitUntil([&] { return f->snackbar() && f->snackbar()->kind() == kit::Snackbar::Kind::Error; }));
+        QCOMPARE(f->snackbar()->text(), message);
+        QCOMPARE(f->count("POST", QStringLiteral("/cv-imports")), 0);
+        QVERIFY(!screen->reviewList());
+        QVERIFY(waitUntil([&] { return !screen->busy() && screen->chooseButton()->isEnabled(); }));
+    }
+
     void groupsByTypeInOrderOfFirstItem_data()
     {
         QTest::addColumn<QByteArray>("items");
@@ -268,6 +303,48 @@ private Q_SLOTS:
         QCOMPARE(tile->row()->subtitle(), confidence);
         QCOMPARE(tile->mark()->icon().codepoint, kit::icons::radioButtonUnchecked.codepoint);
         QCOMPARE(tile->acceptButton()->toolTip(), french ? QStringLiteral("Accepter") : QStringLiteral("Accept"));
+    }
+
+    // Codes read as their labels in the active language, in the lines and in the edit dialog's
+    // field labels: never "fr · C2", "website" or "job_title".
+    void reviewSaysCodesInWords_data()
+    {
+        QTest::addColumn<bool>("french");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QStringList>("labels");
+        QTest::newRow("english") << false
+                                 << QStringList{"Data analyst · Acme · 2019-01", "French · C2", "Website · https://example.org/awa"}
+                                 << QStringList{"Job title", "Employer", "Start", "End"};
+        QTest::newRow("french") << true
+                                << QStringList{"Data analyst · Acme · 2019-01", "Français · C2", "Site web · https://example.org/awa"}
+                                << QStringList{"Intitulé du poste", "Employeur", "Début", "Fin"};
+    }
+    void reviewSaysCodesInWords()
+    {
+        QFETCH(bool, french);
+        QFETCH(QStringList, lines);
+        QFETCH(QStringList, labels);
+        if (french)
+            text::Localization::instance().setLanguage(text::Language::French);
+        auto *screen = f->open();
+        QVERIFY(screen && f->upload(screen, "Experience: Data analyst | Acme | 2019-01\nLanguages: fr C2\nLink: https://example.org/awa\n"));
+        const auto shown = [&] {
+            QStringList titles;
+            for (auto *tile : screen->reviewList()->tiles())
+                titles << tile->row()->title();
+            return titles;
+        };
+        QVERIFY(waitUntil([&] { return shown() == lines; }));
+        QStringList seen;
+        f->answerNextDialog([&](QDialog *d) {
+            auto *dialog = qobject_cast<CvImportItemEditDialog *>(d);
+            for (auto *field : dialog->fields())
+                seen << field->label()->text();
+            dialog->reject();
+        });
+        screen->reviewList()->tiles()[0]->editButton()->click();
+        QVERIFY(waitUntil([&] { return !seen.isEmpty(); }));
+        QCOMPARE(seen, labels);
     }
 
     void decisionsShowTheEnginesAnswer_data()
@@ -394,6 +471,35 @@ private Q_SLOTS:
         const auto &stored = f->server->data<enginedouble::ProfileDouble>().stored();
         QCOMPARE(int(stored.at("experiences").as_array().size()), accepted >= 1 ? 1 : 0);
         QCOMPARE(int(stored.at("links").as_array().size()), 0);
+    }
+
+    // "Add to profile" adds no skill twice: not one the profile holds, whatever its case or
+    // accents, nor one two items name. An item left with nothing new is rejected.
+    void addsNoSkillTwice()
+    {
+        auto &profile = f->server->data<enginedouble::ProfileDouble>();
+        profile.replaceList("skills", json::array{json::object{{"name", "Python"}, {"level", nullptr}, {"is_primary", true}},
+                                                  json::object{{"name", "Gestion de projet"}, {"level", nullptr}, {"is_primary", false}}});
+        auto *screen = f->open();
+        QVERIFY(screen && f->upload(screen, "Skills: python, SQL, gestion de projét\nSkills: sql, Excel\nSkills: PYTHON\n"));
+        for (auto *tile : screen->reviewList()->tiles()) {
+            tile->acceptButton()->click();
+            QVERIFY(waitUntil([&] { return tile->item().decision == QLatin1String("accepted"); }));
+        }
+        screen->applyButton()->click();
+        QVERIFY(waitUntil([&] { return f->location() == kit::locations::profile(); }));
+        QStringList names;
+        for (const auto &skill : profile.stored().at("skills").as_array())
+            names << QString::fromStdString(std::string(skill.at("name").as_string()));
+        QCOMPARE(names, (QStringList{"Python", "Gestion de projet", "SQL", "Excel"}));
+        // What each item was left with, as the engine was told before the apply.
+        const auto first = f->bodies("PUT", QStringLiteral("/cv-imports/imp-1/items/1"));
+        QCOMPARE(serialized(first.back()), QStringLiteral(R"({"decision":"accepted","payload":{"names":["SQL"]}})"));
+        const auto second = f->bodies("PUT", QStringLiteral("/cv-imports/imp-1/items/2"));
+        QCOMPARE(serialized(second.back()), QStringLiteral(R"({"decision":"accepted","payload":{"names":["Excel"]}})"));
+        const auto third = f->bodies("PUT", QStringLiteral("/cv-imports/imp-1/items/3"));
+        QCOMPARE(serialized(third.back()), QStringLiteral(R"({"decision":"rejected"})"));
+        QCOMPARE(f->snackbar()->text(), QStringLiteral("2 items added to the profile"));
     }
 
     void failuresKeepTheReview_data()

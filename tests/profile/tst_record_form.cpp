@@ -3,6 +3,9 @@
 // optional choice's "Not specified", and the date and month fields with their picker.
 #include "profile/record_form.h"
 
+#include "kit/a11y/accessibility.h"
+#include "profile/profile_catalogue.h"
+
 #include "kit/dialogs/pickers.h"
 #include "kit/widgets/icon_button.h"
 #include "kit/widgets/toggle_switch.h"
@@ -12,6 +15,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 using namespace tsy;
@@ -199,6 +204,99 @@ private Q_SLOTS:
         QTest::mouseClick(dialog.saveButton(), Qt::LeftButton);
         QVERIFY(!dialog.result());
         QCOMPARE(field->errorText(), QStringLiteral("Required"));
+    }
+
+    // Dates that cannot be: an end before its start, a start of an experience still to come.
+    // Save is refused with the message under the field, and the form shows that field.
+    void impossibleDatesBlockSave_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<QString>("wrongKey");
+        QTest::addColumn<QString>("message");
+        const QString future = QDate::currentDate().addMonths(3).toString(Qt::ISODate);
+        const QString early = QStringLiteral("The end cannot come before the start");
+        QTest::newRow("education ends before it starts") << "education" << "2014-09" << "2013-07" << "end_date" << early;
+        QTest::newRow("experience ends before it starts") << "experiences" << "2020-03-01" << "2019-12-31" << "end_date" << early;
+        QTest::newRow("experience starts in three months") << "experiences" << future << "" << "start_date"
+                                                           << "This date has not come yet";
+        QTest::newRow("certificate obtained in three months") << "certifications" << future << "" << "obtained_on"
+                                                              << "This date has not come yet";
+        QTest::newRow("a certificate expires before it is obtained") << "certifications" << "2020-03-01" << "2019-01-01"
+                                                                     << "expires_on" << early;
+        QTest::newRow("education that starts next year") << "education" << future.left(7) << "" << "" << "";
+        QTest::newRow("a sound education") << "education" << "2013-09" << "2014-07" << "" << "";
+        QTest::newRow("one month") << "education" << "2013-09" << "2013-09" << "" << "";
+        QTest::newRow("experience started today") << "experiences" << QDate::currentDate().toString(Qt::ISODate) << ""
+                                                  << "" << "";
+    }
+    void impossibleDatesBlockSave()
+    {
+        QFETCH(QString, section);
+        QFETCH(QString, start);
+        QFETCH(QString, end);
+        QFETCH(QString, wrongKey);
+        QFETCH(QString, message);
+        testing::ScreenFixture f;
+        QWidget *window = f.openWindow();
+        const ProfileListSection spec = section == QLatin1String("education")     ? educationSection()
+                                        : section == QLatin1String("experiences") ? experiencesSection()
+                                                                                  : certificationsSection();
+        const bool certificate = section == QLatin1String("certifications");
+        RecordValues initial;
+        for (const ProfileFieldSpec &field : spec.fields)
+            if (field.required && field.kind == FieldKind::text)
+                initial.set(field.key, QStringLiteral("Filled"));
+        initial.set(certificate ? QStringLiteral("obtained_on") : QStringLiteral("start_date"), start);
+        if (!end.isEmpty())
+            initial.set(certificate ? QStringLiteral("expires_on") : QStringLiteral("end_date"), end);
+        RecordFormDialog dialog(QStringLiteral("Record"), spec.fields, initial, window);
+        dialog.show();
+        auto *scroll = dialog.findChild<QScrollArea *>();
+        QVERIFY(scroll);
+        QTRY_VERIFY(scroll->viewport()->height() > 0);
+        // Scrolled to the end first, as after filling in the last fields.
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        QTest::mouseClick(dialog.saveButton(), Qt::LeftButton);
+        if (wrongKey.isEmpty()) {
+            QVERIFY(dialog.result());
+            return;
+        }
+        QVERIFY(!dialog.result());
+        QVERIFY(dialog.isVisible());
+        auto *field = qobject_cast<DateField *>(dialog.fieldWidget(wrongKey));
+        QVERIFY(field);
+        QCOMPARE(field->errorText(), message);
+        // The message stands beside its field, in sight, and the focus is on the field's button.
+        QTRY_VERIFY(field->editButton()->hasFocus());
+        const auto inSight = [&] {
+            const QRect shown(field->errorLabel()->mapTo(scroll->viewport(), QPoint(0, 0)), field->errorLabel()->size());
+            return field->errorLabel()->isVisible() && scroll->viewport()->rect().contains(shown);
+        };
+        QTRY_VERIFY(inSight());
+        QVERIFY(kit::a11y::isInvalid(field->editButton()));
+    }
+
+    // Each date's buttons say which date they change, in either language.
+    void dateButtonsNameTheirDate()
+    {
+        testing::ScreenFixture f;
+        QWidget *window = f.openWindow();
+        RecordValues initial;
+        initial.set(QStringLiteral("start_date"), QStringLiteral("2020-01-02"));
+        initial.set(QStringLiteral("end_date"), QStringLiteral("2021-01-02"));
+        RecordFormDialog dialog(QStringLiteral("Record"), experiencesSection().fields, initial, window);
+        dialog.show();
+        auto *start = qobject_cast<DateField *>(dialog.fieldWidget(QStringLiteral("start_date")));
+        auto *end = qobject_cast<DateField *>(dialog.fieldWidget(QStringLiteral("end_date")));
+        QCOMPARE(start->editButton()->accessibleName(), QStringLiteral("Edit 'Start'"));
+        QCOMPARE(start->deleteButton()->accessibleName(), QStringLiteral("Delete 'Start'"));
+        QCOMPARE(end->editButton()->accessibleName(), QStringLiteral("Edit 'End'"));
+        text::Localization::instance().setLanguage(text::Language::French);
+        RecordFormDialog french(QStringLiteral("Fiche"), experiencesSection().fields, initial, window);
+        auto *fin = qobject_cast<DateField *>(french.fieldWidget(QStringLiteral("end_date")));
+        QCOMPARE(fin->editButton()->accessibleName(), QStringLiteral("Modifier « Fin »"));
     }
 
     void cancelReturnsNothing()

@@ -65,8 +65,8 @@ def invite(r):
 
 
 def change_role(r):
-    # A drop-down is read by its choice (its row's address labels it): Chris is the one editor.
-    combo = r.tab_to("combo box", "Editor")
+    # A member's drop-down is named by the member whose role it sets.
+    combo = r.tab_to("combo box", "Role of chris@example.org")
     mark = r.request_mark()
     choose_in_combo(r, combo, "Administrator")
     r.received("PATCH", API + "/orgs/org-1/members/acc-chris", since=mark)

@@ -67,7 +67,7 @@ def accept_edit_reject(r):
     r.tab_to("push button", "Edit '%s'" % EDUCATION)
     r.keys.key("Return")
     r.see("heading", "Edit")
-    r.type_into("text", "field_of_study", "Applied economics")
+    r.type_into("text", "Field of study", "Applied economics")
     mark = r.request_mark()
     r.tab_to("push button", "Save")
     r.keys.key("Return")

@@ -57,7 +57,7 @@ def edit_general(r):
 def add_experience(r):
     open_form(r, "Add: Experience", "Experience", [("Job title *", "Analyst"), ("Employer *", "Acme")])
     # The start's Edit opens the date picker; Enter there takes the day it shows.
-    r.tab_to("push button", "Edit")
+    r.tab_to("push button", "Edit 'Start'")
     r.keys.key("Return")
     r.see(None, "Calendar")
     time.sleep(0.5)

@@ -55,9 +55,10 @@ def move_status(r):
         r.tab_to("push button", status)
         r.keys.key("Return")
         r.received("POST", re.compile("^/api/v1/applications/[^/]+/(status|transitions?|move)"), since=mark)
-        r.see("push button", re.compile("^" + status + "$"))
-        wait_for(lambda: r.bus.find("push button", status) is not None and
-                 (r.bus.find("push button", status).description or "") == "Current status", 10,
+        # The current status is words on the card, no button: nothing happens on a press.
+        r.see("label", re.compile("^" + status + "$"))
+        # The history says the status too: the card's is the one described as current.
+        wait_for(lambda: any((n.description or "") == "Current status" for n in r.bus.find_all("label", status)), 10,
                  "'%s' as the current status" % status, pump=r.bus.pump)
     r.tab_to("push button", "Submitted")
     r.keys.key("Return")

@@ -145,6 +145,12 @@ private slots:
         QCOMPARE(box->currentIndex(), -1);
         QCOMPARE(box->placeholderText(), QStringLiteral("Minimum relevance"));
         QCOMPARE(box->itemText(2), QStringLiteral("≥ 60"));
+        // "Any relevance" with no minimum set: the placeholder at once, not "Any relevance".
+        choose(box, 0);
+        QCOMPARE(box->currentIndex(), -1);
+        QCOMPARE(box->currentText(), QString());
+        choose(host.panel->flagBox(), 0); // "All flags"
+        QCOMPARE(host.panel->flagBox()->currentIndex(), -1);
         choose(box, 2);
         QVERIFY(waitUntil([&] { return f.resultReads(id) == 2 && f.searchState().minScore == 60; }));
         QCOMPARE(f.received("GET", QStringLiteral("/search/runs/") + id + QStringLiteral("/results")).last().query

@@ -301,7 +301,7 @@ private slots:
             int marked = 0;
             double arrow = 1;
             // Pixels that are neither the field nor its outline: the arrow, and any edge or bevel.
-            const QColor outline = kit::currentTheme().scheme.outlineVariant;
+            const QColor outline = kit::currentTheme().scheme.outline;
             for (int y = 0; y < image.height(); ++y)
                 for (int x = image.width() - 30; x < image.width(); ++x) {
                     const QColor pixel = image.pixelColor(x, y);

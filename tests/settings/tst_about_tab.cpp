@@ -390,7 +390,7 @@ private Q_SLOTS:
         QFETCH(QString, developer);
         QFETCH(QString, notice);
         f->container->overrideWithValue(publisherFactsProvider,
-                                        publisher::Facts{QStringLiteral("Brenlow Labs"), website, releases, developer, notice});
+                                        publisher::Facts{QStringLiteral("Brenlow Labs"), website, releases, developer, notice, QString()});
         open();
         const bool hasWebsite = !website.trimmed().isEmpty(), hasReleases = !releases.trimmed().isEmpty();
         QCOMPARE(tab()->websiteRow()->isVisibleTo(tab()), hasWebsite);
@@ -412,11 +412,22 @@ private Q_SLOTS:
     void thisBuildShowsNoPlaceholder()
     {
         const publisher::Facts facts = publisher::deployment();
-        for (const QString &value : {facts.websiteUrl, facts.releasesUrl, facts.leadDeveloper, facts.legalNotice}) {
+        for (const QString &value : {facts.websiteUrl, facts.releasesUrl, facts.leadDeveloper, facts.legalNotice, facts.legalNoticeFr}) {
             QVERIFY2(!value.contains(QLatin1String("example.com")), qPrintable(value));
             QVERIFY2(!value.contains(QLatin1String("to be set")), qPrintable(value));
         }
         QCOMPARE(facts.name, QStringLiteral("Brenlow Labs"));
+    }
+
+    // The rights statement is in the language of the interface, the build's own included.
+    void copyrightFollowsTheLanguage()
+    {
+        open();
+        QCOMPARE(tab()->copyrightRow()->text(), QStringLiteral("© 2026 Brenlow Labs. All rights reserved."));
+        text::Localization::instance().setLanguage(text::Language::French);
+        QCOMPARE(tab()->copyrightRow()->text(), QStringLiteral("© 2026 Brenlow Labs. Tous droits réservés."));
+        text::Localization::instance().setLanguage(text::Language::English);
+        QCOMPARE(tab()->copyrightRow()->text(), QStringLiteral("© 2026 Brenlow Labs. All rights reserved."));
     }
 
     void links()
@@ -425,7 +436,7 @@ private Q_SLOTS:
         kit::registerComponentLicences();
         const publisher::Facts facts{QStringLiteral("Brenlow Labs"), QStringLiteral("https://brenlow.test/tessaryn"),
                                      QStringLiteral("https://brenlow.test/releases"), QStringLiteral("Ada Okafor"),
-                                     QStringLiteral("© 2026 Brenlow Labs.")};
+                                     QStringLiteral("© 2026 Brenlow Labs."), QString()};
         f->container->overrideWithValue(publisherFactsProvider, facts);
         open();
         QTest::mouseClick(tab()->websiteButton(), Qt::LeftButton);

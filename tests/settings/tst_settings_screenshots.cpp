@@ -96,6 +96,57 @@ private Q_SLOTS:
         QVERIFY(!savePicture(f.window, QString::fromLatin1(QTest::currentDataTag())).isEmpty());
     }
 
+    // At the usual window size the row is laid out at its real width on the first paint, also
+    // when the window opens narrower and then reaches 1280 x 800 (the row was first laid out
+    // with the narrow padding): every tab wide enough for its label and its padding, and a
+    // click on a tab's middle chooses that tab.
+    void tabRowWholeOnTheFirstPaint_data()
+    {
+        QTest::addColumn<bool>("french");
+        QTest::addColumn<int>("openedAt");
+        QTest::newRow("english") << false << 1280;
+        QTest::newRow("french") << true << 1280;
+        QTest::newRow("english, window grown") << false << 900;
+        QTest::newRow("french, window grown") << true << 900;
+    }
+    void tabRowWholeOnTheFirstPaint()
+    {
+        QFETCH(bool, french);
+        QFETCH(int, openedAt);
+        SettingsFixture f;
+        f.signIn();
+        if (french)
+            text::Localization::instance().setLanguage(text::Language::French);
+        QVERIFY(f.show(kit::locations::settings(0), openedAt));
+        auto *screen = f.page<SettingsScreen>();
+        QVERIFY(screen);
+        QTabBar *tabs = screen->tabBar();
+        QVERIFY(waitUntil([&] { return tabs->isVisible() && tabs->width() > 0; }));
+        f.window->resize(1280, 800);
+        QFont font = tabs->font();
+        font.setWeight(QFont::DemiBold);
+        const QFontMetrics metrics(font);
+        QString clipped;
+        const auto whole = [&] {
+            for (int i = 0; i < tabs->count(); ++i) {
+                // What the tab draws: "&&" is one "&".
+                const QString label = QString(tabs->tabText(i)).replace(QStringLiteral("&&"), QStringLiteral("&"));
+                const int needed = metrics.horizontalAdvance(label) + 2 * 18 + (tabs->tabIcon(i).isNull() ? 0 : 18);
+                if (tabs->tabRect(i).width() < needed) {
+                    clipped = QStringLiteral("%1: %2 < %3").arg(label).arg(tabs->tabRect(i).width()).arg(needed);
+                    return false;
+                }
+            }
+            // The frame has settled at the new width: its whole sidebar stands beside the page.
+            return screen->width() + 200 < f.window->width();
+        };
+        QVERIFY2(waitUntil(whole), qPrintable(clipped));
+        for (int i = tabs->count() - 1; i >= 0; --i) {
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(i).center());
+            QTRY_COMPARE(tabs->currentIndex(), i);
+        }
+    }
+
     // At the window's smallest size in French the tab row holds every tab whole, with a
     // narrower padding and no arrows; a row that must scroll (a larger text scale) does so with
     // arrows on the page's background, and each tab chosen stands whole in sight beside them.

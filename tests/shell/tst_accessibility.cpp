@@ -884,7 +884,7 @@ private Q_SLOTS:
         QVERIFY(tabTo(QStringLiteral("Edit 'Analyst · Acme · 2020-03'")));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QVERIFY(waitUntil([] { return QApplication::activeModalWidget() != nullptr; }));
-        QTRY_COMPARE_WITH_TIMEOUT(focusName(), QStringLiteral("job_title"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(focusName(), QStringLiteral("Job title"), 5000);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QVERIFY(waitUntil([] { return QApplication::activeModalWidget() == nullptr; }));
         QTRY_COMPARE_WITH_TIMEOUT(focusName(), QStringLiteral("Edit 'Analyst · Acme · 2020-03'"), 5000);

@@ -12,6 +12,7 @@
 #include "tracking/drafts_api.h"
 
 #include <QMenu>
+#include <QTimer>
 #include <QPlainTextEdit>
 #include <QToolButton>
 #include <QApplication>
@@ -157,6 +158,36 @@ private Q_SLOTS:
         f.editor()->closeButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(!f.editor(), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(f.count("GET", kGenerated), 3, 10000);
+    }
+
+    // "Create a draft" opens its menu on the first type: the first Return creates it, where it
+    // once only highlighted it.
+    void createMenuStartsOnTheFirstType()
+    {
+        DraftsFixture f;
+        QVERIFY(f.showSheet(QStringLiteral("saved-1")));
+        f.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.window));
+        auto *card = f.draftsCard();
+        QTRY_COMPARE_WITH_TIMEOUT(f.count("GET", kGenerated), 1, 10000);
+        QMenu *menu = card->createMenu();
+        QAction *current = nullptr;
+        // The tool button runs its menu in a loop of its own: it is looked at from inside.
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, menu, [&] {
+            if (!menu->isVisible())
+                return;
+            poll.stop();
+            current = menu->activeAction();
+            QTest::keyClick(menu, Qt::Key_Escape);
+        });
+        poll.start(10);
+        card->createButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(card->createButton(), Qt::Key_Space);
+        QTRY_VERIFY(!poll.isActive());
+        QVERIFY(current);
+        QCOMPARE(current, menu->actions().first());
+        QCOMPARE(current->data().toString(), QStringLiteral("cover_letter"));
     }
 
     // Escape closes the editor and gives the focus back to what opened it, across the list's

@@ -18,13 +18,18 @@
 #include "tracking/history_card.h"
 #include "tracking/notes_card.h"
 #include "tracking/recruiter_contact_card.h"
+#include "tracking/text_prompt_dialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QToolButton>
 #include <QtTest>
 
@@ -258,6 +263,35 @@ private Q_SLOTS:
         QCOMPARE(f.count("POST", kSaved + QStringLiteral("/documents")), 0);
         if (atTheFileDialog)
             QVERIFY(f.dialogs.answered().isEmpty());
+    }
+
+    // The label prompt shows the label it proposes whole on its first line, readable, not cut
+    // by a field measured before the style sheet gave it its padding.
+    void labelPromptShowsItsFirstLineWhole()
+    {
+        TrackingFixture f;
+        auto *view = f.showSheet(kSheet);
+        QVERIFY(view);
+        const QString path = f.dir.filePath(QStringLiteral("relevé de notes.txt"));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("Relevé\n");
+        }
+        f.chooseNextFile(path);
+        QPointer<tracking::TextPromptDialog> prompt;
+        f.answerNextDialog([&prompt](QDialog *dialog) { prompt = qobject_cast<tracking::TextPromptDialog *>(dialog); });
+        view->documentsCard()->attachButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(prompt && prompt->isVisible(), 10000);
+        QPlainTextEdit *field = prompt->field();
+        QCOMPARE(field->toPlainText(), QStringLiteral("relevé de notes"));
+        const auto firstLineWhole = [field] {
+            const QRect line = field->cursorRect(QTextCursor(field->document()->firstBlock()));
+            return line.height() > 0 && line.top() >= 0 && line.bottom() < field->viewport()->height();
+        };
+        QTRY_VERIFY(firstLineWhole());
+        prompt->reject();
+        QTRY_COMPARE_WITH_TIMEOUT(f.dialogs.pending(), 0, 10000);
     }
 
     void attachUnreadableFileIsReported()

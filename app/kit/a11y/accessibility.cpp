@@ -1,14 +1,18 @@
 #include "kit/a11y/accessibility.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QAbstractItemView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -76,6 +80,7 @@ QAccessible::Role roleOf(Kind kind)
     case Kind::group: return QAccessible::Grouping;
     case Kind::listItem: return QAccessible::ListItem;
     case Kind::secret: return QAccessible::EditableText;
+    case Kind::text: return QAccessible::StaticText;
     }
     return QAccessible::Client;
 }
@@ -155,6 +160,12 @@ public:
             s.editable = true;
             s.selectableText = false;
             break;
+        case Kind::text:
+            s.focusable = false;
+            s.checkable = false;
+            s.checked = false;
+            s.pressed = false;
+            break;
         default:
             break;
         }
@@ -183,6 +194,8 @@ public:
 
     void doAction(const QString &action) override
     {
+        if (kind_ == Kind::text)
+            return;
         if (action == QAccessibleActionInterface::pressAction() || action == QAccessibleActionInterface::toggleAction()) {
             if (const auto *press = pressActionOf(widget()))
                 press->run();
@@ -197,10 +210,75 @@ private:
     Kind kind_;
 };
 
+constexpr const char *kChoiceProperty = "tsyA11yChoice";
+
+// A drop-down as Qt offers it (its list as its one child, Press opens it), but named by what it
+// sets, its shown choice as its value.
+class ChoiceAccessible : public QAccessibleWidget {
+public:
+    explicit ChoiceAccessible(QComboBox *box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
+
+    QComboBox *box() const { return static_cast<QComboBox *>(widget()); }
+
+    QString text(QAccessible::Text t) const override
+    {
+        switch (t) {
+        case QAccessible::Name:
+            return box()->accessibleName().isEmpty() ? box()->currentText() : box()->accessibleName();
+        case QAccessible::Value:
+            return box()->isEditable() ? box()->lineEdit()->text() : box()->currentText();
+        case QAccessible::Description:
+            return box()->accessibleDescription();
+        default:
+            return QAccessibleWidget::text(t);
+        }
+    }
+
+    int childCount() const override { return box()->view() ? 1 : 0; }
+    QAccessibleInterface *child(int index) const override
+    {
+        return index == 0 && box()->view() ? QAccessible::queryAccessibleInterface(box()->view()) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        return child && box()->view() && child->object() == box()->view() ? 0 : -1;
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.expandable = true;
+        s.hasPopup = true;
+        const bool open = box()->view() && box()->view()->isVisible();
+        s.expanded = open;
+        s.collapsed = !open;
+        return s;
+    }
+
+    QStringList actionNames() const override
+    {
+        return QStringList{QAccessibleActionInterface::showMenuAction(), QAccessibleActionInterface::pressAction()}
+               + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString &action) override
+    {
+        if (action == QAccessibleActionInterface::showMenuAction() || action == QAccessibleActionInterface::pressAction()) {
+            if (box()->view() && box()->view()->isVisible())
+                box()->hidePopup();
+            else
+                box()->showPopup();
+            return;
+        }
+        QAccessibleWidget::doAction(action);
+    }
+};
+
 QAccessibleInterface *kindFactory(const QString &, QObject *object)
 {
     if (!object || !object->isWidgetType())
         return nullptr;
+    if (auto *box = qobject_cast<QComboBox *>(object); box && box->property(kChoiceProperty).toBool())
+        return new ChoiceAccessible(box);
     const auto kind = kindOf(object);
     if (!kind)
         return nullptr;
@@ -308,6 +386,30 @@ protected:
     }
 };
 
+// A menu a button opens starts on its first item, so the first Return chooses it and a reader
+// names it at once; left with no current item, the first key only highlights one.
+class MenusStartOnTheirFirstItem : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Show)
+            return false;
+        auto *menu = qobject_cast<QMenu *>(watched);
+        if (!menu || menu->activeAction() || !qobject_cast<QAbstractButton *>(QApplication::focusWidget()))
+            return false;
+        for (QAction *action : menu->actions()) {
+            if (action->isVisible() && action->isEnabled() && !action->isSeparator()) {
+                menu->setActiveAction(action);
+                break;
+            }
+        }
+        return false;
+    }
+};
+
 constexpr const char *kSkipOnArrivalProperty = "tsySkipOnArrival";
 
 bool skippedOnArrival(const QWidget *w) { return w->property(kSkipOnArrivalProperty).toBool(); }
@@ -331,6 +433,7 @@ void install()
     QAccessible::installFactory(&scrollAreaFactory);
     QAccessible::installFactory(&kindFactory);
     qApp->installEventFilter(new EnterOnButtons(qApp));
+    qApp->installEventFilter(new MenusStartOnTheirFirstItem(qApp));
 }
 
 void setKind(QWidget *widget, Kind kind)
@@ -348,6 +451,17 @@ void setKind(QWidget *widget, Kind kind)
 }
 
 bool hasKind(const QWidget *widget, Kind kind) { return widget && kindOf(widget) == kind; }
+
+void nameChoiceBox(QComboBox *box, const QString &name)
+{
+    install();
+    box->setAccessibleName(name);
+    if (box->property(kChoiceProperty).toBool())
+        return;
+    box->setProperty(kChoiceProperty, true);
+    if (QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(box); iface && !dynamic_cast<ChoiceAccessible *>(iface))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
+}
 
 void setPressAction(QWidget *widget, std::function<void()> press)
 {

@@ -12,6 +12,7 @@
 #include <initializer_list>
 
 class QAction;
+class QComboBox;
 class QLineEdit;
 class QWidget;
 
@@ -32,6 +33,7 @@ enum class Kind {
     group,          // a box read as one named group (a warning panel)
     listItem,       // one row of a list, selectable
     secret,         // a password input: no text, caret or change ever leaves it
+    text,           // a control that only shows words (a chip no key reaches): plain text, no action
 };
 
 // Installs the roles, the Enter key on buttons and the focus rules into the
@@ -43,6 +45,11 @@ void install();
 void setKind(QWidget *widget, Kind kind);
 // The part given with setKind, if any.
 bool hasKind(const QWidget *widget, Kind kind);
+
+// A drop-down named by what it sets ("Role of ada@example.org", the task it routes): readers
+// get `name` as its name and the shown choice as its value. Qt's own drop-down on Linux gives
+// the shown choice as the name, so a row of them all read "Automatic" or "Owner".
+void nameChoiceBox(QComboBox *box, const QString &name);
 
 // What a press (from a reader's action or Enter) does on a clickable frame.
 void setPressAction(QWidget *widget, std::function<void()> press);

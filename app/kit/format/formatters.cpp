@@ -135,11 +135,24 @@ QString formatByteSize(const text::AppLocalizations &l, std::int64_t bytes)
 
 QString deadlineCountdown(const text::AppLocalizations &l, std::int64_t days)
 {
+    if (days < 0)
+        return l.pick("Dépassée", "Passed");
     if (l.isFrench())
         return QStringLiteral("J-") + QString::number(days);
     if (days == 0)
         return QStringLiteral("Due today");
     return QString::number(days) + (days == 1 ? QStringLiteral(" day left") : QStringLiteral(" days left"));
+}
+
+QString daysLeftText(const text::AppLocalizations &l, std::int64_t days)
+{
+    if (days < 0)
+        return l.pick("date limite dépassée", "deadline passed");
+    if (days == 0)
+        return l.pick("dernier jour", "last day");
+    if (days == 1)
+        return l.pick("1 jour restant", "1 day left");
+    return l.pick(QStringLiteral("%1 jours restants"), QStringLiteral("%1 days left")).arg(days);
 }
 
 QString reminderOffsetText(const text::AppLocalizations &l, std::int64_t days)

@@ -38,8 +38,11 @@ QString formatNumber(const text::AppLocalizations &l, double value);
 QString formatByteSize(const text::AppLocalizations &l, std::int64_t bytes);
 
 // The days left before a deadline, as a badge reads it: "J-7" in French, "7 days left"
-// ("1 day left", "Due today" for 0) in English.
+// ("1 day left", "Due today" for 0) in English; a deadline gone by reads "Dépassée" / "Passed".
 QString deadlineCountdown(const text::AppLocalizations &l, std::int64_t days);
+// The days left before a deadline, as a line says it: "5 days left", "1 day left", "last day",
+// and "deadline passed" once it has gone by. Every text of days left is this one.
+QString daysLeftText(const text::AppLocalizations &l, std::int64_t days);
 // A reminder's offset before a deadline: "J-7" in French, "7 days before" in English.
 QString reminderOffsetText(const text::AppLocalizations &l, std::int64_t days);
 // A number of years: "1 an", "3 ans" / "1 year", "3 years".

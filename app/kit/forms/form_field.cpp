@@ -10,9 +10,12 @@
 #include <QAction>
 #include <QEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QStyle>
 #include <QTextBlock>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWidgetAction>
@@ -110,7 +113,12 @@ void FieldFrame::setHint(std::function<QString()> hint)
 
 bool FieldFrame::validate()
 {
-    const auto error = validator_ ? validator_(currentText()) : std::nullopt;
+    const QString current = currentText();
+    std::optional<QString> error;
+    if (required_)
+        error = rules::required(current);
+    if (!error && validator_)
+        error = validator_(current);
     showError(error.value_or(QString()));
     return !error.has_value();
 }
@@ -125,7 +133,9 @@ void FieldFrame::showError(const QString &error)
     input_->setProperty("tsyError", !error.isEmpty());
     input_->style()->unpolish(input_);
     input_->style()->polish(input_);
-    a11y::setFieldError(input_, error, hint_ ? hint_() : QString());
+    // An input that hands its focus on (a date's edit button) lets what takes it carry the error.
+    QWidget *carrier = input_->focusProxy() ? input_->focusProxy() : input_;
+    a11y::setFieldError(carrier, error, hint_ ? hint_() : QString());
 }
 
 QString FieldFrame::errorText() const { return error_->isHidden() ? QString() : error_->text(); }
@@ -279,6 +289,16 @@ bool validateAll(const std::vector<FieldFrame *> &fields)
         if (input->hasFocus())
             input->clearFocus();
         input->setFocus(Qt::OtherFocusReason);
+        // A long form scrolls to the field, once its error line has its place in the layout.
+        for (QWidget *above = firstInvalid->parentWidget(); above; above = above->parentWidget()) {
+            if (auto *area = qobject_cast<QScrollArea *>(above)) {
+                QTimer::singleShot(0, area, [area, field = QPointer<FieldFrame>(firstInvalid)] {
+                    if (field)
+                        area->ensureWidgetVisible(field, 0, 0);
+                });
+                break;
+            }
+        }
     }
     return !firstInvalid;
 }

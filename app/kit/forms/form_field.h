@@ -53,6 +53,10 @@ public:
     FieldFrame(std::function<QString()> label, QWidget *input, QWidget *parent = nullptr);
 
     void setValidator(Validator validator) { validator_ = std::move(validator); }
+    // A field that must not be left empty: validate() (so a form's Save) says "Required" under
+    // it while its text is blank, before asking the validator.
+    void setRequired(bool required) { required_ = required; }
+    bool isRequired() const { return required_; }
     // A standing hint readers give after the field's name (and after its error).
     void setHint(std::function<QString()> hint);
     // Shows the validator's error (or clears it); true when the text is acceptable.
@@ -78,6 +82,7 @@ private:
     QLabel *label_;
     QLabel *error_;
     Validator validator_;
+    bool required_ = false;
 };
 
 // A one-line text field with a leading icon glyph.
@@ -143,7 +148,8 @@ private:
 };
 
 // Validates every field (all of them, so each shows its error); true when all pass.
-// Otherwise the focus goes to the first invalid field, whose error readers then give.
+// Otherwise the focus goes to the first invalid field, whose error readers then give, and a
+// scroll area around it shows it with its error.
 bool validateAll(const std::vector<FieldFrame *> &fields);
 
 } // namespace tsy::kit

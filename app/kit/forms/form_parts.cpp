@@ -155,7 +155,10 @@ void BusyButton::timerEvent(QTimerEvent *event)
     if (event->timerId() == timer_) {
         angle_ = (angle_ + 30) % 360;
         update();
+        return;
     }
+    // The button's own timers: a reader's press is an animated click, ended by one of them.
+    QPushButton::timerEvent(event);
 }
 
 void BusyButton::paintEvent(QPaintEvent *event)

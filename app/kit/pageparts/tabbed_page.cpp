@@ -8,6 +8,8 @@
 #include "kit/theme/theme.h"
 #include "platform/text/text.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QPainter>
@@ -123,6 +125,11 @@ void TabbedPage::fitTabs()
     bar_->setProperty("tsyCompact", compact);
     bar_->style()->unpolish(bar_);
     bar_->style()->polish(bar_);
+    // Polishing alone leaves the bar's tabs at the sizes measured with the other padding: they
+    // would paint clipped, and clicks would land by the old places, until the next change of
+    // tab. A change of style makes the bar measure and place its tabs again.
+    QEvent restyled(QEvent::StyleChange);
+    QCoreApplication::sendEvent(bar_, &restyled);
     bar_->updateGeometry();
 }
 

@@ -245,7 +245,8 @@ ColorScheme ColorScheme::light()
     c.surface = QColor("#FFFFFF");
     c.onSurface = QColor("#0B1F4D");
     c.onSurfaceVariant = QColor("#4A5468");
-    c.outline = QColor("#8A94A8");
+    // Controls' borders: at least 3:1 against every surface they stand on (white to #E8EDF4).
+    c.outline = QColor("#7D879A");
     c.outlineVariant = QColor("#DCE2EB");
     c.surfaceContainerLowest = QColor("#FFFFFF");
     c.surfaceContainerLow = QColor("#F6F8FB");
@@ -345,14 +346,15 @@ QString styleSheetFor(const Theme &theme)
     s += QStringLiteral("#itemListView, #itemListView > QWidget#qt_scrollarea_viewport { background: transparent; }\n");
     s += QStringLiteral("QToolTip { background: %1; color: %2; border: none; border-radius: 6px; padding: 6px 8px; }\n")
              .arg(hex(c.inverseSurface), hex(c.onInverseSurface));
-    // Text fields: outlined, filled with the surface. Their text takes the palette's colour
+    // Text fields: outlined, filled with the surface, the outline at 3:1 as a control's must be
+    // (the faint outlineVariant is for cards and dividers). Their text takes the palette's colour
     // (drop-downs have a palette of their own): a colour set here would also give the
     // placeholder, at half its strength, too faint to read.
     s += QStringLiteral("QLineEdit, QTextEdit, QPlainTextEdit, QSpinBox, QDoubleSpinBox, QComboBox, QDateEdit, QDateTimeEdit {"
                         " background: %1; border: 1px solid %2; border-radius: 10px; padding: 9px 11px;"
                         " selection-background-color: %3; selection-color: %4; }\n"
                         )
-             .arg(hex(c.surface), hex(c.outlineVariant), hex(c.primary), hex(c.onPrimary));
+             .arg(hex(c.surface), hex(c.outline), hex(c.primary), hex(c.onPrimary));
     // A drop-down's arrow stands on the field itself, with no button or bevel of its own.
     s += QStringLiteral("QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right; width: 20px;"
                         " border: none; background: transparent; }\n"
@@ -374,7 +376,7 @@ QString styleSheetFor(const Theme &theme)
              .arg(hex(c.surface), hex(c.outlineVariant));
     s += QStringLiteral("QFrame[tsyVariant=\"chip\"], QPushButton[tsyVariant=\"chip\"] { background: %1; color: %2;"
                         " border: 1px solid %3; border-radius: 999px; padding: 4px 12px; min-height: 0; min-width: 0; }\n")
-             .arg(hex(c.surface), hex(c.onSurfaceVariant), hex(c.outlineVariant));
+             .arg(hex(c.surface), hex(c.onSurfaceVariant), hex(c.outline));
     s += QStringLiteral("QFrame[frameShape=\"4\"], QFrame[frameShape=\"5\"] { color: %1; background: %1; border: none;"
                         " max-height: 1px; min-height: 1px; }\n")
              .arg(hex(c.outlineVariant));

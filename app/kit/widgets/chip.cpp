@@ -1,5 +1,7 @@
 #include "kit/widgets/chip.h"
 
+#include "kit/a11y/accessibility.h"
+
 #include "kit/widgets/pill.h"
 #include "platform/text/text.h"
 
@@ -25,7 +27,7 @@ PillLook chipLook(const Chip &chip)
         look.foreground = c.onSecondaryContainer;
     } else {
         look.background = c.surface;
-        look.border = c.outlineVariant;
+        look.border = c.outline; // a control's border: 3:1 against the surface
         look.foreground = c.onSurfaceVariant;
     }
     const bool pressable = chip.pressable();
@@ -151,6 +153,15 @@ void Chip::placeRemoveButton()
 }
 
 bool Chip::pressable() const { return kind_ != Kind::removable && focusPolicy() != Qt::NoFocus; }
+
+bool Chip::event(QEvent *event)
+{
+    // Decided when first shown, after its owner chose its focus: a chip that is no press
+    // target is read as the words it shows, not as a button that does nothing.
+    if (event->type() == QEvent::Polish && kind_ != Kind::removable && !pressable())
+        a11y::setKind(this, a11y::Kind::text);
+    return QAbstractButton::event(event);
+}
 
 // A chip no key reaches shows something and is no press target either: a press goes to what
 // holds it (the card that opens), and the pointer does not promise an action.

@@ -41,6 +41,7 @@ Q_SIGNALS:
     void removeRequested();
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool hitButton(const QPoint &pos) const override;
