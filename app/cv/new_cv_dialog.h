@@ -2,6 +2,8 @@
 // profile. Its values live in the dialog; askNewCv gives them when the user continues.
 #pragma once
 
+#include "kit/dialogs/dialog_frame.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -26,7 +28,7 @@ struct NewCvChoice {
     QString source; // "blank" or "profile"
 };
 
-class NewCvDialog : public QDialog {
+class NewCvDialog : public kit::Dialog {
     Q_OBJECT
 public:
     explicit NewCvDialog(QWidget *parent = nullptr);

@@ -23,7 +23,7 @@ constexpr int kEditorWidth = 480;
 }
 
 CvImportItemEditDialog::CvImportItemEditDialog(CvImportPayload payload, QWidget *parent)
-    : QDialog(parent), payload_(std::move(payload)), shown_(cvImportEditFields(payload_))
+    : kit::Dialog(parent), payload_(std::move(payload)), shown_(cvImportEditFields(payload_))
 {
     setObjectName(QStringLiteral("cvImportItemEditDialog"));
     using namespace kit::layout;

@@ -193,7 +193,8 @@ void CvImportScreen::uploadCvImport()
                      else
                          kit::setButtonIcon(choose_, kit::icons::uploadFile);
                  },
-             .always = [this] { kit::takeBackActivation(this); }},
+             .always = [this] { kit::takeBackActivation(this); },
+             .length = kit::ActionLength::lengthy},
             [this, self, c, file = *path, keepFile, useAi]() -> QCoro::Task<> {
                 QFile source(file);
                 if (!source.open(QIODevice::ReadOnly))

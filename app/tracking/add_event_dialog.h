@@ -3,6 +3,8 @@
 // the dialog open while the title is blank.
 #pragma once
 
+#include "kit/dialogs/dialog_frame.h"
+
 #include "tracking/tracking_api.h"
 
 #include <QDateTime>
@@ -21,7 +23,7 @@ class TextField;
 
 namespace tsy::tracking {
 
-class AddEventDialog : public QDialog {
+class AddEventDialog : public kit::Dialog {
     Q_OBJECT
 public:
     explicit AddEventDialog(QWidget *parent = nullptr);

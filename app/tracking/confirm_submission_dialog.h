@@ -3,6 +3,8 @@
 // is made with the dialog and goes with it.
 #pragma once
 
+#include "kit/dialogs/dialog_frame.h"
+
 #include <QDialog>
 
 #include <qcoro/qcorotask.h>
@@ -15,7 +17,7 @@ class QPushButton;
 
 namespace tsy::tracking {
 
-class ConfirmSubmissionDialog : public QDialog {
+class ConfirmSubmissionDialog : public kit::Dialog {
     Q_OBJECT
 public:
     explicit ConfirmSubmissionDialog(QWidget *parent);

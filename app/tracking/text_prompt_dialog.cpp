@@ -20,7 +20,7 @@ constexpr int kPromptWidth = 420;
 constexpr int kMaxLines = 5;
 } // namespace
 
-TextPromptDialog::TextPromptDialog(const QString &title, const QString &initialText, QWidget *parent) : QDialog(parent)
+TextPromptDialog::TextPromptDialog(const QString &title, const QString &initialText, QWidget *parent) : kit::Dialog(parent)
 {
     setObjectName(QStringLiteral("TextPromptDialog"));
     setModal(true);

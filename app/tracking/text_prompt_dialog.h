@@ -4,6 +4,8 @@
 // the dialog.
 #pragma once
 
+#include "kit/dialogs/dialog_frame.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -16,7 +18,7 @@ class QPushButton;
 
 namespace tsy::tracking {
 
-class TextPromptDialog : public QDialog {
+class TextPromptDialog : public kit::Dialog {
     Q_OBJECT
 public:
     TextPromptDialog(const QString &title, const QString &initialText, QWidget *parent);

@@ -19,7 +19,7 @@
 namespace tsy::workspaces {
 
 NewWorkspaceDialog::NewWorkspaceDialog(std::vector<WorkspaceTemplate> templates, QWidget *parent)
-    : QDialog(parent), templates_(std::move(templates))
+    : kit::Dialog(parent), templates_(std::move(templates))
 {
     using namespace kit::layout;
     setObjectName(QStringLiteral("NewWorkspaceDialog"));
@@ -85,7 +85,7 @@ std::optional<QString> NewWorkspaceDialog::templateCode() const { return chosen_
 
 ShareWorkspaceDialog::ShareWorkspaceDialog(const std::vector<organisations::Organisation> &organisations,
                                            std::optional<QString> current, QWidget *parent)
-    : QDialog(parent)
+    : kit::Dialog(parent)
 {
     using namespace kit::layout;
     setObjectName(QStringLiteral("ShareWorkspaceDialog"));

@@ -3,6 +3,8 @@
 // user cancelled; the dialog and the text it held are gone by then.
 #pragma once
 
+#include "kit/dialogs/dialog_frame.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -27,7 +29,7 @@ struct TextEntryOptions {
     std::function<std::optional<QString>(const QString &)> validate = {};
 };
 
-class TextEntryDialog : public QDialog {
+class TextEntryDialog : public Dialog {
     Q_OBJECT
 public:
     TextEntryDialog(TextEntryOptions options, QWidget *parent = nullptr);

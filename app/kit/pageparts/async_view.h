@@ -25,6 +25,7 @@
 #pragma once
 
 #include "platform/cells/cells.h"
+#include "kit/a11y/focus_carry.h"
 #include "kit/pageparts/states.h"
 
 #include <QPointer>
@@ -119,7 +120,9 @@ private:
             if (shown_ == Shown::Data && content_ && shownData_ == value.shared())
                 return;
             if (options.update && shown_ == Shown::Data && content_) {
-                options.update(content_, data);
+                // A part the update builds again takes the focus with it: kept on the control
+                // of the same name, or the one in its place, rather than the next of the chain.
+                a11y::FocusCarry::keepThrough(content_, [&] { options.update(content_, data); });
                 shownData_ = value.shared();
                 return;
             }
