@@ -7,9 +7,11 @@
 
 #include "ai/ai_provider_editor.h"
 #include "cv/new_cv_dialog.h"
+#include "kit/a11y/focus_carry.h"
 #include "kit/dialogs/dialogs.h"
 #include "kit/dialogs/text_entry_dialog.h"
 #include "kit/forms/form_parts.h"
+#include "kit/pageparts/frames.h"
 #include "kit/theme/theme.h"
 #include "opportunities/compare_opportunities_dialog.h"
 #include "organisations/organisation_dialogs.h"
@@ -19,11 +21,8 @@
 #include "workspaces/workspace_dialogs.h"
 #include "workspaces/workspaces_api.h"
 
-#include <QAbstractSpinBox>
 #include <QApplication>
-#include <QComboBox>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -84,12 +83,6 @@ QDialog *make(Which which, cells::Container &container, QWidget *parent)
     }
     }
     return nullptr;
-}
-
-bool isField(const QWidget *w)
-{
-    return qobject_cast<const QLineEdit *>(w) || qobject_cast<const QComboBox *>(w) || qobject_cast<const QPlainTextEdit *>(w)
-           || qobject_cast<const QAbstractSpinBox *>(w);
 }
 
 // The part of `w` that shows in its dialog: cut by the dialog's edges and every scroll area's viewport.
@@ -165,7 +158,7 @@ private Q_SLOTS:
         const bool clamped = dialog->height() >= available.height() - 120;
         int fields = 0;
         for (QWidget *w : dialog->findChildren<QWidget *>()) {
-            if (!isField(w) || !w->isVisibleTo(dialog))
+            if (!kit::a11y::isInputField(w) || !w->isVisibleTo(dialog))
                 continue;
             ++fields;
             // Whole, or (a form taller than the screen) at least as wide as it, to scroll down to.

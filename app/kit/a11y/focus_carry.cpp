@@ -3,8 +3,13 @@
 #include "kit/a11y/accessibility.h"
 #include "kit/widgets/row_focus.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QWidget>
@@ -152,13 +157,20 @@ void FocusCarry::keepThrough(QWidget *region, const std::function<void()> &chang
     bool pushed = false;
     const QPointer<QWidget> alive(region);
     const auto watch = QObject::connect(qApp, &QApplication::focusChanged, region, [&pushed](QWidget *old, QWidget *now) {
-        pushed = !now || !old || !old->isVisible();
+        // From nowhere to a control is a part giving it (a list's row taking it back).
+        pushed = !now || (old && !old->isVisible());
     });
     change();
     QObject::disconnect(watch);
     QWidget *now = QApplication::focusWidget();
-    if (alive && carry.lost() && (pushed || !now || !alive->isAncestorOf(now)))
-        carry.giveTo(alive);
+    if (!alive || !carry.lost() || (!pushed && now && alive->isAncestorOf(now)))
+        return;
+    // Given once the new part shows: a layout shows the widgets it was given on the next turn,
+    // and a control not shown yet is found nowhere.
+    QMetaObject::invokeMethod(alive, [carry, alive] {
+        if (alive && alive->isVisible())
+            carry.giveTo(alive);
+    }, Qt::QueuedConnection);
 }
 
 bool FocusCarry::lost() const { return held_ && (!control_ || !control_->isVisible()); }
@@ -204,6 +216,17 @@ QWidget *regionOf(QWidget *control)
 
 bool inside(const QWidget *region, const QWidget *w) { return w && region && (w == region || region->isAncestorOf(w)); }
 } // namespace
+
+bool isInputField(const QWidget *w)
+{
+    if (const auto *line = qobject_cast<const QLineEdit *>(w))
+        return !line->isReadOnly();
+    if (const auto *text = qobject_cast<const QPlainTextEdit *>(w))
+        return !text->isReadOnly();
+    if (const auto *text = qobject_cast<const QTextEdit *>(w))
+        return !text->isReadOnly();
+    return qobject_cast<const QComboBox *>(w) || qobject_cast<const QAbstractSpinBox *>(w);
+}
 
 void ActionFocus::setWatchAfterEnd(int milliseconds) { gWatchAfterEnd = milliseconds; }
 
@@ -256,7 +279,7 @@ void ActionFocus::focusChanged(QWidget *old, QWidget *now)
         return; // a dialog of the action: Qt gives the focus back when it closes
     // Pushed: its holder hid, went or was disabled (or a dialog closed). Otherwise a part of the
     // screen chose the new control, unless a part built again only carried it along.
-    const bool pushed = !now || !old || !old->isVisible() || !old->isEnabled() || old->window() != window_;
+    const bool pushed = !now || (old && (!old->isVisible() || !old->isEnabled() || old->window() != window_));
     if (!pushed && old == origin_.data()) {
         chosen_ = now;
         return;
@@ -269,8 +292,26 @@ void ActionFocus::focusChanged(QWidget *old, QWidget *now)
     // The origin disabled by its action: a part built again meanwhile carries its focus.
     if (old && old == origin_.data() && now)
         owedFocus() = {origin_, now};
-    if (ended_)
-        QTimer::singleShot(0, this, &ActionFocus::settle);
+    // After the end, a read that rebuilds the screen: the parts built again carry their own
+    // focus; what lands outside the origin's part (the sidebar, the page's tabs) or nowhere
+    // comes back.
+    if (ended_ && (!now || !inside(region_, now)))
+        settleLater(Settle::ifOutside);
+}
+
+void ActionFocus::settleLater(Settle how)
+{
+    if (settlePosted_)
+        return;
+    settlePosted_ = true;
+    // Once the part built again shows (a layout shows what it was given on the next turn) and
+    // the screen's own arrival focus, if it calls one, has had its turn.
+    QTimer::singleShot(0, this, [this, how] {
+        QTimer::singleShot(0, this, [this, how] {
+            settlePosted_ = false;
+            settle(how);
+        });
+    });
 }
 
 QWidget *ActionFocus::target() const
@@ -293,6 +334,17 @@ QWidget *ActionFocus::target() const
         named.push_back(anchors_[i].spec);
     if (QWidget *control = placeIn(root, named); control && usable(control, window_))
         return control;
+    // Its part changed in place (another mode of a form): the first field that came with the
+    // change, in the nearest ancestor that has one.
+    for (std::size_t j = k; j < anchors_.size(); ++j) {
+        const QWidget *w = anchors_[j].widget;
+        if (!w || !w->isVisible())
+            continue;
+        const auto &had = anchors_[j].had;
+        for (QWidget *c : controlsOf(w, true))
+            if (isInputField(c) && std::find(had.begin(), had.end(), c) == had.end() && usable(c, window_))
+                return c;
+    }
     const QList<QWidget *> controls = controlsOf(root, true);
     if (controls.isEmpty())
         return nullptr;
@@ -310,12 +362,16 @@ QWidget *ActionFocus::target() const
     return controls.front();
 }
 
-void ActionFocus::settle()
+void ActionFocus::settle(Settle how)
 {
     if (!window_ || !region_ || !region_->isVisible())
         return;
     QWidget *now = QApplication::focusWidget();
-    if (chosen_ && now == chosen_ && inside(region_, now) && now->isVisible())
+    // Given on purpose, to a control shown or about to be (a layout shows a new row on its turn).
+    const bool shownOrComing = now && (now->isVisible() || !now->testAttribute(Qt::WA_WState_ExplicitShowHide));
+    if (chosen_ && now == chosen_ && inside(region_, now) && shownOrComing)
+        return;
+    if (how == Settle::ifOutside && now && inside(region_, now) && shownOrComing)
         return;
     QWidget *to = target();
     if (!to || to == now || !inside(region_, to))
@@ -332,7 +388,12 @@ void ActionFocus::ended()
     ended_ = true;
     if (owedFocus().control == origin_)
         owedFocus() = {};
-    settle();
+    // The control is there: it has the focus back now. Gone, the one in its place once the
+    // screen built again shows, unless the screen gave the focus somewhere itself meanwhile.
+    if (usable(origin_, window_))
+        settle(Settle::always);
+    else
+        settleLater(Settle::always);
     QTimer::singleShot(gWatchAfterEnd, this, &ActionFocus::stop);
 }
 

@@ -54,6 +54,9 @@ private:
     std::vector<AnchorSpec> anchors_; // nearest first
 };
 
+// A field a person types in or chooses from (a line, a text, a choice, a number), not read-only.
+bool isInputField(const QWidget *w);
+
 // Keeps the focus on the control an action was started from, for as long as the user does
 // not move it: disabling the control while the action runs, hiding or deleting it when the
 // screen is built again, or a dialog of the action closing, would otherwise leave the focus on
@@ -81,8 +84,10 @@ protected:
 
 private:
     explicit ActionFocus(QWidget *control);
+    enum class Settle { always, ifOutside };
     void focusChanged(QWidget *old, QWidget *now);
-    void settle();
+    void settle(Settle how);
+    void settleLater(Settle how);
     QWidget *target() const;
     void stop();
 
@@ -98,6 +103,7 @@ private:
     QPointer<QWidget> chosen_;    // given the focus on purpose since the last push
     bool ended_ = false;
     bool settling_ = false;
+    bool settlePosted_ = false;
 };
 
 } // namespace tsy::kit::a11y

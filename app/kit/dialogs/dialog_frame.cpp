@@ -1,22 +1,18 @@
 #include "kit/dialogs/dialog_frame.h"
 
+#include "kit/a11y/focus_carry.h"
 #include "kit/forms/form_parts.h"
 #include "kit/layout/layout.h"
 #include "kit/pageparts/styled.h"
 #include "platform/text/text.h"
 
-#include <QAbstractSpinBox>
-#include <QComboBox>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLayout>
-#include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
-#include <QTextEdit>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -46,17 +42,6 @@ QSize wholeSize(QWidget *content)
     if (content->hasHeightForWidth())
         hint.setHeight(std::max(hint.height(), content->heightForWidth(hint.width())));
     return hint;
-}
-
-bool isField(const QWidget *w)
-{
-    if (const auto *line = qobject_cast<const QLineEdit *>(w))
-        return !line->isReadOnly();
-    if (const auto *text = qobject_cast<const QPlainTextEdit *>(w))
-        return !text->isReadOnly();
-    if (const auto *text = qobject_cast<const QTextEdit *>(w))
-        return !text->isReadOnly();
-    return qobject_cast<const QComboBox *>(w) || qobject_cast<const QAbstractSpinBox *>(w);
 }
 
 } // namespace
@@ -92,7 +77,8 @@ void fitDialogToContent(QDialog *dialog)
     const QSize minimum = dialog->minimumSize().expandedTo(fit).boundedTo(room);
     if (minimum != dialog->minimumSize())
         dialog->setMinimumSize(minimum);
-    const QSize size = dialog->size().expandedTo(minimum);
+    // Within the screen even when the dialog asked for more (a size of its own, a wide table).
+    const QSize size = dialog->size().expandedTo(minimum).boundedTo(room.expandedTo(minimum));
     if (size != dialog->size())
         dialog->resize(size);
 }
@@ -101,7 +87,7 @@ QWidget *firstDialogField(QDialog *dialog)
 {
     for (QWidget *w = dialog->nextInFocusChain(); w && w != dialog; w = w->nextInFocusChain())
         if (dialog->isAncestorOf(w) && w->isVisibleTo(dialog) && w->isEnabled() && w->focusPolicy() != Qt::NoFocus
-            && isField(w))
+            && a11y::isInputField(w))
             return w;
     return nullptr;
 }

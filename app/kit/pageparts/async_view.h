@@ -25,7 +25,6 @@
 #pragma once
 
 #include "platform/cells/cells.h"
-#include "kit/a11y/focus_carry.h"
 #include "kit/pageparts/states.h"
 
 #include <QPointer>
@@ -90,6 +89,8 @@ public:
 private:
     void init();
     void present(Shown what, QWidget *widget);
+    // Runs an update of the shown widget; a part it builds again takes the focus with it.
+    void updateKeepingFocus(const std::function<void()> &update);
 
     template <class T>
     void render(const cells::AsyncValue<T> &value, const std::function<QWidget *(const T &)> &build,
@@ -122,7 +123,7 @@ private:
             if (options.update && shown_ == Shown::Data && content_) {
                 // A part the update builds again takes the focus with it: kept on the control
                 // of the same name, or the one in its place, rather than the next of the chain.
-                a11y::FocusCarry::keepThrough(content_, [&] { options.update(content_, data); });
+                updateKeepingFocus([&] { options.update(content_, data); });
                 shownData_ = value.shared();
                 return;
             }
