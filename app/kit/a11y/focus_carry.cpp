@@ -166,10 +166,16 @@ void FocusCarry::keepThrough(QWidget *region, const std::function<void()> &chang
     if (!alive || !carry.lost() || (!pushed && now && alive->isAncestorOf(now)))
         return;
     // Given once the new part shows: a layout shows the widgets it was given on the next turn,
-    // and a control not shown yet is found nowhere.
-    QMetaObject::invokeMethod(alive, [carry, alive] {
-        if (alive && alive->isVisible())
-            carry.giveTo(alive);
+    // and a control not shown yet is found nowhere. A part that gave the focus to one of its
+    // new controls (a list's row, which takes it as it shows) keeps it so.
+    const QPointer<QWidget> holder(now);
+    QMetaObject::invokeMethod(alive, [carry, alive, holder] {
+        if (!alive || !alive->isVisible())
+            return;
+        QWidget *then = QApplication::focusWidget();
+        if (then && then != holder.data() && then->isVisible() && alive->isAncestorOf(then))
+            return;
+        carry.giveTo(alive);
     }, Qt::QueuedConnection);
 }
 
