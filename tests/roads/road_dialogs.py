@@ -9,31 +9,33 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from roadlib import RoadFailure, label, main  # noqa: E402
+from roadlib import RoadFailure, label, main, wait_for  # noqa: E402
 from roadsteps import signed_in  # noqa: E402
 from road_ai import to_ai_tab  # noqa: E402
 from road_cv import to_cvs  # noqa: E402
 from road_profile import to_profile  # noqa: E402
 
 FIELD_ROLES = ("text", "password text", "combo box", "spin button", "check box", "radio button")
-WINDOW_ROLES = ("dialog", "frame", "window", "alert")
 
 
 def dialog_of(r, heading):
-    node = r.see("heading", heading)
-    for a in r.bus.ancestors(node):
-        if a.getRoleName() in WINDOW_ROLES:
-            return a
-    raise RoadFailure("the heading %r is in no dialog" % heading)
+    """The dialog titled `heading`, its title read as a heading in it (the page behind may have a
+    heading of the same name)."""
+    dialog = r.bus.wait("dialog", heading)
+    r.bus.wait("heading", heading, root=dialog, what="the heading %r in its dialog" % heading)
+    return dialog
 
 
 def fields_shown_whole(r, heading, at_least):
     """Every field of the dialog titled `heading` shows whole: its extents are what the scroll areas
     around it and the screen let show."""
     dialog = dialog_of(r, heading)
-    fields = [n for n in r.bus.walk(dialog) if n.getRoleName() in FIELD_ROLES]
-    if len(fields) < at_least:
-        raise RoadFailure("%r shows %d fields, not the %d of its form" % (heading, len(fields), at_least))
+    # The bus learns a new window's children a moment after the window itself.
+    def all_fields():
+        found = [n for n in r.bus.walk(dialog) if n.getRoleName() in FIELD_ROLES]
+        return found if len(found) >= at_least else None
+
+    fields = wait_for(all_fields, 10, "the %d fields of %r" % (at_least, heading), pump=r.bus.pump)
     cut = []
     for node in fields:
         e = node.queryComponent().getExtents(r.bus.pyatspi.DESKTOP_COORDS)
@@ -48,7 +50,7 @@ def fields_shown_whole(r, heading, at_least):
 
 def close_by_escape(r, heading):
     r.keys.key("Escape")
-    r.bus.wait_gone("heading", heading)
+    r.bus.wait_gone("dialog", heading)
 
 
 def opened(r, button):
