@@ -19,7 +19,6 @@
 #include "kit/navigation/navigation.h"
 #include "kit/pageparts/async_view.h"
 #include "kit/pageparts/states.h"
-#include "kit/settings/preferences.h"
 #include "kit/pageparts/tabbed_page.h"
 #include "kit/widgets/chip.h"
 #include "kit/widgets/icon_button.h"
@@ -45,11 +44,6 @@ namespace bj = boost::json;
 namespace {
 
 struct CvFixture : ScreenFixture {
-    CvFixture()
-    {
-        kit::PreferencesStore(dir.filePath(QStringLiteral("preferences.json")))
-            .setString(kit::prefkeys::whatsNewSeenVersion, QStringLiteral(TSY_APP_VERSION));
-    }
     enginedouble::CvDouble &cvs() { return server->data<enginedouble::CvDouble>(); }
 };
 
