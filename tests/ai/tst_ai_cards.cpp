@@ -108,6 +108,7 @@ private slots:
     void tableIsOneTabStop()
     {
         testing::ScreenFixture f;
+        f.signIn(); // the AI paths are the open profile's
         aiStore(f).seedDemoUsage();
         Shown shown(f, {});
         auto *after = new QPushButton(QStringLiteral("After"), &shown.window);

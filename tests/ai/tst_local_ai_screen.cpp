@@ -106,6 +106,7 @@ private slots:
         QFETCH(QByteArray, label);
         QFETCH(bool, shown);
         testing::ScreenFixture f;
+        f.signIn(); // the AI paths are the open profile's
         f.server->setSpoil("GET", QStringLiteral("/api/v1/ai/builtin"),
                            {.list = "/providers", .index = 0, .set = {{"label", bj::parse(label.toStdString())}}, .count = 100});
         Page page(f);
