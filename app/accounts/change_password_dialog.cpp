@@ -17,7 +17,7 @@
 namespace tsy::accounts {
 
 ChangePasswordDialog::ChangePasswordDialog(cells::Container &container, QWidget *parent)
-    : QDialog(parent), container_(container)
+    : kit::Dialog(parent), container_(container)
 {
     setModal(true);
     current_ = new kit::PasswordField([] { return text::tx("Mot de passe actuel", "Current password"); });

@@ -1,6 +1,8 @@
 // The dialog that changes the open profile's password.
 #pragma once
 
+#include "kit/dialogs/dialog_frame.h"
+
 #include "platform/cells/cells.h"
 
 #include <QDialog>
@@ -16,7 +18,7 @@ namespace tsy::accounts {
 class PasswordStrengthMeter;
 
 // Changes the open profile's password. Opened with async::openAndWait.
-class ChangePasswordDialog : public QDialog {
+class ChangePasswordDialog : public kit::Dialog {
     Q_OBJECT
 public:
     explicit ChangePasswordDialog(cells::Container &container, QWidget *parent = nullptr);

@@ -109,6 +109,7 @@ void ImportProfileScreen::importProfile()
         *imported = imported_->profileId;
     const QString password = password_->text();
     kit::ScreenAction action{.what = QStringLiteral("import a profile"), .busyButton = submit_, .errorSlot = error_};
+    action.length = kit::ActionLength::lengthy; // a restore of the whole profile
     // Once imported, a failed unlock is retried without importing the backup a second time,
     // as long as the same file is chosen.
     action.always = [this, imported, path] {

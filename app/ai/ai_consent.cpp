@@ -30,7 +30,7 @@ QString consentPurposeText(const text::AppLocalizations &l, const QString &purpo
 }
 
 AiConsentDialog::AiConsentDialog(AiConsentDetails details, QWidget *parent)
-    : QDialog(parent), details_(std::move(details))
+    : kit::Dialog(parent), details_(std::move(details))
 {
     setObjectName(QStringLiteral("aiConsentDialog"));
     setModal(true);

@@ -3,6 +3,8 @@
 // consent and runs the action again.
 #pragma once
 
+#include "kit/dialogs/dialog_frame.h"
+
 #include "ai/ai_api.h"
 #include "engine_connection/api_exception.h"
 #include "platform/cells/cells.h"
@@ -25,7 +27,7 @@ QString consentPurposeText(const text::AppLocalizations &l, const QString &purpo
 
 // Closes accepted on "Allow", rejected on "Continue without AI", Escape or closing.
 // "Continue without AI" is the default button and has the focus first: Enter declines.
-class AiConsentDialog : public QDialog {
+class AiConsentDialog : public kit::Dialog {
     Q_OBJECT
 public:
     AiConsentDialog(AiConsentDetails details, QWidget *parent);

@@ -29,7 +29,7 @@ QLabel *providerEditorHelpLine(QWidget *parent)
 } // namespace
 
 AiProviderEditor::AiProviderEditor(cells::Container &container, std::optional<AiProviderRecord> provider, QWidget *parent)
-    : QDialog(parent), container_(container), provider_(std::move(provider))
+    : kit::Dialog(parent), container_(container), provider_(std::move(provider))
 {
     setObjectName(QStringLiteral("aiProviderEditor"));
     kit::setUnsentItem(this, provider_ ? provider_->id : QStringLiteral("new"));

@@ -5,6 +5,8 @@
 // key goes nowhere but the body of the request.
 #pragma once
 
+#include "kit/dialogs/dialog_frame.h"
+
 #include "ai/ai_api.h"
 #include "platform/cells/cells.h"
 
@@ -24,7 +26,7 @@ class TextField;
 
 namespace tsy::ai {
 
-class AiProviderEditor : public QDialog {
+class AiProviderEditor : public kit::Dialog {
     Q_OBJECT
 public:
     // `provider` none: a new provider. The success message goes to `parent`'s window.

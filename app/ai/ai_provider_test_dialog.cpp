@@ -20,7 +20,7 @@
 namespace tsy::ai {
 
 AiProviderTestDialog::AiProviderTestDialog(ProviderTestResult result, AiProviderRecord provider, QWidget *parent)
-    : QDialog(parent), result_(std::move(result)), provider_(std::move(provider))
+    : kit::Dialog(parent), result_(std::move(result)), provider_(std::move(provider))
 {
     setObjectName(QStringLiteral("aiProviderTestDialog"));
     setModal(true);
@@ -96,7 +96,7 @@ void testAiProvider(QWidget *screen, cells::Container &container, AiProviderReco
 {
     QPointer<QWidget> self(screen);
     QPointer<cells::Container> c(&container);
-    kit::runScreenAction(screen, container, {.what = QStringLiteral("test an AI provider")},
+    kit::runScreenAction(screen, container, {.what = QStringLiteral("test an AI provider"), .noAnswerCode = QStringLiteral("provider_timeout")},
                          [self, c, provider]() -> QCoro::Task<> {
                              auto client = engine::requireEngineClientForScreen(*c);
                              const ProviderTestResult result = co_await runProviderTestResult(client, provider.id);

@@ -3,6 +3,8 @@
 // then becomes the provider's.
 #pragma once
 
+#include "kit/dialogs/dialog_frame.h"
+
 #include "ai/ai_api.h"
 #include "platform/cells/cells.h"
 
@@ -20,7 +22,7 @@ class Chip;
 
 namespace tsy::ai {
 
-class AiProviderTestDialog : public QDialog {
+class AiProviderTestDialog : public kit::Dialog {
     Q_OBJECT
 public:
     AiProviderTestDialog(ProviderTestResult result, AiProviderRecord provider, QWidget *parent);

@@ -213,7 +213,7 @@ void LocalAiEnginePanel::pullLocalModel(CatalogModel entry)
     cells::Container *c = &container_;
     QPointer<LocalAiEnginePanel> self(this);
     // The confirmation is part of the action: the connection dialog's Retry asks again.
-    kit::runScreenAction(this, container_, {.what = QStringLiteral("download a local model")}, [c, self, entry]() -> QCoro::Task<> {
+    kit::runScreenAction(this, container_, {.what = QStringLiteral("download a local model"), .length = kit::ActionLength::lengthy}, [c, self, entry]() -> QCoro::Task<> {
         if (!self)
             co_return;
         const text::AppLocalizations l = text::current();

@@ -105,7 +105,7 @@ void enableAutonomousMode(QAbstractButton *button, QWidget *host, cells::Contain
                                 + QStringLiteral("\n\n") + automationDisclaimer();
         const bool confirmed = co_await kit::confirmAction(
             screen, text::tx("Activer les candidatures automatiques ?", "Activate autonomous applications?"), message,
-            text::tx("J'accepte et j'active", "I agree and activate"));
+            text::tx("J'accepte et j'active", "I agree and activate"), {.cancelByDefault = true});
         if (!confirmed || !screen || !owner || !control)
             co_return;
         runAutomationAction(control, screen, *owner,

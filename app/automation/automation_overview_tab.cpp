@@ -3,7 +3,6 @@
 #include "automation/automation_actions.h"
 #include "cv/cv_api.h"
 #include "kit/a11y/accessibility.h"
-#include "kit/a11y/focus_carry.h"
 #include "kit/format/formatters.h"
 #include "kit/format/labelled.h"
 #include "kit/forms/form_parts.h"
@@ -229,11 +228,10 @@ void AutomationOverviewTab::showStatus(const AutomationStatus &status)
     }
     column->addStretch(1);
 
+    // The view's update carries the focus to the new content's control in the old one's place.
     QWidget *old = content_;
-    const kit::a11y::FocusCarry carry(old);
     holder_->layout()->addWidget(content);
     content_ = content;
-    carry.giveTo(content);
     if (old) {
         old->hide();
         old->deleteLater();

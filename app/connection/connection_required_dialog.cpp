@@ -36,7 +36,7 @@ namespace tsy::connection {
 
 ConnectionRequiredDialog::ConnectionRequiredDialog(const engine::ConnectionRefusal &refusal, bool hasQueueAction,
                                                    bool hasLocalAction, QWidget *parent)
-    : QDialog(parent)
+    : kit::Dialog(parent)
 {
     setObjectName(QStringLiteral("connectionRequiredDialog"));
     const auto l10n = text::current();

@@ -2,6 +2,8 @@
 // engine refuses work for want of a connection.
 #pragma once
 
+#include "kit/dialogs/dialog_frame.h"
+
 #include "engine_connection/connectivity_required.h"
 #include "platform/cells/cells.h"
 #include "kit/actions/screen_action.h"
@@ -23,7 +25,7 @@ class QVariantAnimation;
 
 namespace tsy::connection {
 
-class ConnectionRequiredDialog : public QDialog {
+class ConnectionRequiredDialog : public kit::Dialog {
     Q_OBJECT
 public:
     ConnectionRequiredDialog(const engine::ConnectionRefusal &refusal, bool hasQueueAction, bool hasLocalAction, QWidget *parent);

@@ -58,7 +58,7 @@ std::optional<QString> serviceSettingsRoute(const QString &service)
 }
 
 ConnectionStatusDialog::ConnectionStatusDialog(cells::Container &container, QWidget *parent)
-    : QDialog(parent), container_(container)
+    : kit::Dialog(parent), container_(container)
 {
     setObjectName(QStringLiteral("connectionStatusDialog"));
     using namespace kit::layout;

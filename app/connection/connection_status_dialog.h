@@ -2,6 +2,8 @@
 // pending operations and a check now.
 #pragma once
 
+#include "kit/dialogs/dialog_frame.h"
+
 #include "engine_connection/connectivity_required.h"
 #include "platform/cells/cells.h"
 
@@ -24,7 +26,7 @@ namespace tsy::connection {
 // The settings tab that fixes a service, when there is one.
 std::optional<QString> serviceSettingsRoute(const QString &service);
 
-class ConnectionStatusDialog : public QDialog {
+class ConnectionStatusDialog : public kit::Dialog {
     Q_OBJECT
 public:
     ConnectionStatusDialog(cells::Container &container, QWidget *parent);

@@ -168,7 +168,8 @@ void CvDocumentsScreen::importCvFile()
                  return text::tx("Contenu extrait du fichier : relisez et corrigez chaque section avant de l'utiliser.",
                                  "Content extracted from the file: review and correct each section before using it.");
              },
-             .onSuccess = [this, created] { open(*created); }},
+             .onSuccess = [this, created] { open(*created); },
+             .length = kit::ActionLength::lengthy},
             [c = &container_, file = *path, title, language, created]() -> QCoro::Task<> {
                 QByteArray bytes = kit::readFileOrThrow(file);
                 auto client = engine::requireEngineClientForScreen(*c);
@@ -204,7 +205,7 @@ void CvDocumentsScreen::exportCvDocument(CvDocument document, QString format)
 {
     kit::runScreenAction(
         this, container_,
-        {.what = QStringLiteral("export a CV"), .buttons = {new_, import_}},
+        {.what = QStringLiteral("export a CV"), .buttons = {new_, import_}, .length = kit::ActionLength::lengthy},
         [this, c = &container_, id = document.id, name = cvExportFileName(document.title, format), format] {
             return exportCvToFile(this, c, id, name, format);
         });

@@ -302,12 +302,31 @@ QCoro::Task<bool> CvEditor::saveCvDocument()
     const std::shared_ptr<CvSaveLine> line = line_;
     line->busy = true;
     std::exception_ptr failure;
+    std::shared_ptr<engine::EngineClient> client;
     try {
-        co_await api::updateCvDocument(engine::requireEngineClientForScreen(container_), documentId_, std::move(body));
+        client = engine::requireEngineClientForScreen(container_);
     } catch (...) {
         failure = std::current_exception();
+        line->finish();
     }
-    line->finish();
+    if (client) {
+        try {
+            // Given up after the brief limit; the line stays taken until the PUT itself ends,
+            // so that a later save never lands before it.
+            auto put = kit::answeredWithin(&container_, [client, id = documentId_, body = std::move(body), line]() -> QCoro::Task<> {
+                try {
+                    co_await api::updateCvDocument(client, id, body);
+                } catch (...) {
+                    line->finish();
+                    throw;
+                }
+                line->finish();
+            });
+            co_await std::move(put);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
     // The editor gone or reloaded since: this answer changes nothing here.
     if (!self || generation != generation_)
         co_return !failure;
@@ -393,7 +412,7 @@ void CvEditor::exportCvDocument(QString format)
         }
         const QString name = cvExportFileName(copy_->title, format);
         kit::runScreenAction(
-            this, container_, {.what = QStringLiteral("export a CV"), .buttons = {pdf_, docx_}},
+            this, container_, {.what = QStringLiteral("export a CV"), .buttons = {pdf_, docx_}, .length = kit::ActionLength::lengthy},
             [this, c = &container_, id = documentId_, name, format] { return exportCvToFile(this, c, id, name, format); });
     });
 }

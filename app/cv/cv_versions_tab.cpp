@@ -137,7 +137,7 @@ void CvVersionsTab::restoreCvVersion(int version)
 }
 
 CvCompareDialog::CvCompareDialog(int compared, int current, std::vector<CvComparisonSection> sections, QWidget *parent)
-    : QDialog(parent)
+    : kit::Dialog(parent)
 {
     setObjectName(QStringLiteral("CvCompareDialog"));
     setModal(true);

@@ -3,6 +3,8 @@
 // dialog that shows a comparison.
 #pragma once
 
+#include "kit/dialogs/dialog_frame.h"
+
 #include "cv/cv_review_api.h"
 #include "platform/cells/cells.h"
 
@@ -45,7 +47,7 @@ private:
     kit::AsyncView *view_;
 };
 
-class CvCompareDialog : public QDialog {
+class CvCompareDialog : public kit::Dialog {
     Q_OBJECT
 public:
     CvCompareDialog(int compared, int current, std::vector<CvComparisonSection> sections, QWidget *parent = nullptr);

@@ -22,7 +22,7 @@
 
 namespace tsy::cv {
 
-NewCvDialog::NewCvDialog(QWidget *parent) : QDialog(parent)
+NewCvDialog::NewCvDialog(QWidget *parent) : kit::Dialog(parent)
 {
     setObjectName(QStringLiteral("NewCvDialog"));
     setModal(true);

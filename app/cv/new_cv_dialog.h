@@ -3,6 +3,7 @@
 #pragma once
 
 #include "kit/forms/unsent_field.h"
+#include "kit/dialogs/dialog_frame.h"
 
 #include <QDialog>
 #include <QString>
@@ -30,7 +31,7 @@ struct NewCvChoice {
     std::vector<kit::TypedText> typed = {}; // the title as typed, for the action that sends it
 };
 
-class NewCvDialog : public QDialog {
+class NewCvDialog : public kit::Dialog {
     Q_OBJECT
 public:
     explicit NewCvDialog(QWidget *parent = nullptr);

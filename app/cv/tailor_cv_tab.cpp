@@ -124,7 +124,8 @@ void TailorCvTab::tailorCvDocument()
                  refreshButton();
              },
          .invalidate = {&cvDocumentsProvider},
-         .successText = [] { return text::tx("CV adapté créé", "Tailored CV created"); }},
+         .successText = [] { return text::tx("CV adapté créé", "Tailored CV created"); },
+         .length = kit::ActionLength::lengthy},
         [this, self = QPointer<TailorCvTab>(this), c = &container_, id = documentId_, target = *selected_]() -> QCoro::Task<> {
             const TailoringResult result = co_await api::tailorCvDocument(engine::requireEngineClientForScreen(*c), id, target);
             if (self)

@@ -10,6 +10,7 @@
 
 #include <exception>
 #include <optional>
+#include <utility>
 
 namespace tsy::engine {
 
@@ -23,6 +24,9 @@ public:
     const std::optional<QString> &detail() const { return detail_; }
     // The remaining fields of the error body, in the engine's order.
     const boost::json::object &extra() const { return extra_; }
+    // The body's "errors" (each with "loc", "type", "msg"): which fields a refusal names.
+    const boost::json::array &errors() const { return errors_; }
+    void setErrors(boost::json::array errors) { errors_ = std::move(errors); }
 
     // extra "retry_after_seconds" as a whole number (a fraction is truncated); nothing when
     // it is absent or not a number.
@@ -37,6 +41,7 @@ private:
     std::optional<int> status_;
     std::optional<QString> detail_;
     boost::json::object extra_;
+    boost::json::array errors_;
     QByteArray what_;
 };
 

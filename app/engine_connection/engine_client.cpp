@@ -143,7 +143,10 @@ ApiException apiExceptionFromAnswer(int status, const QByteArray &body)
     for (const auto &entry : object)
         if (std::find(kStandardErrorKeys.begin(), kStandardErrorKeys.end(), entry.key()) == kStandardErrorKeys.end())
             extra.emplace(entry.key(), entry.value());
-    return ApiException(code, status, detail, std::move(extra));
+    ApiException error(code, status, detail, std::move(extra));
+    if (const auto *errors = object.if_contains("errors"); errors && errors->is_array())
+        error.setErrors(errors->get_array());
+    return error;
 }
 
 ApiException apiExceptionFromTransportError(const QString &message)

@@ -1,4 +1,5 @@
 #include "help/support_requests_card.h"
+#include "kit/dialogs/dialog_frame.h"
 
 #include "engine_connection/api_exception.h"
 #include "engine_connection/engine_client.h"
@@ -74,7 +75,7 @@ QString errorTextForm(std::exception_ptr error)
 // what was not saved.
 void openEditor(QWidget *over, cells::Container &container, SupportCatalogue catalogue, SupportRequest request)
 {
-    auto *dialog = new QDialog(over->window());
+    auto *dialog = new kit::Dialog(over->window());
     dialog->setObjectName(QStringLiteral("SupportRequestDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setModal(true);

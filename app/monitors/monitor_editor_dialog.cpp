@@ -36,7 +36,7 @@ namespace {
 } // namespace
 
 MonitorEditorDialog::MonitorEditorDialog(cells::Container &container, QWidget *parent)
-    : QDialog(parent), container_(container)
+    : kit::Dialog(parent), container_(container)
 {
     setObjectName(QStringLiteral("monitorEditorDialog"));
     setModal(true);
@@ -165,7 +165,7 @@ void MonitorEditorDialog::saveMonitorForm()
     const std::vector<kit::TypedText> typed = kit::typedTexts({this});
     // Save is disabled while this runs; an error is the snackbar, and the editor keeps its values.
     kit::runScreenAction(
-        this, container_, {.what = QStringLiteral("create a monitor"), .buttons = {save_}},
+        this, container_, {.what = QStringLiteral("create a monitor"), .buttons = {save_}, .length = kit::ActionLength::lengthy},
         [container, self, name, query, kind, expression, minScore, typed]() -> QCoro::Task<> {
             auto client = engine::requireEngineClientForScreen(*container);
             // Without the consent, the user is asked; declined, the sentence is read without AI.

@@ -4,6 +4,8 @@
 // only once the engine has it, so a failure keeps everything typed.
 #pragma once
 
+#include "kit/dialogs/dialog_frame.h"
+
 #include "platform/cells/cells.h"
 
 #include <QDialog>
@@ -23,7 +25,7 @@ class TextField;
 
 namespace tsy::monitors {
 
-class MonitorEditorDialog : public QDialog {
+class MonitorEditorDialog : public kit::Dialog {
     Q_OBJECT
 public:
     MonitorEditorDialog(cells::Container &container, QWidget *parent);

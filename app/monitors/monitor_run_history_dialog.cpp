@@ -35,7 +35,7 @@ kit::IconGlyph *statusIcon(const QString &status, QWidget *parent)
 } // namespace
 
 MonitorRunHistoryDialog::MonitorRunHistoryDialog(cells::Container &container, QWidget *parent)
-    : QDialog(parent), container_(container)
+    : kit::Dialog(parent), container_(container)
 {
     setObjectName(QStringLiteral("monitorRunHistoryDialog"));
     setModal(true);

@@ -2,6 +2,8 @@
 // to show opens them in the search screen.
 #pragma once
 
+#include "kit/dialogs/dialog_frame.h"
+
 #include "monitors/monitors_api.h"
 
 #include "platform/cells/cells.h"
@@ -18,7 +20,7 @@ class AsyncView;
 
 namespace tsy::monitors {
 
-class MonitorRunHistoryDialog : public QDialog {
+class MonitorRunHistoryDialog : public kit::Dialog {
     Q_OBJECT
 public:
     MonitorRunHistoryDialog(cells::Container &container, QWidget *parent);

@@ -51,14 +51,19 @@ QStringList CompareOpportunitiesDialog::columnValues(const text::AppLocalization
 }
 
 CompareOpportunitiesDialog::CompareOpportunitiesDialog(cells::Container &container, QStringList ids, QWidget *parent)
-    : QDialog(parent), container_(&container), ids_(std::move(ids))
+    : kit::Dialog(parent), container_(&container), ids_(std::move(ids))
 {
+    setObjectName(QStringLiteral("CompareOpportunitiesDialog"));
     setModal(true);
     setMaximumSize(kMaxWidth, kMaxHeight);
     resize(kMaxWidth, kMaxHeight);
-    layout_ = new QVBoxLayout(this);
-    kit::layout::forDialog(layout_);
-    setWindowTitle(text::tx("Comparer", "Compare"));
+    auto *body = new QWidget;
+    layout_ = new QVBoxLayout(body);
+    layout_->setContentsMargins(0, 0, 0, 0);
+    const auto frame = kit::buildDialogFrame(this, {.title = [] { return text::tx("Comparer", "Compare"); }, .body = body});
+    frame.dismiss->setObjectName(QStringLiteral("closeCompare"));
+    // The focus opens on Close: Tab reaches the table's Retry, Enter or Escape close.
+    setInitialFocus(frame.dismiss);
     load();
 }
 

@@ -3,6 +3,8 @@
 // answer; a failed comparison shows the error with Retry. It closes the usual modal way.
 #pragma once
 
+#include "kit/dialogs/dialog_frame.h"
+
 #include "opportunities/opportunity_detail_api.h"
 
 #include <QDialog>
@@ -15,7 +17,7 @@ class QVBoxLayout;
 
 namespace tsy::opportunities {
 
-class CompareOpportunitiesDialog : public QDialog {
+class CompareOpportunitiesDialog : public kit::Dialog {
     Q_OBJECT
 public:
     enum class Shown { loading, table, error };

@@ -18,7 +18,7 @@ namespace {
 constexpr int kContentWidth = 640;
 }
 
-TranslationDialog::TranslationDialog(TranslationResult translation, QWidget *parent) : QDialog(parent)
+TranslationDialog::TranslationDialog(TranslationResult translation, QWidget *parent) : kit::Dialog(parent)
 {
     setModal(true);
     setWindowTitle(text::oneLine(translation.title));

@@ -2,6 +2,8 @@
 // points and the translated text, with Close.
 #pragma once
 
+#include "kit/dialogs/dialog_frame.h"
+
 #include "opportunities/opportunity_detail_api.h"
 
 #include <QDialog>
@@ -12,7 +14,7 @@ class QPushButton;
 
 namespace tsy::opportunities {
 
-class TranslationDialog : public QDialog {
+class TranslationDialog : public kit::Dialog {
     Q_OBJECT
 public:
     explicit TranslationDialog(TranslationResult translation, QWidget *parent = nullptr);

@@ -13,7 +13,7 @@
 namespace tsy::opportunities {
 
 WorkspacePickerDialog::WorkspacePickerDialog(std::vector<WorkspaceChoice> workspaces, QWidget *parent)
-    : QDialog(parent), workspaces_(std::move(workspaces))
+    : kit::Dialog(parent), workspaces_(std::move(workspaces))
 {
     setModal(true);
     auto *column = new QVBoxLayout(this);

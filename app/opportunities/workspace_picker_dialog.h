@@ -2,6 +2,8 @@
 // order received; choosing one closes the dialog with its id, closing it otherwise gives nothing.
 #pragma once
 
+#include "kit/dialogs/dialog_frame.h"
+
 #include "opportunities/opportunity_detail_api.h"
 
 #include <QDialog>
@@ -14,7 +16,7 @@ class QPushButton;
 
 namespace tsy::opportunities {
 
-class WorkspacePickerDialog : public QDialog {
+class WorkspacePickerDialog : public kit::Dialog {
     Q_OBJECT
 public:
     WorkspacePickerDialog(std::vector<WorkspaceChoice> workspaces, QWidget *parent = nullptr);

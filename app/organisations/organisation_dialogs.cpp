@@ -23,7 +23,7 @@
 
 namespace tsy::organisations {
 
-OrganisationFormDialog::OrganisationFormDialog(Options options, QWidget *parent) : QDialog(parent), choice_(options.choice)
+OrganisationFormDialog::OrganisationFormDialog(Options options, QWidget *parent) : kit::Dialog(parent), choice_(options.choice)
 {
     using namespace kit::layout;
     setObjectName(QStringLiteral("OrganisationFormDialog"));
@@ -89,7 +89,7 @@ QCoro::Task<std::optional<OrganisationForm>> askOrganisationForm(QWidget *parent
 }
 
 InvitationReadyDialog::InvitationReadyDialog(const OrganisationInvite &invite, QString email, QWidget *parent)
-    : QDialog(parent)
+    : kit::Dialog(parent)
 {
     using namespace kit::layout;
     setObjectName(QStringLiteral("InvitationReadyDialog"));

@@ -3,6 +3,8 @@
 // opens with a fresh, empty field that goes with the dialog.
 #pragma once
 
+#include "kit/dialogs/dialog_frame.h"
+
 #include "kit/format/code_labels.h"
 #include "kit/forms/unsent_field.h"
 
@@ -27,7 +29,7 @@ namespace tsy::organisations {
 
 struct OrganisationInvite;
 
-class OrganisationFormDialog : public QDialog {
+class OrganisationFormDialog : public kit::Dialog {
     Q_OBJECT
 public:
     struct Options {
@@ -68,7 +70,7 @@ struct OrganisationForm {
 // None when cancelled.
 QCoro::Task<std::optional<OrganisationForm>> askOrganisationForm(QWidget *parent, OrganisationFormDialog::Options options);
 
-class InvitationReadyDialog : public QDialog {
+class InvitationReadyDialog : public kit::Dialog {
     Q_OBJECT
 public:
     InvitationReadyDialog(const OrganisationInvite &invite, QString email, QWidget *parent = nullptr);

@@ -25,7 +25,7 @@ constexpr int kEditorWidth = 480;
 }
 
 CvImportItemEditDialog::CvImportItemEditDialog(CvImportPayload payload, QWidget *parent, QString itemType)
-    : QDialog(parent), payload_(std::move(payload)), shown_(cvImportEditFields(payload_))
+    : kit::Dialog(parent), payload_(std::move(payload)), shown_(cvImportEditFields(payload_))
 {
     setObjectName(QStringLiteral("cvImportItemEditDialog"));
     using namespace kit::layout;

@@ -3,6 +3,8 @@
 // it does not show (true/false, objects) goes back exactly as it came.
 #pragma once
 
+#include "kit/dialogs/dialog_frame.h"
+
 #include "profile/cv_import_api.h"
 #include "profile/cv_import_review.h"
 
@@ -20,7 +22,7 @@ class FieldFrame;
 
 namespace tsy::profile {
 
-class CvImportItemEditDialog : public QDialog {
+class CvImportItemEditDialog : public kit::Dialog {
     Q_OBJECT
 public:
     // Each field labelled as the profile names that value of an item of `itemType`.

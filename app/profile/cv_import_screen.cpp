@@ -209,7 +209,8 @@ void CvImportScreen::uploadCvImport()
                      else
                          kit::setButtonIcon(choose_, kit::icons::uploadFile);
                  },
-             .always = [this] { kit::takeBackActivation(this); }},
+             .always = [this] { kit::takeBackActivation(this); },
+             .length = kit::ActionLength::lengthy},
             [this, self, c, file = *path, keepFile, useAi]() -> QCoro::Task<> {
                 const QByteArray bytes = kit::readFileOrThrow(file);
                 const QString name = QFileInfo(file).fileName();

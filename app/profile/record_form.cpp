@@ -232,7 +232,7 @@ QCoro::Task<std::optional<QString>> pickEntryDate(QWidget *parent, std::optional
 // --- RecordFormDialog
 
 RecordFormDialog::RecordFormDialog(QString title, QList<ProfileFieldSpec> fields, RecordValues initial, QWidget *parent)
-    : QDialog(parent), fields_(std::move(fields)), values_(std::move(initial))
+    : kit::Dialog(parent), fields_(std::move(fields)), values_(std::move(initial))
 {
     setObjectName(QStringLiteral("recordFormDialog"));
     setWindowTitle(title);

@@ -3,6 +3,8 @@
 // nothing: its caller sends the values it returns.
 #pragma once
 
+#include "kit/dialogs/dialog_frame.h"
+
 #include "kit/forms/form_field.h"
 #include "kit/forms/unsent_field.h"
 #include "profile/profile_api.h"
@@ -107,7 +109,7 @@ private:
 // "YYYY-MM-DD"; nothing when the picker was dismissed.
 QCoro::Task<std::optional<QString>> pickEntryDate(QWidget *parent, std::optional<QString> current, bool isMonth);
 
-class RecordFormDialog : public QDialog {
+class RecordFormDialog : public kit::Dialog {
     Q_OBJECT
 public:
     RecordFormDialog(QString title, QList<ProfileFieldSpec> fields, RecordValues initial, QWidget *parent = nullptr);

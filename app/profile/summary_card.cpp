@@ -75,7 +75,7 @@ void SummaryCard::compose()
 {
     QPointer<SummaryCard> self(this);
     const QString lang = uiLanguageCode(text::current());
-    kit::runScreenAction(this, container_, {.what = QStringLiteral("compose the profile summary")},
+    kit::runScreenAction(this, container_, {.what = QStringLiteral("compose the profile summary"), .length = kit::ActionLength::lengthy},
                          [self, lang, c = &container_]() -> QCoro::Task<> {
                              const QString composed = co_await composeProfileSummary(engine::requireEngineClientForScreen(*c), lang);
                              if (!self)

@@ -34,7 +34,7 @@ constexpr const char *kItemProperty = "tsyComparisonItem";
 
 RunComparisonDialog::RunComparisonDialog(cells::Container &container, QString previousRunId, QString lastRunId,
                                          QWidget *parent)
-    : QDialog(parent), container_(container), previousRunId_(std::move(previousRunId)), lastRunId_(std::move(lastRunId))
+    : kit::Dialog(parent), container_(container), previousRunId_(std::move(previousRunId)), lastRunId_(std::move(lastRunId))
 {
     setObjectName(QStringLiteral("RunComparisonDialog"));
     setModal(true);

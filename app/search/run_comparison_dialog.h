@@ -2,6 +2,8 @@
 // opportunities, each opening its page (over the search screen) when pressed.
 #pragma once
 
+#include "kit/dialogs/dialog_frame.h"
+
 #include "search/search_records.h"
 
 #include "platform/cells/cells.h"
@@ -15,7 +17,7 @@ class QStackedLayout;
 
 namespace tsy::search {
 
-class RunComparisonDialog : public QDialog {
+class RunComparisonDialog : public kit::Dialog {
     Q_OBJECT
 public:
     RunComparisonDialog(cells::Container &container, QString previousRunId, QString lastRunId, QWidget *parent = nullptr);

@@ -87,7 +87,7 @@ SearchResultsPanel::SearchResultsPanel(cells::Container &container, SearchState 
         QAction *action = exportMenu->addAction(format.toUpper());
         action->setData(format);
         connect(action, &QAction::triggered, this, [this, format] {
-            kit::runScreenAction(this, container_, {.what = QStringLiteral("export search results"), .buttons = {export_}},
+            kit::runScreenAction(this, container_, {.what = QStringLiteral("export search results"), .buttons = {export_}, .length = kit::ActionLength::lengthy},
                                  [this, format]() { return exportSearchResults(this, format); });
         });
     }

@@ -57,7 +57,7 @@ bool runBackupAction(QWidget *tab, cells::Container &container, QWidget *control
     return runSettingsChange(container,
                              {.what = std::move(what), .tab = tab, .control = control, .buttons = buttons,
                               .afterwards = std::move(afterwards), .successText = std::move(successText),
-                              .invalidate = {&backupsProvider}},
+                              .invalidate = {&backupsProvider}, .length = kit::ActionLength::lengthy},
                              [c, call]() { return call(engine::requireEngineClientForScreen(*c)); });
 }
 
@@ -101,6 +101,7 @@ QCoro::Task<> confirmRestoreBackup(QWidget *tab, cells::Container *container, QS
     if (control)
         buttons.push_back(control);
     kit::ScreenAction action{.what = QStringLiteral("restore a backup"), .buttons = buttons, .snackbarHost = self};
+    action.length = kit::ActionLength::lengthy;
     action.successText = [] { return text::tx("Restauration terminée", "Restore complete"); };
     kit::runScreenAction(control ? static_cast<QWidget *>(control.data()) : self.data(), *container, std::move(action),
                          call);

@@ -12,7 +12,7 @@
 
 namespace tsy::settings {
 
-PasswordConfirmDialog::PasswordConfirmDialog(QWidget *parent) : QDialog(parent)
+PasswordConfirmDialog::PasswordConfirmDialog(QWidget *parent) : kit::Dialog(parent)
 {
     setObjectName(QStringLiteral("PasswordConfirmDialog"));
     setModal(true);

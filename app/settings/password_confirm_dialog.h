@@ -3,6 +3,8 @@
 // password the engine judges.
 #pragma once
 
+#include "kit/dialogs/dialog_frame.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -18,7 +20,7 @@ class PasswordField;
 
 namespace tsy::settings {
 
-class PasswordConfirmDialog : public QDialog {
+class PasswordConfirmDialog : public kit::Dialog {
     Q_OBJECT
 public:
     explicit PasswordConfirmDialog(QWidget *parent = nullptr);

@@ -229,6 +229,7 @@ void PrivacyTab::exportPersonalData()
         kit::ScreenAction action{.what = QStringLiteral("export the personal data"), .buttons = {self->export_},
                                  .snackbarHost = self};
         action.successText = [] { return text::tx("Export enregistré", "Export saved"); };
+        action.length = kit::ActionLength::lengthy;
         kit::runScreenAction(self->export_, *c, std::move(action), [c, path = *path]() -> QCoro::Task<> {
             // Nothing is written unless the whole archive came.
             const QByteArray archive = co_await api::exportPersonalData(engine::requireEngineClientForScreen(*c));
@@ -255,6 +256,7 @@ void PrivacyTab::importJsonExport()
         kit::ScreenAction action{.what = QStringLiteral("import a JSON export"), .buttons = {self->import_},
                                  .snackbarHost = self};
         action.successText = [saved] { return importCompleteText(*saved); };
+        action.length = kit::ActionLength::lengthy;
         kit::runScreenAction(self->import_, *c, std::move(action), [c, path = *path, saved]() -> QCoro::Task<> {
             QFile file(path);
             if (!file.open(QIODevice::ReadOnly))

@@ -15,6 +15,7 @@ bool runSettingsChange(cells::Container &container, SettingsChange change, kit::
     action.successText = change.successText ? change.successText : &changesSavedText;
     action.invalidate = change.invalidate;
     action.always = change.afterwards;
+    action.length = change.length;
     const bool started = kit::runScreenAction(screen, container, std::move(action), std::move(task));
     // A change refused because the last one still runs: the control shows what is held.
     if (!started && change.afterwards)

@@ -27,6 +27,7 @@ struct SettingsChange {
     // again on success.
     std::function<QString()> successText = {};
     std::vector<const cells::ProviderBase *> invalidate = {};
+    kit::ActionLength length = kit::ActionLength::brief; // lengthy: a backup, a restore
 };
 
 // False, doing nothing, while the same control's previous change still runs.

@@ -399,7 +399,8 @@ void UpdatesSection::checkForUpdates()
                                   self->checking_ = running;
                                   self->refresh();
                               },
-                          .invalidate = {&updateStatusProvider}},
+                          .invalidate = {&updateStatusProvider},
+                          .length = kit::ActionLength::lengthy},
                          [c]() -> QCoro::Task<> {
                              co_await api::checkForUpdates(engine::requireEngineClientForScreen(*c));
                          });
@@ -413,7 +414,8 @@ void UpdatesSection::downloadUpdate()
                           .onSuccess = [self = QPointer<UpdatesSection>(this)] {
                               if (self)
                                   self->startUpdateProgressPolling();
-                          }},
+                          },
+                          .length = kit::ActionLength::lengthy},
                          [c]() -> QCoro::Task<> {
                              co_await api::downloadUpdate(engine::requireEngineClientForScreen(*c));
                          });
@@ -464,7 +466,7 @@ void UpdatesSection::installUpdate()
                                                   "Tessaryn cannot close now, so the update was not installed."));
             co_return;
         }
-        kit::runScreenAction(self, *c, {.what = QStringLiteral("install the update")}, [c, quit]() -> QCoro::Task<> {
+        kit::runScreenAction(self, *c, {.what = QStringLiteral("install the update"), .length = kit::ActionLength::lengthy}, [c, quit]() -> QCoro::Task<> {
             co_await api::applyUpdate(engine::requireEngineClientForScreen(*c));
             co_await quit(*c);
         });

@@ -13,7 +13,7 @@
 
 namespace tsy::sources {
 
-AddSourceDialog::AddSourceDialog(QWidget *parent) : QDialog(parent)
+AddSourceDialog::AddSourceDialog(QWidget *parent) : kit::Dialog(parent)
 {
     setObjectName(QStringLiteral("addSourceDialog"));
     setModal(true);

@@ -2,6 +2,8 @@
 // "Detect and add", false otherwise; the screen reads the two fields afterwards.
 #pragma once
 
+#include "kit/dialogs/dialog_frame.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -13,7 +15,7 @@ class TextField;
 
 namespace tsy::sources {
 
-class AddSourceDialog : public QDialog {
+class AddSourceDialog : public kit::Dialog {
     Q_OBJECT
 public:
     explicit AddSourceDialog(QWidget *parent);

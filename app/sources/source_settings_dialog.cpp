@@ -19,7 +19,7 @@
 namespace tsy::sources {
 
 SourceSettingsDialog::SourceSettingsDialog(cells::Container &container, SourceRecord source, QWidget *parent)
-    : QDialog(parent), source_(std::move(source)), interval_(source_.intervalMinutes),
+    : kit::Dialog(parent), source_(std::move(source)), interval_(source_.intervalMinutes),
       selected_(topLevelCategories(source_.categories)), offered_(offeredIntervals(source_.intervalMinutes))
 {
     setObjectName(QStringLiteral("sourceSettingsDialog"));

@@ -2,6 +2,8 @@
 // codes to send; Cancel or Escape give nothing.
 #pragma once
 
+#include "kit/dialogs/dialog_frame.h"
+
 #include "sources/sources_api.h"
 
 #include "platform/cells/cells.h"
@@ -20,7 +22,7 @@ class FlowLayout;
 
 namespace tsy::sources {
 
-class SourceSettingsDialog : public QDialog {
+class SourceSettingsDialog : public kit::Dialog {
     Q_OBJECT
 public:
     SourceSettingsDialog(cells::Container &container, SourceRecord source, QWidget *parent);

@@ -51,7 +51,7 @@ public:
 
 void keepPairingCodeCharacters(QLineEdit *edit) { edit->setValidator(new PairingCodeValidator(edit)); }
 
-SyncCodeDialog::SyncCodeDialog(Options options, QWidget *parent) : QDialog(parent)
+SyncCodeDialog::SyncCodeDialog(Options options, QWidget *parent) : kit::Dialog(parent)
 {
     using namespace kit::layout;
     setObjectName(QStringLiteral("SyncCodeDialog"));

@@ -4,6 +4,8 @@
 // stays for the next; what was typed is handed back once and never logged.
 #pragma once
 
+#include "kit/dialogs/dialog_frame.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -24,7 +26,7 @@ QString pairingCodeText(const QString &text);
 // From now on the field drops every other character, typed or pasted, and keeps the rest.
 void keepPairingCodeCharacters(QLineEdit *edit);
 
-class SyncCodeDialog : public QDialog {
+class SyncCodeDialog : public kit::Dialog {
     Q_OBJECT
 public:
     enum class Field { plain, password, pairingCode, totpCode };

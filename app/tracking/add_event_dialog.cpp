@@ -40,7 +40,7 @@ std::optional<QString> trimmedOrNone(const QString &text)
 }
 } // namespace
 
-AddEventDialog::AddEventDialog(QWidget *parent) : QDialog(parent)
+AddEventDialog::AddEventDialog(QWidget *parent) : kit::Dialog(parent)
 {
     setObjectName(QStringLiteral("AddEventDialog"));
     setModal(true);

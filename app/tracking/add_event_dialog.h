@@ -4,6 +4,8 @@
 #pragma once
 
 #include "kit/forms/unsent_field.h"
+#include "kit/dialogs/dialog_frame.h"
+
 #include "tracking/tracking_api.h"
 
 #include <QDateTime>
@@ -23,7 +25,7 @@ class TextField;
 
 namespace tsy::tracking {
 
-class AddEventDialog : public QDialog {
+class AddEventDialog : public kit::Dialog {
     Q_OBJECT
 public:
     explicit AddEventDialog(QWidget *parent = nullptr);

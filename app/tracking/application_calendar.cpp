@@ -294,7 +294,8 @@ void ApplicationCalendar::exportApplicationCalendar()
         kit::runScreenAction(self, container,
                              {.what = QStringLiteral("export the applications calendar"),
                               .buttons = {self->export_},
-                              .successText = [] { return text::tx("Export enregistré", "Export saved"); }},
+                              .successText = [] { return text::tx("Export enregistré", "Export saved"); },
+                              .length = kit::ActionLength::lengthy},
                              [&container, path = *path]() -> QCoro::Task<> {
                                  auto client = engine::requireEngineClientForScreen(container);
                                  auto download = tracking::fetchCalendarIcs(client);

@@ -48,7 +48,8 @@ constexpr int kFinalGap = 32;
 // Made outside the coroutines: g++ 12 mishandles braced initializers inside one.
 kit::ScreenAction packetAction(QString what, QWidget *host)
 {
-    return kit::ScreenAction{.what = std::move(what), .snackbarHost = host};
+    // The packet's documents are written by AI.
+    return kit::ScreenAction{.what = std::move(what), .snackbarHost = host, .length = kit::ActionLength::lengthy};
 }
 
 // A flat card in the highest surface-container colour.

@@ -19,7 +19,7 @@ namespace {
 constexpr int kConfirmWidth = 420;
 }
 
-ConfirmSubmissionDialog::ConfirmSubmissionDialog(QWidget *parent) : QDialog(parent)
+ConfirmSubmissionDialog::ConfirmSubmissionDialog(QWidget *parent) : kit::Dialog(parent)
 {
     setObjectName(QStringLiteral("ConfirmSubmissionDialog"));
     setModal(true);

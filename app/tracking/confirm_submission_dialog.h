@@ -4,6 +4,7 @@
 #pragma once
 
 #include "kit/forms/unsent_field.h"
+#include "kit/dialogs/dialog_frame.h"
 
 #include <QDialog>
 
@@ -18,7 +19,7 @@ class QPushButton;
 
 namespace tsy::tracking {
 
-class ConfirmSubmissionDialog : public QDialog {
+class ConfirmSubmissionDialog : public kit::Dialog {
     Q_OBJECT
 public:
     explicit ConfirmSubmissionDialog(QWidget *parent);

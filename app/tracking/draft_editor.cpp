@@ -52,6 +52,7 @@ kit::ScreenAction editorAction(QString what, QWidget *host, std::function<void(b
 {
     kit::ScreenAction action{.what = std::move(what), .snackbarHost = host};
     action.onBusyChanged = std::move(busy);
+    action.length = kit::ActionLength::lengthy; // AI writes the drafts
     return action;
 }
 
@@ -65,7 +66,7 @@ kit::ConfirmOptions discardOptions()
 } // namespace
 
 GeneratedDocumentEditor::GeneratedDocumentEditor(cells::Container &container, QString documentId, QWidget *parent)
-    : QDialog(parent), container_(container), documentId_(std::move(documentId))
+    : kit::Dialog(parent), container_(container), documentId_(std::move(documentId))
 {
     setObjectName(QStringLiteral("GeneratedDocumentEditor"));
     setModal(true);

@@ -6,6 +6,8 @@
 // the loaded version (with a notice and Discard) until a save or a discard forgets it.
 #pragma once
 
+#include "kit/dialogs/dialog_frame.h"
+
 #include "platform/cells/cells.h"
 #include "kit/pageparts/states.h"
 #include "tracking/drafts_api.h"
@@ -32,7 +34,7 @@ struct UnsentKey;
 
 namespace tsy::tracking {
 
-class GeneratedDocumentEditor : public QDialog {
+class GeneratedDocumentEditor : public kit::Dialog {
     Q_OBJECT
 public:
     static constexpr int kMaxWidth = 900;

@@ -55,7 +55,7 @@ QPushButton *choiceButton(kit::Icon icon, const QString &objectName)
 
 } // namespace
 
-DraftSourceDialog::DraftSourceDialog(const QString &docTypeLabel, QWidget *parent) : QDialog(parent)
+DraftSourceDialog::DraftSourceDialog(const QString &docTypeLabel, QWidget *parent) : kit::Dialog(parent)
 {
     setObjectName(QStringLiteral("DraftSourceDialog"));
     setModal(true);

@@ -4,6 +4,8 @@
 // closes.
 #pragma once
 
+#include "kit/dialogs/dialog_frame.h"
+
 #include "platform/cells/cells.h"
 #include "tracking/drafts_api.h"
 
@@ -32,7 +34,7 @@ namespace tsy::tracking {
 
 // Which way a draft is written: closes with the built-in template (false) or AI (true);
 // Escape or closing gives no answer.
-class DraftSourceDialog : public QDialog {
+class DraftSourceDialog : public kit::Dialog {
     Q_OBJECT
 public:
     DraftSourceDialog(const QString &docTypeLabel, QWidget *parent);

@@ -22,7 +22,7 @@ constexpr int kMaxLines = 5;
 } // namespace
 
 TextPromptDialog::TextPromptDialog(const QString &title, const QString &initialText, kit::UnsentField keep, QWidget *parent)
-    : QDialog(parent)
+    : kit::Dialog(parent)
 {
     setObjectName(QStringLiteral("TextPromptDialog"));
     setModal(true);

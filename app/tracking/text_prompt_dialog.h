@@ -5,6 +5,7 @@
 #pragma once
 
 #include "kit/forms/unsent_field.h"
+#include "kit/dialogs/dialog_frame.h"
 
 #include <QDialog>
 #include <QString>
@@ -19,7 +20,7 @@ class QPushButton;
 
 namespace tsy::tracking {
 
-class TextPromptDialog : public QDialog {
+class TextPromptDialog : public kit::Dialog {
     Q_OBJECT
 public:
     TextPromptDialog(const QString &title, const QString &initialText, kit::UnsentField keep, QWidget *parent);

@@ -20,7 +20,7 @@
 namespace tsy::workspaces {
 
 NewWorkspaceDialog::NewWorkspaceDialog(const kit::ItemReads<WorkspaceTemplate> &templates, QWidget *parent)
-    : QDialog(parent), templates_(kit::readRecords(templates))
+    : kit::Dialog(parent), templates_(kit::readRecords(templates))
 {
     using namespace kit::layout;
     setObjectName(QStringLiteral("NewWorkspaceDialog"));
@@ -89,7 +89,7 @@ std::optional<QString> NewWorkspaceDialog::templateCode() const { return chosen_
 
 ShareWorkspaceDialog::ShareWorkspaceDialog(const kit::ItemReads<organisations::Organisation> &organisations,
                                            std::optional<QString> current, QWidget *parent)
-    : QDialog(parent)
+    : kit::Dialog(parent)
 {
     using namespace kit::layout;
     setObjectName(QStringLiteral("ShareWorkspaceDialog"));

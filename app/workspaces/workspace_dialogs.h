@@ -2,6 +2,8 @@
 // empty field) and the choice of an organisation to share a workspace with.
 #pragma once
 
+#include "kit/dialogs/dialog_frame.h"
+
 #include "workspaces/workspaces_api.h"
 
 #include <QDialog>
@@ -23,7 +25,7 @@ struct Organisation;
 
 namespace tsy::workspaces {
 
-class NewWorkspaceDialog : public QDialog {
+class NewWorkspaceDialog : public kit::Dialog {
     Q_OBJECT
 public:
     NewWorkspaceDialog(const kit::ItemReads<WorkspaceTemplate> &templates, QWidget *parent = nullptr);
@@ -45,7 +47,7 @@ private:
     std::optional<QString> chosen_;
 };
 
-class ShareWorkspaceDialog : public QDialog {
+class ShareWorkspaceDialog : public kit::Dialog {
     Q_OBJECT
 public:
     // `current`: the organisation the workspace is shared with now.

@@ -225,6 +225,48 @@ private slots:
                  qPrintable(QApplication::focusWidget()->metaObject()->className() + QStringLiteral("#") + QApplication::focusWidget()->objectName()));
     }
 
+    // An action pressed from the keyboard leaves the focus on its button, or on the one in its
+    // place once the overview is drawn again (Disable where Enable was), never on the sidebar or
+    // the page's tabs.
+    void theFocusStaysOnTheActionsButton_data()
+    {
+        QTest::addColumn<bool>("enabled"); // the mode on before
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("focused");
+        QTest::newRow("enable") << false << "enableAutomation" << "disableAutomation";
+        QTest::newRow("disable") << true << "disableAutomation" << "enableAutomation";
+        QTest::newRow("pause") << true << "pauseAutomation" << "pauseAutomation";
+        QTest::newRow("run evaluation now") << true << "runEvaluation" << "runEvaluation";
+    }
+    void theFocusStaysOnTheActionsButton()
+    {
+        QFETCH(bool, enabled);
+        QFETCH(QString, button);
+        QFETCH(QString, focused);
+        AutomationFixture f;
+        f.store().makeReady(f.addCv(QStringLiteral("CV")));
+        if (enabled)
+            QCOMPARE(f.store().enable().status, 200);
+        QVERIFY(f.open());
+        auto *tab = overview(f);
+        QVERIFY(tab);
+        f.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.window));
+        f.answerNextConfirm(true);
+        auto *pressed = f.find<QPushButton>(button);
+        QVERIFY(pressed);
+        pressed->setFocus(Qt::TabFocusReason);
+        const int reads = f.count("GET", kStatus);
+        QTest::keyClick(pressed, Qt::Key_Space);
+        QVERIFY(waitUntil([&] { return f.count("GET", kStatus) > reads; }));
+        QTRY_VERIFY2(QApplication::focusWidget() && QApplication::focusWidget()->objectName() == focused,
+                     qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QStringLiteral("none")));
+        QVERIFY(tab->isAncestorOf(QApplication::focusWidget()));
+        // Still there once the redraws are over.
+        QTest::qWait(100);
+        QCOMPARE(QApplication::focusWidget()->objectName(), focused);
+    }
+
     void enableConfirmsWithTheDisclaimer()
     {
         AutomationFixture f;

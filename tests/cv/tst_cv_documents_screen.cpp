@@ -11,7 +11,6 @@
 #include "kit/forms/form_field.h"
 #include "kit/navigation/locations.h"
 #include "kit/pageparts/states.h"
-#include "kit/settings/preferences.h"
 #include "kit/widgets/icon_button.h"
 #include "kit/widgets/list_row.h"
 #include "kit/widgets/segmented_choice.h"
@@ -34,11 +33,6 @@ namespace bj = boost::json;
 namespace {
 
 struct CvFixture : ScreenFixture {
-    CvFixture()
-    {
-        kit::PreferencesStore(dir.filePath(QStringLiteral("preferences.json")))
-            .setString(kit::prefkeys::whatsNewSeenVersion, QStringLiteral(TSY_APP_VERSION));
-    }
     enginedouble::CvDouble &cvs() { return server->data<enginedouble::CvDouble>(); }
 };
 

@@ -11,6 +11,7 @@
 
 #include "cv_store.h"
 #include "kit/actions/last_writes.h"
+#include "kit/actions/screen_action.h"
 #include "kit/dialogs/dialogs.h"
 #include "kit/forms/form_parts.h"
 #include "kit/forms/form_field.h"
@@ -18,7 +19,6 @@
 #include "kit/navigation/navigation.h"
 #include "kit/pageparts/async_view.h"
 #include "kit/pageparts/states.h"
-#include "kit/settings/preferences.h"
 #include "kit/pageparts/tabbed_page.h"
 #include "kit/widgets/chip.h"
 #include "kit/widgets/icon_button.h"
@@ -44,11 +44,6 @@ namespace bj = boost::json;
 namespace {
 
 struct CvFixture : ScreenFixture {
-    CvFixture()
-    {
-        kit::PreferencesStore(dir.filePath(QStringLiteral("preferences.json")))
-            .setString(kit::prefkeys::whatsNewSeenVersion, QStringLiteral(TSY_APP_VERSION));
-    }
     enginedouble::CvDouble &cvs() { return server->data<enginedouble::CvDouble>(); }
 };
 
@@ -189,6 +184,28 @@ private Q_SLOTS:
         // The working copy is still there: the next Save sends it.
         editor()->saveButton()->click();
         QVERIFY(waitUntil([&] { return editor()->saveState() == CvSaveState::saved; }));
+        QCOMPARE(lastPut().at("data").at("identity").at("city").as_string(), "Lyon");
+    }
+
+    // A save the engine never answers gives up at the brief limit: "Unsaved changes" and the
+    // catalogue's text, not a silent "Saving…" for minutes; the next save waits for that PUT.
+    void aSaveWithoutAnswerGivesUp()
+    {
+        f->container->overrideWithValue(kit::actionLimitsProvider, kit::ActionLimits{300ms});
+        openCv();
+        CvEditor::setAutosaveDelay(60s);
+        type(line(QStringLiteral("cvIdentity_city")), QStringLiteral("Lyon"));
+        f->server->setDelay("PUT", QString::fromLatin1(enginedouble::kApiPrefix) + QStringLiteral("/cv/documents/{id}"), 1500ms);
+        editor()->saveButton()->click();
+        QVERIFY(waitUntil([&] { return editor()->saveState() == CvSaveState::saving; }));
+        QVERIFY(waitUntil([&] { return snackbar() && snackbar()->kind() == kit::Snackbar::Kind::Error; }, 1400));
+        QCOMPARE(snackbar()->text(), QStringLiteral("The local engine did not answer in time. Try again."));
+        QCOMPARE(editor()->saveStateLabel()->text(), QStringLiteral("Unsaved changes"));
+        // Saved again: sent once the late PUT is over, never beside it.
+        f->server->setDelay("PUT", QString::fromLatin1(enginedouble::kApiPrefix) + QStringLiteral("/cv/documents/{id}"), 0ms);
+        editor()->saveButton()->click();
+        QVERIFY(waitUntil([&] { return editor()->saveState() == CvSaveState::saved; }, 5000));
+        QCOMPARE(puts(), 2);
         QCOMPARE(lastPut().at("data").at("identity").at("city").as_string(), "Lyon");
     }
 

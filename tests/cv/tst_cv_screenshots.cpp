@@ -9,7 +9,6 @@
 #include "kit/navigation/locations.h"
 #include "kit/pageparts/async_view.h"
 #include "kit/pageparts/tabbed_page.h"
-#include "kit/settings/preferences.h"
 #include "kit/theme/theme.h"
 #include "kit/widgets/icon_button.h"
 
@@ -54,8 +53,6 @@ class TestCvScreenshots : public QObject {
     {
         kit::ThemeManager::instance().apply(dark);
         f = std::make_unique<ScreenFixture>();
-        kit::PreferencesStore(f->dir.filePath(QStringLiteral("preferences.json")))
-            .setString(kit::prefkeys::whatsNewSeenVersion, QStringLiteral(TSY_APP_VERSION));
         auto &cvs = f->server->data<enginedouble::CvDouble>();
         cvs.create(bj::object{{"title", "Software engineer"}, {"template", "it_dev"}, {"language", "en"}, {"data", sampleCv()}});
         cvs.create(bj::object{{"title", "Ingénieure logiciel"}, {"template", "ats_classic"}, {"language", "fr"}, {"data", sampleCv()}});

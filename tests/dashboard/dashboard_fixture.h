@@ -7,7 +7,6 @@
 #include "dashboard/dashboard_screen.h"
 #include "kit/navigation/locations.h"
 #include "kit/pageparts/async_view.h"
-#include "kit/settings/preferences.h"
 #include "shell/frame/app_frame.h"
 
 #include "dashboard_store.h"
@@ -24,8 +23,6 @@ struct DashboardFixture : ScreenFixture {
     explicit DashboardFixture(Start start = Start::signedIn)
     {
         shell::AppFrame::setAnimationsEnabled(false);
-        kit::PreferencesStore(dir.filePath(QStringLiteral("preferences.json")))
-            .setString(kit::prefkeys::whatsNewSeenVersion, QStringLiteral(TSY_APP_VERSION));
         if (start == Start::signedIn)
             signIn();
         else

@@ -13,7 +13,6 @@
 #include "kit/navigation/locations.h"
 #include "kit/pageparts/display.h"
 #include "kit/pageparts/states.h"
-#include "kit/settings/preferences.h"
 #include "support_store.h"
 
 #include "screen_fixture.h"
@@ -40,11 +39,6 @@ namespace bj = boost::json;
 namespace {
 
 struct HelpFixture : ScreenFixture {
-    HelpFixture()
-    {
-        kit::PreferencesStore(dir.filePath(QStringLiteral("preferences.json")))
-            .setString(kit::prefkeys::whatsNewSeenVersion, QStringLiteral(TSY_APP_VERSION));
-    }
     enginedouble::SupportDouble &support() { return server->data<enginedouble::SupportDouble>(); }
 };
 

@@ -9,13 +9,11 @@
 
 #include "kit/forms/form_field.h"
 #include "kit/navigation/locations.h"
-#include "kit/settings/preferences.h"
 #include "kit/theme/theme.h"
-#include "shell/frame/app_frame.h"
 #include "support_store.h"
 #include "updates_store.h"
 
-#include "screen_fixture.h"
+#include "page_fixture.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -28,13 +26,6 @@ using namespace std::chrono_literals;
 
 class TestHelpScreenshots : public QObject {
     Q_OBJECT
-
-    static void seen(ScreenFixture &f)
-    {
-        shell::AppFrame::setAnimationsEnabled(false);
-        kit::PreferencesStore(f.dir.filePath(QStringLiteral("preferences.json")))
-            .setString(kit::prefkeys::whatsNewSeenVersion, QStringLiteral(TSY_APP_VERSION));
-    }
 
 private Q_SLOTS:
 
@@ -56,8 +47,7 @@ private Q_SLOTS:
         QFETCH(bool, dark);
         QFETCH(bool, french);
         kit::ThemeManager::instance().apply(dark);
-        ScreenFixture f;
-        seen(f);
+        PageFixture f;
         auto &updates = f.server->data<enginedouble::UpdatesDouble>();
         updates.updateAvailable = true;
         updates.latestVersion = QStringLiteral("2.2.0");

@@ -1,4 +1,5 @@
 #include "client_fixture.h"
+#include "double_control.h"
 #include "manualevent.h"
 
 #include "engine_connection/api_exception.h"
@@ -14,13 +15,20 @@
 #include "kit/dialogs/dialogs.h"
 #include "kit/errors/error_message.h"
 #include "kit/forms/form_parts.h"
+#include "kit/pageparts/async_view.h"
+#include "kit/pageparts/details_disclosure.h"
 #include "kit/theme/theme.h"
 
 #include <QMenu>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <qcoro/qcorotimer.h>
+
+#include <chrono>
 
 #include <stdexcept>
 
@@ -78,6 +86,92 @@ struct ActionFixture : EngineFixture {
         counterBuilds = otherBuilds = 0;
     }
     std::shared_ptr<engine::EngineClient> client;
+};
+
+// The rows a page shows, or a form in their place; each answer is new, so each is shown.
+struct Rows {
+    QStringList keys;
+    bool form = false;
+};
+Rows gRows;
+// A copy each time: a value handed to co_return may be moved from.
+const cells::FutureProvider<Rows> rowsProvider{"test rows", [](cells::Ref) -> QCoro::Task<Rows> {
+    Rows copy = gRows;
+    co_return copy;
+}};
+
+// A list of rows, each with Open and Delete, that an update builds again in place, as the
+// screens' lists do: the old rows hidden and deleted, the new ones made.
+struct RowsPart : QWidget {
+    explicit RowsPart(const Rows &rows)
+    {
+        setObjectName(QStringLiteral("rowsPart"));
+        new QVBoxLayout(this);
+        setRows(rows);
+    }
+    void setRows(const Rows &rows)
+    {
+        for (QWidget *old : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            old->hide();
+            old->deleteLater();
+        }
+        if (rows.form) {
+            auto *form = new QWidget(this);
+            auto *column = new QVBoxLayout(form);
+            auto *name = new QLineEdit(form);
+            name->setObjectName(QStringLiteral("name"));
+            column->addWidget(name);
+            column->addWidget(new QPushButton(QStringLiteral("Create"), form));
+            layout()->addWidget(form);
+            form->show();
+            return;
+        }
+        for (const QString &key : rows.keys) {
+            auto *row = new QWidget(this);
+            row->setObjectName(QStringLiteral("row-") + key);
+            auto *inside = new QHBoxLayout(row);
+            for (const char *name : {"open", "delete"}) {
+                auto *button = new QPushButton(QString::fromLatin1(name), row);
+                button->setObjectName(QString::fromLatin1(name));
+                inside->addWidget(button);
+            }
+            layout()->addWidget(row);
+            row->show();
+        }
+    }
+};
+
+// A window laid out as the frame is: the sidebar, then the stack that shows the page.
+struct FramedPage {
+    explicit FramedPage(cells::Container &container)
+    {
+        auto *row = new QHBoxLayout(&window);
+        sidebar = new QPushButton(QStringLiteral("Sidebar"), &window);
+        sidebar->setObjectName(QStringLiteral("sidebar"));
+        auto *stack = new QStackedWidget(&window);
+        row->addWidget(sidebar);
+        row->addWidget(stack);
+        page = new QWidget;
+        auto *column = new QVBoxLayout(page);
+        view = new kit::AsyncView(container, rowsProvider, [](const Rows &rows) { return new RowsPart(rows); },
+                                  {.update = [](QWidget *shown, const Rows &rows) { static_cast<RowsPart *>(shown)->setRows(rows); }});
+        column->addWidget(view);
+        stack->addWidget(page);
+        window.resize(700, 500);
+        window.show();
+    }
+    // The control of the row shown (a row built again may still wait for its deletion).
+    QWidget *control(const QString &row, const QString &name) const
+    {
+        for (auto *r : view->findChildren<QWidget *>(QStringLiteral("row-") + row))
+            if (r->isVisible())
+                return r->findChild<QWidget *>(name);
+        return nullptr;
+    }
+    QWidget window;
+    QPushButton *sidebar;
+    QWidget *page;
+    kit::AsyncView *view;
 };
 
 struct RecordingOpener : plugins::UrlOpener {
@@ -363,6 +457,190 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return !kit::screenActionRunning(&screen); }));
         QVERIFY(screen.busy->isEnabled() && screen.other->isEnabled());
         QCOMPARE(QApplication::focusWidget(), movedOn ? static_cast<QWidget *>(field) : screen.busy);
+    }
+
+
+    // A change the engine never answers gives up at the brief limit with the catalogue's
+    // text in the user's language (a provider's test says the provider did not answer); a
+    // lengthy one waits on, says it is still working, and ends as it ends.
+    void anActionWithoutAnswerGivesUp_data()
+    {
+        QTest::addColumn<QString>("noAnswerCode");
+        QTest::addColumn<bool>("french");
+        QTest::addColumn<bool>("lengthy");
+        QTest::addColumn<QString>("slotText");
+        QTest::newRow("engine, English") << QString() << false << false
+                                         << QStringLiteral("The local engine did not answer in time. Try again.");
+        QTest::newRow("engine, French") << QString() << true << false
+                                        << QStringLiteral("Le moteur local n\u2019a pas répondu à temps. Réessayez.");
+        QTest::newRow("provider, English") << QStringLiteral("provider_timeout") << false << false
+                                           << QStringLiteral("The provider did not answer in time.");
+        QTest::newRow("provider, French") << QStringLiteral("provider_timeout") << true << false
+                                          << QStringLiteral("Le fournisseur n'a pas répondu à temps.");
+        QTest::newRow("lengthy, answered late") << QString() << false << true << QString();
+    }
+    void anActionWithoutAnswerGivesUp()
+    {
+        using namespace std::chrono_literals;
+        QFETCH(QString, noAnswerCode);
+        QFETCH(bool, french);
+        QFETCH(bool, lengthy);
+        QFETCH(QString, slotText);
+        ActionFixture f;
+        f.container->overrideWithValue(kit::actionLimitsProvider, kit::ActionLimits{300ms});
+        text::Localization::instance().setLanguage(french ? text::Language::French : text::Language::English);
+        const char *fault = lengthy ? R"({"method":"POST","path":"/api/v1/test/ok","after_ms":900})"
+                                    : R"({"method":"POST","path":"/api/v1/test/ok","never":true})";
+        doubleControl(*f.engineDouble, QStringLiteral("fault"), fault);
+        Screen screen;
+        screen.show();
+        kit::ScreenAction action{.what = QStringLiteral("save"), .busyButton = screen.busy, .errorSlot = screen.error};
+        action.successText = [] { return QStringLiteral("Saved"); };
+        action.length = lengthy ? kit::ActionLength::lengthy : kit::ActionLength::brief;
+        if (!noAnswerCode.isEmpty())
+            action.noAnswerCode = noAnswerCode;
+        auto client = f.client;
+        bool answered = false;
+        QVERIFY(kit::runScreenAction(&screen, *f.container, std::move(action), [client, &answered]() -> QCoro::Task<> {
+            co_await client->postJson(QStringLiteral("/test/ok"));
+            answered = true;
+        }));
+        QVERIFY(screen.busy->busy());
+        if (lengthy)
+            QTRY_COMPARE(snackbarText(&screen, kit::Snackbar::Kind::Message),
+                         QStringLiteral("Still working: this can take a few minutes."));
+        QTRY_VERIFY_WITH_TIMEOUT(!kit::screenActionRunning(&screen), 5000);
+        QVERIFY(!screen.busy->busy());
+        QCOMPARE(screen.error->error(), slotText);
+        QCOMPARE(answered, lengthy);
+        if (lengthy)
+            QCOMPARE(snackbarText(&screen, kit::Snackbar::Kind::Message), QStringLiteral("Saved"));
+        text::Localization::instance().setLanguage(text::Language::English);
+    }
+
+    // A refusal is the catalogue's text for its code in the user's language, with the field it
+    // names by the form's own name for it, and the engine's words under the details.
+    void aRefusalIsToldInTheUsersLanguage_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<bool>("french");
+        QTest::addColumn<QString>("slotText");
+        QTest::addColumn<QString>("details");
+        QTest::newRow("mail server, French")
+            << 422 << R"({"code":"smtp_test_failed","detail":"the mail server refused the sign-in"})" << true
+            << "Le serveur d'e-mail a refusé la connexion. Vérifiez le serveur, le port, l'identifiant et le mot de passe."
+            << "the mail server refused the sign-in";
+        QTest::newRow("limits with a field, French")
+            << 422 << R"({"code":"validation_error","detail":"the limits are whole numbers from 0","field":"max_per_day"})"
+            << true << "Certains champs sont invalides. Champ concerné : Limite par jour."
+            << "the limits are whole numbers from 0";
+        QTest::newRow("field in the errors' loc, English")
+            << 422 << R"({"code":"validation_failed","detail":"bad url","errors":[{"loc":["body","url"],"msg":"bad url"}]})"
+            << false << "Some fields are invalid. Field concerned: url." << "bad url";
+        QTest::newRow("a code the catalogue lacks, French")
+            << 409 << R"({"code":"already_running","detail":"a run is going on"})" << true
+            << "Le moteur local a refusé cette action." << "a run is going on";
+        QTest::newRow("a failure of the engine, English")
+            << 500 << R"({"code":"internal_error","detail":"boom"})" << false << kit::genericErrorText({text::Language::English})
+            << "boom";
+    }
+    void aRefusalIsToldInTheUsersLanguage()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, body);
+        QFETCH(bool, french);
+        QFETCH(QString, slotText);
+        QFETCH(QString, details);
+        ActionFixture f;
+        f.engineDouble->route("POST", QStringLiteral("/api/v1/test/refusal"), [status, body](const enginedouble::Request &) {
+            return enginedouble::Response::json(json::parse(body.toStdString()).as_object(), status);
+        });
+        text::Localization::instance().setLanguage(french ? text::Language::French : text::Language::English);
+        Screen screen;
+        auto *limit = new QLineEdit(&screen);
+        limit->setObjectName(QStringLiteral("max_per_day"));
+        limit->setAccessibleName(QStringLiteral("Limite par jour"));
+        screen.layout()->addWidget(limit);
+        screen.show();
+        auto client = f.client;
+        QVERIFY(kit::runScreenAction(&screen, *f.container,
+                                     {.what = QStringLiteral("save"), .busyButton = screen.busy, .errorSlot = screen.error},
+                                     [client]() -> QCoro::Task<> { co_await client->postJson(QStringLiteral("/test/refusal")); }));
+        QTRY_VERIFY(!kit::screenActionRunning(&screen));
+        QCOMPARE(screen.error->error(), slotText);
+        QVERIFY(screen.error->details());
+        QCOMPARE(screen.error->details()->details(), details);
+        QVERIFY(screen.error->details()->isVisibleTo(&screen));
+        text::Localization::instance().setLanguage(text::Language::English);
+    }
+
+    // An action started from a control leaves the focus on it, or on the control in its place
+    // once the page is built again, never on the sidebar.
+    void theFocusStaysWhereTheActionStarted_data()
+    {
+        QTest::addColumn<QStringList>("after");  // the rows read back; empty: a form instead
+        QTest::addColumn<bool>("duringAction");  // read back while the action runs
+        QTest::addColumn<QString>("row");        // where the focus ends: a row's control ...
+        QTest::addColumn<QString>("control");    // ... or, without a row, the control's name
+        const QStringList abc{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
+        QTest::newRow("the same row built again") << abc << false << "b" << "delete";
+        QTest::newRow("the next row, its own gone") << QStringList{"a", "c"} << false << "c" << "delete";
+        QTest::newRow("the new form's first field") << QStringList{} << false << QString() << "name";
+        QTest::newRow("built again while it runs") << abc << true << "b" << "delete";
+    }
+    void theFocusStaysWhereTheActionStarted()
+    {
+        QFETCH(QStringList, after);
+        QFETCH(bool, duringAction);
+        QFETCH(QString, row);
+        QFETCH(QString, control);
+        ActionFixture f;
+        gRows = {{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}, false};
+        FramedPage framed(*f.container);
+        QApplication::setActiveWindow(&framed.window);
+        QVERIFY(QTest::qWaitForWindowActive(&framed.window));
+        QTRY_VERIFY(framed.control(QStringLiteral("b"), QStringLiteral("delete")));
+        auto *pressed = qobject_cast<QPushButton *>(framed.control(QStringLiteral("b"), QStringLiteral("delete")));
+        pressed->setFocus(Qt::TabFocusReason);
+        ManualEvent<bool> gate;
+        cells::Container *c = f.container.get();
+        const Rows next{after, after.isEmpty()};
+        QVERIFY(kit::runScreenAction(pressed->parentWidget(), *f.container,
+                                     {.what = QStringLiteral("delete"), .buttons = {pressed}, .invalidate = {&rowsProvider}},
+                                     [gate, c, next, duringAction, old = QPointer<QPushButton>(pressed)]() -> QCoro::Task<> {
+                                         co_await gate.wait();
+                                         gRows = next;
+                                         if (duringAction) {
+                                             // Ends once the list stands again without its old row.
+                                             c->invalidate(rowsProvider);
+                                             while (old && old->isVisible())
+                                                 co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+                                         }
+                                     }));
+        // The pressed button, a plain one, turns its ring while the action runs.
+        auto *ring = pressed->findChild<QWidget *>(QStringLiteral("actionBusyRing"));
+        QVERIFY(ring && ring->isVisible() && !pressed->isEnabled());
+        gate.set(true);
+        QWidget *expected = nullptr;
+        const auto shown = [&]() -> QWidget * {
+            if (!row.isEmpty())
+                return framed.control(row, control);
+            for (auto *w : framed.view->findChildren<QWidget *>(control))
+                if (w->isVisible())
+                    return w;
+            return nullptr;
+        };
+        QTRY_VERIFY2((expected = shown()), qPrintable([&] {
+            QStringList names;
+            for (auto *w : framed.view->findChildren<QWidget *>())
+                names << w->objectName() + (w->isVisible() ? QString() : QStringLiteral("(hidden)"));
+            return QString::number(int(framed.view->shown())) + QLatin1Char(' ') + names.join(QLatin1Char(','));
+        }()));
+        QTRY_COMPARE(QApplication::focusWidget(), expected);
+        QCoreApplication::processEvents();
+        QCOMPARE(QApplication::focusWidget(), expected);
+        QVERIFY(!framed.sidebar->hasFocus());
     }
 
     // A list read again while a row's action runs (its switch pressed, the row's buttons

@@ -50,9 +50,22 @@ private Q_SLOTS:
         QTest::newRow("locked with a text") << api("account_locked", {}, {{"retry_after_seconds", "30"}})
                                             << "Too many failed attempts. Please wait before trying again."
                                             << "Trop de tentatives échouées. Patientez avant de réessayer.";
-        QTest::newRow("unknown code with detail") << api("http_502", QStringLiteral("Bad gateway upstream"))
-                                                  << "Bad gateway upstream" << "Bad gateway upstream";
-        QTest::newRow("unknown code without detail") << api("http_502") << kGenericEn << kGenericFr;
+        // A refusal (4xx) whose code has no text of its own is said in the user's language;
+        // the engine's English words are for the details, never the message.
+        QTest::newRow("unknown refusal with detail") << api("http_409", QStringLiteral("Bad gateway upstream"))
+                                                     << "The local engine refused this action."
+                                                     << "Le moteur local a refusé cette action.";
+        QTest::newRow("unknown failure with detail")
+            << std::make_exception_ptr(ApiException(QStringLiteral("http_502"), 502, QStringLiteral("Bad gateway upstream")))
+            << kGenericEn << kGenericFr;
+        QTest::newRow("unknown failure without detail")
+            << std::make_exception_ptr(ApiException(QStringLiteral("http_502"), 502)) << kGenericEn << kGenericFr;
+        QTest::newRow("refusal naming a field") << api("validation_error", QStringLiteral("must be a number"), {{"field", "daily_cap"}})
+                                                << "Some fields are invalid. Field concerned: daily cap."
+                                                << "Certains champs sont invalides. Champ concerné : daily cap.";
+        QTest::newRow("a write the engine did not answer") << api("engine_timeout")
+                                                           << "The local engine did not answer in time. Try again."
+                                                           << "Le moteur local n\u2019a pas répondu à temps. Réessayez.";
         QTest::newRow("malformed answer") << api("malformed_response", QStringLiteral("the answer to GET /x is not a JSON object"))
                                           << "The local engine's answer could not be read. Try again; if it keeps happening, "
                                              "export the logs from Settings \u203A Maintenance."
@@ -60,8 +73,11 @@ private Q_SLOTS:
                                              "exportez les journaux depuis Paramètres \u203A Maintenance.";
         QTest::newRow("not_found never shows its detail") << api("not_found", QStringLiteral("no row 7"))
                                                           << "Item not found." << "Élément introuvable.";
-        QTest::newRow("code in another case is unknown") << api("NOT_FOUND") << kGenericEn << kGenericFr;
-        QTest::newRow("code with a blank is unknown") << api("not_found ", QStringLiteral("d")) << "d" << "d";
+        QTest::newRow("code in another case is unknown") << api("NOT_FOUND") << "The local engine refused this action."
+                                                         << "Le moteur local a refusé cette action.";
+        QTest::newRow("code with a blank is unknown") << api("not_found ", QStringLiteral("d"))
+                                                      << "The local engine refused this action."
+                                                      << "Le moteur local a refusé cette action.";
         QTest::newRow("typographic apostrophe") << api("support_address_missing")
                                                 << "This build has no support address configured."
                                                 << "Cette version n\u2019a pas d\u2019adresse de support configurée.";

@@ -476,9 +476,15 @@ private Q_SLOTS:
         QTest::newRow("unknown code, French detail")
             << std::make_exception_ptr(engine::ApiException(QStringLiteral("http_502"), 502, QStringLiteral("Passerelle défaillante")))
             << genericEn << genericFr << QStringLiteral("Passerelle défaillante");
-        QTest::newRow("known code keeps its detail out")
+        // A refusal says the catalogue's text; what the engine said stays under the details.
+        QTest::newRow("known code, its detail apart")
             << std::make_exception_ptr(engine::ApiException(QStringLiteral("not_found"), 404, QStringLiteral("no row 7")))
-            << QStringLiteral("Item not found.") << QStringLiteral("Élément introuvable.") << QString();
+            << QStringLiteral("Item not found.") << QStringLiteral("Élément introuvable.") << QStringLiteral("no row 7");
+        QTest::newRow("known code without an answer keeps its detail out")
+            << std::make_exception_ptr(engine::ApiException(QStringLiteral("engine_unreachable"), std::nullopt,
+                                                            QStringLiteral("engine not ready")))
+            << QStringLiteral("The local engine is not responding. It may be restarting.")
+            << QStringLiteral("Le moteur local ne répond pas. Il redémarre peut-être.") << QString();
         QTest::newRow("malformed answer")
             << std::make_exception_ptr(engine::ApiException(QStringLiteral("malformed_response"), 200,
                                                             QStringLiteral("the answer to GET /x is not a JSON object")))

@@ -17,7 +17,6 @@
 #include "kit/navigation/locations.h"
 #include "kit/pageparts/icons.h"
 #include "kit/pageparts/states.h"
-#include "kit/settings/preferences.h"
 #include "kit/theme/theme.h"
 #include "kit/widgets/icon_button.h"
 #include "kit/widgets/list_row.h"
@@ -48,8 +47,6 @@ namespace {
 struct CvImportFixture : ScreenFixture {
     CvImportFixture()
     {
-        kit::PreferencesStore(dir.filePath(QStringLiteral("preferences.json")))
-            .setString(kit::prefkeys::whatsNewSeenVersion, QStringLiteral(TSY_APP_VERSION));
         signIn();
     }
     enginedouble::CvImportDouble &imports() { return server->data<enginedouble::CvImportDouble>(); }

@@ -14,8 +14,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from roadlib import RoadFailure, choose_menu_item, main, wait_for, with_control  # noqa: E402
-from roadsteps import signed_in  # noqa: E402
-import road_settings  # noqa: E402
+from roadsteps import choose_french, no_english, palette, signed_in  # noqa: E402
 
 API = "/api/v1"
 KEY = "sk-test-7f3a"
@@ -23,7 +22,7 @@ MODEL = "llama3.2:3b"
 
 
 def to_ai_tab(r):
-    road_settings.palette(r, "go to settings")
+    palette(r, "go to settings")
     r.arrived("Settings")
     mark = r.request_mark()
     r.click("page tab", "AI")
@@ -145,11 +144,11 @@ def delete_model(r):
 
 
 def in_french(r):
-    road_settings.choose_french(r)
+    choose_french(r)
     r.click("push button", "IA locale")
     r.arrived("IA locale & Modèles")
     r.see("heading", "Catalogue des modèles recommandés")
-    road_settings.no_english(r, "the local AI page")
+    no_english(r, "the local AI page")
 
 
 STEPS = [

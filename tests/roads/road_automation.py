@@ -12,8 +12,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from roadlib import choose_in_combo, main, wait_for, with_control  # noqa: E402
-from roadsteps import signed_in  # noqa: E402
-import road_settings  # noqa: E402
+from roadsteps import choose_french, no_english, signed_in  # noqa: E402
 
 API = "/api/v1"
 CV = "CV Data"
@@ -115,7 +114,7 @@ def emergency_stop(r):
 
 
 def in_french(r):
-    road_settings.choose_french(r)
+    choose_french(r)
     r.keys.key("ctrl+5")
     r.arrived("Candidatures Automatiques")
     # Back within moments, the page is as it was left, on its journal, said in French.
@@ -125,7 +124,7 @@ def in_french(r):
     r.see("heading", "Conditions pour activer")
     r.see("heading", "Désactivé")
     time.sleep(1)
-    road_settings.no_english(r, "the automatic applications overview")
+    no_english(r, "the automatic applications overview")
 
 
 STEPS = [

@@ -12,12 +12,9 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from roadlib import Words, choose_in_combo, choose_menu_item, main, with_control  # noqa: E402
-from roadsteps import palette, press, signed_in  # noqa: E402
-import road_settings  # noqa: E402
+from roadlib import choose_in_combo, choose_menu_item, main, with_control  # noqa: E402
+from roadsteps import choose_french, fr, palette, press, signed_in  # noqa: E402
 
-SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-W = Words(SOURCE)
 API = "/api/v1"
 OWNED = "Réseau des jeunes entrepreneurs"
 WORKSPACE = "Candidatures 2027"
@@ -142,10 +139,10 @@ def find_archived(r):
 
 
 def in_french(r):
-    road_settings.choose_french(r)
+    choose_french(r)
     r.keys.key("ctrl+7")
-    r.arrived(W.fr("Workspaces", "workspaces_screen"))
-    r.see(None, W.fr("New workspace", "workspaces_screen"))
+    r.arrived(fr("Workspaces", "workspaces_screen"))
+    r.see(None, fr("New workspace", "workspaces_screen"))
 
 
 STEPS = [

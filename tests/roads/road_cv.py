@@ -14,8 +14,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from roadlib import RoadFailure, choose_in_combo, file_written, main, save_through_dialog, wait_for  # noqa: E402
-from roadsteps import signed_in  # noqa: E402
-from road_settings import choose_french, choose_segment, fr, no_english  # noqa: E402
+from roadsteps import choose_french, choose_segment, fr, no_english, signed_in  # noqa: E402
 
 API = "/api/v1"
 TITLE = "Road CV"

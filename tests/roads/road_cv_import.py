@@ -9,13 +9,9 @@ import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from roadlib import RoadFailure, Words, main, save_through_dialog  # noqa: E402
-from roadsteps import signed_in  # noqa: E402
-import road_settings  # noqa: E402
+from roadlib import RoadFailure, main, save_through_dialog  # noqa: E402
+from roadsteps import choose_french, fr, no_english, signed_in  # noqa: E402
 
-SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-W = Words(SOURCE)
-fr = W.fr
 
 CV_TEXT = ("Identity: Awa Ndiaye | awa@example.org\n"
            "Experience: Data analyst | Acme Cameroun | 2019-01\n"
@@ -94,7 +90,7 @@ def add_to_profile(r):
 
 
 def in_french(r):
-    road_settings.choose_french(r)
+    choose_french(r)
     r.keys.key("ctrl+1")
     r.arrived(re.compile("^Bonjour "))
     r.tab_to("push button", fr("Import a CV", "cv_import_screen"))
@@ -103,9 +99,7 @@ def in_french(r):
     for english in ("Import your CV", "Choose a file", "Keep the CV file",
                     "PDF, DOCX or TXT, up to 10 MB. Parsing happens on this computer, nothing is sent online."):
         r.see(None, fr(english, "cv_import_screen"))
-    english = W.english_on_screen(r.bus.texts())
-    if english:
-        raise RoadFailure("the import page in French shows English: %s" % "; ".join(english[:8]))
+    no_english(r, "the import page")
 
 
 STEPS = [

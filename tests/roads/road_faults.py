@@ -14,26 +14,10 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from roadlib import RoadFailure, label, main, wait_for, with_control  # noqa: E402
-from roadsteps import open_listed_profile, signed_in  # noqa: E402
-import road_search  # noqa: E402
-import road_tracking  # noqa: E402
+from roadsteps import (FAULTS, SILENCE, analyse, first_result, open_listed_profile, palette, save_and_track,  # noqa: E402
+                       signed_in, to_search)
 
 API = "/api/v1"
-FAULTS = [
-    ("a 500", {"status": 500, "code": "internal_error", "detail": "the engine failed"}),
-    ("a body that is not JSON", {"status": 200, "raw_body": "<html>Service Unavailable</html>"}),
-    ("no answer", {"never": True}),
-]
-# The engine's silence is told as an error within this many seconds.
-SILENCE = 25
-
-
-def palette(r, command):
-    r.keys.key("ctrl+k")
-    r.focus_is("text", "Search for a command or a page")
-    r.keys.type(command)
-    time.sleep(0.4)
-    r.keys.key("Return")
 
 
 def tab(name):
@@ -239,9 +223,9 @@ def screen_steps(screens):
 
 # The detail and the results: their paths carry ids, read from the double's request log.
 def detail_and_results(r):
-    road_search.to_search(r)
-    road_search.analyse(r)
-    road_tracking.first_result(r)
+    to_search(r)
+    analyse(r)
+    first_result(r)
     control = with_control(r)
     detail = next(q["path"] for q in reversed(r.requests()) if re.match(API + "/opportunities/[^/]+$", q["path"]))
     results = next(q["path"] for q in reversed(r.requests()) if re.search("/search/runs/[^/]+/results$", q["path"]))
@@ -272,7 +256,7 @@ def sheet(r):
     r.keys.key("Return")
     r.see("heading", "Overview")
     r.focus_is("push button", "Save")
-    road_tracking.save_and_track(r)
+    save_and_track(r)
     control = with_control(r)
     sheet_path = next(q["path"] for q in reversed(r.requests()) if re.match(API + "/saved/[^/]+$", q["path"]))
     for fault_name, fault in FAULTS:

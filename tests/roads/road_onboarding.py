@@ -13,13 +13,9 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from roadlib import RoadFailure, Words, main, wait_for, with_control  # noqa: E402
-from roadsteps import registered, setup_later  # noqa: E402
-from road_faults import FAULTS, SILENCE  # noqa: E402
+from roadlib import RoadFailure, main, wait_for, with_control  # noqa: E402
+from roadsteps import FAULTS, SILENCE, choose_french, fr, no_english, registered, setup_later  # noqa: E402
 
-SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-W = Words(SOURCE)
-fr = W.fr
 API = "/api/v1"
 
 
@@ -55,30 +51,6 @@ def later(r):
     setup_later(r)
     if any(q.get("path") == API + "/profile/onboarding/complete" for q in r.requests()):
         raise RoadFailure("'Later' told the double the setup was finished")
-
-
-def choose_french(r):
-    r.keys.key("ctrl+k")
-    r.focus_is("text", None)
-    r.keys.type("go to settings")
-    time.sleep(0.4)
-    r.keys.key("Return")
-    r.arrived("Settings")
-    r.click("page tab", "Account & security")
-    r.tab_to("radio button", re.compile("^(Français|English)$"))
-    for key in ("Left", "Left", "Right", "Right"):
-        if r.bus.focused() is not None and r.bus.focused().name == "Français":
-            break
-        r.keys.key(key)
-        time.sleep(0.2)
-    r.keys.key("space")
-    r.see("heading", fr("Settings", "settings_screen"))
-
-
-def no_english(r, where):
-    english = W.english_on_screen(r.bus.texts())
-    if english:
-        raise RoadFailure("%s in French shows English of the program: %s" % (where, "; ".join(english[:8])))
 
 
 def resume(r):

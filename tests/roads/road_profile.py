@@ -12,12 +12,9 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from roadlib import RoadFailure, Words, choose_in_combo, choose_menu_item, main, wait_for  # noqa: E402
-from roadsteps import signed_in  # noqa: E402
-from road_settings import choose_french  # noqa: E402
+from roadlib import RoadFailure, choose_in_combo, choose_menu_item, main, wait_for  # noqa: E402
+from roadsteps import choose_french, no_english, signed_in  # noqa: E402
 
-SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-W = Words(SOURCE)
 API = "/api/v1"
 
 
@@ -130,9 +127,7 @@ def in_french(r):
     r.see("label", "Français")
     wait_for(lambda: r.bus.find("push button", re.compile("^Analyst — Acme")), 10, "the experience in French",
              pump=r.bus.pump)
-    english = W.english_on_screen(r.bus.texts())
-    if english:
-        raise RoadFailure("My profile in French shows English of the program: %s" % "; ".join(english[:8]))
+    no_english(r, "My profile")
 
 
 STEPS = [

@@ -15,32 +15,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from roadlib import (RoadFailure, choose_in_combo, choose_menu_item, file_written, main, save_through_dialog,  # noqa: E402
                      wait_for, with_control)
-from roadsteps import signed_in  # noqa: E402
-
-SENTENCE = "master's scholarship in public health for 2027"
-QUERY_FIELD = "Natural-language search, in French or English"
-
-
-def to_search(r):
-    r.keys.key("ctrl+k")
-    r.focus_is("text", "Search for a command or a page")
-    r.keys.type("go to search")
-    wait_for(lambda: r.bus.is_selected(r.see("list item", "Go to: Search")), 10, "'Go to: Search' selected",
-             pump=r.bus.pump)
-    r.keys.key("Return")
-    r.arrived("Search")
-    r.received("GET", "/api/v1/search/suggestions")
-
-
-def analyse(r):
-    mark = r.request_mark()
-    r.type_into("text", QUERY_FIELD, SENTENCE)
-    r.keys.key("Return")
-    r.received("POST", "/api/v1/search/interpret", since=mark)
-    r.see("heading", "Search criteria")
-    for chip in ("Scholarships", "public", "health", "Master's degree"):
-        r.see("push button", chip)
-
+from roadsteps import analyse, signed_in, to_search  # noqa: E402
 
 def consent_declined_then_allowed(r):
     control = with_control(r)

@@ -12,57 +12,8 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from roadlib import RoadFailure, Words, file_written, main, save_through_dialog, wait_for  # noqa: E402
-from roadsteps import PASSWORD, signed_in  # noqa: E402
-
-SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-W = Words(SOURCE)
-fr = W.fr
-
-
-def palette(r, command):
-    r.keys.key("ctrl+k")
-    r.focus_is("text", None)
-    r.keys.type(command)
-    time.sleep(0.4)
-    r.keys.key("Return")
-
-
-def choose_french(r):
-    palette(r, "go to settings")
-    r.arrived("Settings")
-    r.click("page tab", "Account & security")
-    r.see("radio button", "Français")
-    choose_segment(r, ("Français", "English"), "Français")
-    r.see("heading", fr("Settings", "settings_screen"))
-    r.see("page tab", fr("Account & security", "settings_screen"))
-
-
-def choose_segment(r, choices, choice):
-    """A segmented choice is one Tab stop: Tab to it, arrows to the choice, Space chooses."""
-    r.tab_to("radio button", re.compile("^(%s)$" % "|".join(re.escape(c) for c in choices)))
-    for key in ["Left"] * len(choices) + ["Right"] * len(choices):
-        if Bus_matches(r.bus.focused(), choice):
-            break
-        r.keys.key(key)
-        time.sleep(0.2)
-    else:
-        raise RoadFailure("the arrows never reached '%s'" % choice)
-    r.keys.key("space")
-
-
-def Bus_matches(node, name):
-    try:
-        return node is not None and node.name == name
-    except Exception:
-        return False
-
-
-def no_english(r, where):
-    english = W.english_on_screen(r.bus.texts())
-    if english:
-        raise RoadFailure("%s in French shows English of the program: %s" % (where, "; ".join(english[:8])))
-
+from roadlib import RoadFailure, file_written, main, save_through_dialog  # noqa: E402
+from roadsteps import PASSWORD, choose_french, choose_segment, fr, no_english, palette, signed_in  # noqa: E402
 
 def walk_in_french(r):
     for keys, heading, tabs in (
@@ -81,7 +32,7 @@ def walk_in_french(r):
 
 
 def dark_theme(r):
-    palette(r, "param")
+    palette(r, "param", field=None)
     r.see("heading", fr("Settings", "settings_screen"))
     r.click("page tab", fr("Account & security", "settings_screen"))
     choose_segment(r, (fr("System", "account_security"), fr("Light", "account_security"), fr("Dark", "account_security")),
@@ -164,7 +115,7 @@ def personal_data_zip(r):
 
 
 def support_draft(r):
-    palette(r, "aide")
+    palette(r, "aide", field=None)
     r.arrived(fr("Help & services", "help_screen"))
     r.see("heading", fr("New request"))
     r.type_into("text", fr("Your name"), "Ada Lovelace")

@@ -12,12 +12,9 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from roadlib import Words, main, with_control  # noqa: E402
-from roadsteps import palette, press, signed_in  # noqa: E402
-import road_settings  # noqa: E402
+from roadlib import main, with_control  # noqa: E402
+from roadsteps import choose_french, fr, palette, press, signed_in  # noqa: E402
 
-SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-W = Words(SOURCE)
 API = "/api/v1/sync"
 SERVER = "https://sync.example"
 EMAIL = "ada@sync.example"
@@ -123,10 +120,10 @@ def delete_account(r):
 
 
 def panel_in_french(r):
-    road_settings.choose_french(r)
-    r.click("page tab", W.fr("Sync", "settings_screen"))
-    r.see("heading", W.fr("Sign in and link this device", "online_account_panel"))
-    r.see("push button", W.fr("Create an online account", "online_account_panel"))
+    choose_french(r)
+    r.click("page tab", fr("Sync", "settings_screen"))
+    r.see("heading", fr("Sign in and link this device", "online_account_panel"))
+    r.see("push button", fr("Create an online account", "online_account_panel"))
 
 
 STEPS = [

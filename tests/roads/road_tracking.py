@@ -10,43 +10,10 @@ import os
 import re
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from roadlib import RoadFailure, choose_menu_item, file_written, main, save_through_dialog, wait_for  # noqa: E402
-from roadsteps import signed_in  # noqa: E402
-import road_search  # noqa: E402
-
-def first_result(r):
-    r.tab_to("push button", "Start search")
-    r.keys.key("Return")
-    r.see("heading", re.compile("^Search (complete|partly complete)$"), 40)
-    for _ in range(60):
-        f = r.bus.focused()
-        if f is not None and f.getRoleName() == "frame" and f.name:
-            break
-        r.keys.key("Tab")
-        time.sleep(0.15)
-    else:
-        raise RoadFailure("Tab reached no result card")
-    r.title = f.name
-    mark = r.request_mark()
-    r.keys.key("Return")
-    r.received("GET", re.compile("^/api/v1/opportunities/[^/]+$"), since=mark)
-    r.arrived(r.title, first=("push button", "Save"))
-    r.see("heading", "Overview")
-
-
-def save_and_track(r):
-    mark = r.request_mark()
-    r.keys.key("Return")
-    r.received("POST", "/api/v1/saved", since=mark)
-    r.see("push button", "View tracking")
-    r.tab_to("push button", "View tracking")
-    r.keys.key("Return")
-    r.arrived(r.title, first=("push button", "Prepare the packet"))
-    r.see("heading", "Checklist")
-    r.see("heading", "Notes")
+from roadsteps import analyse, first_result, save_and_track, signed_in, to_search  # noqa: E402
 
 
 def move_status(r):
@@ -222,8 +189,8 @@ def back_by_keys(r):
 
 STEPS = [
     ("signed in on a fresh profile", signed_in),
-    ("Ctrl+K to Search", road_search.to_search),
-    ("a sentence analysed", road_search.analyse),
+    ("Ctrl+K to Search", to_search),
+    ("a sentence analysed", analyse),
     ("the run to its end, Tab to the first result, Enter: its detail, the focus on 'Save'", first_result),
     ("Save (the double saves it), 'View tracking': the sheet, the focus on its first control", save_and_track),
     ("status To review, Preparing, then Submitted, which asks its date", move_status),

@@ -1,13 +1,27 @@
 """Steps several roads share: a fresh profile made as a person makes it, up to the profile's setup
-or on to the dashboard; the program ended by SIGTERM."""
+or on to the dashboard; the program ended by SIGTERM; the command palette; French chosen and the
+screen read for English; a search analysed and its first result opened and tracked; the faults the
+double is told to make. A road takes its shared steps from here, never from another road."""
 import os
 import re
 import signal
 import time
 
-from roadlib import RoadFailure, wait_for
+from roadlib import RoadFailure, Words, wait_for
 
 PASSWORD = "Qv7#Zebra!Kite9x"
+SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+SENTENCE = "master's scholarship in public health for 2027"
+QUERY_FIELD = "Natural-language search, in French or English"
+PALETTE_FIELD = "Search for a command or a page"
+# A first read's faults, in the order the roads make them.
+FAULTS = [
+    ("a 500", {"status": 500, "code": "internal_error", "detail": "the engine failed"}),
+    ("a body that is not JSON", {"status": 200, "raw_body": "<html>Service Unavailable</html>"}),
+    ("no answer", {"never": True}),
+]
+# The engine's silence is told as an error within this many seconds.
+SILENCE = 25
 
 
 def signed_in(r, name="Ada Lovelace", email="ada@example.org"):
@@ -89,10 +103,122 @@ def press(r, role, name):
     r.keys.key("Return")
 
 
-def palette(r, command):
-    """The command palette (Ctrl+K): the command typed, Enter."""
+def palette(r, command, field=PALETTE_FIELD):
+    """The command palette (Ctrl+K): the command typed, Enter. `field` is the name of its text
+    field, None on a screen in French."""
     r.keys.key("ctrl+k")
-    r.focus_is("text", "Search for a command or a page")
+    r.focus_is("text", field)
     r.keys.type(command)
     time.sleep(0.4)
     r.keys.key("Return")
+
+
+_words = []
+
+
+def words():
+    """The program's texts in both languages, read from the sources once per road."""
+    if not _words:
+        _words.append(Words(SOURCE))
+    return _words[0]
+
+
+def fr(english, where=""):
+    """The French of `english`, from the source whose path holds `where` when it has several."""
+    return words().fr(english, where)
+
+
+def choose_segment(r, choices, choice):
+    """A segmented choice is one Tab stop: Tab to it, arrows to the choice, Space chooses."""
+    r.tab_to("radio button", re.compile("^(%s)$" % "|".join(re.escape(c) for c in choices)))
+    for key in ["Left"] * len(choices) + ["Right"] * len(choices):
+        if _named(r.bus.focused(), choice):
+            break
+        r.keys.key(key)
+        time.sleep(0.2)
+    else:
+        raise RoadFailure("the arrows never reached '%s'" % choice)
+    r.keys.key("space")
+
+
+def _named(node, name):
+    try:
+        return node is not None and node.name == name
+    except Exception:
+        return False
+
+
+def choose_french(r):
+    """Settings, Account & security, 'Français' chosen: the settings in French."""
+    palette(r, "go to settings")
+    r.arrived("Settings")
+    r.click("page tab", "Account & security")
+    r.see("radio button", "Français")
+    choose_segment(r, ("Français", "English"), "Français")
+    r.see("heading", fr("Settings", "settings_screen"))
+    r.see("page tab", fr("Account & security", "settings_screen"))
+
+
+def no_english(r, where):
+    """The screen shows no English text of the program's own (engine data aside)."""
+    english = words().english_on_screen(r.bus.texts())
+    if english:
+        raise RoadFailure("%s in French shows English of the program: %s" % (where, "; ".join(english[:8])))
+
+
+def to_search(r):
+    """Ctrl+K, 'go to search', Enter: the Search page, its suggestions read."""
+    r.keys.key("ctrl+k")
+    r.focus_is("text", PALETTE_FIELD)
+    r.keys.type("go to search")
+    wait_for(lambda: r.bus.is_selected(r.see("list item", "Go to: Search")), 10, "'Go to: Search' selected",
+             pump=r.bus.pump)
+    r.keys.key("Return")
+    r.arrived("Search")
+    r.received("GET", "/api/v1/search/suggestions")
+
+
+def analyse(r):
+    """The sentence and Enter: the double interprets it; the criteria show as chips."""
+    mark = r.request_mark()
+    r.type_into("text", QUERY_FIELD, SENTENCE)
+    r.keys.key("Return")
+    r.received("POST", "/api/v1/search/interpret", since=mark)
+    r.see("heading", "Search criteria")
+    for chip in ("Scholarships", "public", "health", "Master's degree"):
+        r.see("push button", chip)
+
+
+def first_result(r):
+    """The run to its end, Tab to the first result, Enter: its detail, the focus on 'Save'; the
+    result's title kept in `r.title`."""
+    r.tab_to("push button", "Start search")
+    r.keys.key("Return")
+    r.see("heading", re.compile("^Search (complete|partly complete)$"), 40)
+    for _ in range(60):
+        f = r.bus.focused()
+        if f is not None and f.getRoleName() == "frame" and f.name:
+            break
+        r.keys.key("Tab")
+        time.sleep(0.15)
+    else:
+        raise RoadFailure("Tab reached no result card")
+    r.title = f.name
+    mark = r.request_mark()
+    r.keys.key("Return")
+    r.received("GET", re.compile("^/api/v1/opportunities/[^/]+$"), since=mark)
+    r.arrived(r.title, first=("push button", "Save"))
+    r.see("heading", "Overview")
+
+
+def save_and_track(r):
+    """On the detail, the focus on 'Save': Enter saves it, 'View tracking' opens its sheet."""
+    mark = r.request_mark()
+    r.keys.key("Return")
+    r.received("POST", "/api/v1/saved", since=mark)
+    r.see("push button", "View tracking")
+    r.tab_to("push button", "View tracking")
+    r.keys.key("Return")
+    r.arrived(r.title, first=("push button", "Prepare the packet"))
+    r.see("heading", "Checklist")
+    r.see("heading", "Notes")

@@ -226,7 +226,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("error"); // the error snackbar, empty when none
         QTest::newRow("confirmed") << "fake" << true << false << 1 << true << "";
         QTest::newRow("cancelled") << "fake" << false << false << 0 << false << "";
-        QTest::newRow("apply refused") << "fake" << true << true << 1 << false << "The engine is busy.";
+        QTest::newRow("apply refused") << "fake" << true << true << 1 << false << "The local engine is busy. Try again in a moment.";
         QTest::newRow("no quit routine: not applied") << "none" << true << false << 0 << false
                                                       << "Tessaryn cannot close now, so the update was not installed.";
         QTest::newRow("the shell's routine without a tray") << "real" << true << false << 1 << true << "";

@@ -191,7 +191,8 @@ private Q_SLOTS:
                 QVERIFY(waitUntil([&] { return !failureOf(other); }));
         QVERIFY(!shownAgain());
         kit::ErrorState *failure = failureOf(route);
-        QCOMPARE(failure->message(), kit::genericErrorText({text::Language::English}));
+        // The catalogue's text for the code, not the engine's own words.
+        QCOMPARE(failure->message(), QStringLiteral("The local engine is busy. Try again in a moment."));
         QVERIFY(failure->retryButton()->isVisible());
         const int reads = f->count("GET", route);
 

@@ -138,13 +138,7 @@ private Q_SLOTS:
         FrameFixture f;
         const QString prefsFile = f.dir.filePath(QStringLiteral("preferences.json"));
         const QString key = kit::prefkeys::whatsNewSeenVersion;
-        {
-            kit::PreferencesStore prefs(prefsFile);
-            if (stored.isEmpty())
-                prefs.remove(key);
-            else
-                prefs.setString(key, stored);
-        }
+        f.setWhatsNewSeen(stored);
         f.signInAndShow();
         f.frame()->grab(); // a paint, then the event loop's turn for the check
         QCoreApplication::processEvents();

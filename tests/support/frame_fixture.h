@@ -6,8 +6,6 @@
 
 #include "kit/navigation/locations.h"
 #include "shell/frame/app_frame.h"
-#include "kit/settings/preferences.h"
-#include "kit/settings/settings.h"
 
 namespace tsy::testing {
 
@@ -15,10 +13,6 @@ struct FrameFixture : AuthFixture {
     FrameFixture()
     {
         shell::AppFrame::setAnimationsEnabled(false);
-        // This version's what's-new dialog counts as seen: the tests see the frame alone.
-        // A test of the dialog changes the value before it signs in.
-        kit::PreferencesStore(dir.filePath(QStringLiteral("preferences.json")))
-            .setString(kit::prefkeys::whatsNewSeenVersion, QStringLiteral(TSY_APP_VERSION));
         addProfile();
     }
 

@@ -1,9 +1,6 @@
-// The screen fixture for the pages of the signed-in frame: this version's what's-new
-// dialog counted as seen (tests answer only their own dialogs) and no frame animations.
+// The screen fixture for the pages of the signed-in frame: no frame animations.
 #pragma once
 
-#include "kit/settings/preferences.h"
-#include "kit/settings/settings.h"
 #include "shell/frame/app_frame.h"
 
 #include "screen_fixture.h"
@@ -24,8 +21,6 @@ struct PageFixture : ScreenFixture {
     PageFixture()
     {
         shell::AppFrame::setAnimationsEnabled(false);
-        kit::PreferencesStore(dir.filePath(QStringLiteral("preferences.json")))
-            .setString(kit::prefkeys::whatsNewSeenVersion, QStringLiteral(TSY_APP_VERSION));
     }
 };
 

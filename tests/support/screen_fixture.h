@@ -15,6 +15,8 @@
 //
 // Every fixture starts in the light theme and in English, and puts both back when it goes:
 // a test that needs the dark theme or French says so itself, and leaks it into no other.
+// This version's what's-new dialog counts as seen, so that a signed-in frame shows its page
+// alone; a test of the dialog stores another version, or none, with setWhatsNewSeen().
 #pragma once
 
 #include "accounts/auth_controller.h"
@@ -22,6 +24,7 @@
 #include "kit/dialogs/file_dialog.h"
 #include "kit/dialogs/pickers.h"
 #include "kit/navigation/navigation.h"
+#include "kit/settings/preferences.h"
 #include "kit/settings/settings.h"
 #include "kit/theme/theme.h"
 #include "platform/cells/cells.h"
@@ -118,6 +121,11 @@ public:
     QList<enginedouble::Request> received(const QByteArray &method, const QString &path) const;
     std::vector<boost::json::value> bodies(const QByteArray &method, const QString &path) const;
     int count(const QByteArray &method, const QString &path) const { return int(received(method, path).size()); }
+
+    // The version whose what's-new dialog counts as seen, written to the preferences file
+    // (this version's from the start); empty: none, so the frame shows the dialog. Set it
+    // before signing in: the frame reads it after its first paint.
+    void setWhatsNewSeen(const QString &version);
 
     // Sign-in.
     std::shared_ptr<accounts::AuthController> auth() { return container->notifier(accounts::authStateProvider); }
@@ -242,6 +250,7 @@ inline ScreenFixture::ScreenFixture(EngineAtStart engineAtStart)
     });
     const QString prefs = dir.filePath(QStringLiteral("preferences.json"));
     container->overrideWith(kit::preferencesFileProvider, [prefs](cells::Ref) { return prefs; });
+    setWhatsNewSeen(QStringLiteral(TSY_APP_VERSION));
     container->overrideWith(kit::systemLanguageProvider, [](cells::Ref) { return QStringLiteral("en"); });
     container->overrideWithValue(shell::systemAppearanceProvider, std::shared_ptr<desktop::SystemAppearance>(appearance));
     plugins::Plugins fakes;
@@ -268,6 +277,15 @@ inline ScreenFixture::ScreenFixture(EngineAtStart engineAtStart)
         using namespace std::chrono_literals;
         return std::vector<std::chrono::milliseconds>{30ms, 60ms, 120ms, 240ms};
     });
+}
+
+inline void ScreenFixture::setWhatsNewSeen(const QString &version)
+{
+    kit::PreferencesStore prefs(dir.filePath(QStringLiteral("preferences.json")));
+    if (version.isEmpty())
+        prefs.remove(kit::prefkeys::whatsNewSeenVersion);
+    else
+        prefs.setString(kit::prefkeys::whatsNewSeenVersion, version);
 }
 
 inline ScreenFixture::~ScreenFixture()

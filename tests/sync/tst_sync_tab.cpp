@@ -127,6 +127,66 @@ private Q_SLOTS:
         QVERIFY(texts->empty());
     }
 
+    // An action pressed from the keyboard leaves the focus on its button, or in its place
+    // once the tab is built again: never the sidebar, the settings' tabs or Unlink.
+    void theFocusStaysWhereTheActionStarted_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("focused"); // the object name of the control or its field; empty: anywhere in the tab
+        QTest::newRow("sync now") << "sync now" << "syncNow";
+        QTest::newRow("link") << "link" << QString();
+        QTest::newRow("create the online account: the code's field") << "create" << "syncCodeField";
+    }
+    void theFocusStaysWhereTheActionStarted()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, focused);
+        if (action == QLatin1String("sync now"))
+            f->linkDevice(true);
+        else
+            f->addSyncAccount(QStringLiteral("a@b.c"), QStringLiteral("pw"));
+        QVERIFY(f->openSyncTab());
+        f->window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f->window));
+        QPushButton *pressed = nullptr;
+        if (action == QLatin1String("sync now")) {
+            QVERIFY(waitUntil([&] { return f->shown<SyncStatusCard>() != nullptr; }, SyncFixture::kPatience));
+            pressed = f->shown<SyncStatusCard>()->syncNowButton();
+        } else if (action == QLatin1String("link")) {
+            fillLink(QStringLiteral("https://s.example"), QStringLiteral("a@b.c"), QStringLiteral("pw"));
+            pressed = panel()->linkButton();
+        } else {
+            f->click(panel()->toCreateButton());
+            type(panel()->serverField(), QStringLiteral("https://s.example"));
+            type(panel()->emailField(), QStringLiteral("new@b.c"));
+            type(panel()->passwordField(), QStringLiteral("pass word"));
+            pressed = panel()->registerButton();
+        }
+        QTRY_VERIFY(pressed->isEnabled());
+        pressed->setFocus(Qt::TabFocusReason);
+        const int reads = f->count("GET", QStringLiteral("/auth/status"));
+        QTest::keyClick(pressed, Qt::Key_Space);
+        QVERIFY(waitUntil([&] { return f->count("GET", QStringLiteral("/auth/status")) > reads || (panel() && panel()->mode() == OnlineAccountPanel::Mode::verify); },
+                          SyncFixture::kPatience));
+        const auto where = [] {
+            QWidget *w = QApplication::focusWidget();
+            return w ? QString::fromLatin1(w->metaObject()->className()) + QLatin1Char('#') + w->objectName() : QStringLiteral("none");
+        };
+        const auto onIt = [&] {
+            QWidget *w = QApplication::focusWidget();
+            if (!w || !f->tab()->isAncestorOf(w) || !w->isVisible())
+                return false;
+            for (QWidget *p = w; !focused.isEmpty() && p && p != f->tab(); p = p->parentWidget())
+                if (p->objectName() == focused)
+                    return true;
+            return focused.isEmpty();
+        };
+        QTRY_VERIFY2(onIt(), qPrintable(where()));
+        // Still there once the reads it started are in.
+        QTest::qWait(150);
+        QVERIFY2(onIt(), qPrintable(where()));
+    }
+
     // The filled buttons wait for an address and an e-mail that are not blank.
     void readyNeedsAnAddressAndAnEmail_data()
     {

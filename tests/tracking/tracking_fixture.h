@@ -6,7 +6,6 @@
 #include "kit/dialogs/dialogs.h"
 #include "kit/pageparts/frames.h"
 #include "kit/navigation/locations.h"
-#include "kit/settings/preferences.h"
 #include "shell/frame/app_frame.h"
 #include "tracking/text_prompt_dialog.h"
 #include "tracking/tracking_sheet.h"
@@ -27,8 +26,6 @@ struct TrackingFixture : ScreenFixture {
     TrackingFixture()
     {
         shell::AppFrame::setAnimationsEnabled(false);
-        kit::PreferencesStore(dir.filePath(QStringLiteral("preferences.json")))
-            .setString(kit::prefkeys::whatsNewSeenVersion, QStringLiteral(TSY_APP_VERSION));
         signIn();
     }
 

@@ -198,7 +198,8 @@ private Q_SLOTS:
         auto *accept = view->statusCard()->moveButton(QStringLiteral("accepted"));
         accept->click();
         QTRY_VERIFY_WITH_TIMEOUT(f.snackbarIsError(), 10000);
-        QCOMPARE(f.snackbar(), QStringLiteral("An application cannot move from \"preparing\" to \"accepted\"."));
+        // The catalogue's text: the engine's English sentence is for the log.
+        QCOMPARE(f.snackbar(), QStringLiteral("This status change is not possible."));
         QTRY_VERIFY_WITH_TIMEOUT(accept->isEnabled(), 10000);
         QTest::qWait(100);
         QCOMPARE(f.count("GET", kApp), reads);

@@ -12,11 +12,18 @@
 #include "kit/errors/error_message.h"
 #include "kit/forms/form_parts.h"
 #include "kit/forms/unsent_texts.h"
+#include "kit/a11y/accessibility.h"
+#include "kit/a11y/focus_carry.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QEvent>
+#include <QPainter>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
+#include <coroutine>
 #include <memory>
 #include <utility>
 
@@ -45,6 +52,56 @@ QString describe(std::exception_ptr error)
     }
 }
 
+// A small turning ring at the end of a plain button while its action runs: the button a
+// person pressed shows that it works, not only that it is off. Painted over the button,
+// passing the pointer through, hidden from readers (the button is disabled meanwhile).
+class ActionBusyRing : public QWidget {
+public:
+    explicit ActionBusyRing(QAbstractButton *button) : QWidget(button)
+    {
+        setObjectName(QStringLiteral("actionBusyRing"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        a11y::setKind(this, a11y::Kind::decoration);
+        button->installEventFilter(this);
+        place();
+        show();
+        timer_ = startTimer(50);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == parent() && event->type() == QEvent::Resize)
+            place();
+        return QWidget::eventFilter(watched, event);
+    }
+    void timerEvent(QTimerEvent *) override
+    {
+        angle_ = (angle_ + 30) % 360;
+        update();
+    }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPen pen(parentWidget()->palette().color(QPalette::Disabled, QPalette::ButtonText), 2);
+        pen.setCapStyle(Qt::RoundCap);
+        p.setPen(pen);
+        p.drawArc(QRectF(2, 2, width() - 4, height() - 4), -angle_ * 16, 270 * 16);
+    }
+
+private:
+    void place()
+    {
+        const int d = 16;
+        auto *button = parentWidget();
+        setGeometry(button->width() - d - 8, (button->height() - d) / 2, d, d);
+    }
+    int angle_ = 0;
+    int timer_ = 0;
+};
+
 // Marks the screen as running an action; the mark dies with the screen.
 constexpr const char *kRunningProperty = "tsyScreenActionRunning";
 
@@ -54,6 +111,8 @@ struct BusySigns {
     std::vector<std::pair<QPointer<QAbstractButton>, bool>> buttons; // with their enabled state before
     FocusReturn focus; // a button pressed from the keyboard has it back at the end
     QPointer<BusyButton> busyButton;
+    QPointer<QAbstractButton> ringed; // a plain button that shows the ring
+    QPointer<QWidget> ring;
     std::function<void(bool)> onBusyChanged;
     bool on = false;
 
@@ -81,6 +140,10 @@ struct BusySigns {
             focus.enabled();
         if (busyButton)
             busyButton->setBusy(running);
+        if (running && ringed && !ring)
+            ring = new ActionBusyRing(ringed);
+        if (!running && ring)
+            delete ring.data();
         if (onBusyChanged)
             onBusyChanged(running);
     }
@@ -88,6 +151,73 @@ struct BusySigns {
 
 QCoro::Task<> runAction(QPointer<QWidget> screen, QPointer<cells::Container> container, ScreenAction action,
                         ScreenTask task);
+
+// The task of one run, raced against its limit: whichever comes first resumes the run.
+struct Race {
+    bool done = false;
+    std::exception_ptr error;
+    std::coroutine_handle<> waiter;
+    int generation = 0;
+};
+
+// Resumes when the task is done (true) or after `limit` (false, the task still running).
+struct RaceAwaiter {
+    std::shared_ptr<Race> race;
+    std::chrono::milliseconds limit;
+
+    bool await_ready() const noexcept { return race->done; }
+    void await_suspend(std::coroutine_handle<> waiter)
+    {
+        race->waiter = waiter;
+        const int generation = ++race->generation;
+        QTimer::singleShot(limit, [weak = std::weak_ptr<Race>(race), generation] {
+            const auto r = weak.lock();
+            if (r && r->waiter && r->generation == generation)
+                std::exchange(r->waiter, {}).resume();
+        });
+    }
+    bool await_resume() const noexcept { return race->done; }
+};
+
+QCoro::Task<> finishRace(std::shared_ptr<Race> race, ScreenTask task)
+{
+    try {
+        auto running = task();
+        co_await running;
+    } catch (...) {
+        race->error = std::current_exception();
+    }
+    race->done = true;
+    if (race->waiter)
+        std::exchange(race->waiter, {}).resume();
+}
+
+// The name of the field a refusal names: the form's own, else the accessible name of the
+// widget of that object name on the screen (or in its window).
+FieldLabel fieldLabelFor(QPointer<QWidget> screen, FieldLabel given)
+{
+    return [screen, given](const QString &key) {
+        if (given)
+            if (QString own = given(key); !own.isEmpty())
+                return own;
+        if (!screen)
+            return QString();
+        for (QWidget *root : {screen.data(), screen->window()})
+            if (auto *field = root->findChild<QWidget *>(key); field && !field->accessibleName().isEmpty())
+                return field->accessibleName();
+        return QString();
+    };
+}
+
+// Tells the focus watch the action is over, on every way out of the run.
+struct EndOfRun {
+    QPointer<a11y::ActionFocus> focus;
+    ~EndOfRun()
+    {
+        if (focus)
+            focus->ended();
+    }
+};
 
 bool engineWentMissing(std::exception_ptr error)
 {
@@ -136,11 +266,34 @@ std::optional<QCoro::Task<>> startRun(QWidget *screen, cells::Container &contain
 QCoro::Task<> runAction(QPointer<QWidget> screen, QPointer<cells::Container> container, ScreenAction action,
                         ScreenTask task)
 {
+    // The control the action starts from: the focused one of the screen, else its button.
+    QWidget *startedFrom = nullptr;
+    if (QWidget *focused = QApplication::focusWidget(); focused && screen && (focused == screen || screen->isAncestorOf(focused)))
+        startedFrom = focused;
+    else if (action.busyButton)
+        startedFrom = action.busyButton;
+    else
+        for (auto *b : action.buttons)
+            if (!startedFrom && b)
+                startedFrom = b;
+    EndOfRun endOfRun{a11y::ActionFocus::watch(startedFrom)};
+
     BusySigns busy;
     busy.screen = screen;
     for (auto *b : action.buttons)
         busy.buttons.emplace_back(b, true);
     busy.busyButton = action.busyButton;
+    // A busy button among its buttons shows that the action works, given or not.
+    if (!busy.busyButton)
+        for (auto *b : action.buttons)
+            if (auto *ring = qobject_cast<BusyButton *>(b); ring && !busy.busyButton)
+                busy.busyButton = ring;
+    // Without a busy button, the plain button it started from turns its ring.
+    if (!busy.busyButton)
+        for (auto *b : action.buttons)
+            if (b && (b == startedFrom || !busy.ringed) && !qobject_cast<BusyButton *>(b))
+                busy.ringed = b;
+    const ActionLimits limits = container ? container->read(actionLimitsProvider) : ActionLimits{};
     busy.onBusyChanged = action.onBusyChanged;
     QPointer<ErrorSlot> errorSlot = action.errorSlot;
     QPointer<QWidget> snackbarHost = action.snackbarHost ? action.snackbarHost : screen.data();
@@ -157,11 +310,32 @@ QCoro::Task<> runAction(QPointer<QWidget> screen, QPointer<cells::Container> con
         errorSlot->setError(QString());
 
     std::exception_ptr failure;
-    try {
-        auto running = task();
-        co_await running;
-    } catch (...) {
-        failure = std::current_exception();
+    auto race = std::make_shared<Race>();
+    async::spawn(action.what, [race, task]() { return finishRace(race, task); });
+    bool saidWorking = false;
+    while (!race->done) {
+        RaceAwaiter waiting{race, saidWorking ? std::chrono::milliseconds(std::chrono::hours(1)) : limits.brief};
+        co_await waiting;
+        if (race->done)
+            break;
+        // A dialog of the action waits for the user (a consent, a choice): time the engine
+        // does not take counts for nothing.
+        if (QApplication::activeModalWidget())
+            continue;
+        if (action.length == ActionLength::brief)
+            break;
+        if (!saidWorking && snackbarHost)
+            showMessageSnackbar(snackbarHost, text::tx("Toujours en cours : cela peut prendre quelques minutes.",
+                                                       "Still working: this can take a few minutes."));
+        saidWorking = true;
+    }
+    if (race->done) {
+        failure = race->error;
+    } else {
+        // Given up: what the task does when its answer comes at last is its own.
+        failure = std::make_exception_ptr(engine::ApiException(
+            action.noAnswerCode, {},
+            QStringLiteral("no answer within %1 ms").arg(qlonglong(limits.brief.count()))));
     }
     // Off before the outcome is told: the connection dialog's "retry" runs the action again.
     busy.set(false);
@@ -219,15 +393,36 @@ QCoro::Task<> runAction(QPointer<QWidget> screen, QPointer<cells::Container> con
         if (handled || !screen)
             co_return;
     }
+    logShownError(failure);
+    const ErrorTexts shown = errorPanelTexts(text::current(), failure, fieldLabelFor(screen, action.fieldLabel));
     if (errorSlot)
-        errorSlot->setError(errorMessage(text::current(), failure));
+        errorSlot->setError(shown.message, shown.details);
     else if (snackbarHost)
-        showErrorSnackbar(snackbarHost, failure);
+        showErrorSnackbar(snackbarHost, shown.message);
 }
 
 } // namespace
 
+const cells::Provider<ActionLimits> actionLimitsProvider{"actionLimits", [](cells::Ref) { return ActionLimits{}; }};
+
 void setConnectivityErrorHandler(ConnectivityErrorHandler handler) { installedHandler() = std::move(handler); }
+
+QCoro::Task<> answeredWithin(cells::Container *container, ScreenTask task, QString noAnswerCode)
+{
+    const ActionLimits limits = container ? container->read(actionLimitsProvider) : ActionLimits{};
+    auto race = std::make_shared<Race>();
+    async::spawn(QStringLiteral("a write"), [race, task]() { return finishRace(race, task); });
+    while (!race->done) {
+        RaceAwaiter waiting{race, limits.brief};
+        co_await waiting;
+        if (race->done || !QApplication::activeModalWidget())
+            break;
+    }
+    if (!race->done)
+        throw engine::ApiException(noAnswerCode, {}, QStringLiteral("no answer within %1 ms").arg(qlonglong(limits.brief.count())));
+    if (race->error)
+        std::rethrow_exception(race->error);
+}
 
 bool screenActionRunning(const QWidget *screen) { return screen && screen->property(kRunningProperty).toBool(); }
 

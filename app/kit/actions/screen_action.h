@@ -4,6 +4,7 @@
 
 #include "engine_connection/queued_operation.h"
 #include "kit/forms/unsent_field.h"
+#include "kit/errors/error_message.h"
 #include "platform/cells/cells.h"
 
 #include <QPointer>
@@ -11,6 +12,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -43,6 +45,18 @@ using ConnectivityErrorHandler = std::function<QCoro::Task<bool>(
     QWidget *screen, cells::Container &container, std::exception_ptr error, ConnectivityFallbacks fallbacks)>;
 void setConnectivityErrorHandler(ConnectivityErrorHandler handler);
 
+// How long an action may go without its answer. A change the engine makes at once gives up
+// after `brief` with the catalogue's "did not answer in time", so a call lost on its way never
+// leaves the screen busy for minutes; a lengthy one (an export, AI generation, a backup, a
+// restore, an update, a download) has the engine client's own longer limit, and says it is
+// still working once `brief` has passed. Tests shorten them.
+struct ActionLimits {
+    std::chrono::milliseconds brief = std::chrono::seconds(20);
+};
+extern const cells::Provider<ActionLimits> actionLimitsProvider;
+
+enum class ActionLength { brief, lengthy };
+
 struct ScreenAction {
     QString what = {};                                  // for the log: "sign in", "cancel an operation"
     std::vector<QAbstractButton *> buttons = {};        // disabled while it runs
@@ -67,6 +81,13 @@ struct ScreenAction {
     std::function<QString()> title = {};
     // False for an action an engine restart completes anyway (a lock, a sign-out).
     bool reportIfCutOff = true;
+    ActionLength length = ActionLength::brief;
+    // The code whose catalogue text says a brief action got no answer in time: the engine's,
+    // or "provider_timeout" for a call the engine passes on to a provider.
+    QString noAnswerCode = QStringLiteral("engine_timeout");
+    // The form's name of a field a refusal names by its key; by default the accessible name of
+    // the screen's widget of that object name.
+    FieldLabel fieldLabel = {};
 };
 
 using ScreenTask = std::function<QCoro::Task<>()>;
@@ -81,11 +102,20 @@ ScreenTask withEngineClient(cells::Container &container, EngineTask task);
 // runs its own, such as a row's button, passes itself as the screen).
 // The callable is kept alive until its task ends, so a coroutine lambda's captures stay valid.
 // Busy signs are cleared in every outcome; once the screen is gone nothing on it is touched.
+// The control the action was started from keeps the focus, or the control in its place once
+// the screen is built again (a11y::ActionFocus). A brief action gives up after
+// ActionLimits::brief; its task, left to finish, changes nothing the runner shows.
 // A connectivity refusal goes to the installed handler (whose "retry" runs the action
 // again); any other failure is logged and shown as the catalogue's text. An action begun
 // with a profile open that fails for want of an engine ("engine_unreachable") is recorded
 // in interruptedActionsProvider, to be told after the engine is back.
 bool runScreenAction(QWidget *screen, cells::Container &container, ScreenAction action, ScreenTask task);
+
+// Awaits `task` for at most the brief limit (ActionLimits); past it, while no dialog of the
+// task waits for the user, fails with the ApiException `noAnswerCode`, the task going on to its
+// end unheard: for a write made outside runScreenAction (a document's save).
+QCoro::Task<> answeredWithin(cells::Container *container, ScreenTask task,
+                             QString noAnswerCode = QStringLiteral("engine_timeout"));
 
 // True while an action of `screen` runs.
 bool screenActionRunning(const QWidget *screen);

@@ -31,7 +31,7 @@ QString appVersion() { return QStringLiteral(TSY_APP_VERSION); }
 // ---------------------------------------------------------------------------
 ConfirmDialog::ConfirmDialog(const QString &title, const QString &message, const QString &confirmLabel,
                              ConfirmOptions options, QWidget *parent)
-    : QDialog(parent)
+    : Dialog(parent)
 {
     setModal(true);
     setWindowTitle(title);
@@ -64,7 +64,14 @@ ConfirmDialog::ConfirmDialog(const QString &title, const QString &message, const
     confirm_->setProperty(kVariant, options.destructive ? "danger" : "filled");
     // The default even with a typed word: Enter in the word's field confirms once the
     // word matches (the button stays disabled until then), and never presses Cancel.
-    confirm_->setDefault(true);
+    // Without one, a destructive or committing confirmation starts on Cancel, its default.
+    const bool startOnCancel = !options.requiredWord && (options.destructive || options.cancelByDefault);
+    if (startOnCancel) {
+        cancel_->setDefault(true);
+        setInitialFocus(cancel_);
+    } else {
+        confirm_->setDefault(true);
+    }
     buttons->addWidget(cancel_);
     buttons->addWidget(confirm_);
     column->addLayout(buttons);
@@ -200,7 +207,7 @@ void showErrorSnackbar(QWidget *anyWidgetInWindow, const std::exception &error)
 }
 
 // ---------------------------------------------------------------------------
-WhatsNewDialog::WhatsNewDialog(QWidget *parent) : QDialog(parent)
+WhatsNewDialog::WhatsNewDialog(QWidget *parent) : Dialog(parent)
 {
     setModal(true);
     auto *column = new QVBoxLayout(this);

@@ -1,6 +1,8 @@
 // User feedback: the confirmation dialog, the two snackbars and the what's-new dialog.
 #pragma once
 
+#include "kit/dialogs/dialog_frame.h"
+
 #include <QDialog>
 #include <QFrame>
 #include <QString>
@@ -19,12 +21,17 @@ class QLabel;
 namespace tsy::kit {
 
 struct ConfirmOptions {
-    bool destructive = false;                   // the confirm button in the error colours
+    // The confirm button in the error colours, and Cancel the default with the focus: Enter
+    // alone never deletes.
+    bool destructive = false;
+    // Cancel the default with the focus though the action destroys nothing (a commitment
+    // such as sending mail in the user's name).
+    bool cancelByDefault = false;
     std::optional<QString> requiredWord = {};   // a word the user types to enable the button
 };
 
 // The dialog of confirmAction, exposed for tests.
-class ConfirmDialog : public QDialog {
+class ConfirmDialog : public Dialog {
     Q_OBJECT
 public:
     ConfirmDialog(const QString &title, const QString &message, const QString &confirmLabel, ConfirmOptions options,
@@ -85,7 +92,7 @@ struct StringPreferences {
 using OpenStringPreferences = std::function<QCoro::Task<StringPreferences>()>;
 
 // The what's-new dialog of this version, exposed for tests.
-class WhatsNewDialog : public QDialog {
+class WhatsNewDialog : public Dialog {
     Q_OBJECT
 public:
     explicit WhatsNewDialog(QWidget *parent);

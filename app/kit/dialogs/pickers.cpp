@@ -65,7 +65,7 @@ protected:
 
 } // namespace
 
-DatePickerDialog::DatePickerDialog(const DatePickRequest &request, QWidget *parent) : QDialog(parent)
+DatePickerDialog::DatePickerDialog(const DatePickRequest &request, QWidget *parent) : Dialog(parent)
 {
     setModal(true);
     auto *column = new QVBoxLayout(this);
@@ -97,7 +97,7 @@ DatePickerDialog::DatePickerDialog(const DatePickRequest &request, QWidget *pare
 
 QDate DatePickerDialog::selectedDate() const { return calendar_->selectedDate(); }
 
-TimePickerDialog::TimePickerDialog(QTime initial, QWidget *parent) : QDialog(parent)
+TimePickerDialog::TimePickerDialog(QTime initial, QWidget *parent) : Dialog(parent)
 {
     setModal(true);
     auto *column = new QVBoxLayout(this);

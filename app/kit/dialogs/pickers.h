@@ -6,6 +6,8 @@
 // Tests answer the dialog that opens (testing::ScreenFixture::answerNextDate / answerNextTime).
 #pragma once
 
+#include "kit/dialogs/dialog_frame.h"
+
 #include <QDate>
 #include <QDialog>
 #include <QString>
@@ -29,7 +31,7 @@ struct DatePickRequest {
     QString helpText = {}; // shown above the calendar when given
 };
 
-class DatePickerDialog : public QDialog {
+class DatePickerDialog : public Dialog {
     Q_OBJECT
 public:
     DatePickerDialog(const DatePickRequest &request, QWidget *parent);
@@ -45,7 +47,7 @@ private:
     QPushButton *cancel_;
 };
 
-class TimePickerDialog : public QDialog {
+class TimePickerDialog : public Dialog {
     Q_OBJECT
 public:
     TimePickerDialog(QTime initial, QWidget *parent);

@@ -14,7 +14,7 @@
 
 namespace tsy::kit {
 
-TextEntryDialog::TextEntryDialog(TextEntryOptions options, QWidget *parent) : QDialog(parent), options_(std::move(options))
+TextEntryDialog::TextEntryDialog(TextEntryOptions options, QWidget *parent) : Dialog(parent), options_(std::move(options))
 {
     setObjectName(QStringLiteral("TextEntryDialog"));
     setModal(true);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "kit/forms/unsent_field.h"
+#include "kit/dialogs/dialog_frame.h"
 
 #include <QDialog>
 #include <QString>
@@ -32,7 +33,7 @@ struct TextEntryOptions {
     UnsentField keep = {.name = QStringLiteral("text")};
 };
 
-class TextEntryDialog : public QDialog {
+class TextEntryDialog : public Dialog {
     Q_OBJECT
 public:
     TextEntryDialog(TextEntryOptions options, QWidget *parent = nullptr);

@@ -1,6 +1,7 @@
 #include "kit/errors/error_message.h"
 
 #include "engine_connection/api_exception.h"
+#include "kit/format/labelled.h"
 #include "platform/logging/logging.h"
 
 #include <cmath>
@@ -30,6 +31,11 @@ const Pair kSupportFields{"Renseignez le type, votre nom, un objet et une descri
 const Pair kFileType{"Ce type de fichier n\u2019est pas accepté, ou le fichier ne correspond pas à son extension.",
                      "This file type is not accepted, or the file does not match its extension."};
 
+const Pair kInvalidFields{"Certains champs sont invalides.", "Some fields are invalid."};
+// A refusal whose code has no text of its own: said in the active language, the engine's
+// words kept for the details.
+const Pair kRefused{"Le moteur local a refusé cette action.", "The local engine refused this action."};
+
 const std::unordered_map<std::string, Pair> &catalogue()
 {
     static const std::unordered_map<std::string, Pair> table{
@@ -52,7 +58,7 @@ const std::unordered_map<std::string, Pair> &catalogue()
           "Paramètres \u203A Maintenance.",
           "The local engine's answer could not be read. Try again; if it keeps happening, export the logs from "
           "Settings \u203A Maintenance."}},
-        {"validation_failed", {"Certains champs sont invalides.", "Some fields are invalid."}},
+        {"validation_failed", kInvalidFields},
         {"not_found", {"Élément introuvable.", "Item not found."}},
         {"profile_corrupted",
          {"Le profil ne peut pas être déchiffré. Restaurez une sauvegarde.", "The profile cannot be decrypted. Restore a backup."}},
@@ -107,6 +113,34 @@ const std::unordered_map<std::string, Pair> &catalogue()
         {"contact_phone_invalid",
          {"Saisissez un numéro de téléphone valide pour le contact.", "Enter a valid phone number for the contact."}},
         {"connection_required", {"Connexion Internet requise", "Internet connection required"}},
+        // A write the runner gave up on: the engine answers nothing for it, though it may be up.
+        {"engine_timeout",
+         {"Le moteur local n\u2019a pas répondu à temps. Réessayez.", "The local engine did not answer in time. Try again."}},
+        {"provider_timeout", {"Le fournisseur n'a pas répondu à temps.", "The provider did not answer in time."}},
+        {"validation_error", kInvalidFields},
+        {"invalid_request", kInvalidFields},
+        {"conflict",
+         {"Cette action n\u2019est pas possible dans l\u2019état actuel.", "This action is not possible in the current state."}},
+        {"unsupported_file_type", kFileType},
+        {"invalid_format", kInvalidFields},
+        {"bad_request", kInvalidFields},
+        {"invalid_transition",
+         {"Ce changement de statut n\u2019est pas possible.", "This status change is not possible."}},
+        {"engine_busy",
+         {"Le moteur local est occupé. Réessayez dans un instant.", "The local engine is busy. Try again in a moment."}},
+        {"sync_not_linked", {"Cet appareil n'est lié à aucun compte en ligne.", "This device is not linked to an online account."}},
+        {"sync_not_paired", {"Cet appareil n'est pas encore couplé.", "This device is not paired yet."}},
+        {"run_not_active", {"Cette recherche n'est plus en cours.", "This search is no longer running."}},
+        {"run_not_cancelled", {"Cette recherche n'a pas été annulée.", "This search was not cancelled."}},
+        {"smtp_test_failed",
+         {"Le serveur d'e-mail a refusé la connexion. Vérifiez le serveur, le port, l'identifiant et le mot de passe.",
+          "The mail server refused the connection. Check the server, the port, the user name and the password."}},
+        {"smtp_not_configured", {"Aucun compte d'envoi n'est enregistré.", "No sending account is stored."}},
+        {"automation_not_ready",
+         {"Une condition du mode autonome n'est pas remplie.", "A requirement of autonomous mode is not met."}},
+        {"ai_unavailable", {"Aucun fournisseur d'IA n'est activé.", "No AI provider is turned on."}},
+        {"ai_consent_required",
+         {"Le fournisseur d'IA a besoin de votre accord.", "The AI provider needs your consent."}},
         {"service_unavailable", {"Service indisponible", "Service unavailable"}},
     };
     return table;
@@ -136,13 +170,51 @@ std::optional<QString> catalogueText(const text::AppLocalizations &l, const ApiE
     return std::nullopt;
 }
 
-QString apiText(const text::AppLocalizations &l, const ApiException &e)
+// An answer of the engine that refuses the request (a 4xx status).
+bool isRefusal(const ApiException &e) { return e.status() && *e.status() >= 400 && *e.status() < 500; }
+
+// The field a refusal names: "field", else the last name of the first entry's "loc" in
+// "errors" (["body", "url"] names "url").
+std::optional<QString> namedField(const ApiException &e)
 {
+    const auto &extra = e.extra();
+    if (const auto *field = extra.if_contains("field"); field && field->is_string() && !field->get_string().empty())
+        return QString::fromUtf8(field->get_string().data(), qsizetype(field->get_string().size()));
+    for (const auto &entry : e.errors()) {
+        const auto *loc = entry.is_object() ? entry.get_object().if_contains("loc") : nullptr;
+        if (!loc || !loc->is_array())
+            continue;
+        for (auto it = loc->get_array().rbegin(); it != loc->get_array().rend(); ++it)
+            if (it->is_string() && !it->get_string().empty() && it->get_string() != "body")
+                return QString::fromUtf8(it->get_string().data(), qsizetype(it->get_string().size()));
+    }
+    return std::nullopt;
+}
+
+// The field's name as the form shows it; its key in words when the form has none.
+QString fieldName(const QString &key, const FieldLabel &label)
+{
+    QString shown = label ? label(key) : QString();
+    if (shown.trimmed().isEmpty()) {
+        shown = key;
+        shown.replace(QLatin1Char('_'), QLatin1Char(' '));
+    }
+    return shown;
+}
+
+QString apiText(const text::AppLocalizations &l, const ApiException &e, const FieldLabel &label = {})
+{
+    QString text;
     if (auto known = catalogueText(l, e))
-        return *known;
-    if (e.detail())
-        return *e.detail();
-    return genericErrorText(l);
+        text = *known;
+    else if (isRefusal(e))
+        text = l.pick(kRefused.fr, kRefused.en);
+    else
+        return genericErrorText(l);
+    if (const auto field = namedField(e))
+        text += QLatin1Char(' ')
+                + labelled(l, l.pick("Champ concerné", "Field concerned"), fieldName(*field, label)) + QLatin1Char('.');
+    return text;
 }
 
 // What a thrown value says, for the log and for thrown texts.
@@ -174,12 +246,12 @@ auto withError(std::exception_ptr error, F &&f)
     }
 }
 
-QString textOf(const text::AppLocalizations &l, const Described &d)
+QString textOf(const text::AppLocalizations &l, const Described &d, const FieldLabel &label = {})
 {
     if (d.thrownText)
         return *d.thrownText;
     if (d.api)
-        return apiText(l, *d.api);
+        return apiText(l, *d.api, label);
     return genericErrorText(l);
 }
 
@@ -206,14 +278,16 @@ QString genericErrorText(const text::AppLocalizations &l)
                   "Settings \u203A Maintenance.");
 }
 
-ErrorTexts errorPanelTexts(const text::AppLocalizations &l, std::exception_ptr error)
+ErrorTexts errorPanelTexts(const text::AppLocalizations &l, std::exception_ptr error, FieldLabel label)
 {
     return withError(std::move(error), [&](const Described &d) {
         if (!d.api)
             return ErrorTexts{textOf(l, d), {}};
-        if (auto known = catalogueText(l, *d.api))
-            return ErrorTexts{*known, {}};
-        return ErrorTexts{genericErrorText(l), d.api->detail().value_or(QString())};
+        // The engine's own words when it answered: a code of our catalogue says it in the
+        // user's language, and what the engine said stays at hand for whoever reports it.
+        const bool known = catalogueText(l, *d.api).has_value();
+        const bool keepDetail = !known || isRefusal(*d.api);
+        return ErrorTexts{apiText(l, *d.api, label), keepDetail ? d.api->detail().value_or(QString()) : QString()};
     });
 }
 

@@ -4,6 +4,7 @@
 #include "platform/text/text.h"
 #include "kit/errors/error_message.h"
 #include "kit/layout/layout.h"
+#include "kit/pageparts/details_disclosure.h"
 #include "kit/pageparts/display.h"
 #include "kit/widgets/row_focus.h"
 
@@ -86,6 +87,8 @@ DialogButtons dialogButtons(QDialog *dialog, bool acceptOnConfirm)
     auto *dismiss = makeButton(ButtonWeight::text, dialog);
     auto *confirm = makeButton(ButtonWeight::primary, dialog);
     confirm->setDefault(true);
+    // Cancel unless the dialog names it otherwise (its own texts are set after these).
+    text::onLanguageChanged(dismiss, [dismiss] { dismiss->setText(text::tx("Annuler", "Cancel")); });
     QObject::connect(dismiss, &QPushButton::clicked, dialog, &QDialog::reject);
     if (acceptOnConfirm)
         QObject::connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
@@ -184,10 +187,19 @@ ErrorSlot::ErrorSlot(QWidget *parent) : QWidget(parent), notice_(new kit::Warnin
     setVisible(false);
 }
 
-void ErrorSlot::setError(const QString &text)
+void ErrorSlot::setError(const QString &text, const QString &details)
 {
     error_ = text;
     notice_->setText(text);
+    if (!details.isEmpty() && !details_) {
+        details_ = new DetailsDisclosure(this);
+        details_->showAsProse(72);
+        layout()->addWidget(details_);
+    }
+    if (details_) {
+        details_->setDetails(details);
+        details_->setVisible(!details.isEmpty());
+    }
     setVisible(!text.isEmpty());
 }
 

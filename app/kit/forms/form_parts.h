@@ -20,6 +20,8 @@ class QToolButton;
 class QVBoxLayout;
 
 namespace tsy::kit {
+
+class DetailsDisclosure;
 class WarningNotice;
 }
 
@@ -39,8 +41,8 @@ void setButtonIcon(QPushButton *button, Icon icon);
 // drop-downs it stands beside, its arrow in a room of its own; its icon follows the theme.
 QToolButton *makeMenuButton(Icon icon, QWidget *parent = nullptr);
 
-// The closing row of a dialog, right-aligned: a text button that dismisses it (rejects) and
-// the filled default button that confirms. The confirmation accepts, unless the dialog runs
+// The closing row of a dialog, right-aligned: a text button that dismisses it (rejects),
+// "Cancel" unless the dialog names it otherwise, and the filled default button that confirms. The confirmation accepts, unless the dialog runs
 // a step of its own first (`acceptOnConfirm` false: it connects the button itself).
 struct DialogButtons {
     QPushButton *dismiss;
@@ -92,11 +94,14 @@ class ErrorSlot : public QWidget {
     Q_OBJECT
 public:
     explicit ErrorSlot(QWidget *parent = nullptr);
-    void setError(const QString &text); // empty hides it
+    // Empty hides it. `details`, the engine's own words, go under "Details" (none: no disclosure).
+    void setError(const QString &text, const QString &details = {});
     QString error() const { return error_; }
+    DetailsDisclosure *details() const { return details_; } // null until details were shown
 
 private:
     kit::WarningNotice *notice_;
+    DetailsDisclosure *details_ = nullptr;
     QString error_;
 };
 

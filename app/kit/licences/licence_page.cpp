@@ -12,7 +12,7 @@
 
 namespace tsy::kit {
 
-LicencePage::LicencePage(LicencePageArgs args, QWidget *parent) : QDialog(parent)
+LicencePage::LicencePage(LicencePageArgs args, QWidget *parent) : Dialog(parent)
 {
     setObjectName(QStringLiteral("LicencePage"));
     setModal(true);

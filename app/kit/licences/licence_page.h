@@ -4,6 +4,8 @@
 // exec()) and deletes itself when closed.
 #pragma once
 
+#include "kit/dialogs/dialog_frame.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -19,7 +21,7 @@ struct LicencePageArgs {
     QString legalNotice;
 };
 
-class LicencePage : public QDialog {
+class LicencePage : public Dialog {
     Q_OBJECT
 public:
     explicit LicencePage(LicencePageArgs args, QWidget *parent = nullptr);

@@ -44,6 +44,11 @@ void AsyncView::present(Shown what, QWidget *widget)
     }
 }
 
+void AsyncView::updateKeepingFocus(const std::function<void()> &update)
+{
+    a11y::FocusCarry::keepThrough(content_, update);
+}
+
 void refreshShownData(QWidget *page)
 {
     if (!page)

@@ -89,6 +89,8 @@ public:
 private:
     void init();
     void present(Shown what, QWidget *widget);
+    // Runs an update of the shown widget; a part it builds again takes the focus with it.
+    void updateKeepingFocus(const std::function<void()> &update);
 
     template <class T>
     void render(const cells::AsyncValue<T> &value, const std::function<QWidget *(const T &)> &build,
@@ -119,7 +121,9 @@ private:
             if (shown_ == Shown::Data && content_ && shownData_ == value.shared())
                 return;
             if (options.update && shown_ == Shown::Data && content_) {
-                options.update(content_, data);
+                // A part the update builds again takes the focus with it: kept on the control
+                // of the same name, or the one in its place, rather than the next of the chain.
+                updateKeepingFocus([&] { options.update(content_, data); });
                 shownData_ = value.shared();
                 return;
             }

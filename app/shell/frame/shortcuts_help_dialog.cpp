@@ -36,7 +36,7 @@
 
 namespace tsy::shell {
 
-ShortcutsHelpDialog::ShortcutsHelpDialog(QWidget *parent) : QDialog(parent)
+ShortcutsHelpDialog::ShortcutsHelpDialog(QWidget *parent) : kit::Dialog(parent)
 {
     setObjectName(QStringLiteral("shortcutsHelp"));
     setFixedWidth(420);

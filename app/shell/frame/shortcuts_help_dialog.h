@@ -1,6 +1,8 @@
 // The dialog that lists the keyboard shortcuts of the signed-in frame.
 #pragma once
 
+#include "kit/dialogs/dialog_frame.h"
+
 #include <QDialog>
 
 #include <qcoro/qcorotask.h>
@@ -8,7 +10,7 @@
 namespace tsy::shell {
 
 // The dialog of the keyboard shortcuts.
-class ShortcutsHelpDialog : public QDialog {
+class ShortcutsHelpDialog : public kit::Dialog {
     Q_OBJECT
 public:
     explicit ShortcutsHelpDialog(QWidget *parent);

@@ -80,7 +80,7 @@ private:
 } // namespace
 
 CommandPalette::CommandPalette(std::vector<PaletteCommand> commands, QWidget *window)
-    : QDialog(window), commands_(std::move(commands))
+    : kit::Dialog(window), commands_(std::move(commands))
 {
     // A child overlay over the whole window rather than a window of its own: the barrier
     // dims the frame behind it on every platform.

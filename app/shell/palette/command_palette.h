@@ -2,6 +2,8 @@
 // commands that match it.
 #pragma once
 
+#include "kit/dialogs/dialog_frame.h"
+
 #include "shell/palette/palette_commands.h"
 
 #include <QDialog>
@@ -19,7 +21,7 @@ class QVBoxLayout;
 
 namespace tsy::shell {
 
-class CommandPalette : public QDialog {
+class CommandPalette : public kit::Dialog {
     Q_OBJECT
 public:
     // Covers `window` (the top-level window of the screen that opens it).
