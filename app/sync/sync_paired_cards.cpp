@@ -1,6 +1,7 @@
 #include "sync/sync_paired_cards.h"
 
 #include "engine_connection/engine_client.h"
+#include "kit/widgets/card.h"
 #include "kit/dialogs/dialogs.h"
 #include "kit/format/formatters.h"
 #include "kit/forms/form_parts.h"
@@ -195,7 +196,7 @@ void SyncConflictsCard::show(const std::vector<SyncConflict> &conflicts)
     clearList(list_);
     for (const SyncConflict &conflict : conflicts_) {
         auto *frame = new QFrame;
-        frame->setProperty(kit::kVariant, "card");
+        kit::markCard(frame);
         frame->setObjectName(QStringLiteral("syncConflict"));
         auto *heading = kit::styledLabel(conflict.kind + text::tx(" · champ « ", " · field “") + conflict.field
                                              + text::tx(" » modifié sur deux appareils", "” changed on two devices"),
