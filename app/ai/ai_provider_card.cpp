@@ -1,5 +1,6 @@
 #include "ai/ai_provider_card.h"
 
+#include "kit/widgets/card.h"
 #include "kit/format/labelled.h"
 #include "kit/pageparts/icons.h"
 #include "kit/theme/theme.h"
@@ -26,7 +27,7 @@ AiProviderCard::AiProviderCard(AiProviderRecord provider, bool isFirst, bool isL
       provider_(std::move(provider)), isFirst_(isFirst), isLast_(isLast), actions_(std::move(actions))
 {
     setObjectName(QStringLiteral("aiProviderCard"));
-    setProperty(kit::kVariant, "card");
+    kit::markCard(this);
     up_ = new kit::IconButton(kit::icons::arrowUpward, QString());
     up_->setObjectName(QStringLiteral("aiProviderUp"));
     down_ = new kit::IconButton(kit::icons::arrowDownward, QString());

@@ -1,5 +1,6 @@
 #include "ai/model_catalog_card.h"
 
+#include "kit/widgets/card.h"
 #include "kit/format/formatters.h"
 #include "kit/forms/form_parts.h"
 #include "kit/layout/layout.h"
@@ -45,7 +46,7 @@ ModelCatalogCard::ModelCatalogCard(CatalogModel entry, std::optional<ModelJob> j
       onDownload_(std::move(onDownload)), onCancel_(std::move(onCancel))
 {
     setObjectName(QStringLiteral("modelCatalogCard:") + entry_.name);
-    setProperty(kit::kVariant, "card");
+    kit::markCard(this);
     name_ = kit::styledLabel(entry_.name, &kit::TextStyles::titleMedium, &kit::ColorScheme::onSurface, this);
     name_->setWordWrap(false);
     kit::markHeading(name_);

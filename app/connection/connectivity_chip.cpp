@@ -1,7 +1,6 @@
 #include "connection/connectivity_chip.h"
 
 #include "kit/format/labelled.h"
-#include "kit/a11y/accessibility.h"
 
 #include "engine_connection/connectivity.h"
 #include "kit/pageparts/icons.h"
@@ -11,9 +10,7 @@
 #include "kit/theme/spacing.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 
 namespace tsy::connection {
@@ -34,14 +31,12 @@ kit::Icon netStateIcon(engine::NetState state)
 kit::Icon serviceUnavailableIcon() { return kit::icons::reportProblem; }
 
 ConnectionStatusChip::ConnectionStatusChip(cells::Container &container, bool compact, QWidget *parent)
-    : QFrame(parent), container_(container), compact_(compact)
+    : kit::Card(parent, kit::Card::Look::painted), container_(container), compact_(compact)
 {
     setObjectName(QStringLiteral("connectionChip"));
-    setCursor(Qt::PointingHandCursor);
+    // Reached by Tab; a click on it leaves the focus where it was.
     setFocusPolicy(Qt::TabFocus);
-    // A clickable frame: a button for readers, pressed by their action as by a click.
-    kit::a11y::setKind(this, kit::a11y::Kind::button);
-    kit::a11y::setPressAction(this, [this] { Q_EMIT clicked(); });
+    connect(this, &kit::Card::activated, this, &ConnectionStatusChip::clicked);
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(10, 5, 12, 5);
@@ -103,22 +98,6 @@ void ConnectionStatusChip::paintEvent(QPaintEvent *)
     painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
     if (hasFocus())
         kit::drawFocusRing(painter, QRectF(rect()), height() / 2.0);
-}
-
-void ConnectionStatusChip::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        Q_EMIT clicked();
-    QFrame::mouseReleaseEvent(event);
-}
-
-void ConnectionStatusChip::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        Q_EMIT clicked();
-        return;
-    }
-    QFrame::keyPressEvent(event);
 }
 
 } // namespace tsy::connection

@@ -5,8 +5,7 @@
 #include "engine_connection/connectivity_status.h"
 #include "platform/cells/cells.h"
 #include "kit/pageparts/icons.h"
-
-#include <QFrame>
+#include "kit/widgets/card.h"
 
 class QLabel;
 
@@ -16,7 +15,7 @@ namespace tsy::connection {
 kit::Icon netStateIcon(engine::NetState state);
 kit::Icon serviceUnavailableIcon();
 
-class ConnectionStatusChip : public QFrame {
+class ConnectionStatusChip : public kit::Card {
     Q_OBJECT
 public:
     ConnectionStatusChip(cells::Container &container, bool compact, QWidget *parent = nullptr);
@@ -31,8 +30,6 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void refresh();

@@ -1,5 +1,6 @@
 #include "connection/startup_screens.h"
 
+#include "kit/widgets/card.h"
 #include "kit/format/labelled.h"
 #include "kit/a11y/accessibility.h"
 #include "connection/busy_bar.h"
@@ -242,7 +243,7 @@ EngineStartupView::EngineStartupView(cells::Container &container, QWidget *paren
     // What is wrong when the sign-in state cannot be read: one card, its text on full width.
     trouble_ = new QFrame;
     trouble_->setObjectName(QStringLiteral("statusReadTrouble"));
-    trouble_->setProperty(kit::kVariant, "card");
+    kit::markCard(trouble_);
     trouble_->setFixedWidth(560);
     notAnswering_ = text::plainLabel();
     notAnswering_->setObjectName(QStringLiteral("engineNotAnswering"));

@@ -1,6 +1,5 @@
 #include "dashboard/counter_tile.h"
 
-#include "kit/a11y/accessibility.h"
 #include "kit/format/formatters.h"
 #include "platform/text/text.h"
 #include "kit/format/json_readers.h"
@@ -8,25 +7,20 @@
 #include "kit/theme/spacing.h"
 #include "kit/theme/theme.h"
 
-#include <QKeyEvent>
 #include <QLocale>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
 namespace tsy::dashboard {
 
 CounterTile::CounterTile(kit::Icon icon, std::optional<std::int64_t> count, std::function<void()> onClick, QWidget *parent)
-    : QFrame(parent), onClick_(std::move(onClick))
+    : kit::Card(parent, kit::Card::Look::painted)
 {
     setObjectName(QStringLiteral("CounterTile"));
     setAttribute(Qt::WA_Hover);
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    kit::a11y::setKind(this, kit::a11y::Kind::button);
-    kit::a11y::setPressAction(this, [this] { click(); });
+    setOnActivate(std::move(onClick));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(kit::Spacing::section, kit::Spacing::section, kit::Spacing::section, kit::Spacing::section);
     column->setSpacing(0);
@@ -61,33 +55,9 @@ void CounterTile::elide()
     labelText_->setText(labelText_->fontMetrics().elidedText(label_, Qt::ElideRight, width));
 }
 
-void CounterTile::click()
-{
-    if (onClick_)
-        onClick_();
-}
-
-void CounterTile::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
-        click();
-        return;
-    }
-    QFrame::mouseReleaseEvent(event);
-}
-
-void CounterTile::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
-        click();
-        return;
-    }
-    QFrame::keyPressEvent(event);
-}
-
 void CounterTile::resizeEvent(QResizeEvent *event)
 {
-    QFrame::resizeEvent(event);
+    kit::Card::resizeEvent(event);
     elide();
 }
 

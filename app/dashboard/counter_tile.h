@@ -3,8 +3,7 @@
 #pragma once
 
 #include "kit/pageparts/icons.h"
-
-#include <QFrame>
+#include "kit/widgets/card.h"
 
 #include <cstdint>
 #include <functional>
@@ -14,7 +13,7 @@ class QLabel;
 
 namespace tsy::dashboard {
 
-class CounterTile : public QFrame {
+class CounterTile : public kit::Card {
     Q_OBJECT
 public:
     // A count of none reads "—".
@@ -22,11 +21,9 @@ public:
     void setLabel(const QString &label);
     QString label() const { return label_; }
     QString countText() const;
-    void click();
+    void click() { activate(); }
 
 protected:
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
@@ -35,7 +32,6 @@ private:
     QLabel *count_;
     QLabel *labelText_;
     QString label_;
-    std::function<void()> onClick_;
 };
 
 } // namespace tsy::dashboard

@@ -1,6 +1,7 @@
 #include "dashboard/deadlines_card.h"
 
 #include "dashboard/card_parts.h"
+#include "kit/widgets/card.h"
 #include "kit/widgets/compact_row.h"
 #include "dashboard/dashboard_texts.h"
 #include "dashboard/dashboard_navigation.h"
@@ -37,7 +38,7 @@ DeadlinesCard::DeadlinesCard(cells::Container &container, const DashboardSummary
         {{7, summary.windows.days7}, {14, summary.windows.days14}, {30, summary.windows.days30}}};
     for (std::size_t i = 0; i < windows.size(); ++i) {
         auto *chip = new QLabel;
-        chip->setProperty(kit::kVariant, "chip");
+        kit::markChip(chip);
         chip->setTextFormat(Qt::PlainText);
         chipRow->addWidget(chip);
         chips_.push_back(chip);

@@ -1,5 +1,6 @@
 #include "monitors/monitor_card.h"
 
+#include "kit/widgets/card.h"
 #include "kit/format/labelled.h"
 #include "kit/pageparts/icons.h"
 #include "kit/pageparts/styled.h"
@@ -24,7 +25,7 @@ MonitorCard::MonitorCard(MonitorRecord monitor, Actions actions, QWidget *parent
     : QFrame(parent), monitor_(std::move(monitor)), actions_(std::move(actions))
 {
     setObjectName(QStringLiteral("monitorCard"));
-    setProperty(kit::kVariant, "card");
+    kit::markCard(this);
     switch_ = new kit::ToggleSwitch(this);
     switch_->setObjectName(QStringLiteral("monitorEnabled"));
     switch_->setChecked(monitor_.enabled);

@@ -1,5 +1,6 @@
 #include "monitors/notification_row.h"
 
+#include "kit/widgets/card.h"
 #include "kit/format/formatters.h"
 #include "kit/format/isolate.h"
 #include "kit/format/json_readers.h"
@@ -51,7 +52,7 @@ NotificationRow::NotificationRow(NotificationItem item, kit::ExpandableText *bod
       item_(std::move(item)), body_(body)
 {
     setObjectName(QStringLiteral("notificationRow"));
-    setProperty(kit::kVariant, "card");
+    kit::markCard(this);
     icon_ = static_cast<kit::IconGlyph *>(leading());
     titleLabel()->setObjectName(QStringLiteral("notificationTitle"));
     subtitleLabel()->setObjectName(QStringLiteral("notificationSubtitle"));

@@ -1,5 +1,6 @@
 #include "organisations/organisations_screen.h"
 
+#include "kit/widgets/card.h"
 #include "kit/a11y/focus_carry.h"
 #include "kit/actions/screen_action.h"
 #include "kit/dialogs/dialogs.h"
@@ -34,7 +35,7 @@ namespace {
 QWidget *organisationCard(cells::Container &container, const Organisation &organisation)
 {
     auto *frame = new QFrame;
-    frame->setProperty(kit::kVariant, "card");
+    kit::markCard(frame);
     frame->setObjectName(QStringLiteral("organisationCard"));
     auto *chevron = new kit::IconGlyph(QApplication::isRightToLeft() ? kit::icons::chevronLeft : kit::icons::chevronRight, 20);
     cells::Container *c = &container;

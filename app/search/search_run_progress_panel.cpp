@@ -3,6 +3,7 @@
 
 #include "search/search_run_controller.h"
 
+#include "kit/widgets/card.h"
 #include "kit/actions/external_url.h"
 #include "kit/actions/screen_action.h"
 #include "kit/format/count_text.h"
@@ -120,7 +121,7 @@ SearchRunProgressPanel::SearchRunProgressPanel(cells::Container &container, Sear
     : QFrame(parent), container_(container), state_(std::move(state))
 {
     setObjectName(QStringLiteral("SearchRunProgressPanel"));
-    setProperty(kit::kVariant, "card");
+    kit::markCard(this);
     icon_ = new kit::IconGlyph(kit::icons::autorenew, 22, &kit::ColorScheme::primary);
     status_ = kit::styledLabel({}, &kit::TextStyles::titleMedium);
     status_->setObjectName(QStringLiteral("runStatus"));
@@ -226,7 +227,7 @@ void SearchRunProgressPanel::refresh()
     clearFlow(sources_);
     for (const auto &source : p.sources) {
         auto *chip = new QFrame;
-        chip->setProperty(kit::kVariant, "chip");
+        kit::markChip(chip);
         chip->setProperty("tsySourceName", source.name);
         auto *name = text::plainLabel(text::oneLine(source.name));
         kit::layout::Row{new kit::IconGlyph(sourceIcon(source.status), 16), name}

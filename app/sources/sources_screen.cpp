@@ -1,6 +1,7 @@
 #include "sources/sources_screen.h"
 
 #include "engine_connection/engine_client.h"
+#include "kit/widgets/card.h"
 #include "kit/a11y/accessibility.h"
 #include "kit/actions/external_url.h"
 #include "kit/actions/screen_action.h"
@@ -90,7 +91,7 @@ QWidget *SourcesScreen::buildCatalogue(const SourceList &sources)
     filters->addWidget(count_);
 
     auto *card = new QFrame(catalogue);
-    card->setProperty(kit::kVariant, "card");
+    kit::markCard(card);
     card->setObjectName(QStringLiteral("sourcesCard"));
     rowsCard_ = card;
     rowsLayout_ = new QVBoxLayout(card);

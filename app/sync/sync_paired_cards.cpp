@@ -1,6 +1,7 @@
 #include "sync/sync_paired_cards.h"
 
 #include "engine_connection/engine_client.h"
+#include "kit/widgets/card.h"
 #include "kit/dialogs/dialogs.h"
 #include "kit/format/formatters.h"
 #include "kit/format/isolate.h"
@@ -196,7 +197,7 @@ void SyncConflictsCard::show(const std::vector<SyncConflict> &conflicts)
     clearList(list_);
     for (const SyncConflict &conflict : conflicts_) {
         auto *frame = new QFrame;
-        frame->setProperty(kit::kVariant, "card");
+        kit::markCard(frame);
         frame->setObjectName(QStringLiteral("syncConflict"));
         auto *heading = kit::styledLabel(kit::isolate(conflict.kind) + text::tx(" · champ « ", " · field “") + kit::isolate(conflict.field)
                                              + text::tx(" » modifié sur deux appareils", "” changed on two devices"),

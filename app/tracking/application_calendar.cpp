@@ -1,6 +1,7 @@
 #include "tracking/application_calendar.h"
 
 #include "engine_connection/engine_client.h"
+#include "kit/widgets/card.h"
 #include "kit/a11y/focus_carry.h"
 #include "kit/actions/screen_action.h"
 #include "kit/dialogs/file_dialog.h"
@@ -259,7 +260,7 @@ void ApplicationCalendar::showEntries(const CalendarEntries &unordered)
     kit::addRows(column, entries, [&](const CalendarEntry &entry) -> QWidget * {
         const auto l = text::current();
         auto *card = new QFrame;
-        card->setProperty(kit::kVariant, "card");
+        kit::markCard(card);
         auto *cardLayout = new QVBoxLayout(card);
         cardLayout->setContentsMargins(kit::Spacing::dense, kit::Spacing::dense, kit::Spacing::dense, kit::Spacing::dense);
         auto *row = new kit::CompactRow(

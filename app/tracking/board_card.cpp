@@ -1,6 +1,5 @@
 #include "tracking/board_card.h"
 
-#include "kit/a11y/accessibility.h"
 #include "kit/format/formatters.h"
 #include "kit/navigation/locations.h"
 #include "kit/navigation/push_over.h"
@@ -44,14 +43,12 @@ std::optional<QString> boardCardFromMime(const QMimeData *data)
 }
 
 BoardCard::BoardCard(cells::Container &container, BoardItem item, ApplicationBoard *board, QWidget *parent)
-    : QFrame(parent), container_(container), item_(std::move(item)), board_(board)
+    : kit::Card(parent), container_(container), item_(std::move(item)), board_(board)
 {
     setObjectName(QStringLiteral("BoardCard"));
-    setProperty(kit::kVariant, "card");
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(draggable() ? Qt::OpenHandCursor : Qt::PointingHandCursor);
-    kit::a11y::setKind(this, kit::a11y::Kind::button);
-    kit::a11y::setPressAction(this, [this] { open(); });
+    if (draggable())
+        setCursor(Qt::OpenHandCursor);
+    setOnActivate([this] { open(); });
     // The title over the deadline, placed by the card itself: a layout would ask the title
     // for its width on one line, shaping every new title once more than its lines need.
     title_ = new kit::ClampedText(item_.title, 3, kit::textStylesOf().titleSmall,
@@ -87,7 +84,7 @@ QSize BoardCard::sizeHint() const
 
 void BoardCard::resizeEvent(QResizeEvent *event)
 {
-    QFrame::resizeEvent(event);
+    kit::Card::resizeEvent(event);
     const QRect inner = contentsRect().marginsRemoved(kInside);
     const int titleHeight = title_->heightForWidth(std::max(1, inner.width()));
     title_->setGeometry(inner.left(), inner.top(), inner.width(), titleHeight);
@@ -114,7 +111,7 @@ void BoardCard::mousePressEvent(QMouseEvent *event)
         pressed_ = true;
         pressedAt_ = event->position().toPoint();
     }
-    QFrame::mousePressEvent(event);
+    kit::Card::mousePressEvent(event);
 }
 
 void BoardCard::mouseMoveEvent(QMouseEvent *event)
@@ -125,7 +122,7 @@ void BoardCard::mouseMoveEvent(QMouseEvent *event)
         startDrag();
         return;
     }
-    QFrame::mouseMoveEvent(event);
+    kit::Card::mouseMoveEvent(event);
 }
 
 void BoardCard::mouseReleaseEvent(QMouseEvent *event)
@@ -133,18 +130,15 @@ void BoardCard::mouseReleaseEvent(QMouseEvent *event)
     const bool click = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
     pressed_ = false;
     if (click) {
-        open();
+        activate();
         return;
     }
+    // Not the card's own click: the release of a drag, or of a press that began elsewhere.
     QFrame::mouseReleaseEvent(event);
 }
 
 void BoardCard::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
-        open();
-        return;
-    }
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     if (board_ && modifiers == Qt::ControlModifier && (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right)) {
         // Left and right as the user sees them: right to left, the board's order runs leftwards.
@@ -155,7 +149,7 @@ void BoardCard::keyPressEvent(QKeyEvent *event)
         board_->openMoveMenu(this);
         return;
     }
-    QFrame::keyPressEvent(event);
+    kit::Card::keyPressEvent(event);
 }
 
 void BoardCard::contextMenuEvent(QContextMenuEvent *event)

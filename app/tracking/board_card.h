@@ -2,10 +2,10 @@
 // opened by a click and carried to another column by the pointer or by the keys.
 #pragma once
 
+#include "kit/widgets/card.h"
 #include "platform/cells/cells.h"
 #include "tracking/saved_lists_api.h"
 
-#include <QFrame>
 #include <QPoint>
 #include <QPointer>
 
@@ -29,7 +29,7 @@ class ApplicationBoard;
 
 // One card: the title on at most three lines and the deadline. A click opens the sheet;
 // a card with an application id is dragged at once with the pointer, or moved with the keys.
-class BoardCard : public QFrame {
+class BoardCard : public kit::Card {
     Q_OBJECT
 public:
     BoardCard(cells::Container &container, BoardItem item, ApplicationBoard *board, QWidget *parent = nullptr);

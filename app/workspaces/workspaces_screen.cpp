@@ -1,7 +1,6 @@
 #include "workspaces/workspaces_screen.h"
 
 #include "engine_connection/engine_client.h"
-#include "kit/a11y/accessibility.h"
 #include "kit/actions/screen_action.h"
 #include "kit/dialogs/dialogs.h"
 #include "kit/format/formatters.h"
@@ -16,6 +15,7 @@
 #include "kit/pageparts/icons.h"
 #include "kit/pageparts/styled.h"
 #include "kit/theme/theme.h"
+#include "kit/widgets/card.h"
 #include "kit/widgets/chip.h"
 #include "kit/widgets/clamped_text.h"
 #include "kit/widgets/flow_layout.h"
@@ -26,7 +26,6 @@
 #include "workspaces/workspace_dialogs.h"
 #include "workspaces/workspaces_api.h"
 
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -37,16 +36,13 @@ namespace tsy::workspaces {
 namespace {
 
 // A workspace's card: a press, Enter or Space opens it.
-class WorkspaceCard : public QFrame {
+class WorkspaceCard : public kit::Card {
 public:
-    WorkspaceCard(cells::Container &container, const WorkspaceSummary &w) : container_(container), id_(w.id)
+    WorkspaceCard(cells::Container &container, const WorkspaceSummary &w)
     {
         using namespace kit::layout;
         setObjectName(QStringLiteral("workspaceCard"));
-        setProperty(kit::kVariant, "card");
         setFixedWidth(320);
-        setFocusPolicy(Qt::StrongFocus);
-        setCursor(Qt::PointingHandCursor);
         const text::AppLocalizations l = text::current();
         auto *icon = new kit::IconGlyph(w.archived ? kit::icons::archive : kit::icons::folder, 22);
         icon->setObjectName(w.archived ? QStringLiteral("archivedIcon") : QStringLiteral("folderIcon"));
@@ -59,32 +55,10 @@ public:
         auto *updated = kit::styledLabel({}, &kit::TextStyles::bodySmall, &kit::ColorScheme::onSurfaceVariant);
         text::setPlainText(updated, kit::formatDate(l, w.updatedAt));
         Column{Row{icon, Grow{name, 1}}.spacing(Gap::item), counts, updated}.spacing(Gap::item).padding({16, 16, 16, 16}).attachTo(this);
-        kit::a11y::setKind(this, kit::a11y::Kind::button);
         setAccessibleName(w.name);
         setAccessibleDescription(workspaceCountsText(l, w));
-        kit::a11y::setPressAction(this, [this] { open(); });
+        setOnActivate([&container, id = w.id] { kit::pushOver(container, kit::locations::workspace(id)); });
     }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        QFrame::mouseReleaseEvent(event);
-        open();
-    }
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
-            if (!event->isAutoRepeat())
-                open();
-            return;
-        }
-        QFrame::keyPressEvent(event);
-    }
-
-private:
-    void open() { kit::pushOver(container_, kit::locations::workspace(id_)); }
-    cells::Container &container_;
-    QString id_;
 };
 
 QWidget *cardsOf(cells::Container &container, const kit::ItemReads<WorkspaceSummary> &list)

@@ -3,6 +3,7 @@
 #include "kit/format/count_text.h"
 #include "kit/forms/form_parts.h"
 #include "kit/theme/theme.h"
+#include "kit/widgets/card.h"
 #include "kit/widgets/chip.h"
 #include "kit/widgets/collapsible_section.h"
 #include "kit/widgets/compact_row.h"
@@ -34,6 +35,7 @@ using namespace tsy;
 using namespace tsy::kit;
 
 Q_DECLARE_METATYPE(tsy::kit::ButtonWeight)
+Q_DECLARE_METATYPE(tsy::kit::Card::Look)
 
 namespace {
 
@@ -563,6 +565,103 @@ private slots:
         QTest::mousePress(row, Qt::LeftButton, {}, QPoint(4, 4));
         QTest::mouseRelease(row, Qt::LeftButton, {}, QPoint(4, row->height() + 20));
         QCOMPARE(runs, 1);
+    }
+
+    // A card is pressed once by a left click let go inside it, Return, Enter or Space, and a
+    // reader's press; a repeat of a held key, another key, another button or a press let go
+    // outside it does nothing. The callback runs and activated() follows it.
+    void cardActivates_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("runs");
+        QTest::newRow("click") << "click" << 1;
+        QTest::newRow("Return") << "Return" << 1;
+        QTest::newRow("Enter on the keypad") << "Enter" << 1;
+        QTest::newRow("Space") << "Space" << 1;
+        QTest::newRow("reader's press") << "press" << 1;
+        QTest::newRow("Return held") << "Return repeated" << 0;
+        QTest::newRow("Space held") << "Space repeated" << 0;
+        QTest::newRow("Escape") << "Escape" << 0;
+        QTest::newRow("a letter") << "letter" << 0;
+        QTest::newRow("right button") << "right click" << 0;
+        QTest::newRow("let go outside") << "released outside" << 0;
+    }
+    void cardActivates()
+    {
+        QFETCH(QString, how);
+        QFETCH(int, runs);
+        QWidget window;
+        auto *before = new QToolButton;
+        auto *card = new Card;
+        card->setAccessibleName(QStringLiteral("Backups"));
+        card->setMinimumSize(120, 60);
+        int ran = 0;
+        card->setOnActivate([&ran] { ++ran; });
+        QSignalSpy activated(card, &Card::activated);
+        auto *column = new QVBoxLayout(&window);
+        column->addWidget(before);
+        column->addWidget(card);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        card->setFocus();
+        const auto held = [card](Qt::Key key) {
+            QKeyEvent repeated(QEvent::KeyPress, key, Qt::NoModifier, key == Qt::Key_Space ? QStringLiteral(" ") : QString(), true);
+            QApplication::sendEvent(card, &repeated);
+        };
+        if (how == QLatin1String("click"))
+            QTest::mouseClick(card, Qt::LeftButton);
+        else if (how == QLatin1String("Return"))
+            QTest::keyClick(card, Qt::Key_Return);
+        else if (how == QLatin1String("Enter"))
+            QTest::keyClick(card, Qt::Key_Enter, Qt::KeypadModifier);
+        else if (how == QLatin1String("Space"))
+            QTest::keyClick(card, Qt::Key_Space);
+        else if (how == QLatin1String("press"))
+            accessibleOf(card)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        else if (how == QLatin1String("Return repeated"))
+            held(Qt::Key_Return);
+        else if (how == QLatin1String("Space repeated"))
+            held(Qt::Key_Space);
+        else if (how == QLatin1String("Escape"))
+            QTest::keyClick(card, Qt::Key_Escape);
+        else if (how == QLatin1String("letter"))
+            QTest::keyClick(card, Qt::Key_A);
+        else if (how == QLatin1String("right click"))
+            QTest::mouseClick(card, Qt::RightButton);
+        else {
+            QTest::mousePress(card, Qt::LeftButton, {}, QPoint(4, 4));
+            QTest::mouseRelease(card, Qt::LeftButton, {}, QPoint(4, card->height() + 20));
+        }
+        QCOMPARE(ran, runs);
+        QCOMPARE(activated.count(), runs);
+    }
+
+    // What the keyboard, the pointer and a reader meet: a button reached by Tab and by
+    // click, the pointing hand, and the look asked for (none for one that paints itself).
+    void cardLooks_data()
+    {
+        QTest::addColumn<Card::Look>("look");
+        QTest::addColumn<QVariant>("variant");
+        QTest::newRow("card") << Card::Look::card << QVariant(QStringLiteral("card"));
+        QTest::newRow("chip") << Card::Look::chip << QVariant(QStringLiteral("chip"));
+        QTest::newRow("painted by itself") << Card::Look::painted << QVariant();
+    }
+    void cardLooks()
+    {
+        QFETCH(Card::Look, look);
+        QFETCH(QVariant, variant);
+        Card card(nullptr, look);
+        card.setAccessibleName(QStringLiteral("Backups"));
+        QCOMPARE(card.property(kVariant).isValid(), variant.isValid());
+        if (variant.isValid())
+            QCOMPARE(card.property(kVariant).toString(), variant.toString());
+        QCOMPARE(card.focusPolicy(), Qt::StrongFocus);
+        QCOMPARE(card.cursor().shape(), Qt::PointingHandCursor);
+        QAccessibleInterface *reader = accessibleOf(&card);
+        QCOMPARE(reader->role(), QAccessible::Button);
+        QCOMPARE(reader->text(QAccessible::Name), QStringLiteral("Backups"));
+        QVERIFY(reader->actionInterface());
+        QVERIFY(reader->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
     }
 
     // What a reader and the keyboard get: an activatable row is a focusable button named by

@@ -1,6 +1,7 @@
 #include "kit/pageparts/frames.h"
 
 #include "platform/text/text.h"
+#include "kit/widgets/card.h"
 #include "kit/pageparts/icons.h"
 #include "kit/widgets/icon_button.h"
 #include "kit/pageparts/styled.h"
@@ -234,7 +235,7 @@ void PageScaffold::setSubtitle(const QString &subtitle)
 // ---------------------------------------------------------------------------
 SectionCard::SectionCard(Args args, QWidget *parent) : QFrame(parent)
 {
-    setProperty(kVariant, "card");
+    markCard(this);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(Padding::card);
     column->setSpacing(Spacing::section);

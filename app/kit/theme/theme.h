@@ -116,7 +116,8 @@ QString iconFontFamily();
 
 // The style sheet properties that pick a variant of a widget, e.g.
 // button->setProperty(kVariant, "filled"). Variants of QPushButton: "filled" (the
-// default look is outlined), "text", "danger"; of QFrame: "card", "chip".
+// default look is outlined), "text", "danger"; of QFrame: "card", "chip" (given by kit::Card,
+// kit::markCard and kit::markChip in kit/widgets/card.h).
 inline constexpr const char *kVariant = "tsyVariant";
 
 } // namespace tsy::kit

@@ -1,5 +1,6 @@
 #include "kit/widgets/unreadable_row.h"
 
+#include "kit/widgets/card.h"
 #include "kit/pageparts/icons.h"
 #include "kit/pageparts/styled.h"
 #include "kit/theme/spacing.h"
@@ -30,7 +31,7 @@ UnreadableRow::UnreadableRow(const ItemReadFailure &failure, QWidget *parent) : 
 {
     itemsLog.warning(QStringLiteral("an item could not be read: ") + failure.reason);
     setObjectName(QStringLiteral("unreadableRow"));
-    setProperty(kVariant, "card");
+    markCard(this);
     setFocusPolicy(Qt::NoFocus);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(Padding::tile);
