@@ -4,6 +4,7 @@
 // is titled "Organisations" and offers only what a viewer may do.
 #pragma once
 
+#include "kit/format/item_read.h"
 #include "platform/cells/cells.h"
 
 #include <QPointer>

@@ -677,10 +677,26 @@ class Road:
         wait_for(lambda: self.bus.application() is not None, 60, "the program on the accessibility bus",
                  pump=self.bus.pump)
         wait_for(lambda: self.bus.find("frame"), 30, "the program's window", pump=self.bus.pump)
-        # The window manager gives it the keyboard.
-        subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid", str(self.app.pid),
-                        "windowactivate", "--sync"], env=self.desktop.env, capture_output=True, timeout=30)
+        self.activate_window()
         return self.app
+
+    def activate_window(self, seconds=30):
+        """The window manager gives the program's shown window the keyboard. Asked again until it
+        holds: a request that reaches the window manager before it manages the new window is
+        dropped, and waiting on that one request would wait for ever on a loaded machine."""
+        def x(*argv):
+            return subprocess.run(["xdotool"] + list(argv), env=self.desktop.env, capture_output=True,
+                                  text=True, timeout=10).stdout.split()
+
+        def active():
+            shown = x("search", "--onlyvisible", "--pid", str(self.app.pid))
+            if not shown:
+                return False
+            if x("getactivewindow") and x("getactivewindow")[0] in shown:
+                return True
+            x("windowactivate", shown[0])
+            return False
+        wait_for(active, seconds, "the program's window to be shown and given the keyboard", interval=0.3)
 
     def engine_pids(self):
         return pids_with_argument(self.double, self.request_log)
@@ -807,8 +823,7 @@ class Road:
         if self.bus.focused() is None:
             heading = self.bus.find("heading", None, self.bus.find("frame"))
             log("no focus left in the window: the window activated and clicked into")
-            subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.app.pid), "windowactivate", "--sync"],
-                           env=self.desktop.env, capture_output=True, timeout=20)
+            self.activate_window(20)
             if heading is not None:
                 self.keys.click(*self.bus.centre(heading))
             time.sleep(0.5)
