@@ -1,24 +1,29 @@
 // Going from one sidebar destination to another in the signed-in frame, on the engine
 // double in-process over loopback: from `go(location)` until the page's content is in place
-// (no loading state left in sight) and painted. For each of the nine destinations the
-// shortcuts reach (Ctrl+1…9):
-// - firstVisit: nothing kept, so the screen reads the engine (goal: under 50 ms, the
-//   double's answer included);
-// - revisit: back within the kept-data delay, the screen shows what it had at once (goal:
-//   under 8 ms); its refresh in place is let finish outside the timing.
-// visitLoop goes round the nine (1,000 visits, in whole rounds) after a warm-up and reports
-// what it left behind: the resident memory (goal: within 1 MB), the widgets still alive
-// and the cells left in the container, counted on the same page before and after.
+// (no loading state left in sight) and painted. For each of the sidebar's thirteen
+// destinations (the nine of Ctrl+1…9, then My profile, Local AI, Help & services and
+// Settings), and for each of the settings' eight tabs chosen on the settings page:
+// - firstVisit / firstTabVisit: nothing kept, so the screen reads the engine (goal: under
+//   50 ms, the double's answer included);
+// - revisit / tabRevisit: back within the kept-data delay, the screen shows what it had at
+//   once (goal: under 8 ms); its refresh in place is let finish outside the timing.
+// visitLoop goes round the thirteen (1,000 visits, in whole rounds) after a warm-up and
+// reports what it left behind: the resident memory (goal: within 1 MB), the widgets still
+// alive and the cells left in the container, counted on the same page before and after.
+// A visit counts as painted only by a frame that began with the content in place: a paint
+// of the page's loading state, or one that came in the same turn of the event loop as the
+// content, before it, is not the visit's end.
 // Run on the offscreen platform unless another is set.
-#include "kit/pageparts/async_view.h"
-#include "kit/pageparts/states.h"
+#include "kit/navigation/locations.h"
 #include "kit/settings/preferences.h"
 #include "kit/settings/settings.h"
+#include "settings/settings_screen.h"
 #include "shell/frame/app_frame.h"
 #include "shell/frame/sidebar_destinations.h"
 
 #include "paints_inside.h"
 #include "screen_fixture.h"
+#include "settled_page.h"
 
 #include <QApplication>
 #include <QFile>
@@ -26,8 +31,18 @@
 
 #include <benchmark/benchmark.h>
 
+// Under callgrind (`valgrind --tool=callgrind --instr-atstart=no`), only the timed visits are
+// counted; elsewhere these are no-ops.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#endif
+
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
 
 using namespace tsy;
@@ -35,7 +50,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr int kDestinations = 9;
+const int kDestinations = 13; // the sidebar's, checked as the frame is made
+constexpr int kSettings = 12; // the index of Settings among the destinations
 
 QString destination(int index)
 {
@@ -53,21 +69,6 @@ double residentKiB()
     return 0;
 }
 
-// Counts the paint events of widgets inside the router's view.
-struct PaintCounter : QObject {
-    QWidget *inside = nullptr;
-    int count = 0;
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint && inside) {
-            auto *widget = qobject_cast<QWidget *>(watched);
-            if (widget && (widget == inside || inside->isAncestorOf(widget)))
-                ++count;
-        }
-        return false;
-    }
-};
-
 // The signed-in frame in a window 1280 × 800, one fixture for the whole run (signing in
 // takes the double's password hashing: it is done once).
 struct Frame {
@@ -79,13 +80,15 @@ struct Frame {
         f.signIn();
         if (!f.show(destination(0)))
             qFatal("the dashboard did not show");
-        QCoreApplication::instance()->installEventFilter(&paints);
+        if (shell::sidebarDestinations({}).size() != std::size_t(kDestinations)
+            || destination(kSettings) != kit::locations::settings())
+            qFatal("the sidebar's destinations are not the ones this bench visits");
+        paints = std::make_unique<SettledPaints>(f.router(), f.window);
         // Wakes the waiting loop when nothing else would (a page waiting on nothing).
         wake.start(5);
         for (int i = 0; i < kDestinations; ++i)
             visit(i);
     }
-    ~Frame() { QCoreApplication::instance()->removeEventFilter(&paints); }
 
     static Frame &instance()
     {
@@ -93,40 +96,45 @@ struct Frame {
         return *frame;
     }
 
-    // Whether the page shown is `location`'s with its content in place.
-    bool settled(const QString &location)
-    {
-        QWidget *page = f.router()->currentPage();
-        if (!page || f.router()->location() != location)
-            return false;
-        for (kit::LoadingState *loading : page->findChildren<kit::LoadingState *>())
-            if (loading->isVisibleTo(f.window))
-                return false;
-        for (kit::AsyncView *view : page->findChildren<kit::AsyncView *>())
-            if (view->isVisibleTo(f.window) && view->shown() == kit::AsyncView::Shown::Nothing)
-                return false;
-        return true;
-    }
+    bool settled(const QString &location) { return pageSettled(*f.router(), f.window, location); }
 
     // Goes to the destination and turns the event loop until its content is in place and
     // painted; false when that did not come within 10 s.
     bool visit(int index)
     {
         const QString location = destination(index);
-        f.router()->go(location);
+        return until(location, [this, location] { f.router()->go(location); });
+    }
+
+    // The settings page shown (untimed when it was not), then its tab `tab` chosen as a
+    // click on the tab bar does, until its content is in place and painted.
+    bool visitTab(int tab)
+    {
+        if (f.router()->location() != destination(kSettings) && !visit(kSettings))
+            return false;
+        auto *screen = f.page<settings::SettingsScreen>();
+        if (!screen)
+            return false;
+        if (screen->currentTab() == tab)
+            return true;
+        return until(destination(kSettings), [screen, tab] { screen->selectTab(tab); });
+    }
+
+    // Runs `change`, then turns the event loop until `location`'s page is settled and a
+    // frame begun so has painted inside it.
+    bool until(const QString &location, const std::function<void()> &change)
+    {
+        paints->arm(location);
+        change();
         const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (!settled(location)) {
-            if (std::chrono::steady_clock::now() > deadline)
+        while (paints->count == 0 || !settled(location)) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                paints->disarm();
                 return false;
+            }
             turn();
         }
-        paints.inside = f.router()->currentPage();
-        paints.count = 0;
-        while (paints.count == 0) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            turn();
-        }
+        paints->disarm();
         return true;
     }
 
@@ -159,7 +167,7 @@ struct Frame {
     }
 
     testing::ScreenFixture f;
-    PaintCounter paints;
+    std::unique_ptr<SettledPaints> paints;
     QTimer wake;
 };
 
@@ -167,16 +175,22 @@ struct Frame {
 // that costs little to show (My CV, else Auto applications), as the untimed part of each
 // iteration is paid too.
 int elsewhere(int index) { return index == 2 ? 4 : 2; }
+// Another tab than `tab`: Preferences, else Account & security.
+int otherTab(int tab) { return tab == 1 ? 0 : 1; }
 
-// Each iteration: to another destination and idle (untimed), then the timed visit.
-void timeVisits(benchmark::State &state, Frame &frame, int index)
+// Each iteration: away (untimed), idle, then the timed return.
+void timeReturns(benchmark::State &state, Frame &frame, const std::function<bool()> &away,
+                 const std::function<bool()> &back)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        frame.visit(elsewhere(index));
+        away();
         frame.idle(); // with nothing kept, the left page's cells are gone now
         state.ResumeTiming();
-        if (!frame.visit(index)) {
+        CALLGRIND_START_INSTRUMENTATION;
+        const bool settled = back();
+        CALLGRIND_STOP_INSTRUMENTATION;
+        if (!settled) {
             state.SkipWithError("the page did not settle and paint");
             break;
         }
@@ -184,13 +198,27 @@ void timeVisits(benchmark::State &state, Frame &frame, int index)
         frame.idle();
         state.ResumeTiming();
     }
+}
+
+void timeVisits(benchmark::State &state, Frame &frame, int index)
+{
+    timeReturns(state, frame, [&frame, index] { return frame.visit(elsewhere(index)); },
+                [&frame, index] { return frame.visit(index); });
     state.SetLabel(destination(index).toStdString());
+}
+
+void timeTabVisits(benchmark::State &state, Frame &frame, int tab)
+{
+    timeReturns(state, frame, [&frame, tab] { return frame.visitTab(otherTab(tab)); },
+                [&frame, tab] { return frame.visitTab(tab); });
+    state.SetLabel(settings::settingsTabLabel(settings::SettingsTab(tab)).toStdString());
 }
 
 void firstVisit(benchmark::State &state)
 {
     Frame &frame = Frame::instance();
     frame.f.container->setKeepUnwatchedFor(0ms);
+    frame.f.router()->dropKeptPages(); // those left before, each with its own delay
     timeVisits(state, frame, int(state.range(0)));
     frame.f.container->setKeepUnwatchedFor(cells::keepUnwatchedData);
 }
@@ -202,6 +230,29 @@ void revisit(benchmark::State &state)
     frame.visit(index);
     frame.idle();
     timeVisits(state, frame, index);
+}
+
+void firstTabVisit(benchmark::State &state)
+{
+    Frame &frame = Frame::instance();
+    frame.f.container->setKeepUnwatchedFor(0ms);
+    frame.f.router()->dropKeptPages();
+    // A settings page made with nothing kept, so that no tab of it is kept either.
+    frame.visit(elsewhere(kSettings));
+    frame.idle();
+    timeTabVisits(state, frame, int(state.range(0)));
+    frame.f.container->setKeepUnwatchedFor(cells::keepUnwatchedData);
+    frame.visit(elsewhere(kSettings));
+    frame.idle();
+}
+
+void tabRevisit(benchmark::State &state)
+{
+    Frame &frame = Frame::instance();
+    const int tab = int(state.range(0));
+    frame.visitTab(tab);
+    frame.idle();
+    timeTabVisits(state, frame, tab);
 }
 
 void visitLoop(benchmark::State &state)
@@ -221,8 +272,8 @@ void visitLoop(benchmark::State &state)
     for (auto _ : state) {
         // TSY_BENCH_VISITS shortens the loop for a run under heaptrack.
         const int visits = qEnvironmentVariableIsSet("TSY_BENCH_VISITS") ? qEnvironmentVariableIntValue("TSY_BENCH_VISITS") : 1000;
-        // Whole rounds of the nine, so that the counts before and after are taken on the
-        // same page.
+        // Whole rounds of the destinations, so that the counts before and after are taken
+        // on the same page.
         const int rounds = std::max(1, visits / kDestinations);
         if (!round(std::max(1, rounds / 5) * kDestinations)) {
             state.SkipWithError("a page did not settle and paint");
@@ -235,22 +286,31 @@ void visitLoop(benchmark::State &state)
             state.SkipWithError("a page did not settle and paint");
             break;
         }
+        state.counters["visits"] = double(rounds * kDestinations);
         state.counters["rss_growth_KiB"] = residentKiB() - before;
         state.counters["widgets_left"] = double(QApplication::allWidgets().size() - widgetsBefore);
         state.counters["cells_left"] = double(frame.f.container->cellCount()) - double(cellsBefore);
     }
 }
 
-void nineDestinations(benchmark::internal::Benchmark *b)
+void everyDestination(benchmark::internal::Benchmark *b)
 {
     for (int i = 0; i < kDestinations; ++i)
         b->Arg(i);
 }
 
+void everySettingsTab(benchmark::internal::Benchmark *b)
+{
+    for (int i = 0; i < settings::kSettingsTabCount; ++i)
+        b->Arg(i);
+}
+
 } // namespace
 
-BENCHMARK(firstVisit)->Apply(nineDestinations)->Unit(benchmark::kMillisecond);
-BENCHMARK(revisit)->Apply(nineDestinations)->Unit(benchmark::kMillisecond);
+BENCHMARK(firstVisit)->Apply(everyDestination)->Unit(benchmark::kMillisecond);
+BENCHMARK(revisit)->Apply(everyDestination)->Unit(benchmark::kMillisecond);
+BENCHMARK(firstTabVisit)->Apply(everySettingsTab)->Unit(benchmark::kMillisecond);
+BENCHMARK(tabRevisit)->Apply(everySettingsTab)->Unit(benchmark::kMillisecond);
 BENCHMARK(visitLoop)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv) { return runWidgetBenchmarks(argc, argv, true); }

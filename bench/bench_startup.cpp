@@ -3,12 +3,24 @@
 // first painted (ms, a monotonic clock), and the resident memory at the first paint.
 // Each iteration runs this program again as a fresh child process ("--child"), which starts
 // the application and reports the three numbers; bareWindow does the same for a plain
-// QWidget ("--bare-child"), the floor any Qt program pays.
+// QWidget ("--bare-child"), the floor any Qt program pays. signInToDashboard ("--sign-in-child")
+// starts the signed-out frame on the engine double in-process, on the login page, then signs
+// in and times from the moment the sign-in state turns signed in (the double's answer, its
+// password hashing included, is before it) until the dashboard is settled (no loading state in
+// sight) and a frame begun so has painted it; its counter `from_log_in_ms` starts at the
+// call of the log-in instead.
 #include "connection/startup_screens.h"
 #include "platform/plugins/plugins_provider.h"
 #include "qt_plugins.h"
 #include "shell/router/routes.h"
 #include "shell/startup/app_entry.h"
+#include "shell/frame/app_frame.h"
+#include "kit/navigation/locations.h"
+#include "kit/settings/preferences.h"
+#include "platform/async/async.h"
+
+#include "screen_fixture.h"
+#include "settled_page.h"
 
 #include <QApplication>
 #include <QFile>
@@ -108,6 +120,44 @@ int runChild(int argc, char **argv)
     return application.exec();
 }
 
+int runSignInChild(int argc, char **argv)
+{
+    QApplication application(argc, argv);
+    using namespace tsy;
+    testing::ScreenFixture f;
+    kit::PreferencesStore(f.dir.filePath(QStringLiteral("preferences.json")))
+        .setString(kit::prefkeys::whatsNewSeenVersion, QStringLiteral(TSY_APP_VERSION));
+    f.addProfile();
+    if (!f.show(kit::locations::login()))
+        return 2;
+    // The login page painted and idle, as a person would find it.
+    QTest::qWait(200);
+    Clock::time_point signedInAt{};
+    cells::watch(f.window, *f.container, accounts::authStateProvider, [&signedInAt](const accounts::AuthState &state) {
+        if (accounts::isSignedIn(state) && signedInAt == Clock::time_point{})
+            signedInAt = Clock::now();
+    });
+    SettledPaints paints(f.router(), f.window);
+    paints.arm(kit::locations::dashboard());
+    QTimer wake; // the loop below waits for events: this one comes when nothing else would
+    wake.start(5);
+    const auto calledAt = Clock::now();
+    auto controller = f.auth();
+    async::spawn(QStringLiteral("log in"), [controller] { return controller->logIn(testing::ScreenFixture::kEmail, testing::ScreenFixture::kPassword); });
+    const auto deadline = calledAt + std::chrono::seconds(20);
+    while (paints.count == 0 || !paints.settled()) {
+        if (Clock::now() > deadline)
+            return 3;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    const auto settledAt = Clock::now();
+    const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    std::printf("%.3f %.3f %.3f\n", ms(settledAt - signedInAt), ms(settledAt - calledAt), residentMiB());
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
 // Runs the child `mode` once; its three numbers, or nothing.
 QStringList runOnce(const QString &mode)
 {
@@ -138,15 +188,18 @@ void measure(benchmark::State &state, const QString &mode)
         painted = out[1].toDouble();
         rss = out[2].toDouble();
     }
-    state.counters["first_paint_ms"] = painted;
+    state.counters[mode == QLatin1String("--sign-in-child") ? "from_log_in_ms" : "first_paint_ms"] = painted;
     state.counters["rss_MiB"] = rss;
 }
 
 // The time is from main to the first expose; the counters are those of the last run.
 void startupToFirstExpose(benchmark::State &state) { measure(state, QStringLiteral("--child")); }
 void bareWindowToFirstExpose(benchmark::State &state) { measure(state, QStringLiteral("--bare-child")); }
+// The time is from the signed-in state to the dashboard settled and painted.
+void signInToDashboard(benchmark::State &state) { measure(state, QStringLiteral("--sign-in-child")); }
 BENCHMARK(startupToFirstExpose)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(bareWindowToFirstExpose)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(signInToDashboard)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 
@@ -158,6 +211,8 @@ int main(int argc, char **argv)
             return runChild(argc, argv);
         if (std::string(argv[i]) == "--bare-child")
             return runBareChild(argc, argv);
+        if (std::string(argv[i]) == "--sign-in-child")
+            return runSignInChild(argc, argv);
     }
     QCoreApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);

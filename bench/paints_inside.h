@@ -13,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 // Counts the paint events of the widgets inside `root` (not of `root` itself, which a
@@ -92,7 +93,12 @@ inline int runWidgetBenchmarks(int argc, char **argv, bool leaveToTheEnd = false
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (leaveToTheEnd)
+    if (leaveToTheEnd) {
+        // _Exit flushes nothing: the last results, still in stdout's buffer when it is a pipe,
+        // would be lost.
+        std::fflush(stdout);
+        std::fflush(stderr);
         std::_Exit(0);
+    }
     return 0;
 }

@@ -131,6 +131,8 @@ AboutTab::AboutTab(cells::Container &container, QWidget *parent) : QWidget(paren
     });
 }
 
+void AboutTab::refreshInPlace() { container_.invalidate(engineVersionProvider); }
+
 void AboutTab::showVersion()
 {
     // Loading or failed, the line holds the application's version alone.

@@ -3,6 +3,7 @@
 // terms and privacy page.
 #pragma once
 
+#include "kit/pageparts/refresh_in_place.h"
 #include "platform/cells/cells.h"
 #include "settings/about_api.h"
 #include "settings/publisher.h"
@@ -22,10 +23,12 @@ class UpdatesSection;
 // The publisher's values the tab shows: this build's deployment (tests give others).
 extern const cells::Provider<publisher::Facts> publisherFactsProvider;
 
-class AboutTab : public QWidget {
+class AboutTab : public QWidget, public kit::RefreshesInPlace {
     Q_OBJECT
 public:
     explicit AboutTab(cells::Container &container, QWidget *parent = nullptr);
+    // Shown again after a while away: the lists and values it watches are read again.
+    void refreshInPlace() override;
 
     QLabel *versionLabel() const { return version_; }
     UpdatesSection *updates() const { return updates_; }

@@ -81,6 +81,8 @@ AiSettingsTab::AiSettingsTab(cells::Container &container, QWidget *parent) : QWi
     kit::layout::Column{kit::layout::Grow{view_, 1}}.attachTo(this);
 }
 
+void AiSettingsTab::refreshInPlace() { container_.invalidate(ai::aiProvidersProvider); }
+
 QWidget *AiSettingsTab::build(const ai::AiSettingsRecord &settings)
 {
     using namespace kit::layout;

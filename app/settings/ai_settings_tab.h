@@ -5,6 +5,7 @@
 #pragma once
 
 #include "ai/ai_api.h"
+#include "kit/pageparts/refresh_in_place.h"
 #include "platform/cells/cells.h"
 
 #include <QList>
@@ -33,10 +34,12 @@ class AiUsageCard;
 
 namespace tsy::settings {
 
-class AiSettingsTab : public QWidget {
+class AiSettingsTab : public QWidget, public kit::RefreshesInPlace {
     Q_OBJECT
 public:
     explicit AiSettingsTab(cells::Container &container, QWidget *parent = nullptr);
+    // Shown again after a while away: the lists and values it watches are read again.
+    void refreshInPlace() override;
 
     kit::AsyncView *view() const { return view_; }
     kit::ToggleSwitch *masterSwitch() const;

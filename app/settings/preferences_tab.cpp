@@ -260,6 +260,14 @@ PreferencesTab::PreferencesTab(cells::Container &container, QWidget *parent) : Q
     });
 }
 
+void PreferencesTab::refreshInPlace()
+{
+    const cells::ProviderBase *read[] = {&notificationPreferencesProvider, &trackingSettingsProvider, &matchingWeightsProvider,
+                                         &networkSettingsProvider};
+    for (const cells::ProviderBase *provider : read)
+        container_.invalidate(*provider);
+}
+
 kit::ErrorState *PreferencesTab::notificationsFailure() const { return notificationsFailure_->panel(); }
 kit::ErrorState *PreferencesTab::trackingFailure() const { return trackingFailure_->panel(); }
 kit::ErrorState *PreferencesTab::weightsFailure() const { return weightsFailure_->panel(); }

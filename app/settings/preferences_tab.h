@@ -6,6 +6,7 @@
 // shows its error with Retry in its card, in place of the controls it would have filled.
 #pragma once
 
+#include "kit/pageparts/refresh_in_place.h"
 #include "platform/cells/cells.h"
 #include "platform/text/text.h"
 #include "settings/settings_api.h"
@@ -57,10 +58,13 @@ QStringList reminderDays(const QStringList &offsets);
 // The same as the user reads them: "J-14" / "14 days before".
 QStringList reminderOffsetLabels(const text::AppLocalizations &l, const QStringList &offsets);
 
-class PreferencesTab : public QWidget {
+class PreferencesTab : public QWidget, public kit::RefreshesInPlace {
     Q_OBJECT
 public:
     explicit PreferencesTab(cells::Container &container, QWidget *parent = nullptr);
+    // Shown again after a while away: the engine's values are read again, the controls
+    // keeping theirs until the answers.
+    void refreshInPlace() override;
 
     kit::ToggleSwitch *closeToTraySwitch() const { return closeToTray_; }
     // The switch of a shown notification kind, or null.

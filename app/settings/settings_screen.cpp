@@ -74,12 +74,13 @@ SettingsScreen::SettingsScreen(cells::Container &container, int initialTab, QWid
 
     std::vector<kit::TabbedPage::Tab> tabs;
     for (int i = 0; i < kSettingsTabCount; ++i)
-        tabs.push_back({[i] { return settingsTabLabel(SettingsTab(i)); }, {}, kit::TabbedPage::Keep::rebuilt});
+        tabs.push_back({[i] { return settingsTabLabel(SettingsTab(i)); }, {}, kit::TabbedPage::Keep::forAWhile});
     page_ = new kit::TabbedPage({.name = QStringLiteral("settings"),
                                  .title = [] { return text::tx("Paramètres", "Settings"); },
                                  .tabs = std::move(tabs),
                                  .build = [&container](int index) { return buildTab(container, SettingsTab(index)); },
-                                 .initialTab = initialTab});
+                                 .initialTab = initialTab,
+                                 .keepLeftFor = [&container] { return container.keepUnwatchedFor(); }});
     kit::layout::Column{kit::layout::Grow{page_, 1}}.attachTo(this);
 }
 

@@ -1,6 +1,7 @@
 // The settings screen: eight tabs in a row that scrolls sideways, the shown tab's page
-// under it. Only the shown tab exists: leaving a tab destroys its page, so that showing
-// it again builds it anew and its data is read again.
+// under it. A tab's page is built when first shown; left, it stays hidden for as long as the
+// data behind it would be kept, and a return meanwhile shows it as it was, its data read
+// again in place. After that delay the page goes, and showing the tab again builds it anew.
 #pragma once
 
 #include "platform/cells/cells.h"

@@ -133,6 +133,12 @@ UpdatesSection::UpdatesSection(cells::Container &container, QWidget *holder, QWi
                  });
 }
 
+void UpdatesSection::refreshInPlace()
+{
+    container_.invalidate(updateSettingsProvider);
+    container_.invalidate(updateHistoryProvider);
+}
+
 QWidget *UpdatesSection::buildBody()
 {
     Parts p;

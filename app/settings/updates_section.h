@@ -5,6 +5,7 @@
 #pragma once
 
 #include "kit/pageparts/frames.h"
+#include "kit/pageparts/refresh_in_place.h"
 #include "platform/cells/cells.h"
 #include "settings/about_api.h"
 
@@ -29,10 +30,12 @@ namespace tsy::settings {
 
 class SettingRow;
 
-class UpdatesSection : public kit::SectionCard {
+class UpdatesSection : public kit::SectionCard, public kit::RefreshesInPlace {
     Q_OBJECT
 public:
     explicit UpdatesSection(cells::Container &container, QWidget *parent = nullptr);
+    // Shown again after a while away: the lists and values it watches are read again.
+    void refreshInPlace() override;
 
     // The download state the card goes by: the last polled progress, else the status.
     QString effectiveState() const;

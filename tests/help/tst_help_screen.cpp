@@ -319,6 +319,8 @@ private Q_SLOTS:
     void unsentRequestComesBack()
     {
         QFETCH(bool, engineStops);
+        // The help page is kept a while once left, as it was; this is the form built anew.
+        f->container->setKeepUnwatchedFor(0ms);
         open();
         fill(form(), QStringLiteral("Ada"), QStringLiteral("ada@example.org"), QStringLiteral("Sources"),
              QStringLiteral("The sources page does not load."));

@@ -204,6 +204,8 @@ private Q_SLOTS:
     void aFailureAfterLeavingSaysNothing()
     {
         ProfileScreenFixture f;
+        // Nothing kept: the page is gone once left.
+        f.container->setKeepUnwatchedFor(std::chrono::milliseconds(0));
         f.replace(kFilled);
         ProfilePage *page = f.open();
         QVERIFY(page);

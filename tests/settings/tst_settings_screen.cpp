@@ -153,7 +153,9 @@ private Q_SLOTS:
         }
     }
 
-    // Only the shown tab exists; showing a tab again builds it anew and reads again.
+    // A tab left stays for the kept-data delay: showing it again meanwhile shows the same page
+    // and reads again in place; once the delay is out, the page goes and showing the tab again
+    // builds it anew and reads again.
     void leavingATabAndComingBackReadsAgain()
     {
         open(kit::locations::settings(1));
@@ -161,12 +163,24 @@ private Q_SLOTS:
         QPointer<QWidget> first = screen()->currentPage();
         QTest::mouseClick(screen()->tabBar(), Qt::LeftButton, {}, screen()->tabBar()->tabRect(0).center());
         QCOMPARE(screen()->currentTab(), 0);
-        QVERIFY(first.isNull());
+        QVERIFY(first);
+        QVERIFY(!first->isVisible());
         QVERIFY(accountTab());
-        QTest::qWait(20); // the unwatched cells go on the next turn of the event loop
+        QTest::qWait(20); // the unwatched cells would go on the next turn of the event loop
         screen()->selectTab(1);
+        QCOMPARE(screen()->currentPage(), first.data());
         QVERIFY(waitUntil([&] {
             return f->count("GET", "/notifications/preferences") == 2 && f->count("GET", "/settings/network") == 2;
+        }));
+
+        f->container->setKeepUnwatchedFor(std::chrono::milliseconds(10));
+        QTest::mouseClick(screen()->tabBar(), Qt::LeftButton, {}, screen()->tabBar()->tabRect(0).center());
+        const auto cellsWithTab = f->container->cellCount();
+        QVERIFY(waitUntil([&] { return first.isNull() && f->container->cellCount() < cellsWithTab; }));
+        screen()->selectTab(1);
+        QVERIFY(screen()->currentPage());
+        QVERIFY(waitUntil([&] {
+            return f->count("GET", "/notifications/preferences") == 3 && f->count("GET", "/settings/network") == 3;
         }));
     }
 

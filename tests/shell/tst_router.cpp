@@ -341,7 +341,7 @@ private Q_SLOTS:
         QCOMPARE(routeTable().size(), std::size_t(9 + 19));
     }
 
-    // A destination of Ctrl+1…9 left for another is kept hidden for the data's keep delay and
+    // A destination of the sidebar left for another is kept hidden for the data's keep delay and
     // comes back as it was left; other pages, another account, leaving the frame and the
     // delay's end let it go.
     void leftDestinationsAreKeptForAWhile()
@@ -363,20 +363,29 @@ private Q_SLOTS:
         QCOMPARE(typed->text(), QStringLiteral("what the user typed"));
         QCOMPARE(f.r().keptPageCount(), 1); // the dashboard now
 
-        // Not one of the nine: built anew each time.
+        // A destination reached by a click only is kept as well.
         f.r().go(QStringLiteral("/profile"));
         QPointer<QWidget> profile = f.r().currentPage();
         f.r().go(QStringLiteral("/search"));
         QCOMPARE(f.r().currentPage(), search.data());
-        QTRY_VERIFY(profile.isNull());
+        f.r().go(QStringLiteral("/profile"));
+        QCOMPARE(f.r().currentPage(), profile.data());
+
+        // A page of one item is no destination: built anew each time.
+        f.r().go(QStringLiteral("/opportunities/x1"));
+        QPointer<QWidget> detail = f.r().currentPage();
+        f.r().go(QStringLiteral("/search"));
+        QCOMPARE(f.r().currentPage(), search.data());
+        QTRY_VERIFY(detail.isNull());
 
         // Another account sees nothing of the last one's pages.
         f.r().go(QStringLiteral("/dashboard"));
-        QCOMPARE(f.r().keptPageCount(), 1);
+        QCOMPARE(f.r().keptPageCount(), 2); // the search and the profile
         auto other = signedIn(true);
         std::get<accounts::SignedInState>(other).account.id = QStringLiteral("a2");
         f.auth->publish(other);
         QTRY_VERIFY(search.isNull());
+        QTRY_VERIFY(profile.isNull());
         QCOMPARE(f.r().keptPageCount(), 0);
 
         // The delay, as long as the cells keep their data.

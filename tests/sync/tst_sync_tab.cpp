@@ -383,6 +383,8 @@ private Q_SLOTS:
         f->click(panel()->linkButton());
         QVERIFY(waitUntil([&] { return panel()->busy(); }, SyncFixture::kPatience));
         auto *settingsScreen = f->page<settings::SettingsScreen>();
+        // With nothing kept, the tab's page goes as it is left (as once the kept-data delay is out).
+        f->container->setKeepUnwatchedFor(std::chrono::milliseconds(0));
         settingsScreen->selectTab(1);
         QVERIFY(waitUntil([&] { return !f->tab(); }, SyncFixture::kPatience));
         const int statusReads = f->count("GET", QStringLiteral("/sync/status"));

@@ -54,7 +54,11 @@ void refreshShownData(QWidget *page)
     if (!page)
         return;
     std::vector<std::pair<cells::Container *, const cells::ProviderBase *>> done;
-    for (AsyncView *view : page->findChildren<AsyncView *>()) {
+    // The page itself may be a view or read in place (a tab's page), not only its parts.
+    QList<AsyncView *> views = page->findChildren<AsyncView *>();
+    if (auto *self = qobject_cast<AsyncView *>(page))
+        views.prepend(self);
+    for (AsyncView *view : views) {
         if (view->shown_ == AsyncView::Shown::Nothing || view->shown_ == AsyncView::Shown::Loading)
             continue;
         const std::pair key{view->container_, view->provider_};
@@ -63,7 +67,9 @@ void refreshShownData(QWidget *page)
         done.push_back(key);
         key.first->invalidate(*key.second);
     }
-    for (QWidget *part : page->findChildren<QWidget *>())
+    QList<QWidget *> parts = page->findChildren<QWidget *>();
+    parts.prepend(page);
+    for (QWidget *part : parts)
         if (auto *reader = dynamic_cast<RefreshesInPlace *>(part))
             reader->refreshInPlace();
 }

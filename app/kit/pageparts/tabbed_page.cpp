@@ -3,6 +3,7 @@
 #include "kit/a11y/accessibility.h"
 #include "kit/actions/action_text.h"
 #include "kit/layout/layout.h"
+#include "kit/pageparts/async_view.h"
 #include "kit/pageparts/styled.h"
 #include "kit/theme/spacing.h"
 #include "kit/theme/theme.h"
@@ -16,6 +17,7 @@
 #include <QStyle>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -40,7 +42,8 @@ protected:
 int TabbedPage::clampedTab(int tab, int count) { return std::clamp(tab, 0, std::max(0, count - 1)); }
 
 TabbedPage::TabbedPage(Args args, QWidget *parent)
-    : QWidget(parent), tabs_(std::move(args.tabs)), build_(std::move(args.build)), pages_(tabs_.size())
+    : QWidget(parent), tabs_(std::move(args.tabs)), build_(std::move(args.build)), pages_(tabs_.size()),
+      expiries_(tabs_.size()), keepLeftFor_(std::move(args.keepLeftFor))
 {
     setObjectName(args.name + QStringLiteral("TabbedPage"));
     title_ = styledLabel({}, &TextStyles::headlineSmall);
@@ -152,25 +155,70 @@ void TabbedPage::showTab(int index)
     if (index < 0 || index >= count())
         return;
     QPointer<QWidget> &shown = pages_[std::size_t(index)];
+    // A page kept since it was left comes back as it was; its data are read again once it
+    // is in sight, so the answer lands in place.
+    bool resumed = false;
+    if (QPointer<QTimer> &expiry = expiries_[std::size_t(index)]) {
+        expiry->stop();
+        expiry->deleteLater();
+        expiry = nullptr;
+        resumed = shown;
+    }
     if (!shown) {
         shown = build_(index);
         stack_->addWidget(shown);
     }
     stack_->setCurrentWidget(shown);
     for (std::size_t i = 0; i < pages_.size(); ++i) {
-        QPointer<QWidget> &page = pages_[i];
-        if (int(i) == index || !page || tabs_[i].keep == Keep::kept)
+        if (int(i) == index || !pages_[i] || tabs_[i].keep == Keep::kept || expiries_[i])
             continue;
-        // The page left goes with its state and its watchers.
-        stack_->removeWidget(page);
-        page->hide();
-        if (removeLater_)
-            page->deleteLater();
-        else
-            delete page.data();
-        page = nullptr;
+        if (tabs_[i].keep == Keep::forAWhile && keepLeft(i))
+            continue;
+        dropPage(i);
     }
+    if (resumed)
+        refreshShownData(shown);
     emit tabShown(index);
+}
+
+void TabbedPage::dropPage(std::size_t index)
+{
+    QPointer<QWidget> &page = pages_[index];
+    if (!page)
+        return;
+    // The page left goes with its state and its watchers.
+    stack_->removeWidget(page);
+    page->hide();
+    if (removeLater_)
+        page->deleteLater();
+    else
+        delete page.data();
+    page = nullptr;
+}
+
+bool TabbedPage::keepLeft(std::size_t index)
+{
+    const std::chrono::milliseconds delay = keepLeftFor_ ? keepLeftFor_() : std::chrono::milliseconds::zero();
+    if (delay <= std::chrono::milliseconds::zero())
+        return false;
+    auto *expiry = new QTimer(this);
+    expiry->setSingleShot(true);
+    connect(expiry, &QTimer::timeout, this, [this, index, expiry] {
+        if (expiries_[index] != expiry)
+            return;
+        expiries_[index] = nullptr;
+        expiry->deleteLater();
+        if (int(index) != currentTab()) {
+            // Out of any action of the page, which has been hidden all this while.
+            const bool before = removeLater_;
+            removeLater_ = true;
+            dropPage(index);
+            removeLater_ = before;
+        }
+    });
+    expiry->start(delay);
+    expiries_[index] = expiry;
+    return true;
 }
 
 } // namespace tsy::kit

@@ -10,7 +10,11 @@
 // A tab's page is built the first time the tab is shown, never before: a tab the user
 // does not open costs nothing. A `kept` tab keeps its page (and what the user did in it)
 // once built; a `rebuilt` tab's page goes when another tab is shown, so that showing it
-// again builds it anew and its data are read again.
+// again builds it anew and its data are read again. A `forAWhile` tab's page left stays,
+// hidden, for `keepLeftFor` (asked as it is left, as long as the data behind it would be
+// kept): shown again meanwhile it comes back as it was left and its data are read again in
+// place (`refreshShownData`), so a return costs a paint and not a build; after the delay
+// it goes, as a rebuilt one does.
 // The first tab shown is the route's "?tab=" held to the tabs: below the first or not a
 // number (the route reads it as 0) gives the first, above the last gives the last.
 // Choosing another tab later does not change the route.
@@ -21,6 +25,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -28,13 +33,14 @@
 class QLabel;
 class QStackedWidget;
 class QTabBar;
+class QTimer;
 
 namespace tsy::kit {
 
 class TabbedPage : public QWidget {
     Q_OBJECT
 public:
-    enum class Keep { kept, rebuilt };
+    enum class Keep { kept, rebuilt, forAWhile };
     struct Tab {
         std::function<QString()> label = {}; // asked again when the language changes
         std::optional<Icon> icon = {};
@@ -52,6 +58,8 @@ public:
         // The tab bar takes the focus as a whole: a reader says this name before the tab.
         std::function<QString()> tabsName = {};
         std::vector<QWidget *> actions = {};
+        // How long a `forAWhile` tab's page is kept once left; zero or none keeps none.
+        std::function<std::chrono::milliseconds()> keepLeftFor = {};
     };
     explicit TabbedPage(Args args, QWidget *parent = nullptr);
 
@@ -81,6 +89,10 @@ protected:
 
 private:
     void showTab(int index);
+    // Lets go of the page of tab `index` (deleted now, or later while an action of it may run).
+    void dropPage(std::size_t index);
+    // Keeps the page of `forAWhile` tab `index`, just left, until its delay is out; whether it did.
+    bool keepLeft(std::size_t index);
     // Narrows the tabs' padding when the whole row would not fit at its usual one, so that a
     // long row (the settings' eight tabs in French at 960 pixels) keeps every label whole; a
     // row too long even so scrolls with the bar's arrows.
@@ -89,6 +101,9 @@ private:
     std::vector<Tab> tabs_;
     std::function<QWidget *(int)> build_;
     std::vector<QPointer<QWidget>> pages_;
+    // The running delay of each `forAWhile` page left, null for the others.
+    std::vector<QPointer<QTimer>> expiries_;
+    std::function<std::chrono::milliseconds()> keepLeftFor_;
     QLabel *title_;
     QLabel *subtitle_ = nullptr;
     QTabBar *bar_;

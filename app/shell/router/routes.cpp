@@ -191,14 +191,20 @@ router::RouterConfig buildConfig(cells::Container &container, std::shared_ptr<QP
         return redirectFor(c->read(accounts::authStateProvider), c->read(engine::engineSupervisorProvider), path);
     };
     config.buildShell = [c] { return buildAppFrame(*c); };
-    // The nine destinations that Ctrl+1…9 reach are the pages people go back and forth
-    // between: each one left is kept as long as its data would be, and shown again with its
-    // data read again in place. The forms further down (profile, help, settings) are built
-    // anew on each visit, and bring back what was typed in them themselves.
+    // Every destination of the sidebar is a page people go back and forth between: each one
+    // left is kept as long as its data would be, and shown again with its data read again in
+    // place. The forms among them (profile, settings) come back as they were left, typed text
+    // included, as the search's criteria do; after the delay they are built anew and bring
+    // back what was typed in them themselves. Pages of one item (a detail, a packet) are
+    // built at each visit.
     config.keepsLeftPage = [](const QString &location) {
-        const auto destinations = sidebarDestinations({});
-        const auto end = destinations.begin() + std::ptrdiff_t(std::min<std::size_t>(destinations.size(), 9));
-        return std::any_of(destinations.begin(), end, [&](const SidebarDestination &d) { return d.route == location; });
+        static const std::set<QString> kept = [] {
+            std::set<QString> routes;
+            for (const SidebarDestination &d : sidebarDestinations({}))
+                routes.insert(d.route);
+            return routes;
+        }();
+        return kept.count(location) != 0;
     };
     config.keepLeftPageFor = [c] { return c->keepUnwatchedFor(); };
     config.pageResumed = [](QWidget *page) { kit::refreshShownData(page); };
