@@ -14,6 +14,7 @@
 #include "kit/widgets/icon_button.h"
 #include "shell/frame/app_frame.h"
 
+#include "big_cv.h"
 #include "cv_store.h"
 #include "paint_counter.h"
 #include "paints_inside.h"
@@ -33,33 +34,6 @@ using namespace std::chrono_literals;
 namespace bj = boost::json;
 
 namespace {
-
-constexpr int kPerSection = 20;
-
-// Twenty filled entries in each of the ten sections, with an identity, a summary and interests.
-bj::object bigCv()
-{
-    bj::object data{{"summary", "Software engineer, ten years of C++ and Qt."},
-                    {"goals", "Lead a desktop team."},
-                    {"identity", bj::object{{"full_name", "Camille Martin"}, {"email", "camille@example.com"}, {"city", "Lyon"}}},
-                    {"interests", bj::array{"climbing", "chess", "piano"}}};
-    for (const cv::CvSectionSpec &section : cv::cvSections()) {
-        bj::array entries;
-        for (int i = 0; i < kPerSection; ++i) {
-            bj::object entry = cv::newCvEntry(section);
-            for (const cv::CvFieldSpec &field : section.fields) {
-                if (field.kind == cv::CvFieldKind::text || field.kind == cv::CvFieldKind::multi)
-                    entry[field.key] = field.optionalDate ? bj::value("2020-0" + std::to_string(1 + i % 9))
-                                                          : bj::value(std::string(field.key) + " " + std::to_string(i));
-                else if (field.kind == cv::CvFieldKind::lines)
-                    entry[field.key] = bj::array{"First achievement", "Second achievement", "Third one"};
-            }
-            entries.push_back(std::move(entry));
-        }
-        data[section.key] = std::move(entries);
-    }
-    return data;
-}
 
 struct Editor {
     Editor()

@@ -1,7 +1,7 @@
 """Road: a CV from the profile, edited, read, compared, restored, tailored and exported.
 
 "My CV": a new CV from the profile opens in the editor; its title typed, the autosave sends it and
-says "Saved"; the Preview shows it; the Version history compares the first version with the current
+says "Saved", which a reader is told; the Preview shows it; the Version history compares the first version with the current
 one and restores it; the Tailor tab makes a new CV for a saved opportunity and "Open" shows it; Back
 lists the two CVs; the first exported as PDF through the platform's own save dialog, the bytes on
 disk; the list in French.
@@ -47,9 +47,12 @@ def edit_and_saved(r):
     mark = r.request_mark()
     r.type_into("text", "CV title", TITLE)
     r.see("heading", TITLE)
-    r.see("label", "Unsaved changes", 5)
+    # The save state is a status line: a reader is told how the save ended.
+    r.see("notification", "Unsaved changes", 5)
+    heard = r.bus.mark()
     put = r.received("PUT", re.compile("^" + API + "/cv/documents/[^/]+$"), since=mark, seconds=10)
-    r.see("label", "Saved", 10)
+    r.see("notification", "Saved", 10)
+    r.announced(re.compile("^Saved$"), heard)
     r.cv_path = put["path"]
 
 
@@ -134,7 +137,7 @@ STEPS = [
     ("signed in on a fresh profile", signed_in),
     ("Ctrl+3: My CV & Documents, read from the double", to_cvs),
     ("'New CV', from my profile, Continue: the double makes it and the editor opens on its title", new_from_profile),
-    ("the title typed: 'Unsaved changes', one PUT after the pause, 'Saved'", edit_and_saved),
+    ("the title typed: 'Unsaved changes', one PUT after the pause, 'Saved' announced", edit_and_saved),
     ("the Preview tab shows the saved CV as text", preview),
     ("Version history: the first version compared with the current one; Close", compare),
     ("'Restore' on the first version: restored, the document read again, 'Version restored'", restore),

@@ -53,6 +53,12 @@ ConfirmDialog::ConfirmDialog(const QString &title, const QString &message, const
     }
     column->addWidget(content);
     auto *buttons = new QHBoxLayout;
+    if (options.alternative) {
+        // Outlined: the button without a variant.
+        alternative_ = new QPushButton(*options.alternative, this);
+        buttons->addWidget(alternative_);
+        connect(alternative_, &QPushButton::clicked, this, [this] { done(kAlternative); });
+    }
     buttons->addStretch(1);
     cancel_ = new QPushButton(this);
     cancel_->setProperty(kVariant, "text");
@@ -84,6 +90,19 @@ QCoro::Task<bool> confirmAction(QWidget *parent, QString title, QString message,
     if (dialog)
         dialog->deleteLater();
     co_return result == QDialog::Accepted;
+}
+
+QCoro::Task<Choice> chooseAction(QWidget *parent, QString title, QString message, QString confirmLabel,
+                                 QString alternativeLabel, ConfirmOptions options)
+{
+    options.alternative = std::move(alternativeLabel);
+    QPointer<ConfirmDialog> dialog = new ConfirmDialog(title, message, confirmLabel, std::move(options), parent);
+    const int result = co_await async::openAndWait(dialog.data());
+    if (dialog)
+        dialog->deleteLater();
+    co_return result == QDialog::Accepted          ? Choice::confirmed
+              : result == ConfirmDialog::kAlternative ? Choice::alternative
+                                                      : Choice::cancelled;
 }
 
 // ---------------------------------------------------------------------------
