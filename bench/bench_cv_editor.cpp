@@ -7,7 +7,9 @@
 // Run on the offscreen platform unless another is set.
 #include "cv/cv_api.h"
 #include "cv/cv_documents_screen.h"
+#include "cv/cv_edit_form.h"
 #include "cv/cv_editor.h"
+#include "cv/cv_section_editor.h"
 #include "kit/forms/form_field.h"
 #include "kit/navigation/locations.h"
 #include "kit/settings/preferences.h"
@@ -56,10 +58,19 @@ struct Editor {
         editor = screen->editor();
         if (!editor || !editor->editContent())
             qFatal("the editor did not show");
-        // An entry's field in the middle of the form, scrolled into view.
-        auto *card = editor->editContent()->findChild<QWidget *>(QStringLiteral("cvEntry_skills_10"));
-        field = card->findChild<kit::TextField *>(QStringLiteral("cvField_name"))->lineEdit();
-        editor->findChild<QScrollArea *>(QStringLiteral("cvEditScroll"))->ensureWidgetVisible(field);
+        // An entry's field in the middle of the form, scrolled into view: its card is made as
+        // it comes near.
+        cv::CvEditForm *form = editor->editForm();
+        cv::CvSectionEditor *skills = form->section(QStringLiteral("skills"));
+        auto *scroll = editor->findChild<QScrollArea *>(QStringLiteral("cvEditScroll"));
+        const QPoint centre = skills->mapTo(form, skills->entryRect(10).center());
+        scroll->ensureVisible(centre.x(), centre.y());
+        while (!skills->isBuilt(10) && std::chrono::steady_clock::now() < deadline + 10s)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (!skills->isBuilt(10))
+            qFatal("the entry in view was not made");
+        field = skills->entryCard(10)->findChild<kit::TextField *>(QStringLiteral("cvField_name"))->lineEdit();
+        scroll->ensureWidgetVisible(field);
         field->setFocus();
         field->installEventFilter(&paints);
         settle();

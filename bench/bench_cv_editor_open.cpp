@@ -8,6 +8,7 @@
 //   system), over the same on the dashboard before the first CV was opened (goal: under 20).
 // A turn whose editor never painted a field stops the benchmark with an error.
 // Run on the offscreen platform unless another is set.
+#include "cv/cv_api.h"
 #include "cv/cv_documents_screen.h"
 #include "cv/cv_editor.h"
 #include "kit/navigation/locations.h"
@@ -96,6 +97,8 @@ struct Opener {
         cv::CvEditor::setAutosaveDelay(24h);
         kit::PreferencesStore(f.dir.filePath(QStringLiteral("preferences.json")))
             .setString(kit::prefkeys::whatsNewSeenVersion, QStringLiteral(TSY_APP_VERSION));
+        // A page left is not kept: each turn opens "/cv" and its editor anew.
+        f.container->setKeepUnwatchedFor(0ms);
         f.signIn();
         if (!f.show(kit::locations::dashboard()))
             qFatal("the dashboard did not show");
@@ -121,16 +124,30 @@ struct Opener {
             ids << document.id;
         for (const QString &id : ids)
             cvs.remove(id);
-        cvs.create(bj::object{{"title", "Big CV"}, {"data", bigCv(20, 1000 * opened++)}});
+        const QString title = QStringLiteral("Big CV %1").arg(++opened);
+        cvs.create(bj::object{{"title", title.toStdString()}, {"data", bigCv(20, 1000 * opened)}});
+        // Made behind the program's back: the list is read again.
+        f.container->invalidate(cv::cvDocumentsProvider);
         kit::goTo(*f.container, kit::locations::cvDocuments());
-        return turnUntil([this] { return screen() && !screen()->editor() && screen()->findChild<QWidget *>(QStringLiteral("CvDocumentCard")); });
+        return turnUntil([this, title] { return (card = cardTitled(title)) != nullptr; });
+    }
+
+    QWidget *cardTitled(const QString &title)
+    {
+        if (!screen() || screen()->editor())
+            return nullptr;
+        for (QWidget *found : screen()->findChildren<QWidget *>(QStringLiteral("CvDocumentCard")))
+            for (QWidget *part : found->findChildren<QWidget *>())
+                if (part->accessibleName() == title)
+                    return found;
+        return nullptr;
     }
 
     // Presses the card's Edit button and turns the loop until the Edit tab painted.
     bool open()
     {
         paints.count = 0;
-        screen()->findChild<QWidget *>(QStringLiteral("CvDocumentCard"))->findChildren<kit::IconButton *>().at(0)->click();
+        card->findChildren<kit::IconButton *>().at(0)->click();
         return turnUntil([this] { return paints.count > 0; });
     }
 
@@ -144,6 +161,7 @@ struct Opener {
 
     testing::ScreenFixture f;
     EditTabPaints paints;
+    QWidget *card = nullptr;
     double dashboardMiB = 0;
     int opened = 0;
 };

@@ -11,6 +11,7 @@
 #include "kit/widgets/toggle_switch.h"
 #include "platform/text/text.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -133,8 +135,9 @@ void CvEditForm::build()
         connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &CvEditForm::scheduleFill);
         scroll->viewport()->installEventFilter(this);
     }
-    // What the first frame shows has its fields.
-    fillView(30);
+    // What the first frame shows has its fields; what is around it comes on the next turns.
+    fillView(30, true);
+    scheduleFill();
     if (focusTitle_)
         focusTitleWhenBuilt();
 }
@@ -158,7 +161,7 @@ void CvEditForm::scheduleFill()
     });
 }
 
-void CvEditForm::fillView(int budgetMs)
+void CvEditForm::fillView(int budgetMs, bool viewOnly)
 {
     QScrollArea *scroll = area();
     if (!scroll)
@@ -168,38 +171,43 @@ void CvEditForm::fillView(int budgetMs)
     QScrollBar *bar = scroll->verticalScrollBar();
     const int top = bar->value();
     const int view = std::max(scroll->viewport()->height(), 200);
-    const int from = top - view / 2;
-    const int to = top + 2 * view;
+    const int from = viewOnly ? top : top - view / 2;
+    const int to = viewOnly ? top + view : top + 2 * view;
+    const auto rectOf = [this](CvSectionEditor *section, int i) {
+        const QRect rect = section->entryRect(i);
+        return QRect(section->mapTo(this, rect.topLeft()), rect.size());
+    };
 
     // What the view shows first is kept in place: entries made above it grow or shrink.
-    QWidget *anchor = nullptr;
+    CvSectionEditor *anchorSection = nullptr;
+    int anchorEntry = -1;
     int anchorY = 0;
-    const auto yOf = [this](QWidget *w) { return w->mapTo(this, QPoint(0, 0)).y(); };
     for (CvSectionEditor *section : sections_) {
-        for (int i = 0; i < section->entryCount() && !anchor; ++i) {
-            QFrame *card = section->entryCard(i);
-            if (yOf(card) + card->height() > top)
-                anchor = card;
+        for (int i = 0; i < section->entryCount(); ++i) {
+            const QRect rect = rectOf(section, i);
+            if (rect.bottom() >= top) {
+                anchorSection = section;
+                anchorEntry = i;
+                anchorY = rect.top();
+                break;
+            }
         }
-        if (anchor)
+        if (anchorSection)
             break;
     }
-    if (anchor)
-        anchorY = yOf(anchor);
 
     QElapsedTimer clock;
     clock.start();
     bool made = false;
     bool more = false;
     for (CvSectionEditor *section : sections_) {
-        for (int i = 0; i < section->entryCount(); ++i) {
+        for (int i = 0; i < section->entryCount() && !more; ++i) {
             if (section->isBuilt(i))
                 continue;
-            QFrame *card = section->entryCard(i);
-            const int y = yOf(card);
-            if (y > to)
+            const QRect rect = rectOf(section, i);
+            if (rect.top() > to)
                 break;
-            if (y + card->height() < from)
+            if (rect.bottom() < from)
                 continue;
             if (clock.elapsed() >= budgetMs) {
                 more = true;
@@ -213,11 +221,53 @@ void CvEditForm::fillView(int budgetMs)
     }
     if (made) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        if (anchor && anchorY < top)
-            bar->setValue(bar->value() + yOf(anchor) - anchorY);
+        if (anchorSection && anchorY < top)
+            bar->setValue(bar->value() + rectOf(anchorSection, anchorEntry).top() - anchorY);
     }
     if (more || made)
         scheduleFill();
+}
+
+bool CvEditForm::focusNextPrevChild(bool next)
+{
+    QWidget *focused = QApplication::focusWidget();
+    if (built_ && focused && isAncestorOf(focused)) {
+        // The entry Tab goes to from here, when it is one not made yet: the one after the
+        // focused entry (or the first of a section from its Add); backwards, the one before
+        // (or the last of the section before, from an Add or the interests).
+        for (std::size_t s = 0; s < sections_.size(); ++s) {
+            CvSectionEditor *section = sections_[s];
+            const int at = section->entryOf(focused);
+            const bool onAdd = focused == section->addButton();
+            CvSectionEditor *target = nullptr;
+            int entry = -1;
+            if (next && at >= 0 && focused == section->entryControl(at, true)) {
+                target = section, entry = at + 1;
+            } else if (next && onAdd) {
+                target = section, entry = 0;
+            } else if (!next && at > 0 && focused == section->entryControl(at, false)) {
+                target = section, entry = at - 1;
+            } else if (!next && onAdd && s > 0) {
+                target = sections_[s - 1], entry = sections_[s - 1]->entryCount() - 1;
+            } else if (!next && s + 1 == sections_.size() && focused == interests_) {
+                target = section, entry = section->entryCount() - 1;
+            }
+            if (target && entry >= 0 && entry < target->entryCount() && !target->isBuilt(entry)) {
+                target->buildEntry(entry);
+                if (QWidget *control = target->entryControl(entry, !next)) {
+                    control->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+                    if (QScrollArea *scroll = area()) {
+                        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                        scroll->ensureWidgetVisible(control);
+                    }
+                    return true;
+                }
+            }
+            if (target)
+                break;
+        }
+    }
+    return QWidget::focusNextPrevChild(next);
 }
 
 QWidget *CvEditForm::templateCard()
@@ -234,38 +284,32 @@ QWidget *CvEditForm::templateCard()
         hooks_.titleChanged();
         hooks_.changed(false);
     });
-    auto *templates = new QComboBox(row);
-    templates->setObjectName(QStringLiteral("cvTemplate"));
-    templates->setFixedWidth(280);
-    for (const QString &id : cvTemplateIds())
-        templates->addItem(cvTemplateLabel(text::current(), id), id);
-    templates->setCurrentIndex(templates->findData(copy_.templateId));
-    connect(templates, &QComboBox::activated, this, [this, templates](int index) {
-        if (index < 0)
-            return;
-        copy_.templateId = templates->itemData(index).toString();
-        hooks_.changed(false);
-    });
-    auto *languages = new QComboBox(row);
-    languages->setObjectName(QStringLiteral("cvLanguage"));
-    languages->setFixedWidth(200);
-    for (const QString &code : cvLanguageCodes())
-        languages->addItem(cvLanguageLabel(text::current(), code), code);
-    languages->setCurrentIndex(languages->findData(copy_.language));
-    connect(languages, &QComboBox::activated, this, [this, languages](int index) {
-        if (index < 0)
-            return;
-        copy_.language = languages->itemData(index).toString();
-        hooks_.changed(false);
-    });
-    text::onLanguageChanged(row, [templates, languages] {
-        templates->setAccessibleName(text::tx("Modèle", "Template"));
-        languages->setAccessibleName(text::tx("Langue", "Language"));
-        for (int i = 0; i < templates->count(); ++i)
-            templates->setItemText(i, cvTemplateLabel(text::current(), templates->itemData(i).toString()));
-        for (int i = 0; i < languages->count(); ++i)
-            languages->setItemText(i, cvLanguageLabel(text::current(), languages->itemData(i).toString()));
-    });
+    // A menu of codes shown by their labels; a pick writes the code into `value`.
+    const auto menu = [this, row](const char *name, int width, std::function<QString()> accessibleName, const QStringList &codes,
+                                  QString (*label)(const text::AppLocalizations &, const QString &), QString *value) {
+        auto *box = new QComboBox(row);
+        box->setObjectName(QLatin1String(name));
+        box->setFixedWidth(width);
+        for (const QString &code : codes)
+            box->addItem(label(text::current(), code), code);
+        box->setCurrentIndex(box->findData(*value));
+        connect(box, &QComboBox::activated, this, [this, box, value](int index) {
+            if (index < 0)
+                return; // no selection keeps the value
+            *value = box->itemData(index).toString();
+            hooks_.changed(false);
+        });
+        text::onLanguageChanged(box, [box, accessibleName = std::move(accessibleName), label] {
+            box->setAccessibleName(accessibleName());
+            for (int i = 0; i < box->count(); ++i)
+                box->setItemText(i, label(text::current(), box->itemData(i).toString()));
+        });
+        return box;
+    };
+    QComboBox *templates = menu("cvTemplate", 280, [] { return text::tx("Modèle", "Template"); }, cvTemplateIds(), &cvTemplateLabel,
+                                &copy_.templateId);
+    QComboBox *languages = menu("cvLanguage", 200, [] { return text::tx("Langue", "Language"); }, cvLanguageCodes(),
+                                &cvLanguageLabel, &copy_.language);
     card->addChild(wrapRow(row, {title, templates, languages}));
     return card;
 }
@@ -323,6 +367,7 @@ QWidget *CvEditForm::interestsCard()
         for (const json::value &item : list->get_array())
             items << cvShownText(&item);
     interests->lineEdit()->setText(items.join(QStringLiteral(", ")));
+    interests_ = interests->lineEdit();
     connect(interests->lineEdit(), &QLineEdit::textEdited, this, [this](const QString &typed) {
         json::array parts;
         for (const QString &part : typed.split(QLatin1Char(',')))

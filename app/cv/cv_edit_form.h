@@ -2,11 +2,12 @@
 // entry section, the interests and the references switch, over the editor's working copy.
 //
 // It sits in the kit's scroll area and is made once it is first shown there, in the window,
-// each widget inside its final parent so that it is styled once. What is in view (and a
-// screen beyond) gets its fields before the first paint; the entries further down get theirs
-// as they come near the view, a slice a turn of the event loop, so that typing is never held
-// up. The fields write into the working copy, which a save reads whole: an entry whose fields
-// are not made yet is saved all the same.
+// each widget inside its final parent so that it is styled once. What is in view gets its
+// fields before the first paint; the entries around it and further down get theirs as they
+// come near the view, a slice a turn of the event loop, so that typing is never held up, or
+// when Tab reaches them, so that the keyboard goes through every entry in reading
+// order. The fields write into the working copy, which a save reads whole: an entry whose
+// fields are not made yet is saved all the same.
 #pragma once
 
 #include <QWidget>
@@ -48,13 +49,16 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Tab and Shift+Tab from a control next to an entry not made yet make it and go into it.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void build();
     QScrollArea *area() const;
-    // Makes the fields of the entries in and near the view, at most `budgetMs` of them at
-    // once; the rest on the next turn. Keeps what the view shows where it was.
-    void fillView(int budgetMs);
+    // Makes the fields of the entries in the view (and, unless `viewOnly`, a screen around
+    // it), at most `budgetMs` of them at once; the rest on the next turn. Keeps what the view
+    // shows where it was.
+    void fillView(int budgetMs, bool viewOnly = false);
     void scheduleFill();
     QWidget *templateCard();
     QWidget *identityCard();
@@ -68,6 +72,7 @@ private:
     bool focusTitle_ = false;
     bool fillPending_ = false;
     QLineEdit *title_ = nullptr;
+    QLineEdit *interests_ = nullptr;
     std::vector<CvSectionEditor *> sections_;
 };
 

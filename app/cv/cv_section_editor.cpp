@@ -14,12 +14,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFocusEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 
 #include <map>
@@ -30,8 +30,6 @@ namespace tsy::cv {
 namespace json = boost::json;
 
 namespace {
-
-constexpr char kBuiltProperty[] = "tsyCvEntryBuilt";
 
 // The height an entry's card takes once its fields are in, as the first one made in this
 // run measured it; before that, a guess from its fields. Cards of one section differ only
@@ -58,28 +56,6 @@ int expectedHeight(const CvSectionSpec &section)
     }
     return 24 + 40 + rows * 78 + tall * 60;
 }
-
-// An entry's card. Until its fields are made it is a Tab stop of its own, named after its
-// entry, at its place in the chain: taking the focus, it has the fields made and hands the
-// focus on to the first (from Shift+Tab, the last) of them.
-class CvEntryCardFrame : public QFrame {
-public:
-    CvEntryCardFrame(std::function<void(bool backwards)> onFocus, QWidget *parent)
-        : QFrame(parent), onFocus_(std::move(onFocus))
-    {
-    }
-
-protected:
-    void focusInEvent(QFocusEvent *event) override
-    {
-        QFrame::focusInEvent(event);
-        if (onFocus_ && !property(kBuiltProperty).toBool())
-            onFocus_(event->reason() == Qt::BacktabFocusReason);
-    }
-
-private:
-    std::function<void(bool)> onFocus_;
-};
 
 // Made before the card, to be its trailing action.
 QPushButton *addButtonFor(const CvSectionSpec &section)
@@ -118,13 +94,41 @@ CvSectionEditor::CvSectionEditor(const CvSectionSpec &section, CvEditorCopy &cop
 
 QFrame *CvSectionEditor::entryCard(int index) const
 {
-    return index >= 0 && index < entryCount() ? cards_[std::size_t(index)] : nullptr;
+    return index >= 0 && index < entryCount() ? slots_[std::size_t(index)].card : nullptr;
 }
 
-bool CvSectionEditor::isBuilt(int index) const
+QRect CvSectionEditor::entryRect(int index) const
 {
-    const QFrame *card = entryCard(index);
-    return card && card->property(kBuiltProperty).toBool();
+    if (index < 0 || index >= entryCount())
+        return {};
+    const Slot &slot = slots_[std::size_t(index)];
+    const QRect inList = slot.card ? slot.card->geometry() : slot.room->geometry();
+    return inList.translated(list_->pos());
+}
+
+QWidget *CvSectionEditor::entryControl(int index, bool last) const
+{
+    QFrame *card = entryCard(index);
+    if (!card)
+        return nullptr;
+    // Made in reading order, which is the order of their Tab chain.
+    QWidget *found = nullptr;
+    for (QWidget *w : card->findChildren<QWidget *>()) {
+        if (!w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus))
+            continue;
+        found = w;
+        if (!last)
+            break;
+    }
+    return found;
+}
+
+int CvSectionEditor::entryOf(const QWidget *widget) const
+{
+    for (int i = 0; i < entryCount(); ++i)
+        if (QFrame *card = slots_[std::size_t(i)].card; card && (card == widget || card->isAncestorOf(widget)))
+            return i;
+    return -1;
 }
 
 void CvSectionEditor::makeCards(const std::vector<bool> &built)
@@ -132,49 +136,20 @@ void CvSectionEditor::makeCards(const std::vector<bool> &built)
     QWidget *old = list_;
     const kit::a11y::FocusCarry carry(old);
     list_ = new QWidget(this);
-    auto *column = kit::layout::Column{}.spacing(kit::layout::Gap::field).attachTo(list_);
-    cards_.clear();
-    json::array &entries = cvSectionArray(*copy_.working, section_.key);
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        const int index = int(i);
-        auto *card = new CvEntryCardFrame(
-            [this, index](bool backwards) {
-                buildEntry(index);
-                QFrame *filled = entryCard(index);
-                if (!filled)
-                    return;
-                // The entry's first (or last) control that Tab stops at, as its chain now runs.
-                QWidget *target = nullptr;
-                for (QWidget *w = filled->nextInFocusChain(); w && filled->isAncestorOf(w); w = w->nextInFocusChain()) {
-                    if (!w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus))
-                        continue;
-                    target = w;
-                    if (!backwards)
-                        break;
-                }
-                if (target)
-                    target->setFocus(backwards ? Qt::BacktabFocusReason : Qt::TabFocusReason);
-            },
-            list_);
-        card->setObjectName(QStringLiteral("cvEntry_%1_%2").arg(QLatin1String(section_.key)).arg(i));
-        card->setProperty("tsyCard", true);
-        card->setFocusPolicy(Qt::TabFocus);
-        card->setFixedHeight(expectedHeight(section_));
-        auto *layout = new QVBoxLayout(card);
-        layout->setContentsMargins(0, 0, 0, 0);
-        text::onLanguageChanged(card, [card, i] {
-            if (!card->property(kBuiltProperty).toBool())
-                card->setAccessibleName(text::tx("Entrée ", "Entry ") + QString::number(i + 1));
-        });
-        column->addWidget(card);
-        cards_.push_back(card);
+    column_ = kit::layout::Column{}.spacing(kit::layout::Gap::field).attachTo(list_);
+    slots_.clear();
+    const std::size_t count = cvSectionArray(*copy_.working, section_.key).size();
+    for (std::size_t i = 0; i < count; ++i) {
+        auto *room = new QSpacerItem(0, expectedHeight(section_), QSizePolicy::Minimum, QSizePolicy::Fixed);
+        column_->addItem(room);
+        slots_.push_back({room, nullptr, nullptr});
     }
     if (old) {
         delete layout()->replaceWidget(old, list_);
     } else {
         addChild(list_);
     }
-    for (std::size_t i = 0; i < cards_.size() && i < built.size(); ++i)
+    for (std::size_t i = 0; i < slots_.size() && i < built.size(); ++i)
         if (built[i])
             buildEntry(int(i));
     if (isVisible())
@@ -191,8 +166,8 @@ void CvSectionEditor::makeCards(const std::vector<bool> &built)
 
 std::vector<bool> CvSectionEditor::builtFlags() const
 {
-    std::vector<bool> built(cards_.size(), false);
-    for (std::size_t i = 0; i < cards_.size(); ++i)
+    std::vector<bool> built(slots_.size(), false);
+    for (std::size_t i = 0; i < slots_.size(); ++i)
         built[i] = isBuilt(int(i));
     return built;
 }
@@ -228,12 +203,16 @@ void CvSectionEditor::removeEntry(int index)
 
 void CvSectionEditor::buildEntry(int index)
 {
-    QFrame *card = entryCard(index);
-    if (!card || isBuilt(index))
+    if (index < 0 || index >= entryCount() || isBuilt(index))
         return;
     json::array &entries = cvSectionArray(*copy_.working, section_.key);
     if (std::size_t(index) >= entries.size())
         return;
+    auto *card = new QFrame(list_);
+    card->setObjectName(QStringLiteral("cvEntry_%1_%2").arg(QLatin1String(section_.key)).arg(index));
+    card->setProperty("tsyCard", true);
+    auto *cardLayout = new QVBoxLayout(card);
+    cardLayout->setContentsMargins(0, 0, 0, 0);
     if (!entries[std::size_t(index)].is_object())
         entries[std::size_t(index)] = json::object{};
     const json::object &entry = entries[std::size_t(index)].as_object();
@@ -371,21 +350,34 @@ void CvSectionEditor::buildEntry(int index)
         .spacing(Gap::item)
         .padding({12, 12, 12, 12})
         .attachTo(body);
-    card->layout()->addWidget(body);
+    cardLayout->addWidget(body);
 
-    // Its controls follow the card in the Tab chain, wherever they were made.
-    QWidget *previous = card;
+    // In the room held for it; among the section's children before the next card made, which
+    // is the order readers go by.
+    Slot &slot = slots_[i];
+    delete column_->takeAt(index);
+    slot.room = nullptr;
+    column_->insertWidget(index, card);
+    slot.card = card;
+    for (std::size_t next = i + 1; next < slots_.size(); ++next)
+        if (slots_[next].card) {
+            card->stackUnder(slots_[next].card);
+            break;
+        }
+    // In the Tab chain after the entry before it (else the section's Add), wherever they were made.
+    QWidget *previous = add_;
+    for (std::size_t before = i; before-- > 0;)
+        if (slots_[before].last) {
+            previous = slots_[before].last;
+            break;
+        }
     for (QWidget *control : controls) {
         QWidget::setTabOrder(previous, control);
         previous = control;
     }
-    card->setProperty(kBuiltProperty, true);
-    card->setFocusPolicy(Qt::NoFocus);
-    card->setAccessibleName({});
-    card->setMinimumHeight(0);
-    card->setMaximumHeight(QWIDGETSIZE_MAX);
-    if (card->isVisible()) {
-        body->show();
+    slot.last = controls.back();
+    if (list_->isVisible()) {
+        card->show();
         measuredHeights()[section_.key] = card->sizeHint().height();
     }
 }

@@ -2,11 +2,11 @@
 // Add, and a card per entry with Move up, Move down, Remove and one editor per field of the
 // section. Its fields write into the working copy as they change.
 //
-// An entry's card is made at once, empty, at about its height; its fields are made when the
-// Edit tab asks (the entry comes into view) or when the card takes the focus from Tab, which
-// passes it on to the entry's first (Shift+Tab: last) field. The card keeps its place in the
-// Tab chain and among its section's children, so both stay in reading order however late its
-// fields come. Everything is made in its final parent, so each widget is styled once.
+// An entry's card is made only when the Edit tab asks (the entry comes into view, or Tab
+// reaches it); until then a bare room of about its height holds its place, which costs no
+// widget. A card made late joins the Tab chain after the entry before it and its section's
+// children before the entry after it, so both stay in reading order. Everything is made in
+// its final parent, so each widget is styled once.
 #pragma once
 
 #include "kit/pageparts/frames.h"
@@ -16,6 +16,8 @@
 
 class QFrame;
 class QPushButton;
+class QBoxLayout;
+class QSpacerItem;
 
 namespace tsy::cv {
 
@@ -37,11 +39,18 @@ public:
 
     const CvSectionSpec &section() const { return section_; }
     QPushButton *addButton() const { return add_; }
-    int entryCount() const { return int(cards_.size()); }
+    int entryCount() const { return int(slots_.size()); }
+    // The entry's card; null until it is made.
     QFrame *entryCard(int index) const;
-    bool isBuilt(int index) const;
-    // Makes the entry's fields from the working copy, if they are not there yet.
+    bool isBuilt(int index) const { return entryCard(index) != nullptr; }
+    // Where the entry is (its card or the room held for it), in this card's coordinates.
+    QRect entryRect(int index) const;
+    // Makes the entry's card and fields from the working copy, if they are not there yet.
     void buildEntry(int index);
+    // The entry's first (or last) control that Tab stops at; null when it has none.
+    QWidget *entryControl(int index, bool last) const;
+    // The entry holding `widget`, or -1.
+    int entryOf(const QWidget *widget) const;
     // The entries again from the working copy: those whose fields were made are made again
     // at once, and the focus stays where it was.
     void rebuildEntries();
@@ -55,9 +64,15 @@ private:
     const CvSectionSpec &section_;
     CvEditorCopy &copy_;
     Hooks hooks_;
+    struct Slot {
+        QSpacerItem *room = nullptr; // until the card is made
+        QFrame *card = nullptr;
+        QWidget *last = nullptr;     // the card's last control in the Tab chain
+    };
     QPushButton *add_;
     QWidget *list_ = nullptr;
-    std::vector<QFrame *> cards_;
+    QBoxLayout *column_ = nullptr;
+    std::vector<Slot> slots_;
 };
 
 } // namespace tsy::cv

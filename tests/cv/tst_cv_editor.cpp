@@ -117,14 +117,27 @@ class TestCvEditor : public QObject {
         auto *text = field<kit::TextField>(name);
         return text ? text->lineEdit() : nullptr;
     }
+    // A quit the user asks for (the window closed), until it ended or stayed.
+    bool quitAsUserAndWait()
+    {
+        auto ended = std::make_shared<bool>(false);
+        async::spawn(QStringLiteral("quit"), [container = f->container.get(), ended]() -> QCoro::Task<> {
+            QCoro::Task<> quitting = shell::quitAfterAsking(*container);
+            co_await std::move(quitting);
+            *ended = true;
+        });
+        return waitUntil([&] { return *ended; });
+    }
     QScrollArea *editScroll() { return editor()->findChild<QScrollArea *>(QStringLiteral("cvEditScroll")); }
     // The entry's card, scrolled into view as a user would, once its fields are made.
     QWidget *entry(const QString &section, int index)
     {
-        CvSectionEditor *editor = this->editor()->editForm()->section(section);
-        if (!editor || !editor->entryCard(index))
+        CvEditForm *form = this->editor()->editForm();
+        CvSectionEditor *editor = form->section(section);
+        if (!editor || index >= editor->entryCount())
             return nullptr;
-        editScroll()->ensureWidgetVisible(editor->entryCard(index));
+        const QPoint centre = editor->mapTo(form, editor->entryRect(index).center());
+        editScroll()->ensureVisible(centre.x(), centre.y());
         if (!waitUntil([&] { return editor->isBuilt(index); }))
             return nullptr;
         return editor->entryCard(index);
@@ -502,20 +515,18 @@ private Q_SLOTS:
         if (saveFails)
             failNextPut();
         QStringList buttons;
+        bool startsOnSave = false;
         f->answerNextDialog([&](QDialog *dialog) {
             auto *ask = qobject_cast<kit::ConfirmDialog *>(dialog);
             QVERIFY(ask);
             buttons = QStringList{ask->alternativeButton()->text(), ask->cancelButton()->text(), ask->confirmButton()->text()};
+            // Return saves: the keyboard never starts on the way that drops the edits.
+            startsOnSave = ask->focusWidget() == ask->confirmButton() && ask->confirmButton()->isDefault();
             dialog->done(answer);
         });
-        bool ended = false;
-        async::spawn(QStringLiteral("quit"), [&]() -> QCoro::Task<> {
-            QCoro::Task<> quitting = shell::quitAfterAsking(*f->container);
-            co_await std::move(quitting);
-            ended = true;
-        });
-        QVERIFY(waitUntil([&] { return ended; }));
+        QVERIFY(quitAsUserAndWait());
         QCOMPARE(buttons, (QStringList{"Quit without saving", "Cancel", "Save and quit"}));
+        QVERIFY(startsOnSave);
         QCOMPARE(f->windowManager->destroyed, quits ? 1 : 0);
         QCOMPARE(puts(), putsAfter);
         if (putsAfter == 1 && !saveFails)
@@ -539,13 +550,7 @@ private Q_SLOTS:
             buttons = QStringList{ask->alternativeButton()->text(), ask->cancelButton()->text(), ask->confirmButton()->text()};
             dialog->reject();
         });
-        bool ended = false;
-        async::spawn(QStringLiteral("quit"), [&]() -> QCoro::Task<> {
-            QCoro::Task<> quitting = shell::quitAfterAsking(*f->container);
-            co_await std::move(quitting);
-            ended = true;
-        });
-        QVERIFY(waitUntil([&] { return ended; }));
+        QVERIFY(quitAsUserAndWait());
         QCOMPARE(buttons, (QStringList{"Quitter sans enregistrer", "Annuler", "Enregistrer et quitter"}));
         QCOMPARE(editor()->saveStateLabel()->text(), QStringLiteral("Modifications non enregistrées"));
     }
@@ -555,13 +560,7 @@ private Q_SLOTS:
         openCv();
         type(line(QStringLiteral("cvIdentity_city")), QStringLiteral("Lyon"));
         QVERIFY(waitUntil([&] { return editor()->saveState() == CvSaveState::saved; }));
-        bool ended = false;
-        async::spawn(QStringLiteral("quit"), [&]() -> QCoro::Task<> {
-            QCoro::Task<> quitting = shell::quitAfterAsking(*f->container);
-            co_await std::move(quitting);
-            ended = true;
-        });
-        QVERIFY(waitUntil([&] { return ended; }));
+        QVERIFY(quitAsUserAndWait());
         QVERIFY(f->dialogs.answered().isEmpty());
         QCOMPARE(f->windowManager->destroyed, 1);
     }
@@ -575,15 +574,17 @@ private Q_SLOTS:
         CvEditForm *form = editor()->editForm();
         QCOMPARE(form->entryCount(), 200);
         QVERIFY2(form->builtEntryCount() < 40, qPrintable(QString::number(form->builtEntryCount())));
-        // Every entry has its card, in order, a named Tab stop until its fields come.
+        // An entry out of view holds its room, and has no widget until it comes near.
         const QString lastSection = QLatin1String(cvSections().back().key);
-        auto *last = form->section(lastSection)->entryCard(19);
-        QVERIFY(last);
-        QCOMPARE(last->focusPolicy(), Qt::TabFocus);
-        QCOMPARE(last->accessibleName(), QStringLiteral("Entry 20"));
+        CvSectionEditor *section = form->section(lastSection);
+        QCOMPARE(section->entryCount(), 20);
+        QVERIFY(!section->entryCard(19));
+        QVERIFY(section->entryRect(19).height() > 0);
+        QVERIFY(section->entryRect(19).top() > section->entryRect(18).bottom());
         editScroll()->verticalScrollBar()->setValue(editScroll()->verticalScrollBar()->maximum());
-        QVERIFY(waitUntil([&] { return form->section(lastSection)->isBuilt(19); }));
+        QVERIFY(waitUntil([&] { return section->isBuilt(19); }));
         QVERIFY(form->builtEntryCount() < 200);
+        auto *last = section->entryCard(19);
         const auto *titleField =
             last->findChild<kit::TextField *>(QStringLiteral("cvField_") + QLatin1String(cvSections().back().titleField));
         QCOMPARE(titleField->lineEdit()->text(), lastSection + QStringLiteral(" 19"));

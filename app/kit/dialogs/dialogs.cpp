@@ -73,6 +73,10 @@ ConfirmDialog::ConfirmDialog(const QString &title, const QString &message, const
     column->addLayout(buttons);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(confirm_, &QPushButton::clicked, this, &QDialog::accept);
+    // The alternative comes first in the Tab order but is never where the keyboard starts:
+    // Return keeps meaning the default.
+    if (alternative_)
+        confirm_->setFocus(Qt::OtherFocusReason);
     if (word_) {
         const QString required = *options.requiredWord;
         auto update = [this, required] { confirm_->setEnabled(word_->text().trimmed() == required); };
