@@ -7,13 +7,16 @@
 // Run on the offscreen platform unless another is set.
 #include "cv/cv_api.h"
 #include "cv/cv_documents_screen.h"
+#include "cv/cv_edit_form.h"
 #include "cv/cv_editor.h"
+#include "cv/cv_section_editor.h"
 #include "kit/forms/form_field.h"
 #include "kit/navigation/locations.h"
 #include "kit/settings/preferences.h"
 #include "kit/widgets/icon_button.h"
 #include "shell/frame/app_frame.h"
 
+#include "big_cv.h"
 #include "cv_store.h"
 #include "paint_counter.h"
 #include "paints_inside.h"
@@ -33,33 +36,6 @@ using namespace std::chrono_literals;
 namespace bj = boost::json;
 
 namespace {
-
-constexpr int kPerSection = 20;
-
-// Twenty filled entries in each of the ten sections, with an identity, a summary and interests.
-bj::object bigCv()
-{
-    bj::object data{{"summary", "Software engineer, ten years of C++ and Qt."},
-                    {"goals", "Lead a desktop team."},
-                    {"identity", bj::object{{"full_name", "Camille Martin"}, {"email", "camille@example.com"}, {"city", "Lyon"}}},
-                    {"interests", bj::array{"climbing", "chess", "piano"}}};
-    for (const cv::CvSectionSpec &section : cv::cvSections()) {
-        bj::array entries;
-        for (int i = 0; i < kPerSection; ++i) {
-            bj::object entry = cv::newCvEntry(section);
-            for (const cv::CvFieldSpec &field : section.fields) {
-                if (field.kind == cv::CvFieldKind::text || field.kind == cv::CvFieldKind::multi)
-                    entry[field.key] = field.optionalDate ? bj::value("2020-0" + std::to_string(1 + i % 9))
-                                                          : bj::value(std::string(field.key) + " " + std::to_string(i));
-                else if (field.kind == cv::CvFieldKind::lines)
-                    entry[field.key] = bj::array{"First achievement", "Second achievement", "Third one"};
-            }
-            entries.push_back(std::move(entry));
-        }
-        data[section.key] = std::move(entries);
-    }
-    return data;
-}
 
 struct Editor {
     Editor()
@@ -82,10 +58,19 @@ struct Editor {
         editor = screen->editor();
         if (!editor || !editor->editContent())
             qFatal("the editor did not show");
-        // An entry's field in the middle of the form, scrolled into view.
-        auto *card = editor->editContent()->findChild<QWidget *>(QStringLiteral("cvEntry_skills_10"));
-        field = card->findChild<kit::TextField *>(QStringLiteral("cvField_name"))->lineEdit();
-        editor->findChild<QScrollArea *>(QStringLiteral("cvEditScroll"))->ensureWidgetVisible(field);
+        // An entry's field in the middle of the form, scrolled into view: its card is made as
+        // it comes near.
+        cv::CvEditForm *form = editor->editForm();
+        cv::CvSectionEditor *skills = form->section(QStringLiteral("skills"));
+        auto *scroll = editor->findChild<QScrollArea *>(QStringLiteral("cvEditScroll"));
+        const QPoint centre = skills->mapTo(form, skills->entryRect(10).center());
+        scroll->ensureVisible(centre.x(), centre.y());
+        while (!skills->isBuilt(10) && std::chrono::steady_clock::now() < deadline + 10s)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (!skills->isBuilt(10))
+            qFatal("the entry in view was not made");
+        field = skills->entryCard(10)->findChild<kit::TextField *>(QStringLiteral("cvField_name"))->lineEdit();
+        scroll->ensureWidgetVisible(field);
         field->setFocus();
         field->installEventFilter(&paints);
         settle();

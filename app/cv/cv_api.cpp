@@ -1,5 +1,7 @@
 #include "cv/cv_api.h"
 
+#include "cv/cv_pending_saves.h"
+
 #include "engine_connection/engine_client.h"
 #include "engine_connection/path_encoding.h"
 #include "kit/format/code_labels.h"
@@ -441,12 +443,40 @@ QCoro::Task<CvData> createCvImport(Client client, QByteArray bytes, QString file
 
 } // namespace api
 
-const cells::FutureProvider<CvDocuments> cvDocumentsProvider{
-    "cvDocuments", [](cells::Ref ref) { return api::fetchCvDocuments(engine::requireEngineClient(ref)); },
-    cells::AutoDispose};
+namespace {
 
-const cells::FutureFamily<QString, CvDocument> cvDocumentProvider{
-    "cvDocument", [](cells::Ref ref, QString id) { return api::fetchCvDocument(engine::requireEngineClient(ref), id); },
-    cells::AutoDispose};
+// The list as the engine has it once the edits left by earlier editors went (or failed
+// again: the list is not held up by them).
+QCoro::Task<CvDocuments> fetchListAfterPending(cells::Ref ref)
+{
+    auto client = engine::requireEngineClient(ref);
+    const std::shared_ptr<CvPendingSaves> pending = ref.read(cvPendingSavesProvider);
+    if (!pending->empty()) {
+        QCoro::Task<> sending = pending->sendAll();
+        co_await std::move(sending);
+    }
+    QCoro::Task<CvDocuments> fetching = api::fetchCvDocuments(client);
+    co_return co_await std::move(fetching);
+}
+
+// A document is read only after the edits an earlier editor left for it went: an editor
+// made from an older copy would lose them, and its next save would undo them.
+QCoro::Task<CvDocument> fetchDocumentAfterPending(cells::Ref ref, QString id)
+{
+    auto client = engine::requireEngineClient(ref);
+    const std::shared_ptr<CvPendingSaves> pending = ref.read(cvPendingSavesProvider);
+    if (pending->has(id)) {
+        QCoro::Task<> sending = pending->sendNow(id);
+        co_await std::move(sending);
+    }
+    QCoro::Task<CvDocument> fetching = api::fetchCvDocument(client, id);
+    co_return co_await std::move(fetching);
+}
+
+} // namespace
+
+const cells::FutureProvider<CvDocuments> cvDocumentsProvider{"cvDocuments", &fetchListAfterPending, cells::AutoDispose};
+
+const cells::FutureFamily<QString, CvDocument> cvDocumentProvider{"cvDocument", &fetchDocumentAfterPending, cells::AutoDispose};
 
 } // namespace tsy::cv

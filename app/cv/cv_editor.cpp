@@ -1,19 +1,23 @@
 #include "cv/cv_editor.h"
 
 #include "cv/cv_api.h"
+#include "cv/cv_edit_form.h"
+#include "cv/cv_editor_copy.h"
 #include "cv/cv_export.h"
 #include "cv/cv_derived_tabs.h"
 #include "cv/cv_review_api.h"
 #include "cv/cv_versions_tab.h"
 #include "cv/tailor_cv_tab.h"
+#include "cv/cv_pending_saves.h"
+#include "engine_connection/connectivity.h"
 #include "engine_connection/engine_client.h"
-#include "kit/a11y/focus_carry.h"
+#include "engine_connection/engine_supervisor.h"
+#include "kit/a11y/accessibility.h"
 #include "kit/actions/last_writes.h"
 #include "kit/actions/screen_action.h"
 #include "kit/dialogs/dialogs.h"
 #include "kit/dialogs/file_dialog.h"
 #include "kit/dialogs/save_file.h"
-#include "kit/forms/form_field.h"
 #include "kit/forms/form_parts.h"
 #include "kit/forms/unsent_texts.h"
 #include "kit/layout/layout.h"
@@ -22,20 +26,13 @@
 #include "kit/pageparts/icons.h"
 #include "kit/pageparts/styled.h"
 #include "kit/pageparts/tabbed_page.h"
-#include "kit/widgets/icon_button.h"
-#include "kit/widgets/toggle_switch.h"
 #include "platform/async/async.h"
 #include "platform/text/text.h"
 
-#include <QCheckBox>
-#include <QComboBox>
 #include <QHideEvent>
 #include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScrollBar>
 
 #include <qcoro/qcorosignal.h>
 
@@ -43,46 +40,9 @@ namespace tsy::cv {
 
 namespace json = boost::json;
 
-struct CvEditorCopy {
-    std::optional<CvData> working;
-    QString title;
-    QString templateId = QStringLiteral("ats_classic");
-    QString language = QStringLiteral("fr");
-};
-
 namespace {
 
 std::chrono::milliseconds autosaveDelay{3000};
-
-QString shownText(const json::value *value)
-{
-    if (!value || !value->is_string())
-        return {};
-    return QString::fromUtf8(value->get_string().data(), qsizetype(value->get_string().size()));
-}
-
-json::array &sectionArray(CvData &data, const char *key)
-{
-    json::value &slot = data[key];
-    if (!slot.is_array())
-        slot = json::array{};
-    return slot.as_array();
-}
-
-json::object &identityOf(CvData &data)
-{
-    json::value &slot = data["identity"];
-    if (!slot.is_object())
-        slot = json::object{};
-    return slot.as_object();
-}
-
-QWidget *wrapRow(const std::vector<QWidget *> &widgets)
-{
-    auto *row = new QWidget;
-    kit::layout::Grid{}.flow(widgets, 3).spacing(12, 12).attachTo(row);
-    return row;
-}
 
 } // namespace
 
@@ -104,7 +64,7 @@ void CvEditor::setAutosaveDelay(std::chrono::milliseconds delay) { autosaveDelay
 CvEditor::CvEditor(cells::Container &container, QString documentId, std::function<void()> onClose,
                    std::function<void(QString)> onOpen, QWidget *parent)
     : QWidget(parent), container_(container), documentId_(std::move(documentId)), onClose_(std::move(onClose)),
-      onOpen_(std::move(onOpen)), copy_(std::make_unique<CvEditorCopy>())
+      onOpen_(std::move(onOpen)), copy_(std::make_unique<CvEditorCopy>()), line_(std::make_shared<CvSaveLine>())
 {
     setObjectName(QStringLiteral("CvEditor"));
     // What is typed is kept per document (kit/forms/unsent_texts.h).
@@ -118,6 +78,8 @@ CvEditor::CvEditor(cells::Container &container, QString documentId, std::functio
 
     stateLabel_ = kit::styledLabel({}, &kit::TextStyles::labelLarge, &kit::ColorScheme::onSurfaceVariant);
     stateLabel_->setObjectName(QStringLiteral("cvSaveState"));
+    // A status line: a reader hears how each save ended, wherever the focus is.
+    kit::a11y::setKind(stateLabel_, kit::a11y::Kind::notification);
     back_ = kit::makeButton(kit::ButtonWeight::secondary, kit::icons::arrowBack);
     back_->setObjectName(QStringLiteral("cvBack"));
     pdf_ = kit::makeButton(kit::ButtonWeight::secondary);
@@ -156,9 +118,8 @@ CvEditor::CvEditor(cells::Container &container, QString documentId, std::functio
             // The page's own heading names the CV; the tabs need none of their own.
             tabs_->titleLabel()->hide();
             // Opened to be edited: the keyboard starts in the CV's title.
-            if (content_)
-                if (auto *title = content_->findChild<kit::TextField *>(QStringLiteral("cvTitle")))
-                    QTimer::singleShot(0, title->lineEdit(), [edit = title->lineEdit()] { edit->setFocus(Qt::OtherFocusReason); });
+            if (form_)
+                form_->focusTitleWhenBuilt();
             return tabs_;
         },
         // A later answer never replaces the working copy; after a reload it fills a new one.
@@ -169,10 +130,38 @@ CvEditor::CvEditor(cells::Container &container, QString documentId, std::functio
              }
          }});
 
-    // Edits not sent when the application quits are sent before the engine stops.
-    container_.read(kit::lastWritesProvider)->add(this, [self = QPointer<CvEditor>(this)]() -> QCoro::Task<> {
-        if (self && (self->state_ != CvSaveState::saved || self->line_->busy))
-            co_await self->saveCvDocument();
+    // Edits not sent when the application quits are sent before the engine stops; quitting
+    // asks first while there are any, and "Quit without saving" drops them.
+    container_.read(kit::lastWritesProvider)
+        ->add(
+            this,
+            [self = QPointer<CvEditor>(this)]() -> QCoro::Task<> {
+                if (self && (self->state_ != CvSaveState::saved || self->line_->busy))
+                    co_await self->saveCvDocument();
+            },
+            [self = QPointer<CvEditor>(this)] { return self && self->holdsUnsent(); },
+            [self = QPointer<CvEditor>(this)] {
+                if (!self)
+                    return;
+                self->autosave_.stop();
+                self->held_ = true;
+                self->changes_ = 0;
+            });
+    // What left the editors of earlier visits is there before this one reads the document.
+    container_.read(cvPendingSavesProvider);
+
+    // A failed save goes again once the engine is ready again or the network is back.
+    cells::watch(this, container_, engine::engineSupervisorProvider, [this](const engine::EngineState &state) {
+        const bool back = state.usable() && !engineUsable_;
+        engineUsable_ = state.usable();
+        if (back)
+            retryFailedSave();
+    });
+    cells::watch(this, container_, engine::connectivityProvider, [this](const engine::ConnectivityStatus &status) {
+        const bool back = status.state == engine::NetState::online && !online_;
+        online_ = status.state == engine::NetState::online;
+        if (back)
+            retryFailedSave();
     });
 
     auto *page = new kit::PageScaffold({.body = body, .actions = {stateLabel_, back_, pdf_, docx_, save_}, .scrollable = false});
@@ -190,34 +179,28 @@ CvEditor::CvEditor(cells::Container &container, QString documentId, std::functio
 CvEditor::~CvEditor()
 {
     autosave_.stop();
-    // Leaving with unsaved edits sends them once more. The body is built now, from values;
-    // the PUT needs nothing of this editor, waits for one on its way, and tells a failure
-    // in the window the editor was in.
-    if (copy_->working && (state_ != CvSaveState::saved || line_->busy) && changes_ > 0) {
+    // Leaving with edits the engine has not taken: their body, built now from values, is
+    // left to the pending saves, which send it after the PUT on its way, tell a failure in
+    // the window the editor was in, and keep it until the engine takes it.
+    if (holdsUnsent()) {
         json::object body = cvSaveBody(copy_->title, copy_->templateId, copy_->language, *copy_->working);
-        async::spawn(QStringLiteral("save a CV on leaving"),
-                     [container = QPointer<cells::Container>(&container_), id = documentId_, line = line_,
-                      host = QPointer<QWidget>(window()), body = std::move(body)]() mutable -> QCoro::Task<> {
-                         while (line->busy) {
-                             co_await qCoro(line.get(), &CvSaveLine::idle);
-                             // The container may have gone meanwhile (the program ending).
-                             if (!container)
-                                 co_return;
-                         }
-                         line->busy = true;
-                         try {
-                             co_await api::updateCvDocument(engine::requireEngineClientForScreen(*container), id, std::move(body));
-                         } catch (...) {
-                             line->finish();
-                             if (host)
-                                 kit::showErrorSnackbar(host, std::current_exception());
-                             co_return;
-                         }
-                         line->finish();
-                         if (container)
-                             container->invalidate(cvDocumentsProvider);
-                     });
+        if (const QPointer<cells::Container> container(&container_); container)
+            container->read(cvPendingSavesProvider)->keep(documentId_, std::move(body), line_, QPointer<QObject>(window()));
     }
+}
+
+bool CvEditor::holdsUnsent() const
+{
+    return copy_->working && changes_ > 0 && (state_ != CvSaveState::saved || line_->busy);
+}
+
+void CvEditor::retryFailedSave()
+{
+    if (!saveFailed_ || state_ != CvSaveState::dirty || held_)
+        return;
+    async::spawn(QStringLiteral("save a CV again"), [this, self = QPointer<CvEditor>(this)]() -> QCoro::Task<> {
+        co_await saveCvDocument();
+    });
 }
 
 void CvEditor::hideEvent(QHideEvent *event)
@@ -258,18 +241,22 @@ void CvEditor::load(const CvDocument &document)
 
 void CvEditor::setState(CvSaveState state)
 {
+    const bool saveEnded = state_ == CvSaveState::saving && state != CvSaveState::saving;
     state_ = state;
     stateLabel_->setText(cvSaveStateLabel(state));
+    // How a save ended ("Saved", or "Unsaved changes" after a failure or with edits typed
+    // meanwhile) is said out of turn; the change as the user types is not.
+    if (saveEnded)
+        kit::a11y::announce(stateLabel_);
 }
 
 void CvEditor::scheduleCvAutosave(bool structural)
 {
     ++changes_;
     setState(CvSaveState::dirty);
-    if (structural) {
+    // The sections make their own entries again after such a change.
+    if (structural)
         ++revision_;
-        rebuildEdit();
-    }
     autosave_.start(autosaveDelay);
 }
 
@@ -330,6 +317,7 @@ QCoro::Task<bool> CvEditor::saveCvDocument()
     // The editor gone or reloaded since: this answer changes nothing here.
     if (!self || generation != generation_)
         co_return !failure;
+    saveFailed_ = bool(failure);
     if (failure) {
         setState(CvSaveState::dirty);
         kit::showErrorSnackbar(this, failure);
@@ -353,6 +341,7 @@ void CvEditor::reloadCvDocument()
     ++generation_;
     copy_->working.reset();
     changes_ = 0;
+    saveFailed_ = false;
     setState(CvSaveState::saved);
     ++revision_;
     container_.invalidate(cvDocumentProvider(documentId_));
@@ -436,300 +425,31 @@ QWidget *CvEditor::buildTab(int index)
     default:
         break;
     }
-    editScroll_ = new QScrollArea;
+    editScroll_ = kit::scrollArea(makeEditForm());
     editScroll_->setObjectName(QStringLiteral("cvEditScroll"));
-    editScroll_->setWidgetResizable(true);
-    editScroll_->setFrameShape(QFrame::NoFrame);
-    editScroll_->setFocusPolicy(Qt::NoFocus); // its fields take the Tab, not the area
-    rebuildEdit();
     return editScroll_;
 }
 
-void CvEditor::rebuildEdit()
+CvEditForm *CvEditor::makeEditForm()
 {
-    if (!editScroll_ || !copy_->working)
-        return;
-    // A structural change builds the fields again from the working copy, where the view was.
-    const int scrolled = editScroll_->verticalScrollBar()->value();
-    QWidget *old = editScroll_->widget();
-    const kit::a11y::FocusCarry carry(old);
-    content_ = buildEdit();
-    // The focus goes across before the old fields go: a button pressed (Move up, Add) or a
-    // box ticked keeps the keyboard where it was.
-    carry.giveTo(content_);
-    editScroll_->takeWidget();
-    editScroll_->setWidget(content_);
-    editScroll_->verticalScrollBar()->setValue(scrolled);
-    if (old)
-        old->deleteLater();
+    form_ = new CvEditForm(*copy_, {.changed = [this](bool structural) { scheduleCvAutosave(structural); },
+                                    .titleChanged = [this] { refreshTitle(); }});
+    return form_;
 }
 
-QWidget *CvEditor::buildEdit()
+CvEditForm *CvEditor::editForm() const { return form_; }
+
+QWidget *CvEditor::editContent() const { return form_ && form_->built() ? form_.data() : nullptr; }
+
+void CvEditor::rebuildEdit()
 {
-    CvData &data = *copy_->working;
-    std::vector<QWidget *> cards;
-    const auto changed = [this] { scheduleCvAutosave(false); };
-
-    // Title, template and language.
-    auto *title = new kit::TextField([] { return text::tx("Titre du CV", "CV title"); });
-    title->setObjectName(QStringLiteral("cvTitle"));
-    title->setFixedWidth(320);
-    title->lineEdit()->setText(copy_->title);
-    connect(title->lineEdit(), &QLineEdit::textEdited, this, [this, changed](const QString &typed) {
-        copy_->title = typed;
-        refreshTitle();
-        changed();
-    });
-    auto *templates = new QComboBox;
-    templates->setObjectName(QStringLiteral("cvTemplate"));
-    templates->setFixedWidth(280);
-    templates->setAccessibleName(text::tx("Modèle", "Template"));
-    for (const QString &id : cvTemplateIds())
-        templates->addItem(cvTemplateLabel(text::current(), id), id);
-    templates->setCurrentIndex(templates->findData(copy_->templateId));
-    connect(templates, &QComboBox::activated, this, [this, templates, changed](int index) {
-        if (index < 0)
-            return;
-        copy_->templateId = templates->itemData(index).toString();
-        changed();
-    });
-    auto *languages = new QComboBox;
-    languages->setObjectName(QStringLiteral("cvLanguage"));
-    languages->setFixedWidth(200);
-    languages->setAccessibleName(text::tx("Langue", "Language"));
-    for (const QString &code : cvLanguageCodes())
-        languages->addItem(cvLanguageLabel(text::current(), code), code);
-    languages->setCurrentIndex(languages->findData(copy_->language));
-    connect(languages, &QComboBox::activated, this, [this, languages, changed](int index) {
-        if (index < 0)
-            return;
-        copy_->language = languages->itemData(index).toString();
-        changed();
-    });
-    cards.push_back(new kit::SectionCard({.title = text::tx("Modèle", "Template"), .child = wrapRow({title, templates, languages})}));
-
-    // Identity: six texts; its links are kept as they are.
-    std::vector<QWidget *> identityFields;
-    for (const char *key : {"full_name", "headline", "email", "phone", "city", "country"}) {
-        const QString name = QString::fromLatin1(key);
-        auto *field = new kit::TextField([name] { return cvFieldLabel(text::current(), name); });
-        field->setObjectName(QStringLiteral("cvIdentity_") + name);
-        field->setFixedWidth(280);
-        field->lineEdit()->setText(shownText(identityOf(data).if_contains(key)));
-        connect(field->lineEdit(), &QLineEdit::textEdited, this, [this, key, changed](const QString &typed) {
-            identityOf(*copy_->working)[key] = kit::jsonString(typed);
-            changed();
-        });
-        identityFields.push_back(field);
-    }
-    cards.push_back(new kit::SectionCard({.title = cvSectionTitle(text::current(), QStringLiteral("identity")),
-                                          .child = wrapRow(identityFields)}));
-
-    // Summary and goals schedule the autosave like every other field.
-    for (const char *key : {"summary", "goals"}) {
-        auto *area = new QPlainTextEdit;
-        area->setObjectName(QStringLiteral("cv_") + QLatin1String(key));
-        area->setAccessibleName(cvSectionTitle(text::current(), QLatin1String(key)));
-        area->setTabChangesFocus(true);
-        area->setPlainText(shownText(data.if_contains(key)));
-        area->setFixedHeight(std::string_view(key) == "summary" ? 96 : 56);
-        connect(area, &QPlainTextEdit::textChanged, this, [this, area, key, changed] {
-            const int limit = std::string_view(key) == "summary" ? 1200 : 600;
-            const QString typed = area->toPlainText().left(limit);
-            (*copy_->working)[key] = kit::jsonString(typed);
-            changed();
-        });
-        cards.push_back(new kit::SectionCard({.title = cvSectionTitle(text::current(), QLatin1String(key)), .child = area}));
-    }
-
-    // One card per section of the table.
-    for (const CvSectionSpec &section : cvSections()) {
-        json::array &entries = sectionArray(data, section.key);
-        auto *add = kit::makeButton(kit::ButtonWeight::text, kit::icons::add);
-        add->setObjectName(QStringLiteral("cvAdd_") + QLatin1String(section.key));
-        add->setText(text::tx("Ajouter", "Add"));
-        connect(add, &QPushButton::clicked, this, [this, &section] {
-            sectionArray(*copy_->working, section.key).emplace_back(newCvEntry(section));
-            scheduleCvAutosave(true);
-        });
-        auto *column = new QWidget;
-        auto *layout = kit::layout::Column{}.spacing(kit::layout::Gap::field).attachTo(column);
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            if (!entries[i].is_object())
-                entries[i] = json::object{};
-            const json::object &entry = entries[i].as_object();
-            auto *card = new QFrame;
-            card->setObjectName(QStringLiteral("cvEntry_%1_%2").arg(QLatin1String(section.key)).arg(i));
-            card->setProperty("tsyCard", true);
-            auto *heading = kit::styledLabel(text::tx("Entrée ", "Entry ") + QString::number(i + 1), &kit::TextStyles::titleSmall);
-            auto *untitled = kit::styledLabel(text::tx("Non enregistrée sans intitulé", "Not saved without a title"),
-                                              &kit::TextStyles::bodySmall, &kit::ColorScheme::error);
-            untitled->setObjectName(QStringLiteral("cvUntitled"));
-            untitled->setVisible(cvEntryUntitled(section, entry));
-            auto *up = new kit::IconButton(kit::icons::arrowUpward, [] { return text::tx("Monter", "Move up"); });
-            up->setObjectName(QStringLiteral("cvUp"));
-            auto *down = new kit::IconButton(kit::icons::arrowDownward, [] { return text::tx("Descendre", "Move down"); });
-            down->setObjectName(QStringLiteral("cvDown"));
-            auto *remove = new kit::IconButton(kit::icons::remove, [] { return text::tx("Retirer", "Remove"); });
-            remove->setObjectName(QStringLiteral("cvRemove"));
-            up->setEnabled(i > 0);
-            down->setEnabled(i + 1 < entries.size());
-            const auto move = [this, &section](std::size_t from, std::size_t to) {
-                json::array &list = sectionArray(*copy_->working, section.key);
-                std::swap(list[from], list[to]);
-                scheduleCvAutosave(true);
-            };
-            connect(up, &QAbstractButton::clicked, this, [move, i] { move(i, i - 1); });
-            connect(down, &QAbstractButton::clicked, this, [move, i] { move(i, i + 1); });
-            connect(remove, &QAbstractButton::clicked, this, [this, &section, i] {
-                json::array &list = sectionArray(*copy_->working, section.key);
-                list.erase(list.begin() + std::ptrdiff_t(i));
-                scheduleCvAutosave(true);
-            });
-            std::vector<QWidget *> editors;
-            for (const CvFieldSpec &field : section.fields) {
-                const QString key = QString::fromLatin1(field.key);
-                const auto write = [this, &section, i, &field](json::value value) {
-                    json::array &list = sectionArray(*copy_->working, section.key);
-                    if (i < list.size() && list[i].is_object())
-                        list[i].as_object()[field.key] = std::move(value);
-                };
-                const json::value *value = entry.if_contains(field.key);
-                switch (field.kind) {
-                case CvFieldKind::text: {
-                    auto *edit = new kit::TextField([key] { return cvFieldLabel(text::current(), key); });
-                    edit->setObjectName(QStringLiteral("cvField_") + key);
-                    edit->setFixedWidth(field.optionalDate ? 150 : 280);
-                    edit->lineEdit()->setText(shownText(value));
-                    if (field.optionalDate)
-                        edit->setHint([] { return text::tx("AAAA ou AAAA-MM", "YYYY or YYYY-MM"); });
-                    const bool isTitle = std::string_view(field.key) == section.titleField;
-                    connect(edit->lineEdit(), &QLineEdit::textEdited, this,
-                            [write, changed, untitled, isTitle](const QString &typed) {
-                                write(kit::jsonString(typed));
-                                if (isTitle)
-                                    untitled->setVisible(typed.trimmed().isEmpty());
-                                changed();
-                            });
-                    editors.push_back(edit);
-                    break;
-                }
-                case CvFieldKind::multi:
-                case CvFieldKind::lines: {
-                    const bool lines = field.kind == CvFieldKind::lines;
-                    auto *edit = new kit::MultiLineField([key] { return cvFieldLabel(text::current(), key); }, 2, lines ? 6 : 5);
-                    edit->setObjectName(QStringLiteral("cvField_") + key);
-                    edit->setFixedWidth(580);
-                    if (lines) {
-                        QStringList items;
-                        if (value && value->is_array())
-                            for (const json::value &item : value->get_array())
-                                items << shownText(&item);
-                        edit->edit()->setPlainText(items.join(QLatin1Char('\n')));
-                        edit->setHint([] { return text::tx("Un point par ligne", "One item per line"); });
-                    } else {
-                        edit->edit()->setPlainText(shownText(value));
-                    }
-                    connect(edit->edit(), &QPlainTextEdit::textChanged, this, [write, changed, edit, lines] {
-                        const QString typed = edit->edit()->toPlainText();
-                        if (lines) {
-                            json::array items;
-                            for (const QString &line : typed.split(QLatin1Char('\n')))
-                                items.emplace_back(kit::jsonString(line));
-                            write(std::move(items));
-                        } else {
-                            write(kit::jsonString(typed.left(600)));
-                        }
-                        changed();
-                    });
-                    editors.push_back(edit);
-                    break;
-                }
-                case CvFieldKind::flag: {
-                    auto *box = new QCheckBox;
-                    box->setObjectName(QStringLiteral("cvField_") + key);
-                    box->setText(cvFieldLabel(text::current(), key));
-                    box->setFixedWidth(200);
-                    box->setChecked(kit::readBool(entry, field.key));
-                    connect(box, &QCheckBox::toggled, this, [this, write](bool on) {
-                        write(on);
-                        scheduleCvAutosave(true);
-                    });
-                    editors.push_back(box);
-                    break;
-                }
-                case CvFieldKind::choice: {
-                    auto *menu = new QComboBox;
-                    menu->setObjectName(QStringLiteral("cvField_") + key);
-                    menu->setAccessibleName(cvFieldLabel(text::current(), key));
-                    menu->setFixedWidth(220);
-                    for (const QString &choice : field.choices)
-                        menu->addItem(cvChoiceLabel(text::current(), key, choice), choice);
-                    const int at = menu->findData(shownText(value));
-                    menu->setCurrentIndex(at < 0 || !value || !value->is_string() ? 0 : at);
-                    // Picking the choice shown for a missing value writes it too.
-                    connect(menu, &QComboBox::activated, this, [write, changed, menu](int index) {
-                        if (index < 0)
-                            return;
-                        write(kit::jsonString(menu->itemData(index).toString()));
-                        changed();
-                    });
-                    editors.push_back(menu);
-                    break;
-                }
-                }
-            }
-            using namespace kit::layout;
-            Column{Row{heading, untitled, Stretch{}, up, down, remove}.spacing(Gap::dense), wrapRow(editors)}
-                .spacing(Gap::item)
-                .padding({12, 12, 12, 12})
-                .attachTo(card);
-            layout->addWidget(card);
-        }
-        cards.push_back(new kit::SectionCard(
-            {.title = cvSectionTitle(text::current(), QLatin1String(section.key)), .child = column, .trailing = add}));
-    }
-
-    // Interests, comma-separated.
-    auto *interests = new kit::TextField([] { return cvSectionTitle(text::current(), QStringLiteral("interests")); });
-    interests->setObjectName(QStringLiteral("cvInterests"));
-    interests->setHint([] { return text::tx("Séparés par des virgules", "Comma-separated"); });
-    {
-        QStringList items;
-        if (const json::value *list = data.if_contains("interests"); list && list->is_array())
-            for (const json::value &item : list->get_array())
-                items << shownText(&item);
-        interests->lineEdit()->setText(items.join(QStringLiteral(", ")));
-    }
-    connect(interests->lineEdit(), &QLineEdit::textEdited, this, [this, changed](const QString &typed) {
-        json::array items;
-        for (const QString &part : typed.split(QLatin1Char(',')))
-            if (!part.trimmed().isEmpty())
-                items.emplace_back(kit::jsonString(part.trimmed()));
-        (*copy_->working)["interests"] = std::move(items);
-        changed();
-    });
-    cards.push_back(new kit::SectionCard({.title = cvSectionTitle(text::current(), QStringLiteral("interests")), .child = interests}));
-
-    auto *references = new kit::ToggleSwitch(text::tx("Références disponibles sur demande", "References available on request"));
-    references->setObjectName(QStringLiteral("cvReferencesOnRequest"));
-    references->setChecked(kit::readBool(data, "references_on_request"));
-    connect(references, &QAbstractButton::toggled, this, [this](bool on) {
-        (*copy_->working)["references_on_request"] = on;
-        scheduleCvAutosave(true);
-    });
-    auto *referencesLabel = kit::styledLabel(text::tx("Références disponibles sur demande", "References available on request"),
-                                             &kit::TextStyles::bodyMedium);
-    auto *referencesRow = new QWidget;
-    kit::layout::Row{references, referencesLabel, kit::layout::Stretch{}}.spacing(kit::layout::Gap::item).attachTo(referencesRow);
-    cards.push_back(referencesRow);
-
-    auto *content = new QWidget;
-    auto *column = kit::layout::Column{}.spacing(kit::layout::Gap::field).padding({16, 16, 16, 16}).attachTo(content);
-    for (QWidget *card : cards)
-        column->addWidget(card);
-    column->addStretch();
-    return content;
+    // A new working copy (after a reload): a new form, made once shown.
+    if (!editScroll_ || !copy_->working)
+        return;
+    QWidget *old = editScroll_->takeWidget();
+    editScroll_->setWidget(makeEditForm());
+    if (old)
+        old->deleteLater();
 }
 
 } // namespace tsy::cv

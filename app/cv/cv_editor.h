@@ -1,7 +1,10 @@
 // One CV open for editing: the working copy of its body lives here, not in the fields, so
 // a rebuilt form or an engine restart keeps what was typed. Every change marks it dirty and
 // restarts the autosave; one PUT is in flight at a time, and "Saved" is shown only when
-// nothing changed since that PUT's body was built.
+// nothing changed since that PUT's body was built. A save that failed is sent again when
+// the engine is ready again or the network is back, and "Unsaved changes" stays until one
+// succeeds; screen readers hear each save's outcome. Edits the engine has not taken when the
+// editor goes are left to CvPendingSaves, and quitting asks about them first.
 #pragma once
 
 #include "kit/pageparts/tabbed_page.h"
@@ -27,24 +30,11 @@ namespace tsy::cv {
 
 struct CvDocument;
 struct CvEditorCopy;
+class CvEditForm;
+class CvSaveLine;
 
 enum class CvSaveState { saved, dirty, saving };
 QString cvSaveStateLabel(CvSaveState state);
-
-// The PUTs of one editor, one at a time. The last PUT sent on leaving holds it too, so it
-// waits for the one on its way and an older body never lands after a newer one.
-class CvSaveLine : public QObject {
-    Q_OBJECT
-public:
-    bool busy = false;
-    void finish()
-    {
-        busy = false;
-        Q_EMIT idle();
-    }
-Q_SIGNALS:
-    void idle();
-};
 
 class CvEditor : public QWidget {
     Q_OBJECT
@@ -65,8 +55,10 @@ public:
     QPushButton *pdfButton() const { return pdf_; }
     QPushButton *docxButton() const { return docx_; }
     QString pageTitle() const;
-    // The Edit tab's content as now built; rebuilt by every structural change.
-    QWidget *editContent() const { return content_; }
+    // The Edit tab's content once made; made anew by a reload. Its entries get their
+    // fields as they come into view (CvEditForm).
+    QWidget *editContent() const;
+    CvEditForm *editForm() const;
     // The five tabs (Edit, Preview, Quality & ATS, Version history, Tailor); null until
     // the document is read.
     kit::TabbedPage *tabs() const { return tabs_; }
@@ -89,8 +81,11 @@ protected:
 private:
     void load(const CvDocument &document);
     void setState(CvSaveState state);
+    // Whether the engine has not taken everything typed (a save failed or on its way).
+    bool holdsUnsent() const;
+    void retryFailedSave();
     void rebuildEdit();
-    QWidget *buildEdit();
+    CvEditForm *makeEditForm();
     void refreshTitle();
     QWidget *buildTab(int index);
     QCoro::Task<> waitForSaveLine();
@@ -103,8 +98,11 @@ private:
     int revision_ = 0;
     CvSaveState state_ = CvSaveState::saved;
     quint64 changes_ = 0;    // every change counts; a save is complete when none came since its body
-    std::shared_ptr<CvSaveLine> line_ = std::make_shared<CvSaveLine>();
-    bool held_ = false;      // a restore runs: no save may start
+    std::shared_ptr<CvSaveLine> line_;
+    bool held_ = false;      // a restore runs, or the edits were dropped: no save may start
+    bool saveFailed_ = false; // the last save failed: sent again when the engine is back
+    bool engineUsable_ = false;
+    bool online_ = true;
     int generation_ = 0;     // raised by a reload: an older save's answer changes nothing
     QTimer autosave_;
     QLabel *stateLabel_;
@@ -115,7 +113,7 @@ private:
     QWidget *page_ = nullptr;
     QPointer<QScrollArea> editScroll_;
     QPointer<kit::TabbedPage> tabs_;
-    QPointer<QWidget> content_;
+    QPointer<CvEditForm> form_;
 };
 
 } // namespace tsy::cv

@@ -1,10 +1,14 @@
 // The CV editor against the engine double: the autosave and its one PUT in flight, edits
-// made during a save, failed saves, leaving and quitting with unsaved edits, the body a
-// save sends and the forms a structural change builds again; its Preview, Quality,
-// Version history and Tailor tabs.
+// made during a save, failed saves sent again when the engine or the network is back and
+// their outcome said to readers, leaving and quitting with unsaved edits (the question
+// quitting asks), the body a save sends and the forms a structural change builds again; a
+// CV of 200 entries made as it comes into view, styled once, in reading order; its
+// Preview, Quality, Version history and Tailor tabs.
 #include "cv/cv_api.h"
 #include "cv/cv_documents_screen.h"
+#include "cv/cv_edit_form.h"
 #include "cv/cv_editor.h"
+#include "cv/cv_section_editor.h"
 #include "cv/cv_review_api.h"
 #include "cv/cv_versions_tab.h"
 #include "cv/tailor_cv_tab.h"
@@ -23,7 +27,10 @@
 #include "kit/widgets/chip.h"
 #include "kit/widgets/icon_button.h"
 #include "platform/async/async.h"
+#include "engine_connection/connectivity.h"
+#include "shell/root/quit.h"
 
+#include "a11y_probe.h"
 #include "screen_fixture.h"
 
 #include <QComboBox>
@@ -31,8 +38,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTest>
+
+#include <map>
 
 using namespace tsy;
 using namespace tsy::cv;
@@ -48,6 +59,38 @@ struct CvFixture : ScreenFixture {
 };
 
 const QString kPut = QStringLiteral("/cv/documents/cv-1");
+
+// Twenty titled entries in each of the ten sections: 200, numbered in their titles.
+bj::object bigCv()
+{
+    bj::object data{{"summary", "Ten years of Qt."}};
+    for (const CvSectionSpec &section : cvSections()) {
+        bj::array entries;
+        for (int i = 0; i < 20; ++i) {
+            bj::object entry = newCvEntry(section);
+            entry[section.titleField] = std::string(section.key) + " " + std::to_string(i);
+            entries.push_back(std::move(entry));
+        }
+        data[section.key] = std::move(entries);
+    }
+    return data;
+}
+
+// Counts the style changes of every widget, as Qt makes them (a widget made in its parent
+// gets one; one moved under another parent is styled again).
+struct StyleChanges : QObject {
+    StyleChanges() { QCoreApplication::instance()->installEventFilter(this); }
+    ~StyleChanges() override { QCoreApplication::instance()->removeEventFilter(this); }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::StyleChange || !watched->isWidgetType())
+            return false;
+        if (counts[watched]++ == 0)
+            connect(watched, &QObject::destroyed, this, [this, watched] { counts.erase(watched); });
+        return false;
+    }
+    std::map<QObject *, int> counts;
+};
 
 } // namespace
 
@@ -69,6 +112,39 @@ class TestCvEditor : public QObject {
         auto *text = field<kit::TextField>(name);
         return text ? text->lineEdit() : nullptr;
     }
+    // A quit the user asks for (the window closed), until it ended or stayed.
+    bool quitAsUserAndWait()
+    {
+        auto ended = std::make_shared<bool>(false);
+        async::spawn(QStringLiteral("quit"), [container = f->container.get(), ended]() -> QCoro::Task<> {
+            QCoro::Task<> quitting = shell::quitAfterAsking(*container);
+            co_await std::move(quitting);
+            *ended = true;
+        });
+        return waitUntil([&] { return *ended; });
+    }
+    QScrollArea *editScroll() { return editor()->findChild<QScrollArea *>(QStringLiteral("cvEditScroll")); }
+    // The entry's card, scrolled into view as a user would, once its fields are made.
+    QWidget *entry(const QString &section, int index)
+    {
+        CvEditForm *form = this->editor()->editForm();
+        CvSectionEditor *editor = form->section(section);
+        if (!editor || index >= editor->entryCount())
+            return nullptr;
+        const QPoint centre = editor->mapTo(form, editor->entryRect(index).center());
+        editScroll()->ensureVisible(centre.x(), centre.y());
+        if (!waitUntil([&] { return editor->isBuilt(index); }))
+            return nullptr;
+        return editor->entryCard(index);
+    }
+    // The entry card holding the focus, as "section index", or what has it.
+    QString focusedEntry()
+    {
+        for (QWidget *w = QApplication::focusWidget(); w; w = w->parentWidget())
+            if (w->objectName().startsWith(QLatin1String("cvEntry_")))
+                return w->objectName();
+        return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QStringLiteral("nothing");
+    }
     int puts() { return f->count("PUT", kPut); }
     bj::object lastPut() { return f->bodies("PUT", kPut).back().as_object(); }
 
@@ -87,10 +163,11 @@ class TestCvEditor : public QObject {
         into->setFocus();
         QTest::keyClicks(into, text);
     }
-    void failNextPut()
+    void failNextPut(int count = 1)
     {
         enginedouble::Fault fault;
         fault.code = QStringLiteral("internal_error");
+        fault.count = count;
         f->server->setFault("PUT", QString::fromLatin1(enginedouble::kApiPrefix) + QStringLiteral("/cv/documents/{id}"), fault);
     }
     void delayPuts(std::chrono::milliseconds by)
@@ -279,7 +356,7 @@ private Q_SLOTS:
     void movingAnEntryUpShowsItsValuesInTheirNewPlace()
     {
         openCv(bj::object{{"experience", bj::array{bj::object{{"title", "First"}}, bj::object{{"title", "Second"}}}}});
-        auto *second = editor()->editContent()->findChild<QWidget *>(QStringLiteral("cvEntry_experience_1"));
+        QWidget *second = entry(QStringLiteral("experience"), 1);
         QVERIFY(second);
         second->findChild<kit::IconButton *>(QStringLiteral("cvUp"))->click();
         const auto titleAt = [&](int i) {
@@ -307,7 +384,8 @@ private Q_SLOTS:
     void theChoiceShownForAMissingLevelIsWrittenWhenPicked()
     {
         openCv(bj::object{{"languages", bj::array{bj::object{{"language", "German"}, {"level", ""}}}}});
-        auto *card = editor()->editContent()->findChild<QWidget *>(QStringLiteral("cvEntry_languages_0"));
+        QWidget *card = entry(QStringLiteral("languages"), 0);
+        QVERIFY(card);
         auto *menu = card->findChild<QComboBox *>(QStringLiteral("cvField_level"));
         QCOMPARE(menu->currentData().toString(), QStringLiteral("A1"));
         menu->setCurrentIndex(0);
@@ -342,6 +420,252 @@ private Q_SLOTS:
         // The PUT was answered before the wait ended: the engine could stop now.
         QCOMPARE(f->cvs().documents().front().data.at("identity").at("email").as_string(), "a@b.c");
         QCOMPARE(editor()->saveState(), CvSaveState::saved);
+    }
+
+    // A save that failed goes again once the network is back, and the editor says
+    // "Unsaved changes" until one succeeds.
+    void aFailedSaveGoesAgainWhenTheNetworkIsBack()
+    {
+        openCv();
+        failNextPut();
+        type(line(QStringLiteral("cvIdentity_city")), QStringLiteral("Lyon"));
+        QVERIFY(waitUntil([&] { return puts() == 1 && editor()->saveState() == CvSaveState::dirty; }));
+        QCOMPARE(editor()->saveStateLabel()->text(), QStringLiteral("Unsaved changes"));
+        auto connectivity = f->container->notifier(engine::connectivityProvider);
+        engine::ConnectivityStatus status;
+        status.loaded = true;
+        status.state = engine::NetState::offline;
+        connectivity->replace(status);
+        QTest::qWait(100);
+        QCOMPARE(puts(), 1);
+        QCOMPARE(editor()->saveStateLabel()->text(), QStringLiteral("Unsaved changes"));
+        status.state = engine::NetState::online;
+        connectivity->replace(status);
+        QVERIFY(waitUntil([&] { return puts() == 2 && editor()->saveState() == CvSaveState::saved; }));
+        QCOMPARE(lastPut().at("data").at("identity").at("city").as_string(), "Lyon");
+    }
+
+    // The engine going takes the editor away with its page: what it had not sent is kept and
+    // sent once the engine is back, and the CV opened again shows it.
+    void editsLeftWhenTheEngineWentAreSentWhenItIsBack()
+    {
+        openCv();
+        CvEditor::setAutosaveDelay(60s);
+        type(line(QStringLiteral("cvIdentity_phone")), QStringLiteral("0102"));
+        QPointer<CvEditor> gone = editor();
+        f->engineGone();
+        QVERIFY(waitUntil([&] { return !gone; }));
+        QCOMPARE(puts(), 0);
+        QVERIFY(f->container->read(kit::lastWritesProvider)->anyUnsent());
+        f->engineBackAndSignIn();
+        QVERIFY(waitUntil([&] { return puts() == 1; }));
+        QCOMPARE(lastPut().at("data").at("identity").at("phone").as_string(), "0102");
+        QVERIFY(waitUntil([&] { return !f->container->read(kit::lastWritesProvider)->anyUnsent(); }));
+        QVERIFY(f->show(kit::locations::cvDocuments()));
+        QVERIFY(waitUntil([&] { return screen() && screen()->findChild<QWidget *>(QStringLiteral("CvDocumentCard")); }));
+        screen()->findChild<QWidget *>(QStringLiteral("CvDocumentCard"))->findChildren<kit::IconButton *>().at(0)->click();
+        QVERIFY(waitUntil([&] { return line(QStringLiteral("cvIdentity_phone")) && line(QStringLiteral("cvIdentity_phone"))->text() == QStringLiteral("0102"); }));
+    }
+
+    // A CV opened again while the edits its last editor left have not gone yet: they go
+    // first, and the editor starts from them.
+    void aCvOpenedAgainSendsWhatItsLastEditorLeftFirst()
+    {
+        openCv();
+        CvEditor::setAutosaveDelay(60s);
+        // The page left is not kept: the editor goes with it.
+        f->container->setKeepUnwatchedFor(0ms);
+        type(line(QStringLiteral("cvIdentity_city")), QStringLiteral("Oran"));
+        failNextPut(2);
+        QPointer<CvEditor> gone = editor();
+        kit::goTo(*f->container, kit::locations::help());
+        QVERIFY(waitUntil([&] { return !gone && puts() == 2; }));
+        QVERIFY(waitUntil([&] { return snackbar() && snackbar()->kind() == kit::Snackbar::Kind::Error; }));
+        QVERIFY(f->container->read(kit::lastWritesProvider)->anyUnsent());
+        QVERIFY(f->show(kit::locations::cvDocuments()));
+        QVERIFY(waitUntil([&] { return puts() == 3; }));
+        QCOMPARE(lastPut().at("data").at("identity").at("city").as_string(), "Oran");
+        QVERIFY(waitUntil([&] { return screen() && screen()->findChild<QWidget *>(QStringLiteral("CvDocumentCard")); }));
+        screen()->findChild<QWidget *>(QStringLiteral("CvDocumentCard"))->findChildren<kit::IconButton *>().at(0)->click();
+        QVERIFY(waitUntil([&] { return line(QStringLiteral("cvIdentity_city")) && line(QStringLiteral("cvIdentity_city"))->text() == QStringLiteral("Oran"); }));
+        QCOMPARE(editor()->saveState(), CvSaveState::saved);
+        QVERIFY(!f->container->read(kit::lastWritesProvider)->anyUnsent());
+    }
+
+    // How each save ends is said to readers; typing itself says nothing.
+    void eachSaveOutcomeIsAnnounced()
+    {
+        openCv();
+        testing::A11yEvents said;
+        type(line(QStringLiteral("cvIdentity_city")), QStringLiteral("Lyon"));
+        QCOMPARE(said.announcements(), QStringList{});
+        QVERIFY(waitUntil([&] { return editor()->saveState() == CvSaveState::saved; }));
+        QCOMPARE(said.announcements(), QStringList{QStringLiteral("Saved")});
+        said.clear();
+        failNextPut();
+        type(line(QStringLiteral("cvIdentity_city")), QStringLiteral(" 2"));
+        QVERIFY(waitUntil([&] { return puts() == 2 && editor()->saveState() == CvSaveState::dirty; }));
+        QVERIFY2(said.announcements().contains(QStringLiteral("Unsaved changes")), qPrintable(said.announcements().join(QLatin1Char('|'))));
+    }
+
+    // Quitting with edits the engine has not taken asks first, as an editor does.
+    void quittingWithUnsavedEditsAsksFirst_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("saveFails");
+        QTest::addColumn<bool>("quits");
+        QTest::addColumn<int>("putsAfter");
+        QTest::newRow("cancel") << int(QDialog::Rejected) << false << false << 0;
+        QTest::newRow("quit without saving") << kit::ConfirmDialog::kAlternative << false << true << 0;
+        QTest::newRow("save and quit") << int(QDialog::Accepted) << false << true << 1;
+        QTest::newRow("save and quit, the save fails") << int(QDialog::Accepted) << true << false << 1;
+    }
+    void quittingWithUnsavedEditsAsksFirst()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, saveFails);
+        QFETCH(bool, quits);
+        QFETCH(int, putsAfter);
+        openCv();
+        CvEditor::setAutosaveDelay(60s);
+        type(line(QStringLiteral("cvIdentity_email")), QStringLiteral("a@b.c"));
+        if (saveFails)
+            failNextPut();
+        QStringList buttons;
+        bool startsOnSave = false;
+        f->answerNextDialog([&](QDialog *dialog) {
+            auto *ask = qobject_cast<kit::ConfirmDialog *>(dialog);
+            QVERIFY(ask);
+            buttons = QStringList{ask->alternativeButton()->text(), ask->cancelButton()->text(), ask->confirmButton()->text()};
+            // Return saves: the keyboard never starts on the way that drops the edits.
+            startsOnSave = ask->focusWidget() == ask->confirmButton() && ask->confirmButton()->isDefault();
+            dialog->done(answer);
+        });
+        QVERIFY(quitAsUserAndWait());
+        QCOMPARE(buttons, (QStringList{"Quit without saving", "Cancel", "Save and quit"}));
+        QVERIFY(startsOnSave);
+        QCOMPARE(f->windowManager->destroyed, quits ? 1 : 0);
+        QCOMPARE(puts(), putsAfter);
+        if (putsAfter == 1 && !saveFails)
+            QCOMPARE(f->cvs().documents().front().data.at("identity").at("email").as_string(), "a@b.c");
+        if (!quits) {
+            // Still open with its edits, and asked about again at the next quit.
+            QCOMPARE(editor()->saveStateLabel()->text(), QStringLiteral("Unsaved changes"));
+            QVERIFY(f->container->read(kit::lastWritesProvider)->anyUnsent());
+        }
+    }
+
+    void theQuitQuestionSpeaksFrench()
+    {
+        openCv();
+        CvEditor::setAutosaveDelay(60s);
+        type(line(QStringLiteral("cvIdentity_email")), QStringLiteral("a@b.c"));
+        text::Localization::instance().setLanguage(text::Language::French);
+        QStringList buttons;
+        f->answerNextDialog([&](QDialog *dialog) {
+            auto *ask = static_cast<kit::ConfirmDialog *>(dialog);
+            buttons = QStringList{ask->alternativeButton()->text(), ask->cancelButton()->text(), ask->confirmButton()->text()};
+            dialog->reject();
+        });
+        QVERIFY(quitAsUserAndWait());
+        QCOMPARE(buttons, (QStringList{"Quitter sans enregistrer", "Annuler", "Enregistrer et quitter"}));
+        QCOMPARE(editor()->saveStateLabel()->text(), QStringLiteral("Modifications non enregistrées"));
+    }
+
+    void quittingWithEverythingSavedAsksNothing()
+    {
+        openCv();
+        type(line(QStringLiteral("cvIdentity_city")), QStringLiteral("Lyon"));
+        QVERIFY(waitUntil([&] { return editor()->saveState() == CvSaveState::saved; }));
+        QVERIFY(quitAsUserAndWait());
+        QVERIFY(f->dialogs.answered().isEmpty());
+        QCOMPARE(f->windowManager->destroyed, 1);
+    }
+
+    // 200 entries: the first frame has the fields of what is in view, the rest come as they
+    // come near it; every widget made in its final parent, styled once.
+    void aLongCvIsMadeAsItComesIntoView()
+    {
+        StyleChanges styled;
+        openCv(bigCv());
+        CvEditForm *form = editor()->editForm();
+        QCOMPARE(form->entryCount(), 200);
+        QVERIFY2(form->builtEntryCount() < 40, qPrintable(QString::number(form->builtEntryCount())));
+        // An entry out of view holds its room, and has no widget until it comes near.
+        const QString lastSection = QLatin1String(cvSections().back().key);
+        CvSectionEditor *section = form->section(lastSection);
+        QCOMPARE(section->entryCount(), 20);
+        QVERIFY(!section->entryCard(19));
+        QVERIFY(section->entryRect(19).height() > 0);
+        QVERIFY(section->entryRect(19).top() > section->entryRect(18).bottom());
+        editScroll()->verticalScrollBar()->setValue(editScroll()->verticalScrollBar()->maximum());
+        QVERIFY(waitUntil([&] { return section->isBuilt(19); }));
+        QVERIFY(form->builtEntryCount() < 200);
+        auto *last = section->entryCard(19);
+        const auto *titleField =
+            last->findChild<kit::TextField *>(QStringLiteral("cvField_") + QLatin1String(cvSections().back().titleField));
+        QCOMPARE(titleField->lineEdit()->text(), lastSection + QStringLiteral(" 19"));
+        // (The scroll bars and their boxes a text area makes for itself are Qt's own affair.)
+        QStringList twice;
+        for (const auto &[object, count] : styled.counts) {
+            auto *widget = static_cast<QWidget *>(object);
+            if (count > 1 && widget != form && form->isAncestorOf(widget) && !widget->objectName().startsWith(QLatin1String("qt_"))
+                && !qobject_cast<QScrollBar *>(widget))
+                twice << widget->objectName() + QStringLiteral("/") + QString::fromLatin1(widget->metaObject()->className());
+        }
+        QVERIFY2(twice.isEmpty(), qPrintable(twice.mid(0, 12).join(QStringLiteral(", "))));
+    }
+
+    // Tab and Shift+Tab go through the entries in reading order, those whose fields are not
+    // made yet included: reached, an entry gets its fields and the focus goes into them.
+    void tabGoesThroughEveryEntryInReadingOrder()
+    {
+        openCv(bigCv());
+        f->window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f->window));
+        CvSectionEditor *skills = editor()->editForm()->section(QStringLiteral("skills"));
+        QVERIFY(!skills->isBuilt(5));
+        skills->addButton()->setFocus(Qt::TabFocusReason);
+        QStringList reached;
+        for (int i = 0; i < 8 * 4; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            if (!reached.contains(focusedEntry()))
+                reached << focusedEntry();
+        }
+        QCOMPARE(reached.mid(0, 6), (QStringList{"cvEntry_skills_0", "cvEntry_skills_1", "cvEntry_skills_2", "cvEntry_skills_3",
+                                                 "cvEntry_skills_4", "cvEntry_skills_5"}));
+        QVERIFY(skills->isBuilt(5));
+        // Back from the next section's Add into the last skill, at its last field.
+        CvSectionEditor *projects = editor()->editForm()->section(QStringLiteral("projects"));
+        projects->addButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(focusedEntry(), QStringLiteral("cvEntry_skills_19"));
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("cvField_level"));
+    }
+
+    // Typing while the entries further down are still being made: nothing is lost or out of
+    // order, and the save sends every entry, made or not.
+    void aSaveSendsEveryEntryWhileTheRestIsStillBeingMade()
+    {
+        openCv(bigCv());
+        CvEditor::setAutosaveDelay(60s);
+        type(line(QStringLiteral("cvTitle")), QStringLiteral(" A"));
+        editScroll()->verticalScrollBar()->setValue(editScroll()->verticalScrollBar()->maximum() / 2);
+        QTest::keyClicks(line(QStringLiteral("cvTitle")), QStringLiteral("BC"));
+        editScroll()->verticalScrollBar()->setValue(editScroll()->verticalScrollBar()->maximum());
+        QTest::keyClicks(line(QStringLiteral("cvTitle")), QStringLiteral("D"));
+        QVERIFY(editor()->editForm()->builtEntryCount() < 200);
+        editor()->saveButton()->click();
+        QVERIFY(waitUntil([&] { return editor()->saveState() == CvSaveState::saved; }));
+        QCOMPARE(lastPut().at("title").as_string(), "Dev CV ABCD");
+        const bj::object data = lastPut().at("data").as_object();
+        for (const CvSectionSpec &section : cvSections()) {
+            const bj::array &entries = data.at(section.key).as_array();
+            QCOMPARE(int(entries.size()), 20);
+            for (int i = 0; i < 20; ++i)
+                QCOMPARE(entries.at(std::size_t(i)).at(section.titleField).as_string(),
+                         bj::string(std::string(section.key) + " " + std::to_string(i)));
+        }
     }
 
     void theTabsShowTheLastSavedState()

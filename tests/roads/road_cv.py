@@ -1,10 +1,13 @@
 """Road: a CV from the profile, edited, read, compared, restored, tailored and exported.
 
 "My CV": a new CV from the profile opens in the editor; its title typed, the autosave sends it and
-says "Saved"; the Preview shows it; the Version history compares the first version with the current
+says "Saved", which a reader is told; the Preview shows it; the Version history compares the first version with the current
 one and restores it; the Tailor tab makes a new CV for a saved opportunity and "Open" shows it; Back
 lists the two CVs; the first exported as PDF through the platform's own save dialog, the bytes on
-disk; the list in French.
+disk; the list in French. Last, the engine refusing the CV's saves: "Modifications non enregistrées"
+is announced, closing the window asks first (Escape keeps it open with the edit), and once the
+engine takes saves again "Enregistrer et quitter" sends the edit and the program ends.
+Drives the double's /__control/fault through its --control-token.
 """
 import os
 import re
@@ -13,7 +16,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from roadlib import RoadFailure, choose_in_combo, file_written, main, save_through_dialog, wait_for  # noqa: E402
+from roadlib import RoadFailure, choose_in_combo, file_written, main, save_through_dialog, wait_for, with_control  # noqa: E402
 from roadsteps import choose_french, choose_segment, fr, no_english, signed_in  # noqa: E402
 
 API = "/api/v1"
@@ -46,9 +49,12 @@ def edit_and_saved(r):
     mark = r.request_mark()
     r.type_into("text", "CV title", TITLE)
     r.see("heading", TITLE)
-    r.see("label", "Unsaved changes", 5)
+    # The save state is a status line: a reader is told how the save ended.
+    r.see("notification", "Unsaved changes", 5)
+    heard = r.bus.mark()
     put = r.received("PUT", re.compile("^" + API + "/cv/documents/[^/]+$"), since=mark, seconds=10)
-    r.see("label", "Saved", 10)
+    r.see("notification", "Saved", 10)
+    r.announced(re.compile("^Saved$"), heard)
     r.cv_path = put["path"]
 
 
@@ -129,11 +135,44 @@ def in_french(r):
     no_english(r, "the CV list")
 
 
+def quit_asks_first(r):
+    control = with_control(r)
+    put = {"method": "PUT", "path": API + "/cv/documents/{id}"}
+    first = r.bus.find_all("push button", fr("Edit", "cv_document_card"))[0]
+    r.keys.click(*r.bus.centre(first))
+    r.see("text", fr("CV title", "cv_edit_form"))
+    control.post("fault", dict(put, status=500, code="internal_error", count=100))
+    mark, heard = r.request_mark(), r.bus.mark()
+    r.type_into("text", fr("CV title", "cv_edit_form"), TITLE + " 2")
+    r.received("PUT", re.compile("^" + API + "/cv/documents/[^/]+$"), since=mark, seconds=10)
+    unsaved = fr("Unsaved changes", "cv_editor")
+    r.announced(re.compile("^" + unsaved + "$"), heard)
+    r.see("notification", unsaved)
+    # Closed by the window manager: the question first, the default "Save and quit".
+    r.keys.key("alt+F4")
+    r.see("push button", fr("Quit without saving", "quit"))
+    r.focus_is("push button", fr("Save and quit", "quit"))
+    r.keys.key("Escape")
+    r.bus.wait_gone("push button", fr("Save and quit", "quit"))
+    if r.app.popen.poll() is not None:
+        raise RoadFailure("the program ended though the question was cancelled")
+    r.see("notification", unsaved)
+    control.post("fault", dict(put, count=0))
+    mark = r.request_mark()
+    r.keys.key("alt+F4")
+    r.focus_is("push button", fr("Save and quit", "quit"))
+    r.keys.key("Return")
+    r.received("PUT", re.compile("^" + API + "/cv/documents/[^/]+$"), since=mark, seconds=10)
+    code = r.wait_program_gone(20)
+    if code != 0:
+        raise RoadFailure("the program ended with %s after 'Save and quit'" % code)
+
+
 STEPS = [
     ("signed in on a fresh profile", signed_in),
     ("Ctrl+3: My CV & Documents, read from the double", to_cvs),
     ("'New CV', from my profile, Continue: the double makes it and the editor opens on its title", new_from_profile),
-    ("the title typed: 'Unsaved changes', one PUT after the pause, 'Saved'", edit_and_saved),
+    ("the title typed: 'Unsaved changes', one PUT after the pause, 'Saved' announced", edit_and_saved),
     ("the Preview tab shows the saved CV as text", preview),
     ("Version history: the first version compared with the current one; Close", compare),
     ("'Restore' on the first version: restored, the document read again, 'Version restored'", restore),
@@ -141,7 +180,9 @@ STEPS = [
     ("Back: the two CVs listed", back_to_two),
     ("'Export as PDF' on the first: the platform's save dialog, a whole PDF on disk", export_pdf),
     ("in French, the CV list shows no English of the program", in_french),
+    ("the saves refused: 'Unsaved changes' said; Alt+F4 asks first, Escape stays; saves taken again, "
+     "'Save and quit' sends the edit and the program ends with 0", quit_asks_first),
 ]
 
 if __name__ == "__main__":
-    main("cv", STEPS)
+    main("cv", STEPS, control=True)

@@ -6,21 +6,33 @@
 
 namespace tsy::kit {
 
-void LastWrites::add(QObject *owner, Write write)
+void LastWrites::add(QObject *owner, Write write, std::function<bool()> unsent, std::function<void()> drop)
 {
-    std::erase_if(writes_, [](const auto &entry) { return !entry.first; });
-    writes_.emplace_back(owner, std::move(write));
+    std::erase_if(writes_, [](const Entry &entry) { return !entry.owner; });
+    writes_.push_back({owner, std::move(write), std::move(unsent), std::move(drop)});
+}
+
+bool LastWrites::anyUnsent() const
+{
+    return std::any_of(writes_.begin(), writes_.end(),
+                       [](const Entry &entry) { return entry.owner && entry.unsent && entry.unsent(); });
+}
+
+void LastWrites::dropAll()
+{
+    for (const Entry &entry : writes_)
+        if (entry.owner && entry.drop)
+            entry.drop();
 }
 
 QCoro::Task<> LastWrites::finishAll(std::chrono::milliseconds limit)
 {
     QPointer<LastWrites> self(this);
     auto left = std::make_shared<int>(0);
-    for (const auto &entry : writes_) {
-        if (!entry.first)
+    for (const Entry &entry : writes_) {
+        if (!entry.owner)
             continue;
-        // A named copy, not the structured binding: clang 14 cannot capture one.
-        const auto write = entry.second;
+        const auto write = entry.write;
         ++*left;
         async::spawn(QStringLiteral("finish a write before quitting"), [self, left, write]() -> QCoro::Task<> {
             std::exception_ptr failure;

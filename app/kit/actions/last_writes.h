@@ -21,17 +21,29 @@ class LastWrites : public QObject {
     Q_OBJECT
 public:
     using Write = std::function<QCoro::Task<>()>;
-    // Registered while `owner` lives.
-    void add(QObject *owner, Write write);
+    // Registered while `owner` lives. `unsent` says whether the owner holds edits the engine
+    // has not taken yet (a save failed or on its way included); `drop` forgets them, so that
+    // nothing sends them any more.
+    void add(QObject *owner, Write write, std::function<bool()> unsent = {}, std::function<void()> drop = {});
     // Starts every registered write at once and resumes when all have ended or `limit` has
     // passed; what they throw is logged.
     QCoro::Task<> finishAll(std::chrono::milliseconds limit);
+    // Whether some owner still holds edits the engine has not taken.
+    bool anyUnsent() const;
+    // The user chose to leave without them: every owner forgets its edits.
+    void dropAll();
 
 Q_SIGNALS:
     void oneEnded();
 
 private:
-    std::vector<std::pair<QPointer<QObject>, Write>> writes_;
+    struct Entry {
+        QPointer<QObject> owner;
+        Write write;
+        std::function<bool()> unsent;
+        std::function<void()> drop;
+    };
+    std::vector<Entry> writes_;
 };
 
 // Kept for the whole run.

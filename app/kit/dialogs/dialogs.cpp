@@ -56,6 +56,12 @@ ConfirmDialog::ConfirmDialog(const QString &title, const QString &message, const
     }
     column->addWidget(content);
     auto *buttons = new QHBoxLayout;
+    if (options.alternative) {
+        // Outlined: the button without a variant.
+        alternative_ = new QPushButton(*options.alternative, this);
+        buttons->addWidget(alternative_);
+        connect(alternative_, &QPushButton::clicked, this, [this] { done(kAlternative); });
+    }
     buttons->addStretch(1);
     cancel_ = new QPushButton(this);
     cancel_->setProperty(kVariant, "text");
@@ -77,6 +83,10 @@ ConfirmDialog::ConfirmDialog(const QString &title, const QString &message, const
     column->addLayout(buttons);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(confirm_, &QPushButton::clicked, this, &QDialog::accept);
+    // The alternative comes first in the Tab order but is never where the keyboard starts:
+    // Return keeps meaning the default.
+    if (alternative_)
+        confirm_->setFocus(Qt::OtherFocusReason);
     if (word_) {
         const QString required = *options.requiredWord;
         auto update = [this, required] { confirm_->setEnabled(word_->text().trimmed() == required); };
@@ -94,6 +104,19 @@ QCoro::Task<bool> confirmAction(QWidget *parent, QString title, QString message,
     if (dialog)
         dialog->deleteLater();
     co_return result == QDialog::Accepted;
+}
+
+QCoro::Task<Choice> chooseAction(QWidget *parent, QString title, QString message, QString confirmLabel,
+                                 QString alternativeLabel, ConfirmOptions options)
+{
+    options.alternative = std::move(alternativeLabel);
+    QPointer<ConfirmDialog> dialog = new ConfirmDialog(title, message, confirmLabel, std::move(options), parent);
+    const int result = co_await async::openAndWait(dialog.data());
+    if (dialog)
+        dialog->deleteLater();
+    co_return result == QDialog::Accepted          ? Choice::confirmed
+              : result == ConfirmDialog::kAlternative ? Choice::alternative
+                                                      : Choice::cancelled;
 }
 
 // ---------------------------------------------------------------------------

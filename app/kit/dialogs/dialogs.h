@@ -28,6 +28,7 @@ struct ConfirmOptions {
     // such as sending mail in the user's name).
     bool cancelByDefault = false;
     std::optional<QString> requiredWord = {};   // a word the user types to enable the button
+    std::optional<QString> alternative = {};    // a third way out, before Cancel (outlined)
 };
 
 // The dialog of confirmAction, exposed for tests.
@@ -36,19 +37,30 @@ class ConfirmDialog : public Dialog {
 public:
     ConfirmDialog(const QString &title, const QString &message, const QString &confirmLabel, ConfirmOptions options,
                   QWidget *parent);
+    // The result the alternative closes the dialog with.
+    static constexpr int kAlternative = 2;
     QPushButton *confirmButton() const { return confirm_; }
     QPushButton *cancelButton() const { return cancel_; }
+    QPushButton *alternativeButton() const { return alternative_; } // null without an alternative
     QLineEdit *wordField() const { return word_; } // null without a required word
 
 private:
     QPushButton *confirm_;
     QPushButton *cancel_;
+    QPushButton *alternative_ = nullptr;
     QLineEdit *word_ = nullptr;
 };
 
 // True only when the user pressed the confirm button; Cancel, Escape or closing give false.
 QCoro::Task<bool> confirmAction(QWidget *parent, QString title, QString message, QString confirmLabel,
                                 ConfirmOptions options = {});
+
+// A question with two ways on and Cancel, as an editor asks before it closes with unsaved
+// edits ("Save and quit", "Quit without saving", "Cancel"): the confirm button is the
+// default; Cancel, Escape or closing cancel.
+enum class Choice { confirmed, alternative, cancelled };
+QCoro::Task<Choice> chooseAction(QWidget *parent, QString title, QString message, QString confirmLabel,
+                                 QString alternativeLabel, ConfirmOptions options = {});
 
 // A floating snackbar, 480 wide, at the bottom of the window; one per window.
 class Snackbar : public QFrame {

@@ -90,8 +90,11 @@ FieldFrame::FieldFrame(std::function<QString()> label, QWidget *input, QWidget *
     layout->addWidget(label_);
     layout->addWidget(input);
     layout->addWidget(error_);
+    // The error's colour is a sheet of the label's own, which costs a style of its own: it
+    // is given with the first error, not to every field of a long form.
     kit::onThemeChanged(this, [this] {
-        error_->setStyleSheet(QStringLiteral("color: %1;").arg(kit::currentTheme().scheme.error.name()));
+        if (!error_->styleSheet().isEmpty())
+            colourError();
     });
     text::onLanguageChanged(this, [this] {
         label_->setText(labelText_());
@@ -125,14 +128,24 @@ bool FieldFrame::validate()
 
 void FieldFrame::clearError() { showError({}); }
 
+void FieldFrame::colourError()
+{
+    error_->setStyleSheet(QStringLiteral("color: %1;").arg(kit::currentTheme().scheme.error.name()));
+}
+
 void FieldFrame::showError(const QString &error)
 {
+    if (!error.isEmpty() && error_->styleSheet().isEmpty())
+        colourError();
     text::setPlainText(error_, error);
     // isHidden, not isVisible: the state holds while the form itself is not shown.
     error_->setVisible(!error.isEmpty());
-    input_->setProperty("tsyError", !error.isEmpty());
-    input_->style()->unpolish(input_);
-    input_->style()->polish(input_);
+    // Styled again only when the look changes: a field that stays valid is styled once.
+    if (input_->property("tsyError").toBool() != !error.isEmpty()) {
+        input_->setProperty("tsyError", !error.isEmpty());
+        input_->style()->unpolish(input_);
+        input_->style()->polish(input_);
+    }
     // An input that hands its focus on (a date's edit button) lets what takes it carry the error.
     QWidget *carrier = input_->focusProxy() ? input_->focusProxy() : input_;
     a11y::setFieldError(carrier, error, hint_ ? hint_() : QString());

@@ -76,6 +76,7 @@ protected:
 
 private:
     void showError(const QString &error);
+    void colourError();
     std::function<QString()> labelText_;
     std::function<QString()> hint_;
     QWidget *input_;

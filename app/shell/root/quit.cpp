@@ -6,6 +6,14 @@
 #include "engine_connection/data_folders.h"
 #include "engine_connection/engine_supervisor.h"
 #include "kit/actions/last_writes.h"
+#include "kit/dialogs/dialogs.h"
+#include "kit/format/labelled.h"
+#include "kit/navigation/navigation.h"
+#include "platform/router/router.h"
+#include "platform/text/text.h"
+
+#include <QPointer>
+#include <QWidget>
 
 #include <QTimer>
 
@@ -67,6 +75,42 @@ QCoro::Task<> quitApplication(cells::Container &container)
         plugins.windowManager->setPreventClose(false);
         plugins.windowManager->destroy();
     }
+}
+
+QCoro::Task<> quitAfterAsking(cells::Container &container)
+{
+    auto state = container.read(quitStateProvider);
+    if (state->quitting || state->asking)
+        co_return;
+    const std::shared_ptr<kit::LastWrites> writes = container.read(kit::lastWritesProvider);
+    if (writes->anyUnsent()) {
+        router::Router *router = container.exists(kit::routerProvider) ? kit::routerOf(container) : nullptr;
+        QPointer<QWidget> host = router && router->view() ? router->view()->window() : nullptr;
+        state->asking = true;
+        const text::AppLocalizations l = text::current();
+        QCoro::Task<kit::Choice> asking = kit::chooseAction(
+            host, kit::withMark(l, l.pick("Quitter Tessaryn", "Quit Tessaryn"), QLatin1Char('?')),
+            l.pick("Des modifications ne sont pas encore enregistrées. Enregistrées, elles seront là au prochain démarrage.",
+                   "Some changes are not saved yet. Saved, they will be there at the next start."),
+            l.pick("Enregistrer et quitter", "Save and quit"), l.pick("Quitter sans enregistrer", "Quit without saving"));
+        const kit::Choice choice = co_await std::move(asking);
+        state->asking = false;
+        if (choice == kit::Choice::cancelled)
+            co_return;
+        if (choice == kit::Choice::confirmed) {
+            co_await writes->finishAll(state->lastWritesTimeout);
+            // A save that failed keeps the window: its screen says why, and the question
+            // comes again at the next close.
+            if (writes->anyUnsent()) {
+                quitLog.warning(QStringLiteral("quit cancelled: edits could not be saved"));
+                co_return;
+            }
+        } else {
+            quitLog.info(QStringLiteral("quitting without the unsaved edits"));
+            writes->dropAll();
+        }
+    }
+    co_await quitApplication(container);
 }
 
 } // namespace tsy::shell

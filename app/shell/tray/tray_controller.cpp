@@ -238,7 +238,8 @@ QCoro::Task<> TrayController::handleWindowClose()
 QCoro::Task<> TrayController::quitApplication()
 {
     cells::Container *container = &container_;
-    auto quit = shell::quitApplication(*container);
+    // Asked for by the user: edits not saved yet are asked about first.
+    auto quit = shell::quitAfterAsking(*container);
     co_await quit;
 }
 
