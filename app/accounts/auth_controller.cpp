@@ -5,6 +5,7 @@
 #include "platform/async/async.h"
 #include "platform/logging/logging.h"
 #include "kit/actions/interrupted_actions.h"
+#include "kit/actions/last_writes.h"
 #include "kit/forms/unsent_texts.h"
 #include "kit/settings/settings.h"
 
@@ -276,6 +277,7 @@ void AuthController::profileOpened(const SignedInState &state)
     continuity_->opened();
     // Texts typed and not sent belong to the account that typed them.
     ref_.read(kit::unsentTextsProvider)->setOwner(state.account.id);
+    ref_.read(kit::lastWritesProvider)->setProfileOwner(state.account.id);
     ref_.read(kit::interruptedActionsProvider)->setProfileOpen(true);
 }
 

@@ -108,8 +108,11 @@ const cells::Provider<std::shared_ptr<CvPendingSaves>> cvPendingSavesProvider{
             if (back)
                 resend();
         });
+        // A profile opened again: what the engine refused while none was open goes now.
+        const std::shared_ptr<kit::LastWrites> writes = ref.read(kit::lastWritesProvider);
+        QObject::connect(writes.get(), &kit::LastWrites::profileOpened, saves.get(), resend);
         // Quitting asks first while a body is left, and sends them when told to.
-        ref.read(kit::lastWritesProvider)
+        writes
             ->add(
                 saves.get(),
                 [weak]() -> QCoro::Task<> {

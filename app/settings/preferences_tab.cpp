@@ -47,10 +47,13 @@ void setCheckedQuietly(kit::ToggleSwitch *control, bool on)
 }
 
 // Keeps the latest value a cell settled on; a failed read leaves it as it was and notes
-// the failure. False while the cell reads: the controls then stay as they are (the user's
-// change included, an error panel after Retry too) until the engine's answer comes.
+// the failure, so that a change's read back failing does not take the controls away. False
+// while the cell reads: the controls then stay as they are (the user's change included, an
+// error panel after Retry too) until the engine's answer comes. A read asked because the tab
+// is shown again after a while away (`reread`) is the engine's word on what the tab shows:
+// when it fails, the values kept from before are not shown as if they were current.
 template <class T>
-bool keepLatest(std::optional<T> &slot, std::exception_ptr &failure, const cells::AsyncValue<T> &value)
+bool keepLatest(std::optional<T> &slot, std::exception_ptr &failure, const cells::AsyncValue<T> &value, bool &reread)
 {
     if (value.isLoading())
         return false;
@@ -59,7 +62,10 @@ bool keepLatest(std::optional<T> &slot, std::exception_ptr &failure, const cells
         failure = nullptr;
     } else if (value.hasError()) {
         failure = value.error();
+        if (reread)
+            slot.reset();
     }
+    reread = false;
     return true;
 }
 
@@ -238,24 +244,25 @@ PreferencesTab::PreferencesTab(cells::Container &container, QWidget *parent) : Q
 
     cells::watch(this, container_, kit::settingsProvider, [this](const kit::AppSettings &) { showCurrent(); });
     cells::watch(this, container_, notificationPreferencesProvider, [this](const auto &v) {
-        if (keepLatest(notifications_, notificationsError_, v))
+        if (keepLatest(notifications_, notificationsError_, v, rereads_[0]))
             showCurrent();
     });
     cells::watch(this, container_, trackingSettingsProvider, [this](const auto &v) {
-        if (keepLatest(tracking_, trackingError_, v))
+        if (keepLatest(tracking_, trackingError_, v, rereads_[1]))
             showCurrent();
     });
     cells::watch(this, container_, matchingWeightsProvider, [this](const auto &v) {
-        if (keepLatest(weights_, weightsError_, v))
+        if (keepLatest(weights_, weightsError_, v, rereads_[2]))
             showCurrent();
     });
     cells::watch(this, container_, networkSettingsProvider, [this](const auto &v) {
-        if (keepLatest(network_, networkError_, v))
+        if (keepLatest(network_, networkError_, v, rereads_[3]))
             showCurrent();
     });
     cells::watch(this, container_, startupEntryProvider, [this](const auto &v) {
         std::exception_ptr ignored; // a failed look at the start-up entry leaves the switch off
-        if (keepLatest(startupEntry_, ignored, v))
+        bool never = false;
+        if (keepLatest(startupEntry_, ignored, v, never))
             showCurrent();
     });
 }
@@ -264,6 +271,7 @@ void PreferencesTab::refreshInPlace()
 {
     const cells::ProviderBase *read[] = {&notificationPreferencesProvider, &trackingSettingsProvider, &matchingWeightsProvider,
                                          &networkSettingsProvider};
+    rereads_.fill(true);
     for (const cells::ProviderBase *provider : read)
         container_.invalidate(*provider);
 }

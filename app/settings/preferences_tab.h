@@ -15,6 +15,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <array>
 #include <exception>
 #include <functional>
 #include <optional>
@@ -106,6 +107,8 @@ private:
     std::optional<bool> startupEntry_;
     // The latest failure of each engine read; shown only while its value is absent.
     std::exception_ptr notificationsError_, trackingError_, weightsError_, networkError_;
+    // The four reads above asked again as the tab is shown after a while away, in that order.
+    std::array<bool, 4> rereads_{};
 
     kit::ToggleSwitch *closeToTray_;
     QBoxLayout *kindRows_;

@@ -10,6 +10,7 @@
 
 #include "accounts/change_password_dialog.h"
 #include "kit/dialogs/dialogs.h"
+#include "kit/pageparts/states.h"
 #include "kit/dialogs/text_entry_dialog.h"
 #include "kit/errors/error_message.h"
 #include "kit/forms/form_field.h"
@@ -182,6 +183,27 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] {
             return f->count("GET", "/notifications/preferences") == 3 && f->count("GET", "/settings/network") == 3;
         }));
+    }
+
+    // A tab shown again whose read fails says so with Retry: the values kept from the last
+    // showing are not passed off as the engine's current ones.
+    void aTabShownAgainWhoseReadFailsShowsTheError()
+    {
+        open(kit::locations::settings(1));
+        auto *tab = f->page<PreferencesTab>();
+        QVERIFY(tab);
+        QVERIFY(waitUntil([&] { return !tab->shownKinds().isEmpty(); }));
+        QTest::mouseClick(screen()->tabBar(), Qt::LeftButton, {}, screen()->tabBar()->tabRect(0).center());
+        enginedouble::Fault fault;
+        fault.status = 500;
+        fault.code = QStringLiteral("internal_error");
+        f->server->setFault("GET", QLatin1String(enginedouble::kApiPrefix) + QStringLiteral("/notifications/preferences"), fault);
+        screen()->selectTab(1);
+        QCOMPARE(f->page<PreferencesTab>(), tab);
+        QVERIFY(waitUntil([&] { return tab->notificationsFailure() && tab->notificationsFailure()->isVisible(); }));
+        QVERIFY(tab->notificationsFailure()->retryButton()->isVisible());
+        QTest::mouseClick(tab->notificationsFailure()->retryButton(), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return !tab->notificationsFailure() && !tab->shownKinds().isEmpty(); }));
     }
 
     // By keyboard: the arrow keys move along the tab row, Space chooses a segment.

@@ -25,6 +25,14 @@ void LastWrites::dropAll()
             entry.drop();
 }
 
+void LastWrites::setProfileOwner(const QString &accountId)
+{
+    if (owner_ && *owner_ != accountId)
+        dropAll();
+    owner_ = accountId;
+    Q_EMIT profileOpened();
+}
+
 QCoro::Task<> LastWrites::finishAll(std::chrono::milliseconds limit)
 {
     QPointer<LastWrites> self(this);

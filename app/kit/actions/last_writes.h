@@ -13,6 +13,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace tsy::kit {
@@ -32,9 +33,14 @@ public:
     bool anyUnsent() const;
     // The user chose to leave without them: every owner forgets its edits.
     void dropAll();
+    // A profile was opened (the kit cannot see the sign-in state). Edits kept for another
+    // account are dropped, as their ids may name this one's items; then `profileOpened` tells
+    // the owners that what the engine refused while no profile was open can go again.
+    void setProfileOwner(const QString &accountId);
 
 Q_SIGNALS:
     void oneEnded();
+    void profileOpened();
 
 private:
     struct Entry {
@@ -44,6 +50,7 @@ private:
         std::function<void()> drop;
     };
     std::vector<Entry> writes_;
+    std::optional<QString> owner_;
 };
 
 // Kept for the whole run.
