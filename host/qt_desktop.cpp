@@ -1,6 +1,6 @@
 #include "qt_desktop.h"
 
-#include "kit/actions/action_text.h"
+#include "kit/format/action_text.h"
 #include "platform/text/text.h"
 
 #include <QDBusConnection>

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Every glyph of the icon font is named once, in app/kit/pageparts/icons.h, and the rest of
+# Every glyph of the icon font is named once, in app/kit/theme/icons.h, and the rest of
 # the app uses those names. Lists each glyph value written anywhere else in app/ (a code
 # point of the font's private-use area, U+E000 to U+F8FF, as 0xe… or \ue…) and each value
 # icons.h declares twice, and fails when there is one. Usage: check-glyphs.sh [repository root]
 set -euo pipefail
 root="${1:-$(cd "$(dirname "$0")/.." && pwd)}"
 app="$root/app"
-icons="kit/pageparts/icons.h"
+icons="kit/theme/icons.h"
 status=0
 
 # A code point outside icons.h: a hex literal of exactly four digits, or a \u escape.

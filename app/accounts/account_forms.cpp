@@ -1,6 +1,6 @@
 #include "accounts/account_forms.h"
 
-#include "kit/forms/form_parts.h"
+#include "kit/widgets/buttons.h"
 #include "kit/layout/layout.h"
 #include "kit/pageparts/frames.h"
 #include "platform/text/text.h"

@@ -1,7 +1,7 @@
 #include "accounts/engine_restart_notice.h"
 
 #include "accounts/auth_controller.h"
-#include "kit/pageparts/icons.h"
+#include "kit/theme/icons.h"
 #include "platform/text/text.h"
 
 #include <QLabel>

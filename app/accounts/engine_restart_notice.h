@@ -2,7 +2,7 @@
 // the engine forgot the session, so the user must unlock again, and is told so.
 #pragma once
 
-#include "kit/pageparts/display.h"
+#include "kit/widgets/display.h"
 #include "platform/cells/cells.h"
 
 namespace tsy::accounts {

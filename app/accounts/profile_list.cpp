@@ -1,6 +1,6 @@
 #include "accounts/profile_list.h"
 
-#include "kit/pageparts/icons.h"
+#include "kit/theme/icons.h"
 #include "kit/theme/spacing.h"
 #include "kit/theme/theme.h"
 #include "platform/text/text.h"

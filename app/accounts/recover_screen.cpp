@@ -5,12 +5,13 @@
 #include "accounts/strength_meter.h"
 #include "kit/actions/screen_action.h"
 #include "kit/forms/form_field.h"
-#include "kit/forms/form_parts.h"
+#include "kit/widgets/buttons.h"
+#include "kit/pageparts/error_slot.h"
 #include "kit/forms/unsent_texts.h"
 #include "kit/navigation/locations.h"
 #include "kit/navigation/navigation.h"
 #include "kit/pageparts/frames.h"
-#include "kit/pageparts/icons.h"
+#include "kit/theme/icons.h"
 #include "platform/text/text.h"
 
 #include <QPushButton>

@@ -3,10 +3,10 @@
 #include "engine_connection/engine_client.h"
 #include "kit/format/isolate.h"
 #include "kit/format/labelled.h"
-#include "kit/forms/form_parts.h"
+#include "kit/widgets/buttons.h"
 #include "kit/layout/layout.h"
-#include "kit/pageparts/icons.h"
-#include "kit/pageparts/styled.h"
+#include "kit/theme/icons.h"
+#include "kit/theme/styled.h"
 #include "kit/theme/spacing.h"
 #include "platform/async/async.h"
 

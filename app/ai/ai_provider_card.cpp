@@ -2,7 +2,7 @@
 
 #include "kit/widgets/card.h"
 #include "kit/format/labelled.h"
-#include "kit/pageparts/icons.h"
+#include "kit/theme/icons.h"
 #include "kit/theme/theme.h"
 #include "kit/widgets/icon_button.h"
 #include "kit/widgets/toggle_switch.h"

@@ -2,11 +2,12 @@
 
 #include "ai/ai_settings_action.h"
 #include "kit/forms/form_field.h"
-#include "kit/forms/form_parts.h"
+#include "kit/widgets/buttons.h"
+#include "kit/pageparts/error_slot.h"
 #include "kit/forms/unsent_texts.h"
 #include "kit/layout/layout.h"
 #include "kit/pageparts/frames.h"
-#include "kit/pageparts/styled.h"
+#include "kit/theme/styled.h"
 #include "platform/text/text.h"
 
 #include <QComboBox>

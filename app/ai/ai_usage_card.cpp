@@ -2,7 +2,7 @@
 
 #include "kit/dialogs/dialogs.h"
 #include "kit/layout/layout.h"
-#include "kit/pageparts/icons.h"
+#include "kit/theme/icons.h"
 #include "kit/pageparts/states.h"
 #include "kit/widgets/icon_button.h"
 #include "kit/widgets/unreadable_row.h"

@@ -1,7 +1,7 @@
 #include "ai/builtin_ai_quota_card.h"
 
 #include "kit/layout/layout.h"
-#include "kit/pageparts/styled.h"
+#include "kit/theme/styled.h"
 #include "platform/text/text.h"
 
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "ai/local_ai_benefits_card.h"
 
-#include "kit/pageparts/styled.h"
+#include "kit/theme/styled.h"
 #include "platform/text/text.h"
 
 #include <QLabel>

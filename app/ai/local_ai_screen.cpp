@@ -3,12 +3,12 @@
 #include "ai/builtin_cloud_ai_card.h"
 #include "ai/local_ai_benefits_card.h"
 #include "ai/local_ai_engine_panel.h"
-#include "kit/forms/form_parts.h"
+#include "kit/widgets/buttons.h"
 #include "kit/layout/layout.h"
 #include "kit/navigation/locations.h"
 #include "kit/navigation/navigation.h"
 #include "kit/pageparts/frames.h"
-#include "kit/pageparts/icons.h"
+#include "kit/theme/icons.h"
 #include "platform/text/text.h"
 
 #include <QPushButton>

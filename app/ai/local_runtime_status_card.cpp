@@ -2,8 +2,8 @@
 
 #include "ai/local_ai_api.h"
 #include "kit/actions/external_url.h"
-#include "kit/forms/form_parts.h"
-#include "kit/pageparts/icons.h"
+#include "kit/widgets/buttons.h"
+#include "kit/theme/icons.h"
 #include "platform/text/text.h"
 
 #include <QPushButton>

@@ -3,7 +3,7 @@
 // opens only an http or https address.
 #pragma once
 
-#include "kit/pageparts/display.h"
+#include "kit/widgets/display.h"
 
 #include <optional>
 

@@ -2,9 +2,9 @@
 
 #include "kit/layout/layout.h"
 #include "kit/pageparts/async_view.h"
-#include "kit/pageparts/icons.h"
+#include "kit/theme/icons.h"
 #include "kit/pageparts/states.h"
-#include "kit/pageparts/styled.h"
+#include "kit/theme/styled.h"
 #include "kit/widgets/item_list_view.h"
 #include "kit/widgets/toggle_switch.h"
 #include "platform/text/text.h"

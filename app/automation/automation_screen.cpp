@@ -5,9 +5,9 @@
 #include "automation/automation_overview_tab.h"
 #include "automation/automation_rules_tab.h"
 #include "automation/smtp_account_tab.h"
-#include "kit/forms/form_parts.h"
+#include "kit/widgets/buttons.h"
 #include "kit/layout/layout.h"
-#include "kit/pageparts/icons.h"
+#include "kit/theme/icons.h"
 #include "kit/pageparts/tabbed_page.h"
 #include "platform/text/text.h"
 

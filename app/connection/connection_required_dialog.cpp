@@ -8,7 +8,7 @@
 #include "connection/connectivity_chip.h"
 #include "connection/operation_tile.h"
 #include "engine_connection/operations.h"
-#include "kit/forms/form_parts.h"
+#include "kit/widgets/buttons.h"
 #include "platform/async/async.h"
 #include "platform/text/text.h"
 #include "kit/format/labelled.h"
@@ -17,8 +17,8 @@
 #include "kit/dialogs/dialogs.h"
 #include "kit/errors/error_message.h"
 #include "kit/format/formatters.h"
-#include "kit/pageparts/display.h"
-#include "kit/pageparts/icons.h"
+#include "kit/widgets/display.h"
+#include "kit/theme/icons.h"
 #include "kit/theme/theme.h"
 
 #include <QHBoxLayout>

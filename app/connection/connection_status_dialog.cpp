@@ -1,7 +1,7 @@
 #include "connection/connection_status_dialog.h"
 #include "kit/format/labelled.h"
-#include "kit/forms/form_parts.h"
-#include "kit/pageparts/styled.h"
+#include "kit/widgets/buttons.h"
+#include "kit/theme/styled.h"
 
 #include "connection/dialog_labels.h"
 #include "engine_connection/api_exception.h"
@@ -17,12 +17,12 @@
 #include "kit/layout/layout.h"
 #include "kit/dialogs/dialogs.h"
 #include "kit/errors/error_message.h"
-#include "kit/forms/form_parts.h"
+#include "kit/widgets/buttons.h"
 #include "kit/format/formatters.h"
 #include "kit/pageparts/async_view.h"
-#include "kit/pageparts/display.h"
+#include "kit/widgets/display.h"
 #include "kit/pageparts/frames.h"
-#include "kit/pageparts/icons.h"
+#include "kit/theme/icons.h"
 #include "kit/theme/theme.h"
 
 #include <QLabel>

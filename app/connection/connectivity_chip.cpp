@@ -3,7 +3,7 @@
 #include "kit/format/labelled.h"
 
 #include "engine_connection/connectivity.h"
-#include "kit/pageparts/icons.h"
+#include "kit/theme/icons.h"
 #include "platform/text/text.h"
 #include "kit/pageparts/key_chip.h"
 #include "kit/theme/theme.h"

@@ -4,7 +4,7 @@
 
 #include "engine_connection/connectivity_status.h"
 #include "platform/cells/cells.h"
-#include "kit/pageparts/icons.h"
+#include "kit/theme/icons.h"
 #include "kit/widgets/card.h"
 
 class QLabel;

@@ -6,7 +6,7 @@
 #include "connection/busy_bar.h"
 
 #include "accounts/auth_controller.h"
-#include "kit/forms/form_parts.h"
+#include "kit/widgets/buttons.h"
 #include "platform/async/async.h"
 #include "platform/plugins/plugins.h"
 #include "platform/plugins/plugins_provider.h"
@@ -14,7 +14,7 @@
 #include "engine_connection/engine_supervisor.h"
 #include "kit/dialogs/dialogs.h"
 #include "kit/pageparts/frames.h"
-#include "kit/pageparts/icons.h"
+#include "kit/theme/icons.h"
 #include "kit/theme/theme.h"
 #include "kit/layout/layout.h"
 

@@ -2,8 +2,8 @@
 
 #include "kit/format/formatters.h"
 #include "kit/layout/layout.h"
-#include "kit/pageparts/icons.h"
-#include "kit/pageparts/styled.h"
+#include "kit/theme/icons.h"
+#include "kit/theme/styled.h"
 #include "kit/widgets/icon_button.h"
 #include "kit/widgets/list_row.h"
 #include "platform/text/text.h"

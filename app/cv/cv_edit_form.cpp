@@ -7,7 +7,7 @@
 #include "kit/format/json_readers.h"
 #include "kit/layout/layout.h"
 #include "kit/pageparts/frames.h"
-#include "kit/pageparts/styled.h"
+#include "kit/theme/styled.h"
 #include "kit/widgets/toggle_switch.h"
 #include "platform/text/text.h"
 

@@ -2,11 +2,11 @@
 
 #include "cv/cv_api.h"
 #include "kit/forms/form_field.h"
-#include "kit/forms/form_parts.h"
+#include "kit/widgets/buttons.h"
 #include "kit/forms/unsent_texts.h"
 #include "kit/layout/layout.h"
 #include "kit/pageparts/frames.h"
-#include "kit/pageparts/styled.h"
+#include "kit/theme/styled.h"
 #include "kit/a11y/accessibility.h"
 #include "kit/widgets/segmented_choice.h"
 #include "platform/async/async.h"

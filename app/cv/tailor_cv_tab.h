@@ -4,7 +4,7 @@
 #pragma once
 
 #include "cv/cv_review_api.h"
-#include "kit/forms/form_parts.h"
+#include "kit/widgets/buttons.h"
 #include "platform/cells/cells.h"
 
 #include <QComboBox>

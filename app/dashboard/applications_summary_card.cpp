@@ -8,8 +8,8 @@
 #include "kit/format/formatters.h"
 #include "kit/navigation/locations.h"
 #include "kit/pageparts/frames.h"
-#include "kit/pageparts/icons.h"
-#include "kit/pageparts/styled.h"
+#include "kit/theme/icons.h"
+#include "kit/theme/styled.h"
 #include "kit/theme/spacing.h"
 #include "kit/widgets/compact_row.h"
 

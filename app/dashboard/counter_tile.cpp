@@ -3,7 +3,7 @@
 #include "kit/format/formatters.h"
 #include "platform/text/text.h"
 #include "kit/format/json_readers.h"
-#include "kit/pageparts/styled.h"
+#include "kit/theme/styled.h"
 #include "kit/theme/spacing.h"
 #include "kit/theme/theme.h"
 

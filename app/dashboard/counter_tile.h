@@ -2,7 +2,7 @@
 // and its label on one line. A press, Enter or Space goes to its route.
 #pragma once
 
-#include "kit/pageparts/icons.h"
+#include "kit/theme/icons.h"
 #include "kit/widgets/card.h"
 
 #include <cstdint>

@@ -10,7 +10,7 @@
 #include "kit/format/labelled.h"
 #include "kit/navigation/locations.h"
 #include "kit/pageparts/frames.h"
-#include "kit/pageparts/styled.h"
+#include "kit/theme/styled.h"
 #include "kit/theme/spacing.h"
 #include "kit/theme/theme.h"
 #include "tracking/application_vocabulary.h"

@@ -6,7 +6,7 @@
 #include "kit/navigation/locations.h"
 #include "kit/navigation/navigation.h"
 #include "kit/pageparts/frames.h"
-#include "kit/pageparts/icons.h"
+#include "kit/theme/icons.h"
 #include "kit/theme/spacing.h"
 #include "kit/widgets/flow_layout.h"
 #include "platform/text/text.h"

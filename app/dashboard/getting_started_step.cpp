@@ -1,6 +1,6 @@
 #include "dashboard/getting_started_step.h"
 
-#include "kit/pageparts/styled.h"
+#include "kit/theme/styled.h"
 #include "kit/theme/spacing.h"
 
 #include <QHBoxLayout>

@@ -2,7 +2,7 @@
 // check once done), its label and an optional trailing text. A done step stays clickable.
 #pragma once
 
-#include "kit/pageparts/icons.h"
+#include "kit/theme/icons.h"
 
 #include <QPushButton>
 

@@ -2,9 +2,9 @@
 
 #include "kit/format/countries.h"
 #include "kit/format/formatters.h"
-#include "kit/pageparts/display.h"
+#include "kit/widgets/display.h"
 #include "kit/pageparts/frames.h"
-#include "kit/pageparts/styled.h"
+#include "kit/theme/styled.h"
 #include "kit/theme/spacing.h"
 #include "opportunities/opportunity_labels.h"
 

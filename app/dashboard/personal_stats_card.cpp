@@ -4,7 +4,7 @@
 #include "dashboard/dashboard_texts.h"
 #include "kit/format/labelled.h"
 #include "kit/pageparts/frames.h"
-#include "kit/pageparts/styled.h"
+#include "kit/theme/styled.h"
 #include "kit/theme/spacing.h"
 
 #include <QLabel>

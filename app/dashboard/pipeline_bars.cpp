@@ -1,7 +1,7 @@
 #include "dashboard/pipeline_bars.h"
 
-#include "kit/pageparts/icons.h"
-#include "kit/pageparts/styled.h"
+#include "kit/theme/icons.h"
+#include "kit/theme/styled.h"
 #include "kit/theme/spacing.h"
 #include "kit/theme/theme.h"
 #include "tracking/application_vocabulary.h"

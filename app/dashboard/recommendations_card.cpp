@@ -3,7 +3,7 @@
 #include "dashboard/card_parts.h"
 #include "kit/widgets/unreadable_row.h"
 #include "kit/pageparts/frames.h"
-#include "kit/pageparts/styled.h"
+#include "kit/theme/styled.h"
 #include "kit/theme/spacing.h"
 #include "opportunities/opportunity_card.h"
 

@@ -5,9 +5,9 @@
 #include "help/support_requests_card.h"
 #include "kit/layout/layout.h"
 #include "kit/pageparts/async_view.h"
-#include "kit/pageparts/display.h"
+#include "kit/widgets/display.h"
 #include "kit/pageparts/frames.h"
-#include "kit/pageparts/icons.h"
+#include "kit/theme/icons.h"
 #include "platform/text/text.h"
 
 namespace tsy::help {

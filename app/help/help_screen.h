@@ -4,7 +4,7 @@
 
 #include "help/support_request_form.h"
 #include "help/support_requests_card.h"
-#include "kit/pageparts/display.h"
+#include "kit/widgets/display.h"
 #include "platform/cells/cells.h"
 
 #include <QPointer>

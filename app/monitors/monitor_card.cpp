@@ -2,8 +2,8 @@
 
 #include "kit/widgets/card.h"
 #include "kit/format/labelled.h"
-#include "kit/pageparts/icons.h"
-#include "kit/pageparts/styled.h"
+#include "kit/theme/icons.h"
+#include "kit/theme/styled.h"
 #include "kit/theme/spacing.h"
 #include "kit/theme/theme.h"
 #include "kit/widgets/icon_button.h"

@@ -1,8 +1,8 @@
 #include "monitors/monitors_screen.h"
 
-#include "kit/forms/form_parts.h"
+#include "kit/widgets/buttons.h"
 #include "kit/layout/layout.h"
-#include "kit/pageparts/icons.h"
+#include "kit/theme/icons.h"
 #include "kit/pageparts/tabbed_page.h"
 #include "kit/theme/theme.h"
 #include "monitors/monitor_editor_dialog.h"

@@ -4,7 +4,7 @@
 #include "kit/format/formatters.h"
 #include "kit/format/isolate.h"
 #include "kit/format/json_readers.h"
-#include "kit/pageparts/icons.h"
+#include "kit/theme/icons.h"
 #include "kit/theme/theme.h"
 #include "kit/widgets/expandable_text.h"
 #include "platform/text/text.h"

@@ -1,6 +1,6 @@
 #include "opportunities/badge_chip.h"
 
-#include "kit/pageparts/icons.h"
+#include "kit/theme/icons.h"
 #include "kit/widgets/pill.h"
 
 #include <QPainter>

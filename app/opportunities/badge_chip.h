@@ -3,7 +3,7 @@
 // shows itself in the neutral tone. Announced to screen readers by its label.
 #pragma once
 
-#include "kit/pageparts/icons.h"
+#include "kit/theme/icons.h"
 #include "kit/theme/theme.h"
 #include "platform/text/text.h"
 

@@ -5,7 +5,7 @@
 #include "kit/format/formatters.h"
 #include "kit/layout/layout.h"
 #include "kit/pageparts/states.h"
-#include "kit/pageparts/styled.h"
+#include "kit/theme/styled.h"
 #include "platform/async/async.h"
 
 #include <QGridLayout>

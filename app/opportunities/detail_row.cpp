@@ -1,6 +1,6 @@
 #include "opportunities/detail_row.h"
 
-#include "kit/pageparts/styled.h"
+#include "kit/theme/styled.h"
 #include "kit/theme/spacing.h"
 #include "opportunities/opportunity_detail_labels.h"
 

@@ -1,6 +1,6 @@
 #include "opportunities/field_value_row.h"
 
-#include "kit/pageparts/styled.h"
+#include "kit/theme/styled.h"
 #include "kit/theme/spacing.h"
 #include "opportunities/badge_chip.h"
 

@@ -1,7 +1,7 @@
 // A fixed notice of the detail page: the info tone's box with its icon and the text.
 #pragma once
 
-#include "kit/pageparts/display.h"
+#include "kit/widgets/display.h"
 
 namespace tsy::opportunities {
 

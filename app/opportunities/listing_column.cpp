@@ -2,8 +2,8 @@
 
 #include "kit/format/formatters.h"
 #include "kit/pageparts/frames.h"
-#include "kit/pageparts/icons.h"
-#include "kit/pageparts/styled.h"
+#include "kit/theme/icons.h"
+#include "kit/theme/styled.h"
 #include "kit/widgets/unreadable_row.h"
 #include "kit/theme/spacing.h"
 #include "kit/widgets/chip.h"

@@ -6,7 +6,7 @@
 #include "kit/format/json_readers.h"
 #include "kit/navigation/navigation.h"
 #include "kit/navigation/push_over.h"
-#include "kit/pageparts/icons.h"
+#include "kit/theme/icons.h"
 #include "kit/theme/spacing.h"
 #include "kit/widgets/clamped_text.h"
 #include "kit/widgets/icon_button.h"

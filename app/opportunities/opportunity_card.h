@@ -7,7 +7,7 @@
 // A press anywhere outside its buttons, or Enter or Space while it has the focus, opens it.
 #pragma once
 
-#include "kit/pageparts/icons.h"
+#include "kit/theme/icons.h"
 #include "kit/widgets/icon_button.h"
 #include "opportunities/opportunities_api.h"
 #include "platform/cells/cells.h"

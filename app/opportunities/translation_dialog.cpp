@@ -1,7 +1,7 @@
 #include "opportunities/translation_dialog.h"
 
 #include "kit/layout/layout.h"
-#include "kit/pageparts/styled.h"
+#include "kit/theme/styled.h"
 #include "kit/theme/spacing.h"
 #include "opportunities/badge_chip.h"
 #include "platform/text/text.h"

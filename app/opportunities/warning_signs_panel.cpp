@@ -2,7 +2,7 @@
 
 #include "kit/format/isolate.h"
 #include "kit/a11y/accessibility.h"
-#include "kit/pageparts/icons.h"
+#include "kit/theme/icons.h"
 #include "kit/widgets/unreadable_row.h"
 #include "kit/theme/spacing.h"
 #include "kit/theme/theme.h"

@@ -1,9 +1,9 @@
 #include "opportunities/workspace_picker_dialog.h"
 
-#include "kit/actions/action_text.h"
-#include "kit/forms/form_parts.h"
+#include "kit/format/action_text.h"
+#include "kit/widgets/buttons.h"
 #include "kit/layout/layout.h"
-#include "kit/pageparts/styled.h"
+#include "kit/theme/styled.h"
 #include "platform/text/text.h"
 
 #include <QLabel>

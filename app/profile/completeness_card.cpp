@@ -1,7 +1,7 @@
 #include "profile/completeness_card.h"
 
 #include "kit/format/code_labels.h"
-#include "kit/pageparts/styled.h"
+#include "kit/theme/styled.h"
 #include "kit/theme/spacing.h"
 #include "kit/theme/theme.h"
 #include "platform/text/text.h"

@@ -2,11 +2,11 @@
 
 #include "kit/forms/form_field.h"
 #include "profile/cv_import_labels.h"
-#include "kit/forms/form_parts.h"
+#include "kit/widgets/buttons.h"
 #include "kit/forms/unsent_texts.h"
 #include "kit/layout/layout.h"
 #include "kit/pageparts/frames.h"
-#include "kit/pageparts/styled.h"
+#include "kit/theme/styled.h"
 #include "platform/async/async.h"
 #include "platform/text/text.h"
 

@@ -5,7 +5,7 @@
 #include "kit/a11y/focus_carry.h"
 #include "kit/layout/layout.h"
 #include "kit/pageparts/frames.h"
-#include "kit/pageparts/icons.h"
+#include "kit/theme/icons.h"
 #include "kit/pageparts/states.h"
 #include "kit/theme/theme.h"
 #include "kit/widgets/icon_button.h"

@@ -4,7 +4,7 @@
 
 #include "kit/a11y/accessibility.h"
 #include "kit/forms/unsent_texts.h"
-#include "kit/pageparts/icons.h"
+#include "kit/theme/icons.h"
 #include "kit/theme/theme.h"
 #include "platform/async/async.h"
 #include "platform/text/text.h"

@@ -2,9 +2,9 @@
 
 #include "engine_connection/engine_client.h"
 
-#include "kit/pageparts/display.h"
-#include "kit/pageparts/icons.h"
-#include "kit/pageparts/styled.h"
+#include "kit/widgets/display.h"
+#include "kit/theme/icons.h"
+#include "kit/theme/styled.h"
 #include "kit/theme/spacing.h"
 #include "kit/widgets/chip.h"
 #include "kit/widgets/icon_button.h"

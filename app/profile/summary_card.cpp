@@ -4,10 +4,10 @@
 
 #include "kit/actions/screen_action.h"
 #include "kit/forms/form_field.h"
-#include "kit/forms/form_parts.h"
+#include "kit/widgets/buttons.h"
 #include "kit/forms/unsent_texts.h"
 #include "kit/layout/layout.h"
-#include "kit/pageparts/icons.h"
+#include "kit/theme/icons.h"
 #include "kit/theme/theme.h"
 #include "platform/async/async.h"
 #include "platform/text/text.h"

@@ -1,7 +1,7 @@
 #include "search/search_history_tab.h"
 
 #include "engine_connection/engine_client.h"
-#include "kit/forms/form_parts.h"
+#include "kit/widgets/buttons.h"
 #include "kit/widgets/icon_button.h"
 #include "search/run_comparison_dialog.h"
 
@@ -13,9 +13,9 @@
 #include "kit/layout/layout.h"
 #include "kit/pageparts/async_view.h"
 #include "kit/pageparts/frames.h"
-#include "kit/pageparts/icons.h"
+#include "kit/theme/icons.h"
 #include "kit/pageparts/states.h"
-#include "kit/pageparts/styled.h"
+#include "kit/theme/styled.h"
 #include "kit/theme/spacing.h"
 #include "kit/widgets/flow_layout.h"
 #include "kit/widgets/unreadable_row.h"

@@ -2,7 +2,7 @@
 #include "search/search_api.h"
 
 #include "engine_connection/engine_client.h"
-#include "kit/forms/form_parts.h"
+#include "kit/widgets/buttons.h"
 #include "kit/widgets/icon_button.h"
 #include "search/search_run_controller.h"
 
@@ -16,9 +16,9 @@
 #include "kit/format/json_readers.h"
 #include "kit/navigation/locations.h"
 #include "kit/navigation/navigation.h"
-#include "kit/pageparts/styled.h"
-#include "kit/pageparts/display.h"
-#include "kit/pageparts/icons.h"
+#include "kit/theme/styled.h"
+#include "kit/widgets/display.h"
+#include "kit/theme/icons.h"
 #include "kit/pageparts/states.h"
 #include "kit/theme/spacing.h"
 #include "kit/theme/theme.h"

@@ -4,9 +4,9 @@
 #include "search/search_run_controller.h"
 
 #include "kit/layout/layout.h"
-#include "kit/pageparts/icons.h"
+#include "kit/theme/icons.h"
 #include "kit/pageparts/states.h"
-#include "kit/pageparts/styled.h"
+#include "kit/theme/styled.h"
 #include "kit/theme/spacing.h"
 #include "kit/widgets/chip.h"
 #include "kit/widgets/flow_layout.h"

@@ -1,9 +1,9 @@
 #include "settings/network_settings_editor.h"
 
-#include "kit/forms/form_parts.h"
+#include "kit/widgets/buttons.h"
 #include "kit/forms/unsent_texts.h"
 #include "kit/layout/layout.h"
-#include "kit/pageparts/styled.h"
+#include "kit/theme/styled.h"
 #include "platform/text/text.h"
 #include "kit/widgets/toggle_switch.h"
 #include "settings/setting_row.h"

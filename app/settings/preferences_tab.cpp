@@ -4,7 +4,7 @@
 #include "kit/dialogs/text_entry_dialog.h"
 #include "kit/format/count_text.h"
 #include "kit/format/formatters.h"
-#include "kit/forms/form_parts.h"
+#include "kit/widgets/buttons.h"
 #include "kit/layout/layout.h"
 #include "kit/pageparts/frames.h"
 #include "kit/pageparts/states.h"

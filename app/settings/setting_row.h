@@ -2,7 +2,7 @@
 // it, and the control on the right (a button, a drop-down, a switch).
 #pragma once
 
-#include "kit/pageparts/icons.h"
+#include "kit/theme/icons.h"
 #include "kit/widgets/list_row.h"
 
 #include <optional>

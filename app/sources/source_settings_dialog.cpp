@@ -1,9 +1,9 @@
 #include "sources/source_settings_dialog.h"
 
 #include "kit/format/formatters.h"
-#include "kit/forms/form_parts.h"
+#include "kit/widgets/buttons.h"
 #include "kit/layout/layout.h"
-#include "kit/pageparts/styled.h"
+#include "kit/theme/styled.h"
 #include "kit/theme/spacing.h"
 #include "kit/widgets/chip.h"
 #include "kit/widgets/flow_layout.h"

@@ -1,10 +1,10 @@
 #include "sync/sync_dialogs.h"
 
 #include "kit/forms/form_field.h"
-#include "kit/forms/form_parts.h"
+#include "kit/widgets/buttons.h"
 #include "kit/layout/layout.h"
-#include "kit/pageparts/icons.h"
-#include "kit/pageparts/styled.h"
+#include "kit/theme/icons.h"
+#include "kit/theme/styled.h"
 #include "platform/async/async.h"
 #include "platform/text/text.h"
 #include "sync/sync_api.h"

@@ -1,7 +1,7 @@
 #include "tracking/application_board.h"
 
 #include "engine_connection/engine_client.h"
-#include "kit/actions/action_text.h"
+#include "kit/format/action_text.h"
 #include "kit/actions/screen_action.h"
 #include "kit/dialogs/dialogs.h"
 #include "kit/dialogs/pickers.h"

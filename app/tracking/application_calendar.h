@@ -4,7 +4,7 @@
 // Each shown month is fetched once; only the answer for the month shown now is applied.
 #pragma once
 
-#include "kit/pageparts/icons.h"
+#include "kit/theme/icons.h"
 #include "kit/pageparts/refresh_in_place.h"
 #include "kit/widgets/icon_button.h"
 #include "platform/cells/cells.h"

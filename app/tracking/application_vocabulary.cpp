@@ -1,7 +1,7 @@
 #include "tracking/application_vocabulary.h"
 
 #include "kit/format/code_labels.h"
-#include "kit/pageparts/icons.h"
+#include "kit/theme/icons.h"
 
 #include <QImage>
 #include <QPixmap>

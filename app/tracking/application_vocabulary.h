@@ -4,7 +4,7 @@
 // fixed here is the order statuses are shown in and the defaults of missing codes.
 #pragma once
 
-#include "kit/pageparts/icons.h"
+#include "kit/theme/icons.h"
 #include "platform/text/text.h"
 
 #include <QString>

@@ -3,7 +3,7 @@
 #include "kit/format/formatters.h"
 #include "kit/navigation/locations.h"
 #include "kit/navigation/push_over.h"
-#include "kit/pageparts/styled.h"
+#include "kit/theme/styled.h"
 #include "kit/theme/spacing.h"
 #include "kit/theme/theme.h"
 #include "kit/widgets/clamped_text.h"

@@ -2,8 +2,8 @@
 
 #include "kit/format/count_text.h"
 #include "kit/format/labelled.h"
-#include "kit/pageparts/icons.h"
-#include "kit/pageparts/styled.h"
+#include "kit/theme/icons.h"
+#include "kit/theme/styled.h"
 #include "kit/theme/spacing.h"
 #include "kit/theme/theme.h"
 #include "kit/widgets/item_list_view.h"

@@ -2,10 +2,10 @@
 
 #include "engine_connection/engine_client.h"
 #include "kit/theme/spacing.h"
-#include "kit/actions/action_text.h"
+#include "kit/format/action_text.h"
 #include "kit/layout/layout.h"
 #include "kit/pageparts/frames.h"
-#include "kit/pageparts/styled.h"
+#include "kit/theme/styled.h"
 #include "kit/widgets/icon_button.h"
 #include "kit/widgets/unreadable_row.h"
 #include "platform/async/async.h"

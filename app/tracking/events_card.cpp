@@ -5,7 +5,7 @@
 #include "kit/theme/spacing.h"
 #include "kit/format/formatters.h"
 #include "kit/pageparts/frames.h"
-#include "kit/pageparts/styled.h"
+#include "kit/theme/styled.h"
 #include "kit/widgets/icon_button.h"
 #include "kit/widgets/list_row.h"
 #include "kit/widgets/unreadable_row.h"

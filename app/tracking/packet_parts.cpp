@@ -2,8 +2,8 @@
 
 #include "kit/format/labelled.h"
 #include "kit/dialogs/dialogs.h"
-#include "kit/pageparts/icons.h"
-#include "kit/pageparts/styled.h"
+#include "kit/theme/icons.h"
+#include "kit/theme/styled.h"
 #include "kit/theme/spacing.h"
 #include "kit/widgets/icon_button.h"
 #include "platform/text/text.h"

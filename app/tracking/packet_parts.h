@@ -2,7 +2,7 @@
 // a box of points to check in the error-container colours.
 #pragma once
 
-#include "kit/pageparts/icons.h"
+#include "kit/theme/icons.h"
 
 #include <QFrame>
 #include <QString>

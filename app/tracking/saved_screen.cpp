@@ -1,7 +1,7 @@
 #include "tracking/saved_screen.h"
 
 #include "kit/layout/layout.h"
-#include "kit/pageparts/icons.h"
+#include "kit/theme/icons.h"
 #include "kit/pageparts/tabbed_page.h"
 #include "platform/text/text.h"
 #include "tracking/application_board.h"

@@ -1,6 +1,6 @@
 #include "tracking/sheet_parts.h"
 
-#include "kit/pageparts/styled.h"
+#include "kit/theme/styled.h"
 #include "kit/theme/spacing.h"
 #include "kit/theme/theme.h"
 #include "platform/text/text.h"

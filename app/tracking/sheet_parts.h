@@ -2,7 +2,7 @@
 // icon buttons.
 #pragma once
 
-#include "kit/pageparts/icons.h"
+#include "kit/theme/icons.h"
 #include "platform/cells/cells.h"
 #include "tracking/sheet_action.h"
 

@@ -1,9 +1,9 @@
 #include "tracking/status_card.h"
 
-#include "kit/actions/action_text.h"
-#include "kit/forms/form_parts.h"
+#include "kit/format/action_text.h"
+#include "kit/widgets/buttons.h"
 #include "kit/pageparts/frames.h"
-#include "kit/pageparts/icons.h"
+#include "kit/theme/icons.h"
 #include "kit/theme/spacing.h"
 #include "kit/widgets/chip.h"
 #include "kit/widgets/flow_layout.h"

@@ -1,7 +1,7 @@
 #include "tracking/tags_editor.h"
 
 #include "engine_connection/engine_client.h"
-#include "kit/pageparts/icons.h"
+#include "kit/theme/icons.h"
 #include "kit/theme/spacing.h"
 #include "kit/widgets/chip.h"
 #include "kit/widgets/flow_layout.h"

@@ -1,9 +1,9 @@
 #include "tracking/text_prompt_dialog.h"
 
-#include "kit/forms/form_parts.h"
+#include "kit/widgets/buttons.h"
 #include "kit/forms/unsent_texts.h"
 #include "kit/layout/layout.h"
-#include "kit/pageparts/styled.h"
+#include "kit/theme/styled.h"
 #include "platform/async/async.h"
 #include "platform/text/text.h"
 #include "tracking/sheet_parts.h"

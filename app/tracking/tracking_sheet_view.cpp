@@ -7,7 +7,7 @@
 #include "kit/theme/spacing.h"
 #include "kit/dialogs/dialogs.h"
 #include "kit/dialogs/pickers.h"
-#include "kit/forms/form_parts.h"
+#include "kit/widgets/buttons.h"
 #include "kit/navigation/locations.h"
 #include "kit/navigation/navigation.h"
 #include "kit/pageparts/frames.h"
@@ -22,7 +22,7 @@
 #include "tracking/history_card.h"
 #include "tracking/notes_card.h"
 #include "tracking/recruiter_contact_card.h"
-#include "kit/layout/sheet_blocks.h"
+#include "kit/pageparts/sheet_blocks.h"
 #include "tracking/status_card.h"
 #include "tracking/tracking_card.h"
 

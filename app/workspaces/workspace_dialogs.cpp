@@ -2,10 +2,10 @@
 
 #include "kit/a11y/accessibility.h"
 #include "kit/forms/form_field.h"
-#include "kit/forms/form_parts.h"
+#include "kit/widgets/buttons.h"
 #include "kit/layout/layout.h"
-#include "kit/pageparts/icons.h"
-#include "kit/pageparts/styled.h"
+#include "kit/theme/icons.h"
+#include "kit/theme/styled.h"
 #include "kit/widgets/list_row.h"
 #include "kit/widgets/unreadable_row.h"
 #include "organisations/organisations_api.h"

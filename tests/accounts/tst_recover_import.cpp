@@ -6,7 +6,7 @@
 #include "accounts/import_profile_screen.h"
 #include "accounts/recover_screen.h"
 #include "accounts/register_screen.h"
-#include "kit/forms/form_parts.h"
+#include "kit/widgets/buttons.h"
 #include "platform/async/async.h"
 #include "kit/dialogs/dialogs.h"
 #include "kit/errors/error_message.h"

@@ -6,7 +6,7 @@
 #include "accounts/login_screen.h"
 #include "accounts/register_screen.h"
 #include "profile/onboarding_wizard.h"
-#include "kit/forms/form_parts.h"
+#include "kit/widgets/buttons.h"
 #include "accounts/strength_meter.h"
 #include "accounts/welcome_screen.h"
 #include "shell/frame/app_frame.h"

@@ -7,7 +7,7 @@
 #include "accounts/login_screen.h"
 #include "accounts/register_screen.h"
 #include "kit/forms/form_field.h"
-#include "kit/pageparts/icons.h"
+#include "kit/theme/icons.h"
 #include "kit/theme/theme.h"
 
 #include <QCheckBox>

@@ -9,7 +9,7 @@
 #include "kit/actions/screen_action.h"
 #include "kit/dialogs/dialogs.h"
 #include "kit/forms/form_field.h"
-#include "kit/forms/form_parts.h"
+#include "kit/widgets/buttons.h"
 #include "kit/navigation/locations.h"
 #include "kit/pageparts/states.h"
 #include "kit/widgets/chip.h"

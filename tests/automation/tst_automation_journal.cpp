@@ -3,7 +3,7 @@
 #include "automation/automation_api.h"
 #include "automation/automation_journal_tab.h"
 
-#include "kit/pageparts/icons.h"
+#include "kit/theme/icons.h"
 #include "kit/pageparts/states.h"
 #include "kit/theme/theme.h"
 #include "kit/widgets/item_list_view.h"

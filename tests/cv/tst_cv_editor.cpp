@@ -17,7 +17,7 @@
 #include "kit/actions/last_writes.h"
 #include "kit/actions/screen_action.h"
 #include "kit/dialogs/dialogs.h"
-#include "kit/forms/form_parts.h"
+#include "kit/widgets/buttons.h"
 #include "kit/forms/form_field.h"
 #include "kit/navigation/locations.h"
 #include "kit/navigation/navigation.h"

@@ -20,7 +20,7 @@
 #include "dashboard/recent_activity_card.h"
 #include "dashboard/source_health_card.h"
 #include "opportunities/opportunity_labels.h"
-#include "kit/layout/sheet_blocks.h"
+#include "kit/pageparts/sheet_blocks.h"
 
 #include <QLabel>
 #include <QProgressBar>

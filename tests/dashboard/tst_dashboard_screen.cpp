@@ -6,7 +6,7 @@
 
 #include "accounts/login_screen.h"
 #include "kit/forms/form_field.h"
-#include "kit/forms/form_parts.h"
+#include "kit/widgets/buttons.h"
 
 #include "kit/widgets/compact_row.h"
 #include "dashboard/counter_tile.h"

@@ -5,7 +5,7 @@
 #include "dashboard_fixture.h"
 
 #include "dashboard/market_statistics_card.h"
-#include "kit/layout/sheet_blocks.h"
+#include "kit/pageparts/sheet_blocks.h"
 #include "kit/theme/theme.h"
 
 #include <QtTest>

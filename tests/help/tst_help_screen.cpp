@@ -11,7 +11,7 @@
 #include "kit/forms/form_field.h"
 #include "kit/forms/unsent_texts.h"
 #include "kit/navigation/locations.h"
-#include "kit/pageparts/display.h"
+#include "kit/widgets/display.h"
 #include "kit/pageparts/states.h"
 #include "support_store.h"
 

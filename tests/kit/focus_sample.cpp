@@ -3,8 +3,8 @@
 // (xvfb-run -a build/tests/kit/focus_sample docs/a11y).
 #include "kit/a11y/accessibility.h"
 #include "kit/forms/form_field.h"
-#include "kit/forms/form_parts.h"
-#include "kit/pageparts/styled.h"
+#include "kit/widgets/buttons.h"
+#include "kit/theme/styled.h"
 #include "kit/theme/theme.h"
 #include "platform/text/text.h"
 

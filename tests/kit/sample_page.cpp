@@ -3,7 +3,7 @@
 #include "engine_connection/api_exception.h"
 #include "platform/text/text.h"
 #include "kit/pageparts/async_view.h"
-#include "kit/pageparts/display.h"
+#include "kit/widgets/display.h"
 #include "kit/pageparts/frames.h"
 #include "kit/theme/theme.h"
 

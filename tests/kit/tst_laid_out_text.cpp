@@ -1,7 +1,7 @@
 // Texts drawn from a layout kept between paints: the application's style draws the labels'
 // texts that way. The pixels must be those Qt draws, and a label must never show the text,
 // font or width it had before a change.
-#include "kit/pageparts/styled.h"
+#include "kit/theme/styled.h"
 #include "kit/theme/laid_out_text.h"
 #include "kit/theme/theme.h"
 #include "kit/widgets/pill.h"

@@ -2,11 +2,11 @@
 // with "Show more", the whole text in a bounded view, and our own words and dates beside an
 // engine text drawn in their own order whatever that text holds.
 #include "kit/format/isolate.h"
-#include "kit/pageparts/display.h"
+#include "kit/widgets/display.h"
 #include "kit/pageparts/frames.h"
-#include "kit/pageparts/icons.h"
+#include "kit/theme/icons.h"
 #include "kit/pageparts/states.h"
-#include "kit/pageparts/styled.h"
+#include "kit/theme/styled.h"
 #include "kit/theme/laid_out_text.h"
 #include "kit/theme/theme.h"
 #include "kit/widgets/clamped_text.h"

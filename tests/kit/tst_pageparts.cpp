@@ -2,7 +2,7 @@
 #include "kit/errors/error_message.h"
 #include "kit/pageparts/async_view.h"
 #include "kit/pageparts/details_disclosure.h"
-#include "kit/pageparts/display.h"
+#include "kit/widgets/display.h"
 #include "kit/pageparts/frames.h"
 #include "kit/pageparts/tabbed_page.h"
 #include "kit/navigation/navigation.h"

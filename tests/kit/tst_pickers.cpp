@@ -2,7 +2,7 @@
 // system's reason when it fails), and the info banner with its button.
 #include "kit/dialogs/pickers.h"
 #include "kit/dialogs/save_file.h"
-#include "kit/pageparts/display.h"
+#include "kit/widgets/display.h"
 #include "kit/theme/contrast.h"
 #include "kit/theme/theme.h"
 #include "platform/text/text.h"

@@ -2,10 +2,10 @@
 // menu buttons, check boxes, the tabs' focus ring and placeholders, measured in the pixels
 // real widgets draw offscreen, in both themes.
 #include "kit/widgets/chip.h"
-#include "kit/forms/form_parts.h"
-#include "kit/pageparts/icons.h"
+#include "kit/widgets/buttons.h"
+#include "kit/theme/icons.h"
 #include "kit/pageparts/rounded_frame.h"
-#include "kit/pageparts/styled.h"
+#include "kit/theme/styled.h"
 #include "kit/theme/contrast.h"
 #include "kit/theme/theme.h"
 #include "platform/text/text.h"

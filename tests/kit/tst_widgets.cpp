@@ -1,7 +1,7 @@
 // The shared widgets of the kit, as the user meets them: wrapping rows, chips, segmented
 // choices, switches, folding sections, list rows, and the texts that name a count.
 #include "kit/format/count_text.h"
-#include "kit/forms/form_parts.h"
+#include "kit/widgets/buttons.h"
 #include "kit/theme/theme.h"
 #include "kit/widgets/card.h"
 #include "kit/widgets/chip.h"

@@ -39,7 +39,7 @@ bash "$check" "$work/copy" > "$work/out" 2>&1 || { cat "$work/out"; fail "values
 
 # One value under two names in icons.h.
 fresh
-sed -i 's|^} // namespace icons|inline constexpr Icon trash{0xe872};\n&|' "$work/copy/app/kit/pageparts/icons.h"
+sed -i 's|^} // namespace icons|inline constexpr Icon trash{0xe872};\n&|' "$work/copy/app/kit/theme/icons.h"
 if bash "$check" "$work/copy" > "$work/out" 2>&1; then
     fail "a value declared twice in icons.h, and the check passed"
 fi

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The layer check passes on the tree and fails on a copy with an include planted a layer
-# too high, or from a feature to a feature not ranked below it, naming the file, the line
-# and what is wrong.
+# too high, from a feature to a feature not ranked below it, or from a kit folder to a kit
+# folder not ranked below it, naming the file, the line and what is wrong.
 set -euo pipefail
 repo="$1"
 check="$repo/scripts/check-layers.sh"
@@ -83,5 +83,25 @@ add automation/automation_api.cpp '#include "automation/automation_api.h"' > /de
 accepted "automation includes tracking, ai, profile and itself"
 at=$(add cv/cv_api.cpp '#include "accounts/auth_controller.h"')
 refused "cv includes accounts" "$at: " 'cv/ (rank 1)' 'accounts/ (rank 1)'
+
+# Inside the kit, a folder includes only kit folders ranked below it: the report names the
+# included file and both folders with their ranks.
+plant kit/theme/icons.cpp '#include "kit/widgets/card.h"' \
+    'includes "kit/widgets/card.h"' 'kit/widgets/ (rank 3)' 'kit/theme/ (rank 1)'
+plant kit/a11y/focus_carry.cpp '#include <kit/forms/unsent_texts.h>' 'kit/forms/ (rank 4)' 'kit/a11y/ (rank 0)'
+plant kit/widgets/chip.h '#include "kit/pageparts/frames.h"' 'kit/pageparts/ (rank 6)' 'kit/widgets/ (rank 3)'
+# Two kit folders of one rank: one include either way is enough.
+plant kit/dialogs/dialogs.cpp '#include "kit/navigation/navigation.h"' 'kit/navigation/ (rank 5)' 'kit/dialogs/ (rank 5)'
+plant kit/navigation/navigation.cpp '#include "kit/dialogs/dialogs.h"' 'kit/dialogs/ (rank 5)' 'kit/navigation/ (rank 5)'
+
+# Down the kit's ranks, and within one folder, is allowed; a new kit folder needs a rank.
+fresh
+add kit/actions/screen_action.cpp '#include "kit/pageparts/states.h"' > /dev/null
+add kit/widgets/card.cpp '#include "kit/widgets/chip.h"' > /dev/null
+add kit/forms/form_field.cpp '#include <kit/a11y/row_focus.h>' > /dev/null
+accepted "actions include page parts, widgets include widgets, forms include a11y"
+fresh
+add kit/charts/bar_chart.cpp '#include "kit/theme/theme.h"' > /dev/null
+refused "a kit folder with no rank" 'app/kit/charts/: a kit folder with no rank'
 
 echo "the check passes on the tree and fails on every planted include"

@@ -11,7 +11,7 @@
 #include "kit/format/formatters.h"
 #include "kit/theme/theme.h"
 #include "kit/pageparts/async_view.h"
-#include "kit/pageparts/icons.h"
+#include "kit/theme/icons.h"
 #include "kit/widgets/segmented_choice.h"
 #include "kit/widgets/toggle_switch.h"
 

@@ -7,7 +7,7 @@
 
 #include "kit/format/formatters.h"
 #include "kit/pageparts/async_view.h"
-#include "kit/pageparts/icons.h"
+#include "kit/theme/icons.h"
 #include "kit/theme/theme.h"
 #include "kit/widgets/expandable_text.h"
 #include "shell/tray/tray_controller.h"

@@ -1,7 +1,7 @@
 // Draws opportunity cards in a list, and the kit's shared widgets, in the light and the
 // dark theme: card_samples <output folder>. Run under xvfb-run for real fonts.
 #include "kit/format/countries.h"
-#include "kit/pageparts/display.h"
+#include "kit/widgets/display.h"
 #include "kit/theme/spacing.h"
 #include "kit/theme/theme.h"
 #include "kit/widgets/chip.h"

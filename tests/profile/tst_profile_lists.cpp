@@ -5,7 +5,7 @@
 #include "profile/skill_input.h"
 #include "profile/skills_languages_card.h"
 
-#include "kit/pageparts/display.h"
+#include "kit/widgets/display.h"
 #include "kit/widgets/chip.h"
 #include "kit/widgets/icon_button.h"
 #include "kit/widgets/list_row.h"

@@ -14,21 +14,11 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from roadlib import RoadFailure, choose_menu_item, main, wait_for, with_control  # noqa: E402
-from roadsteps import choose_french, no_english, palette, signed_in  # noqa: E402
+from roadsteps import choose_french, no_english, signed_in, to_ai_tab  # noqa: E402
 
 API = "/api/v1"
 KEY = "sk-test-7f3a"
 MODEL = "llama3.2:3b"
-
-
-def to_ai_tab(r):
-    palette(r, "go to settings")
-    r.arrived("Settings")
-    mark = r.request_mark()
-    r.click("page tab", "AI")
-    r.see("heading", "Providers and fallback order")
-    r.received("GET", API + "/ai/settings", since=mark)
-    r.see("label", "No provider configured.")
 
 
 def add_provider(r):

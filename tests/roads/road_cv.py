@@ -17,19 +17,12 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from roadlib import RoadFailure, choose_in_combo, file_written, main, save_through_dialog, wait_for, with_control  # noqa: E402
-from roadsteps import choose_french, choose_segment, fr, no_english, signed_in  # noqa: E402
+from roadsteps import choose_french, choose_segment, fr, no_english, signed_in, to_cvs  # noqa: E402
 
 API = "/api/v1"
 TITLE = "Road CV"
 TARGET = "Ingénieure Qt — Lyon"
 EXPORT = os.path.join(tempfile.mkdtemp(prefix="road-cv-"), "road-cv.pdf")
-
-
-def to_cvs(r):
-    mark = r.request_mark()
-    r.keys.key("ctrl+3")
-    r.arrived("My CV & Documents")
-    r.received("GET", API + "/cv/documents", since=mark)
 
 
 def new_from_profile(r):

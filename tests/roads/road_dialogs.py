@@ -10,10 +10,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from roadlib import RoadFailure, label, main, wait_for  # noqa: E402
-from roadsteps import signed_in  # noqa: E402
-from road_ai import to_ai_tab  # noqa: E402
-from road_cv import to_cvs  # noqa: E402
-from road_profile import to_profile  # noqa: E402
+from roadsteps import signed_in, to_ai_tab, to_cvs, to_profile  # noqa: E402
 
 FIELD_ROLES = ("text", "password text", "combo box", "spin button", "check box", "radio button")
 

@@ -13,17 +13,9 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from roadlib import RoadFailure, choose_in_combo, choose_menu_item, main, wait_for  # noqa: E402
-from roadsteps import choose_french, no_english, signed_in  # noqa: E402
+from roadsteps import choose_french, no_english, signed_in, to_profile  # noqa: E402
 
 API = "/api/v1"
-
-
-def to_profile(r):
-    mark = r.request_mark()
-    r.click("push button", "My profile")
-    r.arrived("My profile")
-    r.received("GET", API + "/profile", since=mark)
-    r.see("heading", "Skills and languages")
 
 
 def save_form(r, method, path):

@@ -222,3 +222,31 @@ def save_and_track(r):
     r.arrived(r.title, first=("push button", "Prepare the packet"))
     r.see("heading", "Checklist")
     r.see("heading", "Notes")
+
+
+def to_profile(r):
+    """The sidebar's 'My profile': the profile read from the double, its skills section shown."""
+    mark = r.request_mark()
+    r.click("push button", "My profile")
+    r.arrived("My profile")
+    r.received("GET", "/api/v1/profile", since=mark)
+    r.see("heading", "Skills and languages")
+
+
+def to_cvs(r):
+    """Ctrl+3: My CV & Documents, its list read from the double."""
+    mark = r.request_mark()
+    r.keys.key("ctrl+3")
+    r.arrived("My CV & Documents")
+    r.received("GET", "/api/v1/cv/documents", since=mark)
+
+
+def to_ai_tab(r):
+    """The palette to the settings, then their AI tab: its settings read, no provider yet."""
+    palette(r, "go to settings")
+    r.arrived("Settings")
+    mark = r.request_mark()
+    r.click("page tab", "AI")
+    r.see("heading", "Providers and fallback order")
+    r.received("GET", "/api/v1/ai/settings", since=mark)
+    r.see("label", "No provider configured.")

@@ -8,7 +8,7 @@
 #include "search/search_results_panel.h"
 #include "search/search_run_controller.h"
 
-#include "kit/forms/form_parts.h"
+#include "kit/widgets/buttons.h"
 #include "kit/theme/spacing.h"
 #include "kit/widgets/chip.h"
 #include "platform/async/async.h"

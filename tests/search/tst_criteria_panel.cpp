@@ -6,7 +6,7 @@
 #include "kit/dialogs/pickers.h"
 #include "kit/format/countries.h"
 #include "kit/format/formatters.h"
-#include "kit/pageparts/display.h"
+#include "kit/widgets/display.h"
 #include "kit/widgets/chip.h"
 #include "kit/widgets/segmented_choice.h"
 #include "search/keyword_chips_editor.h"

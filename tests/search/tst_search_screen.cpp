@@ -17,7 +17,7 @@
 #include "double_control.h"
 #include "engine_connection/connectivity_required.h"
 #include "kit/dialogs/dialogs.h"
-#include "kit/forms/form_parts.h"
+#include "kit/widgets/buttons.h"
 #include "kit/navigation/locations.h"
 #include "kit/pageparts/states.h"
 #include "kit/widgets/chip.h"

@@ -10,7 +10,7 @@
 #include "kit/dialogs/dialogs.h"
 #include "kit/navigation/locations.h"
 #include "kit/pageparts/async_view.h"
-#include "kit/pageparts/icons.h"
+#include "kit/theme/icons.h"
 #include "kit/pageparts/states.h"
 #include "kit/theme/theme.h"
 #include "kit/widgets/toggle_switch.h"

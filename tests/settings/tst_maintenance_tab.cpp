@@ -6,7 +6,7 @@
 #include "kit/dialogs/dialogs.h"
 #include "kit/navigation/locations.h"
 #include "kit/pageparts/async_view.h"
-#include "kit/pageparts/display.h"
+#include "kit/widgets/display.h"
 #include "kit/pageparts/states.h"
 
 #include "maintenance_store.h"

@@ -10,7 +10,7 @@
 #include "kit/a11y/focus_carry.h"
 #include "kit/dialogs/dialogs.h"
 #include "kit/dialogs/text_entry_dialog.h"
-#include "kit/forms/form_parts.h"
+#include "kit/widgets/buttons.h"
 #include "kit/pageparts/frames.h"
 #include "kit/theme/theme.h"
 #include "opportunities/compare_opportunities_dialog.h"

@@ -4,7 +4,7 @@
 #include "tracking_fixture.h"
 
 #include "kit/forms/form_field.h"
-#include "kit/layout/sheet_blocks.h"
+#include "kit/pageparts/sheet_blocks.h"
 #include "kit/theme/theme.h"
 #include "tracking/add_event_dialog.h"
 #include "tracking/notes_card.h"

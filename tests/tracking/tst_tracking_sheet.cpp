@@ -5,7 +5,7 @@
 
 #include "double_control.h"
 
-#include "kit/layout/sheet_blocks.h"
+#include "kit/pageparts/sheet_blocks.h"
 #include "kit/pageparts/async_view.h"
 #include "kit/pageparts/states.h"
 #include "kit/widgets/chip.h"

@@ -8,7 +8,7 @@
 #include "kit/forms/unsent_texts.h"
 #include "kit/pageparts/async_view.h"
 #include "kit/pageparts/frames.h"
-#include "kit/pageparts/icons.h"
+#include "kit/theme/icons.h"
 #include "kit/widgets/chip.h"
 #include "kit/widgets/expandable_text.h"
 #include "kit/widgets/list_row.h"

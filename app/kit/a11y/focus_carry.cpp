@@ -1,7 +1,7 @@
 #include "kit/a11y/focus_carry.h"
 
 #include "kit/a11y/accessibility.h"
-#include "kit/widgets/row_focus.h"
+#include "kit/a11y/row_focus.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>

@@ -5,7 +5,7 @@
 // which actions could not be completed, once.
 #pragma once
 
-#include "kit/pageparts/display.h"
+#include "kit/widgets/display.h"
 #include "platform/cells/cells.h"
 
 #include <QString>

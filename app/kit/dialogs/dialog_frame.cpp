@@ -1,9 +1,9 @@
 #include "kit/dialogs/dialog_frame.h"
 
 #include "kit/a11y/focus_carry.h"
-#include "kit/forms/form_parts.h"
+#include "kit/widgets/buttons.h"
 #include "kit/layout/layout.h"
-#include "kit/pageparts/styled.h"
+#include "kit/theme/styled.h"
 #include "platform/text/text.h"
 
 #include <QEvent>

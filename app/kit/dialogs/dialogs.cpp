@@ -7,8 +7,8 @@
 #include "platform/logging/logging.h"
 #include "platform/text/text.h"
 #include "kit/errors/error_message.h"
-#include "kit/pageparts/icons.h"
-#include "kit/pageparts/styled.h"
+#include "kit/theme/icons.h"
+#include "kit/theme/styled.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "kit/dialogs/pickers.h"
 
 #include "kit/layout/layout.h"
-#include "kit/pageparts/styled.h"
+#include "kit/theme/styled.h"
 #include "kit/theme/spacing.h"
 #include "kit/theme/theme.h"
 #include "platform/async/async.h"

@@ -3,7 +3,7 @@
 #include "kit/forms/unsent_texts.h"
 #include "platform/text/text.h"
 #include "kit/a11y/accessibility.h"
-#include "kit/pageparts/icons.h"
+#include "kit/theme/icons.h"
 #include "kit/theme/theme.h"
 #include "kit/theme/spacing.h"
 

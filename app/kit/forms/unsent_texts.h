@@ -22,7 +22,7 @@
 #pragma once
 
 #include "kit/forms/unsent_field.h"
-#include "kit/pageparts/display.h"
+#include "kit/widgets/display.h"
 #include "platform/cells/cells.h"
 
 #include <QObject>

@@ -1,8 +1,8 @@
 #include "kit/legal/legal.h"
 
 #include "platform/text/text.h"
-#include "kit/pageparts/icons.h"
-#include "kit/pageparts/styled.h"
+#include "kit/theme/icons.h"
+#include "kit/theme/styled.h"
 #include "kit/pageparts/states.h"
 #include "kit/theme/spacing.h"
 #include "kit/theme/theme.h"

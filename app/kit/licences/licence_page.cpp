@@ -1,9 +1,9 @@
 #include "kit/licences/licence_page.h"
 
-#include "kit/forms/form_parts.h"
+#include "kit/widgets/buttons.h"
 #include "kit/layout/layout.h"
 #include "kit/licences/licences.h"
-#include "kit/pageparts/styled.h"
+#include "kit/theme/styled.h"
 #include "platform/text/text.h"
 
 #include <QListWidget>

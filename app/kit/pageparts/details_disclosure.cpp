@@ -1,7 +1,7 @@
 #include "kit/pageparts/details_disclosure.h"
 
 #include "kit/dialogs/dialogs.h"
-#include "kit/pageparts/icons.h"
+#include "kit/theme/icons.h"
 #include "kit/theme/spacing.h"
 #include "kit/theme/theme.h"
 #include "platform/text/text.h"

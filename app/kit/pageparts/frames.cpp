@@ -2,9 +2,9 @@
 
 #include "platform/text/text.h"
 #include "kit/widgets/card.h"
-#include "kit/pageparts/icons.h"
+#include "kit/theme/icons.h"
 #include "kit/widgets/icon_button.h"
-#include "kit/pageparts/styled.h"
+#include "kit/theme/styled.h"
 #include "kit/layout/layout.h"
 #include "kit/a11y/accessibility.h"
 #include "platform/router/router.h"

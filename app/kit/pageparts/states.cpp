@@ -5,7 +5,7 @@
 #include "platform/text/text.h"
 #include "kit/errors/error_message.h"
 #include "kit/pageparts/details_disclosure.h"
-#include "kit/pageparts/styled.h"
+#include "kit/theme/styled.h"
 #include "kit/layout/layout.h"
 
 #include <QPainter>

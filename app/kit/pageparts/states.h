@@ -1,7 +1,7 @@
 // The three state panels of an async view, also used on their own.
 #pragma once
 
-#include "kit/pageparts/icons.h"
+#include "kit/theme/icons.h"
 
 #include <QPushButton>
 #include <QWidget>

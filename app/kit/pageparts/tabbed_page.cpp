@@ -1,10 +1,10 @@
 #include "kit/pageparts/tabbed_page.h"
 
 #include "kit/a11y/accessibility.h"
-#include "kit/actions/action_text.h"
+#include "kit/format/action_text.h"
 #include "kit/layout/layout.h"
 #include "kit/pageparts/async_view.h"
-#include "kit/pageparts/styled.h"
+#include "kit/theme/styled.h"
 #include "kit/theme/spacing.h"
 #include "kit/theme/theme.h"
 #include "platform/text/text.h"

@@ -20,7 +20,7 @@
 // Choosing another tab later does not change the route.
 #pragma once
 
-#include "kit/pageparts/icons.h"
+#include "kit/theme/icons.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -2,7 +2,7 @@
 
 #include "kit/a11y/accessibility.h"
 #include "platform/text/text.h"
-#include "kit/pageparts/icons.h"
+#include "kit/theme/icons.h"
 #include "kit/settings/settings.h"
 
 #include <QButtonGroup>

@@ -7,7 +7,7 @@
 // keyboard accelerator.
 #pragma once
 
-#include "kit/pageparts/icons.h"
+#include "kit/theme/icons.h"
 
 #include <QAbstractButton>
 

@@ -1,6 +1,6 @@
 #include "kit/widgets/collapsible_section.h"
 
-#include "kit/pageparts/icons.h"
+#include "kit/theme/icons.h"
 #include "kit/theme/spacing.h"
 #include "kit/theme/theme.h"
 #include "platform/text/text.h"

@@ -1,6 +1,6 @@
 #include "kit/widgets/expandable_text.h"
 
-#include "kit/forms/form_parts.h"
+#include "kit/widgets/buttons.h"
 #include "kit/theme/spacing.h"
 #include "kit/theme/theme.h"
 #include "kit/widgets/clamped_text.h"

@@ -4,7 +4,7 @@
 // thousand characters neither blocks the window nor makes its page several screens high.
 #pragma once
 
-#include "kit/pageparts/styled.h"
+#include "kit/theme/styled.h"
 
 #include <QWidget>
 

@@ -3,7 +3,7 @@
 // text, so it always carries a name: read aloud as it is and shown as a plain tooltip.
 #pragma once
 
-#include "kit/pageparts/icons.h"
+#include "kit/theme/icons.h"
 #include "kit/theme/theme.h"
 
 #include <QToolButton>

@@ -16,7 +16,7 @@
 // of cards) keep each text on one line cut with an ellipsis; other rows wrap the subtitle.
 #pragma once
 
-#include "kit/pageparts/styled.h"
+#include "kit/theme/styled.h"
 #include "kit/theme/spacing.h"
 
 #include <QFrame>

@@ -2,7 +2,7 @@
 // one line of plain text, elided when the pill is narrower than its content.
 #pragma once
 
-#include "kit/pageparts/icons.h"
+#include "kit/theme/icons.h"
 
 #include <QColor>
 #include <QFont>

@@ -7,7 +7,7 @@
 // through the keyboard never changes a value by itself.
 #pragma once
 
-#include "kit/pageparts/icons.h"
+#include "kit/theme/icons.h"
 
 #include <QAbstractButton>
 #include <QList>

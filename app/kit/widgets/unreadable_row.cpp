@@ -1,8 +1,8 @@
 #include "kit/widgets/unreadable_row.h"
 
 #include "kit/widgets/card.h"
-#include "kit/pageparts/icons.h"
-#include "kit/pageparts/styled.h"
+#include "kit/theme/icons.h"
+#include "kit/theme/styled.h"
 #include "kit/theme/spacing.h"
 #include "platform/logging/logging.h"
 #include "platform/text/text.h"

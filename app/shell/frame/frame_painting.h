@@ -1,7 +1,7 @@
 // Painting helpers the frame's self-drawn parts share.
 #pragma once
 
-#include "kit/pageparts/icons.h"
+#include "kit/theme/icons.h"
 #include "kit/theme/laid_out_text.h"
 #include "kit/theme/theme.h"
 

@@ -2,10 +2,10 @@
 
 #include "connection/busy_bar.h"
 #include "kit/a11y/accessibility.h"
-#include "kit/forms/form_parts.h"
+#include "kit/widgets/buttons.h"
 #include "kit/layout/layout.h"
-#include "kit/pageparts/icons.h"
-#include "kit/pageparts/styled.h"
+#include "kit/theme/icons.h"
+#include "kit/theme/styled.h"
 #include "platform/text/text.h"
 
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "shell/frame/shortcuts_help_dialog.h"
-#include "kit/forms/form_parts.h"
-#include "kit/pageparts/styled.h"
+#include "kit/widgets/buttons.h"
+#include "kit/theme/styled.h"
 
 #include "shell/frame/frame_painting.h"
 #include "shell/frame/sidebar_destinations.h"
@@ -13,7 +13,7 @@
 #include "kit/layout/layout.h"
 #include "kit/pageparts/key_chip.h"
 #include "kit/pageparts/frames.h"
-#include "kit/pageparts/icons.h"
+#include "kit/theme/icons.h"
 #include "shell/palette/command_palette.h"
 #include "shell/router/routes.h"
 #include "kit/settings/settings.h"

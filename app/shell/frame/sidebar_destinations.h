@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/text/text.h"
-#include "kit/pageparts/icons.h"
+#include "kit/theme/icons.h"
 
 #include <QKeySequence>
 #include <QString>

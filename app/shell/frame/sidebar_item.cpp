@@ -10,7 +10,7 @@
 #include "kit/dialogs/dialogs.h"
 #include "kit/pageparts/key_chip.h"
 #include "kit/pageparts/frames.h"
-#include "kit/pageparts/icons.h"
+#include "kit/theme/icons.h"
 #include "shell/palette/command_palette.h"
 #include "shell/router/routes.h"
 #include "kit/settings/settings.h"

@@ -4,7 +4,7 @@
 #include "platform/async/async.h"
 #include "platform/text/text.h"
 #include "kit/pageparts/key_chip.h"
-#include "kit/pageparts/icons.h"
+#include "kit/theme/icons.h"
 #include "kit/theme/theme.h"
 #include "kit/theme/spacing.h"
 

@@ -2,7 +2,7 @@
 
 #include "kit/format/labelled.h"
 #include "kit/navigation/locations.h"
-#include "kit/pageparts/icons.h"
+#include "kit/theme/icons.h"
 #include "shell/frame/sidebar_destinations.h"
 
 namespace tsy::shell {

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/text/text.h"
-#include "kit/pageparts/icons.h"
+#include "kit/theme/icons.h"
 
 #include <QString>
 

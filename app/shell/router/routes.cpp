@@ -1,5 +1,5 @@
 #include "shell/router/routes.h"
-#include "kit/pageparts/styled.h"
+#include "kit/theme/styled.h"
 
 #include "kit/a11y/accessibility.h"
 #include "kit/pageparts/async_view.h"

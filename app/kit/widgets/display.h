@@ -1,7 +1,7 @@
 // Small display and form parts: status rows, banners, notices, charts, labelled rows.
 #pragma once
 
-#include "kit/pageparts/icons.h"
+#include "kit/theme/icons.h"
 
 #include <QFrame>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "kit/pageparts/styled.h"
+#include "kit/theme/styled.h"
 
 #include "kit/a11y/accessibility.h"
 #include "platform/text/text.h"

@@ -1,4 +1,4 @@
-#include "kit/pageparts/icons.h"
+#include "kit/theme/icons.h"
 
 #include "kit/a11y/accessibility.h"
 

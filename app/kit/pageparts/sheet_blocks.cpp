@@ -1,4 +1,4 @@
-#include "kit/layout/sheet_blocks.h"
+#include "kit/pageparts/sheet_blocks.h"
 
 #include "kit/theme/spacing.h"
 

@@ -1,4 +1,4 @@
-#include "kit/actions/action_text.h"
+#include "kit/format/action_text.h"
 
 namespace tsy::kit {
 

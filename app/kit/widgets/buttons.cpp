@@ -1,12 +1,9 @@
-#include "kit/forms/form_parts.h"
+#include "kit/widgets/buttons.h"
 
 #include "platform/async/async.h"
 #include "platform/text/text.h"
-#include "kit/errors/error_message.h"
 #include "kit/layout/layout.h"
-#include "kit/pageparts/details_disclosure.h"
-#include "kit/pageparts/display.h"
-#include "kit/widgets/row_focus.h"
+#include "kit/a11y/row_focus.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -177,30 +174,6 @@ void BusyButton::paintEvent(QPaintEvent *event)
     const int d = 18;
     const QRectF ring((width() - d) / 2.0, (height() - d) / 2.0, d, d);
     p.drawArc(ring, -angle_ * 16, 270 * 16);
-}
-
-ErrorSlot::ErrorSlot(QWidget *parent) : QWidget(parent), notice_(new kit::WarningNotice(QString(), this))
-{
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(notice_);
-    setVisible(false);
-}
-
-void ErrorSlot::setError(const QString &text, const QString &details)
-{
-    error_ = text;
-    notice_->setText(text);
-    if (!details.isEmpty() && !details_) {
-        details_ = new DetailsDisclosure(this);
-        details_->showAsProse(72);
-        layout()->addWidget(details_);
-    }
-    if (details_) {
-        details_->setDetails(details);
-        details_->setVisible(!details.isEmpty());
-    }
-    setVisible(!text.isEmpty());
 }
 
 } // namespace tsy::kit

@@ -1,8 +1,8 @@
-#include "kit/pageparts/display.h"
+#include "kit/widgets/display.h"
 
 #include "kit/a11y/accessibility.h"
 #include "platform/text/text.h"
-#include "kit/pageparts/styled.h"
+#include "kit/theme/styled.h"
 #include "kit/theme/spacing.h"
 
 #include <QGridLayout>

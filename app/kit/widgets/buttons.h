@@ -1,9 +1,9 @@
-// Small parts the public sign-in screens share: buttons of the three weights, the
-// primary button that shows a progress ring while busy, and the error notice slot.
+// The kit's push buttons: the weights, the menu button, a dialog's closing row, and the
+// primary button that shows a progress ring while busy.
 #pragma once
 
 #include "platform/cells/cells.h"
-#include "kit/pageparts/icons.h"
+#include "kit/theme/icons.h"
 
 #include <QPointer>
 #include <QPushButton>
@@ -18,12 +18,6 @@ class QBoxLayout;
 class QDialog;
 class QToolButton;
 class QVBoxLayout;
-
-namespace tsy::kit {
-
-class DetailsDisclosure;
-class WarningNotice;
-}
 
 namespace tsy::kit {
 
@@ -87,22 +81,6 @@ private:
     QString label_;
     int angle_ = 0;
     int timer_ = 0;
-};
-
-// The form's error notice: hidden while there is no error.
-class ErrorSlot : public QWidget {
-    Q_OBJECT
-public:
-    explicit ErrorSlot(QWidget *parent = nullptr);
-    // Empty hides it. `details`, the engine's own words, go under "Details" (none: no disclosure).
-    void setError(const QString &text, const QString &details = {});
-    QString error() const { return error_; }
-    DetailsDisclosure *details() const { return details_; } // null until details were shown
-
-private:
-    kit::WarningNotice *notice_;
-    DetailsDisclosure *details_ = nullptr;
-    QString error_;
 };
 
 } // namespace tsy::kit
