@@ -21,12 +21,12 @@ ranks='
 5 automation dashboard monitors sources workspaces
 '
 
-# The same order inside the kit (docs/ARCHITECTURE.md, "The kit's folders"): a kit folder
-# includes its own files and kit folders of a lower rank only. Theme holds the icons and the
-# styled labels every widget draws with; widgets lay out with layout (a dialog's closing row);
-# forms keep what is typed in a field and show the restored-text notice, a widget; dialogs keep
-# their fields' texts; navigation scopes the kept texts of a screen; the page parts tell an
-# error's details with a snackbar (dialogs); the actions run on a page's parts.
+# The same order inside the kit (docs/ARCHITECTURE.md, "Layers and folders", the kit's
+# table): a kit folder includes its own files and kit folders of a lower rank only. Theme
+# holds the icons and styled labels every widget draws with; widgets lay out with layout (a
+# dialog's closing row); forms show the restored-text notice, a widget; dialogs keep their
+# fields' typed texts (forms), and so does every registered screen (navigation); page parts
+# say "Copied" with a snackbar (dialogs). Every kit folder has a rank.
 kit_ranks='
 0 a11y format
 1 errors theme

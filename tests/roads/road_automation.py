@@ -12,7 +12,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from roadlib import choose_in_combo, main, wait_for, with_control  # noqa: E402
-from roadsteps import choose_french, no_english, signed_in  # noqa: E402
+from roadsteps import by_shortcut, choose_french, no_english, signed_in  # noqa: E402
 
 API = "/api/v1"
 CV = "CV Data"
@@ -20,10 +20,7 @@ CV = "CV Data"
 
 def to_automation(r):
     with_control(r).post("automation/seed-cvs", {})
-    mark = r.request_mark()
-    r.keys.key("ctrl+5")
-    r.arrived("Automatic Applications")
-    r.received("GET", API + "/automation/status", since=mark)
+    by_shortcut(r, "ctrl+5", "Automatic Applications", "/automation/status")
     r.see("heading", "Requirements to activate")
 
 

@@ -11,17 +11,14 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from roadlib import RoadFailure, main, wait_for  # noqa: E402
-from roadsteps import signed_in  # noqa: E402
+from roadsteps import by_shortcut, signed_in  # noqa: E402
 
 # Markup characters in the monitor's name: the server must show them as they stand.
 NAME = "Stages <b>Douala</b> & co"
 
 
 def to_monitors(r):
-    mark = r.request_mark()
-    r.keys.key("ctrl+6")
-    r.arrived("Monitors")
-    r.received("GET", "/api/v1/monitors", since=mark)
+    by_shortcut(r, "ctrl+6", "Monitors", "/monitors")
 
 
 def new_monitor(r):

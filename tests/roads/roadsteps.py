@@ -233,12 +233,18 @@ def to_profile(r):
     r.see("heading", "Skills and languages")
 
 
+def by_shortcut(r, keys, page, path):
+    """The sidebar destination of the shortcut `keys`: the page titled `page` arrives and reads
+    `path` (below /api/v1) from the double."""
+    mark = r.request_mark()
+    r.keys.key(keys)
+    r.arrived(page)
+    r.received("GET", "/api/v1" + path, since=mark)
+
+
 def to_cvs(r):
     """Ctrl+3: My CV & Documents, its list read from the double."""
-    mark = r.request_mark()
-    r.keys.key("ctrl+3")
-    r.arrived("My CV & Documents")
-    r.received("GET", "/api/v1/cv/documents", since=mark)
+    by_shortcut(r, "ctrl+3", "My CV & Documents", "/cv/documents")
 
 
 def to_ai_tab(r):

@@ -1,4 +1,4 @@
-// Small helpers the page parts are made with.
+// Labels in the theme's text styles, which every widget, dialog and page part is made with.
 #pragma once
 
 #include "kit/theme/theme.h"

@@ -1,4 +1,4 @@
-// Small display and form parts: status rows, banners, notices, charts, labelled rows.
+// Small display parts: status rows, banners, notices, charts, labelled rows and values.
 #pragma once
 
 #include "kit/theme/icons.h"
