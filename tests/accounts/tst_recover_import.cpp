@@ -7,6 +7,7 @@
 #include "accounts/recover_screen.h"
 #include "accounts/register_screen.h"
 #include "kit/widgets/buttons.h"
+#include "kit/pageparts/error_slot.h"
 #include "platform/async/async.h"
 #include "kit/dialogs/dialogs.h"
 #include "kit/errors/error_message.h"

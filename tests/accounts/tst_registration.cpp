@@ -7,6 +7,7 @@
 #include "accounts/register_screen.h"
 #include "profile/onboarding_wizard.h"
 #include "kit/widgets/buttons.h"
+#include "kit/pageparts/error_slot.h"
 #include "accounts/strength_meter.h"
 #include "accounts/welcome_screen.h"
 #include "shell/frame/app_frame.h"

@@ -5,6 +5,7 @@
 #include "kit/forms/form_field.h"
 #include "accounts/login_screen.h"
 #include "kit/widgets/buttons.h"
+#include "kit/pageparts/error_slot.h"
 #include "accounts/profile_list.h"
 #include "accounts/welcome_screen.h"
 #include "kit/navigation/locations.h"

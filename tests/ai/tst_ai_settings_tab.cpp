@@ -10,6 +10,7 @@
 #include "kit/dialogs/dialogs.h"
 #include "kit/forms/form_field.h"
 #include "kit/widgets/buttons.h"
+#include "kit/pageparts/error_slot.h"
 #include "kit/navigation/locations.h"
 #include "kit/pageparts/states.h"
 #include "kit/widgets/chip.h"
