@@ -10,6 +10,8 @@
 #include "kit/pageparts/icons.h"
 #include "kit/pageparts/styled.h"
 
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,6 +20,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <vector>
 
 namespace tsy::kit {
 
@@ -184,13 +188,47 @@ bool Snackbar::eventFilter(QObject *watched, QEvent *event)
     return QFrame::eventFilter(watched, event);
 }
 
+namespace {
+// The buttons that keep their place in the window: an action row, a dialog's buttons, a
+// toolbar. Buttons of a scrolled area move with its content, so no place avoids them.
+std::vector<QRect> fixedButtonsOf(QWidget *window, const QWidget *snackbar)
+{
+    std::vector<QRect> found;
+    for (auto *button : window->findChildren<QAbstractButton *>()) {
+        if (!button->isVisibleTo(window) || snackbar->isAncestorOf(button))
+            continue;
+        bool scrolled = false;
+        for (QWidget *w = button->parentWidget(); w && w != window && !scrolled; w = w->parentWidget())
+            if (auto *area = qobject_cast<QAbstractScrollArea *>(w->parentWidget()); area && area->viewport() == w)
+                scrolled = true;
+        if (!scrolled)
+            found.emplace_back(button->mapTo(window, QPoint(0, 0)), button->size());
+    }
+    return found;
+}
+} // namespace
+
 void Snackbar::place()
 {
     auto *window = parentWidget();
     const int width = std::min(480, window->width() - 32);
     setFixedWidth(std::max(width, 200));
     adjustSize();
-    move((window->width() - this->width()) / 2, window->height() - height() - 24);
+    // At the bottom, but never over a button that stays there (the window's own action row):
+    // a click or a key meant for it would land on the snackbar for as long as it shows. It
+    // rises above each such button it would cover.
+    QRect at((window->width() - this->width()) / 2, window->height() - height() - Spacing::page, this->width(), height());
+    const std::vector<QRect> buttons = fixedButtonsOf(window, this);
+    for (bool rose = true; rose && at.top() > 0;) {
+        rose = false;
+        for (const QRect &button : buttons) {
+            if (at.intersects(button.adjusted(0, -Spacing::item, 0, Spacing::item))) {
+                at.moveBottom(button.top() - Spacing::item - 1);
+                rose = true;
+            }
+        }
+    }
+    move(at.left(), std::max(at.top(), 0));
 }
 
 namespace {
