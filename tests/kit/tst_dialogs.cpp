@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -214,6 +215,28 @@ private Q_SLOTS:
         // Still clear once the window is made smaller.
         window.resize(640, 400);
         QTRY_VERIFY(window.height() == 400 && clear());
+    }
+
+    // A part that tells of a failure as it goes (a pending save in its destructor) may do so
+    // while the screen around it deletes its children: the snackbar finds its place in the
+    // window among what is left.
+    void aSnackbarToldWhileAScreenGoes()
+    {
+        struct Teller : QWidget {
+            Teller(QWidget *parent, QWidget *window) : QWidget(parent), window(window) {}
+            ~Teller() override { showErrorSnackbar(window, QStringLiteral("Not saved.")); }
+            QWidget *window;
+        };
+        QWidget window;
+        window.resize(600, 400);
+        auto *screen = new QWidget(&window);
+        screen->resize(600, 400);
+        new QPushButton(QStringLiteral("Close"), screen);
+        new Teller(screen, &window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        delete screen;
+        QVERIFY(Snackbar::shownIn(&window));
     }
 
     void whatsNewShowsOncePerVersion_data()

@@ -190,21 +190,20 @@ bool Snackbar::eventFilter(QObject *watched, QEvent *event)
 
 namespace {
 // The buttons that keep their place in the window: an action row, a dialog's buttons, a
-// toolbar. Buttons of a scrolled area move with its content, so no place avoids them.
-std::vector<QRect> fixedButtonsOf(QWidget *window, const QWidget *snackbar)
+// toolbar. A scrolled area's buttons move with its content, so no place avoids them; hidden
+// parts and other windows (dialogs) are not looked into. Walked by hand: a window whose
+// children are being deleted (a snackbar told from a destructor) lists them as null.
+void collectFixedButtons(const QWidget *parent, const QWidget *window, const QWidget *snackbar, std::vector<QRect> &found)
 {
-    std::vector<QRect> found;
-    for (auto *button : window->findChildren<QAbstractButton *>()) {
-        if (!button->isVisibleTo(window) || snackbar->isAncestorOf(button))
+    for (QObject *child : parent->children()) {
+        auto *widget = qobject_cast<QWidget *>(child);
+        if (!widget || widget == snackbar || widget->isWindow() || !widget->isVisibleTo(window)
+            || qobject_cast<QAbstractScrollArea *>(widget))
             continue;
-        bool scrolled = false;
-        for (QWidget *w = button->parentWidget(); w && w != window && !scrolled; w = w->parentWidget())
-            if (auto *area = qobject_cast<QAbstractScrollArea *>(w->parentWidget()); area && area->viewport() == w)
-                scrolled = true;
-        if (!scrolled)
-            found.emplace_back(button->mapTo(window, QPoint(0, 0)), button->size());
+        if (qobject_cast<QAbstractButton *>(widget))
+            found.emplace_back(widget->mapTo(window, QPoint(0, 0)), widget->size());
+        collectFixedButtons(widget, window, snackbar, found);
     }
-    return found;
 }
 } // namespace
 
@@ -218,7 +217,8 @@ void Snackbar::place()
     // a click or a key meant for it would land on the snackbar for as long as it shows. It
     // rises above each such button it would cover.
     QRect at((window->width() - this->width()) / 2, window->height() - height() - Spacing::page, this->width(), height());
-    const std::vector<QRect> buttons = fixedButtonsOf(window, this);
+    std::vector<QRect> buttons;
+    collectFixedButtons(window, window, this, buttons);
     for (bool rose = true; rose && at.top() > 0;) {
         rose = false;
         for (const QRect &button : buttons) {
