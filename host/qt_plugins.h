@@ -42,6 +42,7 @@ public:
     bool isVisible() const override;
     void setSize(QSize size) override;
     QSize size() const override;
+    QMargins frameMargins() const override;
     void center() override;
     QRect geometry() const override;
     void setMinimumSize(QSize size) override;
@@ -61,6 +62,7 @@ public:
 
 private:
     QPointer<MainWindow> window_;
+    QMargins frame_; // as the window manager said before the window showed
 };
 
 class QtScreen : public plugins::Screen {

@@ -366,8 +366,10 @@ void GeneratedDocumentEditor::exportAs(const QString &format)
 {
     if (busy_ || edited_)
         return;
+    // Busy from the click on, so that a second click starts nothing; the buttons are disabled
+    // only once the action runs, which keeps the focus on the button it started from (disabled
+    // before the file is chosen, the button would pass the focus on to Close).
     busy_ = true;
-    updateButtons();
     // The file is proposed under the draft's title.
     const QString name = kit::safeFileName(document_ ? document_->title : QString(), QStringLiteral("document")) + QLatin1Char('.') + format;
     async::spawn(QStringLiteral("export a draft"), [this, self = QPointer<GeneratedDocumentEditor>(this), format, name]() -> QCoro::Task<> {
@@ -376,9 +378,9 @@ void GeneratedDocumentEditor::exportAs(const QString &format)
         if (!self)
             co_return;
         const auto done = [self](bool running) {
-            if (!self || running)
+            if (!self)
                 return;
-            self->busy_ = false;
+            self->busy_ = running;
             self->updateButtons();
         };
         if (!path || path->isEmpty()) {

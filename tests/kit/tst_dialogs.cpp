@@ -2,11 +2,17 @@
 #include "platform/async/async.h"
 #include "platform/text/text.h"
 #include "kit/dialogs/dialogs.h"
+#include "kit/theme/spacing.h"
 #include "kit/theme/theme.h"
 
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <map>
 #include <stdexcept>
@@ -148,6 +154,89 @@ private Q_SLOTS:
         QVERIFY(second->geometry().bottom() < window.height());
         QTRY_VERIFY_WITH_TIMEOUT(Snackbar::shownIn(&window) == nullptr, 3000);
         Snackbar::setDuration(4000ms);
+    }
+
+    // A snackbar over a window's own buttons would take the click or key meant for them for as
+    // long as it shows: it rises above a row that stays at the bottom (a dialog's, an editor's),
+    // while buttons of a scrolled page, which move with it, leave it where it is.
+    void aSnackbarLeavesTheWindowsButtonsFree_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("scrolled");
+        QTest::addColumn<bool>("atTheBottom");
+        QTest::newRow("no buttons") << 0 << false << true;
+        QTest::newRow("an action row") << 1 << false << false;
+        QTest::newRow("two rows, one above the other") << 2 << false << false;
+        QTest::newRow("buttons of a scrolled page") << 1 << true << true;
+    }
+    void aSnackbarLeavesTheWindowsButtonsFree()
+    {
+        QFETCH(int, rows);
+        QFETCH(bool, scrolled);
+        QFETCH(bool, atTheBottom);
+        QDialog window;
+        window.resize(720, 480);
+        auto *column = new QVBoxLayout(&window);
+        auto *content = new QWidget;
+        auto *contentColumn = new QVBoxLayout(content);
+        contentColumn->addStretch(1);
+        if (scrolled) {
+            auto *area = new QScrollArea;
+            area->setWidgetResizable(true);
+            area->setWidget(content);
+            column->addWidget(area, 1);
+        } else {
+            column->addWidget(content, 1);
+        }
+        std::vector<QPushButton *> buttons;
+        for (int r = 0; r < rows; ++r) {
+            auto *row = new QHBoxLayout;
+            for (const char *name : {"MD", "PDF", "Close"}) {
+                buttons.push_back(new QPushButton(QString::fromLatin1(name)));
+                row->addWidget(buttons.back(), 1);
+            }
+            (scrolled ? contentColumn : column)->addLayout(row);
+        }
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        showMessageSnackbar(&window, QStringLiteral("Export saved"));
+        auto *bar = Snackbar::shownIn(&window);
+        QVERIFY(bar);
+        // The window's own row is never covered; a scrolled page's buttons may be, as they
+        // come out from under it with a turn of the wheel.
+        const auto clear = [&] {
+            for (auto *button : buttons)
+                if (!scrolled && bar->geometry().intersects(QRect(button->mapTo(&window, QPoint(0, 0)), button->size())))
+                    return false;
+            return bar->geometry().top() >= 0 && bar->geometry().bottom() < window.height();
+        };
+        QVERIFY(clear());
+        QCOMPARE(bar->geometry().bottom() == window.height() - 1 - Spacing::page, atTheBottom);
+        // Still clear once the window is made smaller.
+        window.resize(640, 400);
+        QTRY_VERIFY(window.height() == 400 && clear());
+    }
+
+    // A part that tells of a failure as it goes (a pending save in its destructor) may do so
+    // while the screen around it deletes its children: the snackbar finds its place in the
+    // window among what is left.
+    void aSnackbarToldWhileAScreenGoes()
+    {
+        struct Teller : QWidget {
+            Teller(QWidget *parent, QWidget *window) : QWidget(parent), window(window) {}
+            ~Teller() override { showErrorSnackbar(window, QStringLiteral("Not saved.")); }
+            QWidget *window;
+        };
+        QWidget window;
+        window.resize(600, 400);
+        auto *screen = new QWidget(&window);
+        screen->resize(600, 400);
+        new QPushButton(QStringLiteral("Close"), screen);
+        new Teller(screen, &window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        delete screen;
+        QVERIFY(Snackbar::shownIn(&window));
     }
 
     void whatsNewShowsOncePerVersion_data()

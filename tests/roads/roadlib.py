@@ -144,8 +144,9 @@ def pids_with_argument(executable, argument):
 class Desktop:
     """X server, window manager, session bus, AT-SPI bus and notification server of one road."""
 
-    def __init__(self, artefacts):
+    def __init__(self, artefacts, screen=None):
         self.artefacts = artefacts
+        self.screen = screen or SCREEN
         self.processes = []
         self.env = None
         self.reader = None
@@ -166,7 +167,10 @@ class Desktop:
         return p
 
     def start(self):
+        global SCREEN
         self.check_machine()
+        # The pointer's and the reader's bounds are this screen's.
+        SCREEN = self.screen
         env = {k: v for k, v in os.environ.items()
                if k not in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS", "WAYLAND_DISPLAY",
                             "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR", "XAUTHORITY")}
@@ -180,7 +184,7 @@ class Desktop:
 
         # The X server picks a free display and writes its number on the pipe.
         read_fd, write_fd = os.pipe()
-        self._start("xvfb", ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "%dx%dx24" % SCREEN,
+        self._start("xvfb", ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "%dx%dx24" % self.screen,
                              "-nolisten", "tcp", "-noreset"], env, pass_fds=(write_fd,))
         os.close(write_fd)
         number = self._read_line(read_fd, 20, "the X server (Xvfb) gave no display number")
@@ -629,7 +633,7 @@ class Keyboard:
 class Road:
     """One road: its desktop, the program and the table of steps it walks."""
 
-    def __init__(self, name, argv=None, timeout=None, double_args=(), control=False):
+    def __init__(self, name, argv=None, timeout=None, double_args=(), control=False, screen=None):
         import argparse
         parser = argparse.ArgumentParser(description="road " + name)
         parser.add_argument("--program", required=True, help="the built tessaryn program")
@@ -654,7 +658,7 @@ class Road:
         os.makedirs(self.artefacts)
         self.data_dir = os.path.join(self.artefacts, "data")
         self.request_log = os.path.join(self.artefacts, "requests.jsonl")
-        self.desktop = Desktop(self.artefacts)
+        self.desktop = Desktop(self.artefacts, screen)
         self.bus = None
         self.keys = None
         self.app = None
@@ -665,13 +669,14 @@ class Road:
     def engine_command(self):
         return [self.double, "--request-log", self.request_log] + self.double_args
 
-    def start_program(self, *arguments, language="en_US.UTF-8"):
+    def start_program(self, *arguments, language="en_US.UTF-8", env_extra=None):
         env = dict(self.desktop.env)
         env.pop("LC_ALL", None)
         env.pop("LANGUAGE", None)
         env.update(TSY_ENGINE_CMD=json.dumps(self.engine_command()), TSY_DATA_DIR=self.data_dir,
                    QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1",
                    LANG=language)
+        env.update(env_extra or {})
         self.app = self.desktop._start("tessaryn", [self.program] + list(arguments), env)
         _PROGRAM[0] = self.app
         wait_for(lambda: self.bus.application() is not None, 60, "the program on the accessibility bus",

@@ -249,8 +249,40 @@ private Q_SLOTS:
         DataDir data;
         AppFixture app(nullptr, nullptr, std::make_shared<FakeScreen>(plugins::ScreenInfo{screen, workArea, scale}));
         QVERIFY(app.run());
-        QCOMPARE(app.window->window()->size(), expected);
+        // Less the frame the platform adds (the offscreen one draws 2 px around the window).
+        QCOMPARE(app.window->window()->size(), expected.boundedTo(workArea.size().shrunkBy(app.window->frameMargins())));
         QCOMPARE(app.window->window()->minimumSize(), QSize(960, 640));
+    }
+
+    // With the frame the window manager adds, the window stays in the work area: both the
+    // first size and the minimum leave room for the title bar and borders, and a minimum
+    // larger than the room (960 × 640 on 1280 × 800 at 150 %) yields to it.
+    void windowWithItsFrameFitsTheWorkArea_data()
+    {
+        QTest::addColumn<QRect>("workArea");
+        QTest::addColumn<QMargins>("frame");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QSize>("minimum");
+        const QMargins openbox(1, 22, 1, 5);
+        QTest::newRow("1920 × 1080 at 100 %") << QRect(0, 0, 1920, 1040) << openbox << QSize(1280, 800) << QSize(960, 640);
+        QTest::newRow("1280 × 800 at 100 %") << QRect(0, 0, 1280, 800) << openbox << QSize(1278, 773) << QSize(960, 640);
+        QTest::newRow("1280 × 800 at 150 %") << QRect(0, 0, 853, 533) << QMargins(1, 15, 1, 4) << QSize(851, 514) << QSize(851, 514);
+        QTest::newRow("a panel, no frame known") << QRect(0, 27, 1280, 773) << QMargins() << QSize(1280, 773) << QSize(960, 640);
+        QTest::newRow("no work area known") << QRect() << openbox << QSize(1280, 800) << QSize(960, 640);
+    }
+    void windowWithItsFrameFitsTheWorkArea()
+    {
+        QFETCH(QRect, workArea);
+        QFETCH(QMargins, frame);
+        QFETCH(QSize, size);
+        QFETCH(QSize, minimum);
+        testing::FakeWindowManager window;
+        window.frame = frame;
+        bool ready = false;
+        auto prepared = prepareMainWindow(window, [&ready] { ready = true; }, workArea);
+        QTRY_VERIFY(ready);
+        QCOMPARE(window.size(), size);
+        QCOMPARE(window.minimumSize(), minimum);
     }
 
     void minimizedStartWithoutTrayStillShowsTheWindow()

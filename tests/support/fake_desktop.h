@@ -122,6 +122,7 @@ public:
     bool isVisible() const override { return visible_; }
     void setSize(QSize size) override { size_ = size; }
     QSize size() const override { return size_; }
+    QMargins frameMargins() const override { return frame; }
     void center() override {}
     QRect geometry() const override { return QRect(QPoint(0, 0), size_); }
     void setMinimumSize(QSize size) override { minimumSize_ = size; }
@@ -145,6 +146,7 @@ public:
     }
 
     int destroyed = 0;
+    QMargins frame; // the window manager's title bar and borders
 
 private:
     bool fullScreen_ = false, minimized_ = false, visible_ = false, preventClose_ = false;

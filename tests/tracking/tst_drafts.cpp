@@ -372,6 +372,46 @@ private Q_SLOTS:
         QVERIFY(editor->exportButton(format)->isEnabled());
     }
 
+    // After an export the editor's row is the user's again at once: its "Export saved" covers
+    // none of its buttons, and the focus is back on the button that exported, so the next
+    // click or Enter does what the user meant (never Close).
+    void exportLeavesTheActionRowToTheUser_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("pdf, clicked") << QStringLiteral("pdf") << false;
+        QTest::newRow("md, Space on the button") << QStringLiteral("md") << true;
+    }
+    void exportLeavesTheActionRowToTheUser()
+    {
+        QFETCH(QString, format);
+        QFETCH(bool, byKey);
+        DraftsFixture f;
+        f.makeDraft(QStringLiteral("saved-1"));
+        QVERIFY(f.showSheet(QStringLiteral("saved-1")));
+        auto *editor = f.openFirstDraft();
+        QVERIFY(editor);
+        QTRY_VERIFY(editor->isActiveWindow());
+        f.chooseNextFile(f.dir.filePath(QStringLiteral("letter.") + format));
+        auto *button = editor->exportButton(format);
+        if (byKey) {
+            button->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(button, Qt::Key_Space);
+        } else {
+            QTest::mouseClick(button, Qt::LeftButton);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(f.editorSnackbar(), QStringLiteral("Export saved"), 10000);
+        QTRY_VERIFY(button->isEnabled());
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(button));
+        const QRect bar = kit::Snackbar::shownIn(editor)->geometry();
+        for (auto *rowButton : editor->findChildren<QPushButton *>()) {
+            if (!rowButton->isVisible() || kit::Snackbar::shownIn(editor)->isAncestorOf(rowButton))
+                continue;
+            const QRect place(rowButton->mapTo(editor, QPoint(0, 0)), rowButton->size());
+            QVERIFY2(!bar.intersects(place), qPrintable(rowButton->objectName()));
+        }
+    }
+
     void exportCancelledOrFailed()
     {
         DraftsFixture f;

@@ -10,6 +10,8 @@
 #include "kit/theme/icons.h"
 #include "kit/theme/styled.h"
 
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,6 +20,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <vector>
 
 namespace tsy::kit {
 
@@ -184,13 +188,47 @@ bool Snackbar::eventFilter(QObject *watched, QEvent *event)
     return QFrame::eventFilter(watched, event);
 }
 
+namespace {
+// The buttons that keep their place in the window: an action row, a dialog's buttons, a
+// toolbar. A scrolled area's buttons move with its content, so no place avoids them; hidden
+// parts and other windows (dialogs) are not looked into. Walked by hand: a window whose
+// children are being deleted (a snackbar told from a destructor) lists them as null.
+void collectFixedButtons(const QWidget *parent, const QWidget *window, const QWidget *snackbar, std::vector<QRect> &found)
+{
+    for (QObject *child : parent->children()) {
+        auto *widget = qobject_cast<QWidget *>(child);
+        if (!widget || widget == snackbar || widget->isWindow() || !widget->isVisibleTo(window)
+            || qobject_cast<QAbstractScrollArea *>(widget))
+            continue;
+        if (qobject_cast<QAbstractButton *>(widget))
+            found.emplace_back(widget->mapTo(window, QPoint(0, 0)), widget->size());
+        collectFixedButtons(widget, window, snackbar, found);
+    }
+}
+} // namespace
+
 void Snackbar::place()
 {
     auto *window = parentWidget();
     const int width = std::min(480, window->width() - 32);
     setFixedWidth(std::max(width, 200));
     adjustSize();
-    move((window->width() - this->width()) / 2, window->height() - height() - 24);
+    // At the bottom, but never over a button that stays there (the window's own action row):
+    // a click or a key meant for it would land on the snackbar for as long as it shows. It
+    // rises above each such button it would cover.
+    QRect at((window->width() - this->width()) / 2, window->height() - height() - Spacing::page, this->width(), height());
+    std::vector<QRect> buttons;
+    collectFixedButtons(window, window, this, buttons);
+    for (bool rose = true; rose && at.top() > 0;) {
+        rose = false;
+        for (const QRect &button : buttons) {
+            if (at.intersects(button.adjusted(0, -Spacing::item, 0, Spacing::item))) {
+                at.moveBottom(button.top() - Spacing::item - 1);
+                rose = true;
+            }
+        }
+    }
+    move(at.left(), std::max(at.top(), 0));
 }
 
 namespace {

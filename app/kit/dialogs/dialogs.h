@@ -62,7 +62,8 @@ enum class Choice { confirmed, alternative, cancelled };
 QCoro::Task<Choice> chooseAction(QWidget *parent, QString title, QString message, QString confirmLabel,
                                  QString alternativeLabel, ConfirmOptions options = {});
 
-// A floating snackbar, 480 wide, at the bottom of the window; one per window.
+// A floating snackbar, 480 wide, at the bottom of the window, above the buttons that stay
+// there (its action row), so it never takes a click or key meant for them; one per window.
 class Snackbar : public QFrame {
     Q_OBJECT
 public:

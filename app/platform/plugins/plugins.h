@@ -4,6 +4,7 @@
 // offer is left null, and the application treats it as unavailable.
 #pragma once
 
+#include <QMargins>
 #include <QObject>
 #include <QRect>
 #include <QSize>
@@ -42,7 +43,10 @@ public:
 
     virtual void setSize(QSize size) = 0;
     virtual QSize size() const = 0;
-    // Centres the window on the work area of its screen, without animation.
+    // The frame the desktop's window manager puts around the window (title bar and borders),
+    // as known once the window is ready to show; none where the host adds none or cannot tell.
+    virtual QMargins frameMargins() const { return {}; }
+    // Centres the window, its frame included, on the work area of its screen, without animation.
     virtual void center() = 0;
     virtual QRect geometry() const = 0;
     virtual void setMinimumSize(QSize size) = 0;

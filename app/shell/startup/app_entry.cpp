@@ -47,12 +47,16 @@ QCoro::Task<> prepareMainWindow(plugins::WindowManager &window, std::function<vo
         window.unmaximize();
     if (window.isMinimized())
         window.restore();
-    // On a scaled screen 1280 × 800 can be more than the screen has room for (at 150 % on
-    // 1920 × 1200 it is the whole screen, under the panels too): never more than the work area.
+    // The whole window stays in the work area, the frame the window manager adds (title bar,
+    // borders) included: on a scaled or small screen 1280 × 800 can be more than there is room
+    // for (at 150 % on 1280 × 800 the work area is 853 × 533), and so can the minimum size,
+    // which then yields to the room there is rather than push the window off the screen.
     const QSize first(1280, 800);
-    window.setSize(workArea.isValid() ? first.boundedTo(workArea.size()) : first);
+    const QSize least(960, 640);
+    const QSize room = workArea.isValid() ? workArea.marginsRemoved(window.frameMargins()).size() : QSize();
+    window.setMinimumSize(room.isValid() ? least.boundedTo(room) : least);
+    window.setSize(room.isValid() ? first.boundedTo(room) : first);
     window.center();
-    window.setMinimumSize(QSize(960, 640));
     window.setTitle(QStringLiteral("Tessaryn"));
     onReady();
 }

@@ -23,9 +23,9 @@ QString startLine(const QStringList &arguments);
 // True when one argument is exactly "--minimized" (at any position).
 bool startMinimizedFlag(const QStringList &arguments);
 
-// Leaves full screen, maximised and minimised, sets 1280 × 800 (within `workArea`, the
-// screen's room without its panels, when given) centred, at least 960 × 640, the title
-// "Tessaryn", then calls onReady.
+// Leaves full screen, maximised and minimised, sets 1280 × 800 centred, at least 960 × 640,
+// the title "Tessaryn", then calls onReady. Given `workArea` (the screen's room without its
+// panels), the window with its frame stays inside it: both sizes are bounded by it.
 QCoro::Task<> prepareMainWindow(plugins::WindowManager &window, std::function<void()> onReady, QRect workArea = {});
 
 // The start sequence inside `container`, whose pluginsProvider gives the host's
