@@ -3,6 +3,7 @@
 #include "engine_connection/engine_client.h"
 #include "kit/theme/spacing.h"
 #include "kit/format/formatters.h"
+#include "kit/forms/form_field.h"
 #include "kit/forms/form_parts.h"
 #include "kit/forms/unsent_texts.h"
 #include "kit/pageparts/frames.h"
@@ -28,7 +29,7 @@ NotesCard::NotesCard(SheetContext sheet, QWidget *parent) : QFrame(parent), shee
     field_ = new QPlainTextEdit;
     field_->setObjectName(QStringLiteral("noteField"));
     field_->setTabChangesFocus(true);
-    fitToLines(field_, 2, 6);
+    kit::fitToLines(field_, 2, 6);
     // What is typed and not added yet outlives the sheet (a page left, an engine stop): it
     // is offered again when the sheet of this item comes back.
     texts_ = sheet_.container->read(kit::unsentTextsProvider);

@@ -1,5 +1,6 @@
 #include "tracking/text_prompt_dialog.h"
 
+#include "kit/forms/form_field.h"
 #include "kit/forms/form_parts.h"
 #include "kit/forms/unsent_texts.h"
 #include "kit/layout/layout.h"
@@ -52,7 +53,7 @@ TextPromptDialog::TextPromptDialog(const QString &title, const QString &initialT
         cancel_->setText(text::tx("Annuler", "Cancel"));
         save_->setText(text::tx("Enregistrer", "Save"));
     });
-    fitToLines(field_, 1, kMaxLines);
+    kit::fitToLines(field_, 1, kMaxLines);
     QTimer::singleShot(0, field_, [edit = field_] {
         edit->setFocus();
         edit->selectAll();

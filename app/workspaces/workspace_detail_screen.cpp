@@ -112,8 +112,14 @@ QWidget *WorkspaceDetailScreen::build(const WorkspaceDetail &detail)
     auto *noteBody = new QWidget;
     Column{note_.data(), Align{addNote_.data(), Qt::AlignRight}, noteList}.spacing(Gap::item).attachTo(noteBody);
     auto *notesCard = new kit::SectionCard({.title = QStringLiteral("Notes"), .child = noteBody});
+    shared_ = new QWidget;
+    shared_->setObjectName(QStringLiteral("workspaceShared"));
+    sharedText_ = kit::styledLabel({}, &kit::TextStyles::bodyMedium, &kit::ColorScheme::onSurfaceVariant);
+    sharedText_->setObjectName(QStringLiteral("workspaceSharedWith"));
+    sharedText_->setWordWrap(true);
+    Row{new kit::IconGlyph(kit::icons::groupWork, 20), Grow{sharedText_.data(), 1}}.spacing(Gap::item).attachTo(shared_);
     auto *body = new QWidget;
-    Column{opportunitiesCard, queriesCard, notesCard, Stretch{}}.spacing(Gap::section).attachTo(body);
+    Column{shared_.data(), opportunitiesCard, queriesCard, notesCard, Stretch{}}.spacing(Gap::section).attachTo(body);
     page_ = new kit::PageScaffold({.title = detail.name, .body = body, .actions = {search_.data(), compare_.data(), menu_.data()}});
     text::onLanguageChanged(page_, [this] {
         search_->setText(text::tx("Rechercher dans cet espace", "Search in this workspace"));
@@ -122,6 +128,7 @@ QWidget *WorkspaceDetailScreen::build(const WorkspaceDetail &detail)
         share_->setText(text::tx("Partager avec une organisation", "Share with an organisation"));
         delete_->setText(text::tx("Supprimer", "Delete"));
         refreshHeader();
+        showSharing();
     });
     fill(detail);
     return page_;
@@ -135,6 +142,25 @@ void WorkspaceDetailScreen::fill(const WorkspaceDetail &detail)
     archived_ = detail.archived;
     hasFilters_ = detail.suggestedFilters.has_value();
     organisationId_ = detail.organisationId;
+    if (!organisationId_) {
+        organisations_.reset();
+        watchingOrganisations_ = false;
+    } else if (!watchingOrganisations_) {
+        watchingOrganisations_ = true;
+        // The list holds the names; a device not paired has none, and the line says no name.
+        organisations_ = container_.listen(
+            organisations::organisationsProvider,
+            [this](const cells::AsyncValue<kit::ItemReads<organisations::Organisation>> &value) {
+                if (const auto *list = organisations::settledOrNull(value)) {
+                    organisationNames_.clear();
+                    for (const auto &o : kit::readRecords(*list))
+                        organisationNames_.insert(o.id, o.name);
+                }
+                showSharing();
+            },
+            true);
+    }
+    showSharing();
     page_->setTitle(detail.name);
     page_->setSubtitle(detail.description.value_or(QString()));
     // Only the ids still in the workspace stay selected.
@@ -228,6 +254,19 @@ void WorkspaceDetailScreen::refreshHeader()
     compare_->setVisible(n >= 2 && n <= 4);
     compare_->setText(kit::actionText(l.pick("Comparer (", "Compare (") + QString::number(n) + QStringLiteral(")")));
     archive_->setText(archived_ ? l.pick("Désarchiver", "Unarchive") : l.pick("Archiver", "Archive"));
+}
+
+void WorkspaceDetailScreen::showSharing()
+{
+    if (!shared_)
+        return;
+    shared_->setVisible(organisationId_.has_value());
+    if (!organisationId_)
+        return;
+    const text::AppLocalizations l = text::current();
+    const QString name = organisationNames_.value(*organisationId_);
+    text::setPlainText(sharedText_, name.isEmpty() ? l.pick("Partagé avec une organisation", "Shared with an organisation")
+                                                   : l.pick("Partagé avec ", "Shared with ") + name);
 }
 
 void WorkspaceDetailScreen::select(const QString &id, bool on)

@@ -26,6 +26,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace tsy;
@@ -193,6 +195,64 @@ private Q_SLOTS:
         QCOMPARE(f->detail()->selection(), (QStringList{"opp-003", "opp-005"}));
         // The cards come from the workspace's own read; the list's, started beside it, may reach the double later.
         QVERIFY(waitUntil([&] { return f->count("GET", QStringLiteral("/workspaces")) > lists; }, kPatience));
+    }
+
+    // The note field is two lines high while empty and grows with its text, wrapped lines
+    // included, up to five; beyond, it scrolls.
+    void noteFieldGrowsFromTwoToFiveLines()
+    {
+        QVERIFY(f->openWorkspace(QStringLiteral("ws-1")));
+        QPlainTextEdit *edit = f->detail()->noteField()->edit();
+        const int line = edit->fontMetrics().lineSpacing();
+        const auto linesShown = [&] { return edit->viewport()->height() / line; };
+        QCOMPARE(linesShown(), 2);
+        edit->setPlainText(QStringLiteral("one\ntwo\nthree"));
+        QVERIFY(waitUntil([&] { return linesShown() == 3; }, kPatience));
+        edit->setPlainText(QStringLiteral("words that wrap ").repeated(40).trimmed());
+        QVERIFY(waitUntil([&] { return linesShown() >= 3; }, kPatience));
+        edit->setPlainText(QStringLiteral("a\nb\nc\nd\ne\nf\ng\nh"));
+        QVERIFY(waitUntil([&] { return linesShown() == 5; }, kPatience));
+        QVERIFY(edit->verticalScrollBar()->maximum() > 0);
+        edit->clear();
+        QVERIFY(waitUntil([&] { return linesShown() == 2; }, kPatience));
+    }
+
+    // A shared workspace names its organisation under its title, from the organisations the
+    // device knows; without their names (a device not paired) it says it is shared all the same.
+    void sharedWithShowsTheOrganisation_data()
+    {
+        QTest::addColumn<QString>("organisation"); // empty: personal
+        QTest::addColumn<bool>("paired");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("shown"); // empty: no line
+        QTest::newRow("personal") << "" << true << "en" << "";
+        QTest::newRow("shared") << "org-1" << true << "en" << "Shared with Réseau des jeunes entrepreneurs";
+        QTest::newRow("shared, fr") << "org-2" << true << "fr" << "Partagé avec Coopérative agricole du Moungo";
+        QTest::newRow("shared, not paired") << "org-1" << false << "en" << "Shared with an organisation";
+    }
+    void sharedWithShowsTheOrganisation()
+    {
+        QFETCH(QString, organisation);
+        QFETCH(bool, paired);
+        QFETCH(QString, language);
+        QFETCH(QString, shown);
+        text::Localization::instance().setLanguage(text::languageFromCode(language));
+        if (!organisation.isEmpty())
+            f->spaces().setOrganisation(QStringLiteral("ws-1"), organisation);
+        QVERIFY(f->openWorkspace(QStringLiteral("ws-1"), paired));
+        QLabel *line = f->detail()->sharedLine();
+        if (shown.isEmpty()) {
+            QTest::qWait(100);
+            QVERIFY(!line->isVisible());
+            QCOMPARE(f->count("GET", QStringLiteral("/orgs")), 0);
+            return;
+        }
+        QVERIFY(waitUntil([&] { return line->isVisible() && line->text() == shown; }, kPatience));
+        QCOMPARE(line->textFormat(), Qt::PlainText);
+        // Made personal again: the line goes.
+        f->spaces().setOrganisation(QStringLiteral("ws-1"), std::nullopt);
+        f->container->invalidate(workspaceDetailProvider(QStringLiteral("ws-1")));
+        QVERIFY(waitUntil([&] { return !line->isVisible(); }, kPatience));
     }
 
     // The suggested filters with the name as their raw text, kept once the search page is
