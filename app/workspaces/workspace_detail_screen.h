@@ -1,6 +1,8 @@
 // "/workspaces/:id": one workspace's opportunities (ticked to compare them), its saved
 // searches (run again), its notes, and its menu: share, archive or unarchive, delete.
-// A workspace read again refills the page in place, so the note being typed stays.
+// A workspace read again refills the page in place, so the note being typed stays. The
+// opportunities ticked have a bar below the page, which stays in view while the page
+// scrolls, with Compare.
 #pragma once
 
 #include "kit/forms/form_field.h"
@@ -42,6 +44,9 @@ public:
     kit::PageScaffold *page() const { return page_; }
     QPushButton *searchButton() const { return search_; }
     QPushButton *compareButton() const { return compare_; }
+    // Below the scrolling page, shown while an opportunity is ticked: how many, and Compare.
+    QWidget *selectionBar() const { return selectionBar_; }
+    QLabel *selectionText() const { return selectionText_; }
     // "Shared with …" under the title while the workspace is shared; hidden when it is personal.
     QLabel *sharedLine() const { return sharedText_; }
     QToolButton *menuButton() const { return menu_; }
@@ -72,6 +77,8 @@ private:
     QPointer<kit::PageScaffold> page_;
     QPointer<QPushButton> search_;
     QPointer<QPushButton> compare_;
+    QPointer<QWidget> selectionBar_;
+    QPointer<QLabel> selectionText_;
     QPointer<QWidget> shared_;
     QPointer<QLabel> sharedText_;
     QPointer<QToolButton> menu_;
