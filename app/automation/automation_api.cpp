@@ -1,5 +1,7 @@
 #include "automation/automation_api.h"
 
+#include "automation/automation_mode_watch.h"
+
 #include "engine_connection/engine_client.h"
 #include "engine_connection/path_encoding.h"
 #include "kit/format/code_labels.h"
@@ -583,7 +585,17 @@ QCoro::Task<> resolveJournalAttempt(std::shared_ptr<engine::EngineClient> client
 // --- cells
 
 const cells::FutureProvider<AutomationStatus> automationStatusProvider{
-    "automationStatus", [](cells::Ref ref) { return fetchAutomationStatus(engine::requireEngineClient(ref)); },
+    "automationStatus",
+    [](cells::Ref ref) -> QCoro::Task<AutomationStatus> {
+        auto client = engine::requireEngineClient(ref);
+        // Made before the read: the watch follows the sign-in state from the first status on.
+        std::weak_ptr<AutomationModeWatch> watch = ref.notifier(automationModeWatchProvider);
+        AutomationStatus status = co_await fetchAutomationStatus(client);
+        // A read that a newer one replaced says less than it.
+        if (auto w = watch.lock(); w && ref.mounted())
+            w->observe(status);
+        co_return status;
+    },
     cells::AutoDispose};
 
 const cells::FutureProvider<RulesMap> automationRulesProvider{

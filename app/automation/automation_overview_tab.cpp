@@ -8,6 +8,7 @@
 #include "kit/widgets/buttons.h"
 #include "kit/layout/layout.h"
 #include "kit/pageparts/async_view.h"
+#include "kit/widgets/display.h"
 #include "kit/pageparts/frames.h"
 #include "kit/theme/icons.h"
 #include "kit/theme/styled.h"
@@ -158,11 +159,36 @@ AutomationOverviewTab::AutomationOverviewTab(cells::Container &container, std::f
                                     if (!status_ || !(*status_ == status))
                                         showStatus(status);
                                 }});
-    kit::layout::Column{kit::layout::Grow{view_, 1}}.attachTo(this);
+    // Above the view, so that it stays while the status is drawn again and scrolled.
+    modeNotice_ = new kit::InfoBanner(kit::InfoBanner::InfoTone{}, {});
+    modeNotice_->setObjectName(QStringLiteral("automationModeChanged"));
+    // An alert: read out when it appears.
+    kit::a11y::setKind(modeNotice_, kit::a11y::Kind::alert);
+    auto *dismiss = modeNotice_->addButton();
+    dismiss->setObjectName(QStringLiteral("dismissModeChanged"));
+    connect(dismiss, &QPushButton::clicked, this, [this] { container_.notifier(automationModeWatchProvider)->acknowledge(); });
+    modeNotice_->hide();
+    auto *noticeHolder = new QWidget;
+    kit::layout::Column{modeNotice_}.padding({16, 16, 16, 0}).attachTo(noticeHolder);
+    kit::layout::Column{noticeHolder, kit::layout::Grow{view_, 1}}.attachTo(this);
+    cells::watch(this, container_, automationModeWatchProvider,
+                 [this](const std::optional<AutomationModeChange> &change) { showModeChange(change); });
     text::onLanguageChanged(this, [this] {
         if (status_ && holder_)
             showStatus(*status_);
+        showModeChange(container_.read(automationModeWatchProvider));
     });
+}
+
+void AutomationOverviewTab::showModeChange(const std::optional<AutomationModeChange> &change)
+{
+    const text::AppLocalizations l = text::current();
+    const QString sentence = change ? automationModeChangeText(l, *change) : QString();
+    modeNotice_->setText(sentence);
+    modeNotice_->setAccessibleName(sentence);
+    modeNotice_->button()->setText(l.pick("Fermer", "Dismiss"));
+    modeNotice_->parentWidget()->setVisible(change.has_value());
+    modeNotice_->setVisible(change.has_value());
 }
 
 QWidget *AutomationOverviewTab::build(const AutomationStatus &status)

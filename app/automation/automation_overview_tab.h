@@ -5,6 +5,7 @@
 #pragma once
 
 #include "automation/automation_api.h"
+#include "automation/automation_mode_watch.h"
 #include "kit/widgets/list_row.h"
 #include "platform/cells/cells.h"
 
@@ -21,6 +22,7 @@ class QVBoxLayout;
 
 namespace tsy::kit {
 class AsyncView;
+class InfoBanner;
 }
 
 namespace tsy::automation {
@@ -62,15 +64,20 @@ public:
 
     kit::AsyncView *view() const { return view_; }
     bool evaluating() const { return evaluating_; }
+    // Shown while the mode read after an engine restart or a lock differs from the one before.
+    kit::InfoBanner *modeNotice() const { return modeNotice_; }
 
 private:
     QWidget *build(const AutomationStatus &status);
     void showStatus(const AutomationStatus &status);
     QWidget *statusCard(const AutomationStatus &status);
 
+    void showModeChange(const std::optional<AutomationModeChange> &change);
+
     cells::Container &container_;
     std::function<void()> openJournal_;
     kit::AsyncView *view_;
+    kit::InfoBanner *modeNotice_;
     QPointer<QScrollArea> scroll_;
     QPointer<QWidget> holder_;
     QPointer<QWidget> content_;

@@ -6,13 +6,16 @@
 #include "kit/layout/layout.h"
 #include "kit/pageparts/states.h"
 #include "kit/theme/styled.h"
+#include "kit/theme/theme.h"
 #include "platform/async/async.h"
 
-#include <QGridLayout>
-#include <QLabel>
-#include <QScrollArea>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tsy::opportunities {
@@ -101,83 +104,141 @@ void CompareOpportunitiesDialog::load()
             }));
             co_return;
         }
-        self->present(Shown::table, self->table(items));
+        auto *table = self->table(items);
+        self->table_ = qobject_cast<QTableWidget *>(table);
+        self->present(Shown::table, table);
     });
 }
+
+namespace {
+
+// The comparison as a table a reader walks: one Tab stop, the arrows from cell to cell, each
+// cell read with its criterion (the row's name) and its opportunity (the column's name).
+class CompareTable : public QTableWidget {
+public:
+    CompareTable(int rows, int columns, QWidget *parent) : QTableWidget(rows, columns, parent)
+    {
+        setObjectName(QStringLiteral("compareTable"));
+        setEditTriggers(QAbstractItemView::NoEditTriggers);
+        setSelectionMode(QAbstractItemView::NoSelection);
+        setTabKeyNavigation(false);
+        setWordWrap(true);
+        setCornerButtonEnabled(false);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+        horizontalHeader()->setDefaultAlignment(Qt::Alignment::fromInt(Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap));
+        horizontalHeader()->setSectionsClickable(false);
+        verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        verticalHeader()->setDefaultAlignment(Qt::Alignment::fromInt(Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap));
+        verticalHeader()->setSectionsClickable(false);
+        verticalHeader()->setFixedWidth(kLabelColumnWidth);
+        // The texts wrap: the rows and the titles' header take the height of their lines at the
+        // columns' width, measured again whenever the columns change width.
+        connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] { fitSoon(); });
+    }
+
+    void fitSoon()
+    {
+        if (fitPending_)
+            return;
+        fitPending_ = true;
+        QTimer::singleShot(0, this, [this] {
+            fitPending_ = false;
+            fit();
+        });
+    }
+
+    void fit()
+    {
+        resizeRowsToContents();
+        QHeaderView *header = horizontalHeader();
+        const QFontMetrics metrics(header->font());
+        int height = metrics.height();
+        for (int column = 0; column < columnCount(); ++column) {
+            const QTableWidgetItem *item = horizontalHeaderItem(column);
+            const int width = std::max(24, header->sectionSize(column) - 16);
+            if (item)
+                height = std::max(height, metrics.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, item->text()).height());
+        }
+        header->setFixedHeight(height + 16);
+        updateGeometries();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QTableWidget::resizeEvent(event);
+        fitSoon();
+    }
+
+private:
+    bool fitPending_ = false;
+};
+
+} // namespace
 
 QWidget *CompareOpportunitiesDialog::table(const std::vector<CompareItem> &items)
 {
     const auto l = text::current();
-    auto *sheet = new QWidget;
-    sheet->setObjectName(QStringLiteral("compareTable"));
-    sheet->setAttribute(Qt::WA_StyledBackground, true);
-    // The outline shows through the one-pixel gaps between the cells.
-    kit::themedStyleSheet(sheet, [](const kit::Theme &t) {
-        return QStringLiteral("QWidget#compareTable { background: %1; }").arg(t.scheme.outlineVariant.name());
-    });
-    auto cell = [sheet](const QString &text, kit::TextStyle style) {
-        auto *label = kit::styledLabel(text, style, &kit::ColorScheme::onSurface, sheet);
-        // On the surface, so that the outline behind shows only in the gaps between cells.
-        kit::onThemeChanged(label, [label] {
-            const auto &s = kit::currentTheme().scheme;
-            label->setStyleSheet(QStringLiteral("color: %1; background: %2; border: none;").arg(s.onSurface.name(), s.surface.name()));
-        });
-        label->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-        label->setContentsMargins(8, 8, 8, 8);
-        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        return label;
-    };
     const QStringList labels{l.pick("Pertinence pour vous", "Relevance for you"), l.pick("Éditeur et sources", "Publisher & sources"),
                              l.pick("Date limite", "Deadline"),                  l.pick("Montant", "Amount"),
                              l.pick("Formation", "Education"),                   l.pick("Expérience", "Experience"),
                              l.pick("Éligibilité", "Eligibility")};
-    // One row a line of the table: its label, then the opportunities' values.
-    std::vector<std::vector<kit::layout::Grid::Cell>> table(std::size_t(labels.size()) + 1);
-    const auto labelCell = [&](const QString &text) {
-        auto *label = cell(text, &kit::TextStyles::labelLarge);
-        label->setFixedWidth(kLabelColumnWidth);
-        return label;
-    };
-    table[0].push_back(labelCell(QString()));
-    for (int row = 0; row < labels.size(); ++row)
-        table[std::size_t(row) + 1].push_back(labelCell(labels[row]));
-    kit::layout::Grid grid;
+    auto *sheet = new CompareTable(int(labels.size()), int(items.size()), this);
+    sheet->setAccessibleName(l.pick("Comparaison des opportunités", "Comparison of the opportunities"));
+    sheet->setVerticalHeaderLabels(labels);
+    QStringList titles;
     for (std::size_t i = 0; i < items.size(); ++i) {
-        table[0].push_back(cell(items[i].title, &kit::TextStyles::titleSmall));
+        titles << items[i].title;
         const QStringList values = columnValues(l, items[i]);
-        for (int row = 0; row < values.size() && row < labels.size(); ++row)
-            table[std::size_t(row) + 1].push_back(cell(values[row], &kit::TextStyles::bodyMedium));
-        grid.stretch(int(i) + 1);
+        for (int row = 0; row < values.size() && row < labels.size(); ++row) {
+            auto *cell = new QTableWidgetItem(values[row]);
+            cell->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
+            sheet->setItem(row, int(i), cell);
+        }
     }
-    for (auto &line : table)
-        grid.row(std::move(line));
-    grid_ = grid.spacing(1, 1).padding({1, 1, 1, 1}).attachTo(sheet);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setFocusPolicy(Qt::NoFocus);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *holder = new QWidget;
-    auto *holderBox = new QVBoxLayout(holder);
-    holderBox->setContentsMargins(0, 0, 0, 0);
-    holderBox->addWidget(sheet);
-    holderBox->addStretch(1);
-    scroll->setWidget(holder);
-    return scroll;
+    sheet->setHorizontalHeaderLabels(titles);
+    // The borders between the cells in the outline-variant colour; the criteria and the titles
+    // in the label and title styles.
+    kit::onThemeChanged(sheet, [sheet] {
+        const kit::Theme &t = kit::currentTheme();
+        sheet->setFont(t.text.bodyMedium);
+        sheet->horizontalHeader()->setFont(t.text.titleSmall);
+        sheet->verticalHeader()->setFont(t.text.labelLarge);
+        sheet->setStyleSheet(QStringLiteral("QTableWidget#compareTable { gridline-color: %1; border: 1px solid %1; "
+                                            "background: %2; color: %3; }"
+                                            "QTableWidget#compareTable QHeaderView::section { background: %2; color: %3; "
+                                            "border: none; border-right: 1px solid %1; border-bottom: 1px solid %1; padding: 8px; }"
+                                            "QTableWidget#compareTable QTableCornerButton::section { background: %2; border: none;"
+                                            " border-right: 1px solid %1; border-bottom: 1px solid %1; }"
+                                            "QTableWidget#compareTable::item { padding: 8px; }")
+                                 .arg(t.scheme.outlineVariant.name(), t.scheme.surface.name(), t.scheme.onSurface.name()));
+        sheet->fitSoon();
+    });
+    return sheet;
 }
 
 int CompareOpportunitiesDialog::columnCount() const
 {
-    return shown_ == Shown::table && grid_ ? grid_->columnCount() : 0;
+    return shown_ == Shown::table && table_ ? table_->columnCount() + 1 : 0;
+}
+
+int CompareOpportunitiesDialog::rowCount() const
+{
+    return shown_ == Shown::table && table_ ? table_->rowCount() + 1 : 0;
 }
 
 QString CompareOpportunitiesDialog::cellText(int row, int column) const
 {
-    if (shown_ != Shown::table || !grid_)
+    if (shown_ != Shown::table || !table_ || row < 0 || column < 0)
         return {};
-    auto *item = grid_->itemAtPosition(row, column);
-    auto *label = item ? qobject_cast<QLabel *>(item->widget()) : nullptr;
-    return label ? label->text() : QString();
+    if (row == 0 && column == 0)
+        return {};
+    const QTableWidgetItem *item = row == 0      ? table_->horizontalHeaderItem(column - 1)
+                                   : column == 0 ? table_->verticalHeaderItem(row - 1)
+                                                 : table_->item(row - 1, column - 1);
+    return item ? item->text() : QString();
 }
 
 } // namespace tsy::opportunities

@@ -1,6 +1,7 @@
-// Several opportunities side by side, one column each, as the engine assembles them: the
-// label column, then one column per item with its title and seven rows. Loading until the
-// answer; a failed comparison shows the error with Retry. It closes the usual modal way.
+// Several opportunities side by side, one column each, as the engine assembles them: a
+// table whose rows are named by the seven criteria and whose columns by the items' titles,
+// one Tab stop walked with the arrows. Loading until the answer; a failed comparison shows
+// the error with Retry. It closes the usual modal way.
 #pragma once
 
 #include "kit/dialogs/dialog_frame.h"
@@ -11,8 +12,7 @@
 #include <QPointer>
 #include <QStringList>
 
-class QGridLayout;
-class QLabel;
+class QTableWidget;
 class QVBoxLayout;
 
 namespace tsy::opportunities {
@@ -24,11 +24,14 @@ public:
     CompareOpportunitiesDialog(cells::Container &container, QStringList ids, QWidget *parent = nullptr);
 
     Shown shown() const { return shown_; }
-    // Columns of the table (the label column included) and the text of a cell; row 0 holds
-    // the titles, rows 1 to 7 the values.
+    // Columns and rows as the table shows them, the names included: column 0 holds the
+    // criteria, row 0 the titles, rows 1 to 7 the values.
     int columnCount() const;
+    int rowCount() const;
     QString cellText(int row, int column) const;
     QWidget *content() const { return content_; }
+    // The table once shown, null before.
+    QTableWidget *tableWidget() const { return table_; }
 
     // The texts of one item's column, rows 1 to 7.
     static QStringList columnValues(const text::AppLocalizations &l, const CompareItem &item);
@@ -42,7 +45,7 @@ private:
     QStringList ids_;
     QVBoxLayout *layout_;
     QPointer<QWidget> content_;
-    QGridLayout *grid_ = nullptr;
+    QPointer<QTableWidget> table_;
     Shown shown_ = Shown::loading;
     int generation_ = 0;
 };

@@ -5,6 +5,7 @@
 #include "kit/format/formatters.h"
 #include "kit/format/isolate.h"
 #include "kit/widgets/buttons.h"
+#include "kit/format/labelled.h"
 #include "kit/layout/layout.h"
 #include "kit/theme/icons.h"
 #include "kit/theme/styled.h"
@@ -12,6 +13,8 @@
 #include "platform/text/text.h"
 #include "sync/sync_action.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -89,7 +92,7 @@ void SyncStatusCard::unlinkDevice()
 }
 
 PairingCard::PairingCard(cells::Container &container, SyncStatus status, QWidget *parent)
-    : QWidget(parent)
+    : QWidget(parent), codeText_(status.deviceCode)
 {
     using namespace kit::layout;
     setObjectName(QStringLiteral("PairingCard"));
@@ -100,10 +103,13 @@ PairingCard::PairingCard(cells::Container &container, SyncStatus status, QWidget
     font.setWeight(QFont::DemiBold);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 2);
     code_->setFont(font);
+    copy_ = kit::makeButton(kit::ButtonWeight::secondary, kit::icons::contentCopy);
+    copy_->setObjectName(QStringLiteral("copyPairingCode"));
+    copy_->setEnabled(!codeText_.isEmpty());
     check_ = kit::makeButton(kit::ButtonWeight::primary, kit::icons::verifiedUser);
     check_->setObjectName(QStringLiteral("checkPairing"));
     auto *body = new QWidget;
-    Column{code_, Align{check_, Qt::AlignLeft}}.spacing(Gap::field).attachTo(body);
+    Column{Row{code_, Gap::field, copy_, Stretch{}}, Align{check_, Qt::AlignLeft}}.spacing(Gap::field).attachTo(body);
     card_ = new kit::SectionCard({.title = QStringLiteral(" "), .child = body});
     Column{card_}.attachTo(this);
     cells::Container *c = &container;
@@ -111,12 +117,20 @@ PairingCard::PairingCard(cells::Container &container, SyncStatus status, QWidget
         runSyncAction(this, *c, {.what = QStringLiteral("check the pairing"), .buttons = {check_}},
                       [](auto client) { return runSyncNow(client); });
     });
+    // The code is typed on another device: copied, it can travel by a message to oneself.
+    connect(copy_, &QPushButton::clicked, this, [this] {
+        QGuiApplication::clipboard()->setText(codeText_);
+        kit::showMessageSnackbar(this, text::tx("Code de couplage copié", "Pairing code copied"));
+    });
     text::onLanguageChanged(this, [this] {
         card_->setTitle(text::tx("Couplage en attente", "Pairing pending"));
         card_->setSubtitle(text::tx("Sur un appareil déjà couplé, ouvrez Paramètres > Synchronisation > Appareils, choisissez "
                              "cet appareil et saisissez ce code.",
                              "On a paired device, open Settings > Sync > Devices, pick this device and type this code."));
-        code_->setAccessibleName(text::tx("Code de couplage", "Pairing code"));
+        // A name that replaced the label's text would hide the digits from readers: they get both.
+        code_->setAccessibleName(kit::labelled({"Code de couplage", "Pairing code"}, codeText_));
+        copy_->setText(text::tx("Copier", "Copy"));
+        copy_->setAccessibleName(text::tx("Copier le code de couplage", "Copy the pairing code"));
         check_->setText(text::tx("Vérifier le couplage", "Check pairing"));
     });
 }

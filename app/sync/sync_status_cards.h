@@ -43,12 +43,15 @@ class PairingCard : public QWidget {
 public:
     PairingCard(cells::Container &container, SyncStatus status, QWidget *parent = nullptr);
     QLabel *codeLabel() const { return code_; }
+    QPushButton *copyButton() const { return copy_; }
     QPushButton *checkButton() const { return check_; }
     kit::SectionCard *card() const { return card_; }
 
 private:
+    QString codeText_;
     kit::SectionCard *card_;
     QLabel *code_;
+    QPushButton *copy_;
     QPushButton *check_;
 };
 

@@ -4,6 +4,7 @@
 #include "kit/theme/spacing.h"
 #include "kit/format/formatters.h"
 #include "kit/widgets/buttons.h"
+#include "kit/forms/form_field.h"
 #include "kit/forms/unsent_texts.h"
 #include "kit/pageparts/frames.h"
 #include "kit/pageparts/states.h"
@@ -28,7 +29,7 @@ NotesCard::NotesCard(SheetContext sheet, QWidget *parent) : QFrame(parent), shee
     field_ = new QPlainTextEdit;
     field_->setObjectName(QStringLiteral("noteField"));
     field_->setTabChangesFocus(true);
-    fitToLines(field_, 2, 6);
+    kit::fitToLines(field_, 2, 6);
     // What is typed and not added yet outlives the sheet (a page left, an engine stop): it
     // is offered again when the sheet of this item comes back.
     texts_ = sheet_.container->read(kit::unsentTextsProvider);

@@ -11,7 +11,6 @@
 #include <functional>
 #include <initializer_list>
 
-class QPlainTextEdit;
 class QAbstractButton;
 class QHBoxLayout;
 class QLabel;
@@ -46,10 +45,6 @@ struct SheetContext {
     void refresh() const { refreshSheet(*container, savedId, applicationId); }
 };
 
-
-// Gives a text box the height of its lines, between `minLines` and `maxLines`, now and as
-// the text changes (it scrolls beyond).
-void fitToLines(QPlainTextEdit *edit, int minLines, int maxLines);
 
 // A tick box whose box shows in both themes (Fusion draws its border a shade darker than the
 // window colour, which vanishes on a dark surface).

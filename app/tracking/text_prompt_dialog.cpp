@@ -1,6 +1,7 @@
 #include "tracking/text_prompt_dialog.h"
 
 #include "kit/widgets/buttons.h"
+#include "kit/forms/form_field.h"
 #include "kit/forms/unsent_texts.h"
 #include "kit/layout/layout.h"
 #include "kit/theme/styled.h"
@@ -52,7 +53,7 @@ TextPromptDialog::TextPromptDialog(const QString &title, const QString &initialT
         cancel_->setText(text::tx("Annuler", "Cancel"));
         save_->setText(text::tx("Enregistrer", "Save"));
     });
-    fitToLines(field_, 1, kMaxLines);
+    kit::fitToLines(field_, 1, kMaxLines);
     QTimer::singleShot(0, field_, [edit = field_] {
         edit->setFocus();
         edit->selectAll();

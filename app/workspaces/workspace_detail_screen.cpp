@@ -29,6 +29,7 @@
 #include "workspaces/workspace_dialogs.h"
 #include "workspaces/workspaces_api.h"
 
+#include <QFrame>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -112,9 +113,28 @@ QWidget *WorkspaceDetailScreen::build(const WorkspaceDetail &detail)
     auto *noteBody = new QWidget;
     Column{note_.data(), Align{addNote_.data(), Qt::AlignRight}, noteList}.spacing(Gap::item).attachTo(noteBody);
     auto *notesCard = new kit::SectionCard({.title = QStringLiteral("Notes"), .child = noteBody});
+    shared_ = new QWidget;
+    shared_->setObjectName(QStringLiteral("workspaceShared"));
+    sharedText_ = kit::styledLabel({}, &kit::TextStyles::bodyMedium, &kit::ColorScheme::onSurfaceVariant);
+    sharedText_->setObjectName(QStringLiteral("workspaceSharedWith"));
+    sharedText_->setWordWrap(true);
+    Row{new kit::IconGlyph(kit::icons::groupWork, 20), Grow{sharedText_.data(), 1}}.spacing(Gap::item).attachTo(shared_);
     auto *body = new QWidget;
-    Column{opportunitiesCard, queriesCard, notesCard, Stretch{}}.spacing(Gap::section).attachTo(body);
-    page_ = new kit::PageScaffold({.title = detail.name, .body = body, .actions = {search_.data(), compare_.data(), menu_.data()}});
+    Column{shared_.data(), opportunitiesCard, queriesCard, notesCard, Stretch{}}.spacing(Gap::section).attachTo(body);
+    page_ = new kit::PageScaffold({.title = detail.name, .body = body, .actions = {search_.data(), menu_.data()}});
+    // Compare stays in view below the page however far the list of opportunities scrolls.
+    selectionBar_ = new QFrame;
+    selectionBar_->setObjectName(QStringLiteral("workspaceSelectionBar"));
+    selectionBar_->setAttribute(Qt::WA_StyledBackground, true);
+    kit::themedStyleSheet(selectionBar_, [](const kit::Theme &t) {
+        return QStringLiteral("QFrame#workspaceSelectionBar { background: %1; border: none; border-top: 1px solid %2; }")
+            .arg(t.scheme.surfaceContainer.name(), t.scheme.outlineVariant.name());
+    });
+    selectionText_ = kit::styledLabel({}, &kit::TextStyles::bodyMedium);
+    selectionText_->setObjectName(QStringLiteral("workspaceSelectionText"));
+    Row{Grow{selectionText_.data(), 1}, compare_.data()}.spacing(Gap::field).padding(kit::Padding::tile).attachTo(selectionBar_);
+    auto *screen = new QWidget;
+    Column{Grow{page_.data(), 1}, selectionBar_.data()}.attachTo(screen);
     text::onLanguageChanged(page_, [this] {
         search_->setText(text::tx("Rechercher dans cet espace", "Search in this workspace"));
         note_->edit()->setPlaceholderText(text::tx("Écrire une note…", "Write a note…"));
@@ -122,9 +142,10 @@ QWidget *WorkspaceDetailScreen::build(const WorkspaceDetail &detail)
         share_->setText(text::tx("Partager avec une organisation", "Share with an organisation"));
         delete_->setText(text::tx("Supprimer", "Delete"));
         refreshHeader();
+        showSharing();
     });
     fill(detail);
-    return page_;
+    return screen;
 }
 
 void WorkspaceDetailScreen::fill(const WorkspaceDetail &detail)
@@ -135,6 +156,25 @@ void WorkspaceDetailScreen::fill(const WorkspaceDetail &detail)
     archived_ = detail.archived;
     hasFilters_ = detail.suggestedFilters.has_value();
     organisationId_ = detail.organisationId;
+    if (!organisationId_) {
+        organisations_.reset();
+        watchingOrganisations_ = false;
+    } else if (!watchingOrganisations_) {
+        watchingOrganisations_ = true;
+        // The list holds the names; a device not paired has none, and the line says no name.
+        organisations_ = container_.listen(
+            organisations::organisationsProvider,
+            [this](const cells::AsyncValue<kit::ItemReads<organisations::Organisation>> &value) {
+                if (const auto *list = organisations::settledOrNull(value)) {
+                    organisationNames_.clear();
+                    for (const auto &o : kit::readRecords(*list))
+                        organisationNames_.insert(o.id, o.name);
+                }
+                showSharing();
+            },
+            true);
+    }
+    showSharing();
     page_->setTitle(detail.name);
     page_->setSubtitle(detail.description.value_or(QString()));
     // Only the ids still in the workspace stay selected.
@@ -227,7 +267,30 @@ void WorkspaceDetailScreen::refreshHeader()
     const auto n = selection_.size();
     compare_->setVisible(n >= 2 && n <= 4);
     compare_->setText(kit::actionText(l.pick("Comparer (", "Compare (") + QString::number(n) + QStringLiteral(")")));
+    selectionBar_->setVisible(n > 0);
+    const QString count = QString::number(n);
+    if (n == 1)
+        selectionText_->setText(l.pick("1 opportunité cochée : cochez-en de 2 à 4 pour les comparer.",
+                                       "1 opportunity ticked: tick 2 to 4 to compare them."));
+    else if (n > 4)
+        selectionText_->setText(l.pick("%1 opportunités cochées : comparez-en 4 au plus.", "%1 opportunities ticked: compare 4 at most.")
+                                    .arg(count));
+    else
+        selectionText_->setText(l.pick("%1 opportunités cochées", "%1 opportunities ticked").arg(count));
     archive_->setText(archived_ ? l.pick("Désarchiver", "Unarchive") : l.pick("Archiver", "Archive"));
+}
+
+void WorkspaceDetailScreen::showSharing()
+{
+    if (!shared_)
+        return;
+    shared_->setVisible(organisationId_.has_value());
+    if (!organisationId_)
+        return;
+    const text::AppLocalizations l = text::current();
+    const QString name = organisationNames_.value(*organisationId_);
+    text::setPlainText(sharedText_, name.isEmpty() ? l.pick("Partagé avec une organisation", "Shared with an organisation")
+                                                   : l.pick("Partagé avec ", "Shared with ") + name);
 }
 
 void WorkspaceDetailScreen::select(const QString &id, bool on)

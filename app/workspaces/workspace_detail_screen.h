@@ -1,12 +1,15 @@
 // "/workspaces/:id": one workspace's opportunities (ticked to compare them), its saved
 // searches (run again), its notes, and its menu: share, archive or unarchive, delete.
-// A workspace read again refills the page in place, so the note being typed stays.
+// A workspace read again refills the page in place, so the note being typed stays. The
+// opportunities ticked have a bar below the page, which stays in view while the page
+// scrolls, with Compare.
 #pragma once
 
 #include "kit/forms/form_field.h"
 #include "kit/pageparts/frames.h"
 #include "platform/cells/cells.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
@@ -17,6 +20,7 @@
 #include <optional>
 
 class QAction;
+class QLabel;
 class QMenu;
 
 namespace tsy::kit {
@@ -40,6 +44,11 @@ public:
     kit::PageScaffold *page() const { return page_; }
     QPushButton *searchButton() const { return search_; }
     QPushButton *compareButton() const { return compare_; }
+    // Below the scrolling page, shown while an opportunity is ticked: how many, and Compare.
+    QWidget *selectionBar() const { return selectionBar_; }
+    QLabel *selectionText() const { return selectionText_; }
+    // "Shared with …" under the title while the workspace is shared; hidden when it is personal.
+    QLabel *sharedLine() const { return sharedText_; }
     QToolButton *menuButton() const { return menu_; }
     QAction *shareAction() const { return share_; }
     QAction *archiveAction() const { return archive_; }
@@ -59,6 +68,7 @@ private:
     void fill(const WorkspaceDetail &detail);
     void select(const QString &id, bool on);
     void refreshHeader();
+    void showSharing();
 
     cells::Container &container_;
     QString id_;
@@ -67,6 +77,10 @@ private:
     QPointer<kit::PageScaffold> page_;
     QPointer<QPushButton> search_;
     QPointer<QPushButton> compare_;
+    QPointer<QWidget> selectionBar_;
+    QPointer<QLabel> selectionText_;
+    QPointer<QWidget> shared_;
+    QPointer<QLabel> sharedText_;
     QPointer<QToolButton> menu_;
     QPointer<QAction> share_;
     QPointer<QAction> archive_;
@@ -81,6 +95,10 @@ private:
     bool archived_ = false;
     bool hasFilters_ = false;
     std::optional<QString> organisationId_;
+    // The organisations, read only while the workspace is shared, for its organisation's name.
+    cells::Subscription organisations_;
+    bool watchingOrganisations_ = false;
+    QHash<QString, QString> organisationNames_; // id → name
     std::shared_ptr<WorkspaceDetail> detail_;
 };
 

@@ -12,7 +12,9 @@
 #include "kit/pageparts/frames.h"
 #include "kit/widgets/list_row.h"
 #include "kit/widgets/toggle_switch.h"
+#include "kit/widgets/display.h"
 
+#include "a11y_probe.h"
 #include "automation_fixture.h"
 #include "double_control.h"
 
@@ -174,6 +176,86 @@ private slots:
         QCOMPARE(requirementsMet(f), met);
         auto *row = f.find<kit::ListRow>(QStringLiteral("actionsRequired"));
         QCOMPARE(row ? row->title() : QString(), banner);
+    }
+
+    // A mode that an engine restart or a lock changed behind the user's back is told: a desktop
+    // notification at once, wherever the user is, and a notice on the overview until dismissed.
+    // The same mode after the break says nothing.
+    void modeChangedAcrossABreakIsTold_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<bool>("restart"); // else a lock and an unlock
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("title");  // empty: nothing told
+        QTest::addColumn<QString>("text");
+        QTest::newRow("on, off after a restart")
+            << R"({"enabled":true})" << "{}" << true << "en" << "Autonomous mode changed"
+            << "Autonomous mode is now off: it was active before the engine restarted. No application is sent; switch it on "
+               "again if you want it to go on.";
+        QTest::newRow("paused, on after a lock, in French")
+            << R"({"enabled":true,"paused":true})" << R"({"enabled":true})" << false << "fr" << "Mode autonome modifié"
+            << "Le mode autonome est maintenant actif : il était en pause avant le verrouillage du profil.";
+        QTest::newRow("on, still on after a restart") << R"({"enabled":true})" << R"({"enabled":true})" << true << "en" << ""
+                                                      << "";
+    }
+    void modeChangedAcrossABreakIsTold()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QFETCH(bool, restart);
+        QFETCH(QString, language);
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        const bool told = !title.isEmpty();
+        AutomationFixture f;
+        text::Localization::instance().setLanguage(text::languageFromCode(language));
+        f.store().statusOverride = json::parse(before.toStdString()).as_object();
+        QVERIFY(f.open());
+        QVERIFY(overview(f));
+        QVERIFY(overview(f)->modeNotice()->isHidden());
+        QVERIFY(f.show(kit::locations::dashboard()));
+        const int reads = f.count("GET", kStatus);
+        if (restart) {
+            f.engineGone();
+            f.store().statusOverride = json::parse(after.toStdString()).as_object();
+            f.engineBackAndSignIn();
+        } else {
+            testing::run(f.auth()->lockProfile());
+            QVERIFY(waitUntil([&] { return accounts::locked(f.state()) != nullptr; }));
+            f.store().statusOverride = json::parse(after.toStdString()).as_object();
+            testing::run(f.auth()->unlockProfile(f.addProfile(), AutomationFixture::kPassword));
+        }
+        QVERIFY(accounts::isSignedIn(f.state()));
+        // Read again at once, with no automation page shown.
+        QVERIFY(waitUntil([&] { return f.count("GET", kStatus) > reads; }));
+        if (told) {
+            QVERIFY(waitUntil([&] { return !f.notifications->shown.empty(); }));
+            QCOMPARE(f.notifications->shown.front().title, title);
+            QCOMPARE(f.notifications->shown.front().body, text);
+        } else {
+            QTest::qWait(100);
+            QVERIFY(f.notifications->shown.empty());
+        }
+
+        QVERIFY(f.open());
+        auto *tab = overview(f);
+        QVERIFY(tab);
+        QCOMPARE(tab->modeNotice()->isVisible(), told);
+        QCOMPARE(f.notifications->shown.size(), std::size_t(told ? 1 : 0));
+        if (!told)
+            return;
+        QCOMPARE(tab->modeNotice()->text(), text);
+        QCOMPARE(testing::a11yNode(tab->modeNotice()).name, text);
+        auto *dismiss = tab->modeNotice()->button();
+        QVERIFY(dismiss->isVisible());
+        dismiss->click();
+        QVERIFY(tab->modeNotice()->isHidden());
+        // Said once: a later read of the same mode says nothing more.
+        refreshAutomation(*f.container);
+        QTest::qWait(100);
+        QVERIFY(tab->modeNotice()->isHidden());
+        QCOMPARE(f.notifications->shown.size(), std::size_t(1));
     }
 
     // The mode's actions send what they say, and the status is read again after each.

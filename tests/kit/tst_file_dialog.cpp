@@ -7,6 +7,7 @@
 #include "saved_lists_double.h"
 
 #include "kit/dialogs/file_dialog.h"
+#include "kit/dialogs/save_file.h"
 #include "tracking/documents_card.h"
 
 #include <QDir>
@@ -167,7 +168,7 @@ private slots:
         QCOMPARE(readAll(path), f.drafts().lastExport());
     }
 
-    // Each kind of file starts in the folder last chosen for it; another kind does not.
+    // Each kind of file starts in the folder last saved in for it; another kind does not.
     void startFolderKeptPerKind()
     {
         TrackingFixture f;
@@ -182,6 +183,7 @@ private slots:
         };
         f.answerNextFileDialog(f.dir.filePath(QStringLiteral("sheets/a.csv")));
         QCOMPARE(ask(QStringLiteral("results.csv")), std::optional<QString>(f.dir.filePath(QStringLiteral("sheets/a.csv"))));
+        QVERIFY(!kit::writeFileAtomically(f.dir.filePath(QStringLiteral("sheets/a.csv")), "id;title\n"));
         Seen ics;
         Seen csv;
         f.answerNextFileDialog(std::nullopt, record(ics));
@@ -195,6 +197,57 @@ private slots:
         f.answerNextFileDialog(std::nullopt, record(csv));
         QCOMPARE(ask(QStringLiteral("again.csv")), std::optional<QString>());
         QCOMPARE(csv.folder, canonical(firstStartFolder()));
+    }
+
+    // A save dialog's folder is offered again only once the chosen file was written there:
+    // a write that failed (a folder in the way of the file) or none at all (the export
+    // never came) leaves the folder used before.
+    void saveFolderKeptOnceWritten_data()
+    {
+        QTest::addColumn<QString>("outcome");
+        QTest::addColumn<QString>("nextFolder");
+        QTest::newRow("written") << "written" << "other";
+        QTest::newRow("a folder in the way") << "folder" << "sheets";
+        QTest::newRow("never written") << "none" << "sheets";
+    }
+    void saveFolderKeptOnceWritten()
+    {
+        QFETCH(QString, outcome);
+        QFETCH(QString, nextFolder);
+        TrackingFixture f;
+        f.useRealFileDialog();
+        QVERIFY(f.show(kit::locations::saved()));
+        QVERIFY(QDir(f.dir.path()).mkpath(QStringLiteral("sheets")));
+        QVERIFY(QDir(f.dir.path()).mkpath(QStringLiteral("other")));
+        const auto ask = [&f](QString suggested) {
+            kit::FileDialogRequest request;
+            request.mode = kit::FileDialogRequest::Mode::save;
+            request.suggestedName = suggested;
+            return testing::run(f.container->read(kit::fileDialogProvider)(f.window, request));
+        };
+        const QString first = f.dir.filePath(QStringLiteral("sheets/a.csv"));
+        f.answerNextFileDialog(first);
+        QCOMPARE(ask(QStringLiteral("results.csv")), std::optional<QString>(first));
+        QVERIFY(!kit::writeFileAtomically(first, "id;title\n"));
+
+        const QString second = f.dir.filePath(QStringLiteral("other/b.csv"));
+        f.answerNextFileDialog(second);
+        QCOMPARE(ask(QStringLiteral("results.csv")), std::optional<QString>(second));
+        if (outcome == QLatin1String("written")) {
+            QVERIFY(!kit::writeFileAtomically(second, "id;title\n"));
+        } else if (outcome == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(second));
+            QVERIFY(kit::writeFileAtomically(second, "id;title\n"));
+        }
+        Seen next;
+        f.answerNextFileDialog(std::nullopt, record(next));
+        QCOMPARE(ask(QStringLiteral("again.csv")), std::optional<QString>());
+        QCOMPARE(next.folder, canonical(f.dir.filePath(nextFolder)));
+        // Another kind never waited for that write.
+        Seen ics;
+        f.answerNextFileDialog(std::nullopt, record(ics));
+        QCOMPARE(ask(QStringLiteral("tessaryn.ics")), std::optional<QString>());
+        QCOMPARE(ics.folder, canonical(firstStartFolder()));
     }
 
     void startFolder_data()

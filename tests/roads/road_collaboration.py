@@ -88,8 +88,8 @@ def compare_three(r):
         time.sleep(0.3)
         r.keys.key("Tab")
     mark = r.request_mark()
-    # Back up to the page's header, which has scrolled away.
-    r.tab_to("push button", "Compare (3)", backwards=True)
+    # On to the bar of the ticked opportunities, in view below the page however far it scrolled.
+    r.tab_to("push button", "Compare (3)")
     r.keys.key("Return")
     r.received("POST", API + "/opportunities/compare", since=mark)
     r.see("dialog", "Compare")

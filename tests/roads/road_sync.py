@@ -50,7 +50,9 @@ def verify_and_link(r):
     r.received("POST", API + "/account/verify", since=mark)
     r.received("POST", API + "/account/link", since=mark)
     r.see("heading", "Pairing pending")
-    r.see("label", "Pairing code")
+    # The code itself reaches the reader, and it can be copied.
+    r.see("label", re.compile(r"^Pairing code: \d{4} \d{4} \d{4}$"))
+    r.see("push button", "Copy the pairing code")
 
 
 def pair(r):

@@ -10,9 +10,12 @@
 #include "kit/pageparts/frames.h"
 #include "settings/settings_screen.h"
 
+#include "a11y_probe.h"
 #include "double_control.h"
 #include "sync_fixture.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabBar>
@@ -81,7 +84,7 @@ private Q_SLOTS:
         auto *pairing = f->shown<PairingCard>();
         QVERIFY(pairing);
         QCOMPARE(pairing->codeLabel()->text(), f->sync().deviceCode);
-        QCOMPARE(pairing->codeLabel()->accessibleName(), QStringLiteral("Pairing code"));
+        QCOMPARE(pairing->codeLabel()->accessibleName(), QStringLiteral("Pairing code: ") + f->sync().deviceCode);
         QVERIFY(!panel());
         QCOMPARE(f->tab()->findChildren<kit::SectionCard *>().size(), 2);
     }
@@ -340,6 +343,42 @@ private Q_SLOTS:
                      + QStringLiteral(" : https://s"));
         QVERIFY(card->syncNowButton()->isEnabled());
         QVERIFY(!f->shown<PairingCard>());
+    }
+
+    // The pairing code reaches a reader with its digits, in both languages; Copy puts it on
+    // the clipboard and says so, and asks nothing of the engine.
+    void pairingCodeReadAndCopied_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("copy");
+        QTest::addColumn<QString>("copied");
+        QTest::newRow("en") << "en" << "Pairing code: 4821 9034 1177" << "Copy" << "Pairing code copied";
+        QTest::newRow("fr") << "fr" << "Code de couplage : 4821 9034 1177" << "Copier" << "Code de couplage copié";
+    }
+    void pairingCodeReadAndCopied()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, name);
+        QFETCH(QString, copy);
+        QFETCH(QString, copied);
+        f->linkDevice(false);
+        QCOMPARE(f->sync().deviceCode, QStringLiteral("4821 9034 1177"));
+        QVERIFY(f->openSyncTab());
+        text::Localization::instance().setLanguage(text::languageFromCode(language));
+        auto *pairing = f->shown<PairingCard>();
+        QVERIFY(pairing);
+        const testing::A11yNode code = testing::a11yNode(pairing->codeLabel());
+        QCOMPARE(code.name, name);
+        QVERIFY(pairing->copyButton());
+        QCOMPARE(pairing->copyButton()->text(), copy);
+        QVERIFY(testing::unnamedFocusables(pairing).isEmpty());
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        const auto sent = f->server->requests().size();
+        f->click(pairing->copyButton());
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("4821 9034 1177"));
+        QVERIFY(waitUntil([&] { return f->snackbarSays(copied); }, SyncFixture::kPatience));
+        QCOMPARE(f->server->requests().size(), sent);
     }
 
     // A refused unlink shows the error and reads nothing again.

@@ -19,6 +19,7 @@
 #include "double_control.h"
 #include "workspaces_fixture.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,6 +27,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTableWidget>
 #include <QTest>
 
 using namespace tsy;
@@ -193,6 +197,131 @@ private Q_SLOTS:
         QCOMPARE(f->detail()->selection(), (QStringList{"opp-003", "opp-005"}));
         // The cards come from the workspace's own read; the list's, started beside it, may reach the double later.
         QVERIFY(waitUntil([&] { return f->count("GET", QStringLiteral("/workspaces")) > lists; }, kPatience));
+    }
+
+    // The bar of the ticked opportunities sits below the scrolling page: once the page has
+    // scrolled past its header, Compare is still in view and pressed from there.
+    void compareStaysInViewWhileThePageScrolls()
+    {
+        QVERIFY(f->openWorkspace(QStringLiteral("ws-1")));
+        f->window->resize(1280, 560);
+        QVERIFY(waitUntil([&] { return cards().size() == 5; }, kPatience));
+        auto *bar = f->detail()->selectionBar();
+        QVERIFY(bar->isHidden());
+        tick(0);
+        QVERIFY(bar->isVisible());
+        QCOMPARE(f->detail()->selectionText()->text(), QStringLiteral("1 opportunity ticked: tick 2 to 4 to compare them."));
+        auto *area = f->detail()->page()->findChild<QScrollArea *>();
+        QVERIFY(area);
+        area->ensureWidgetVisible(cards().at(4), 0, 0);
+        QVERIFY(waitUntil([&] { return area->verticalScrollBar()->value() > 0; }, kPatience));
+        tick(4);
+        tick(2);
+        // The header went out of view with the top of the page; the bar did not.
+        QVERIFY(f->detail()->page()->titleLabel()->visibleRegion().isEmpty());
+        auto *button = f->detail()->compareButton();
+        QVERIFY(button->isVisible());
+        QVERIFY(!button->visibleRegion().isEmpty());
+        const QRect inWindow(button->mapTo(f->window, QPoint(0, 0)), button->size());
+        QVERIFY(f->window->rect().contains(inWindow));
+        QVERIFY(!area->rect().intersects(QRect(area->mapFrom(f->window, inWindow.topLeft()), inWindow.size())));
+        QCOMPARE(button->text(), QStringLiteral("Compare (3)"));
+        QCOMPARE(f->detail()->selectionText()->text(), QStringLiteral("3 opportunities ticked"));
+
+        // The comparison: a table named by its criteria and its opportunities, read as one.
+        QPointer<opportunities::CompareOpportunitiesDialog> dialog;
+        f->answerNextDialog([&](QDialog *d) { dialog = qobject_cast<opportunities::CompareOpportunitiesDialog *>(d); });
+        f->click(button);
+        QVERIFY(waitUntil([&] { return dialog && dialog->shown() == opportunities::CompareOpportunitiesDialog::Shown::table; },
+                          kPatience));
+        QTableWidget *table = dialog->tableWidget();
+        QVERIFY(table);
+        QCOMPARE(table->rowCount(), 7);
+        QCOMPARE(table->columnCount(), 3);
+        QStringList titles;
+        for (int c : {0, 4, 2})
+            titles << cards().at(c)->opportunity().title;
+        QStringList columns;
+        for (int c = 0; c < table->columnCount(); ++c)
+            columns << table->horizontalHeaderItem(c)->text();
+        QCOMPARE(columns, titles);
+        QCOMPARE(table->verticalHeaderItem(0)->text(), QStringLiteral("Relevance for you"));
+        QCOMPARE(table->verticalHeaderItem(6)->text(), QStringLiteral("Eligibility"));
+        QVERIFY(!table->tabKeyNavigation());
+        QCOMPARE(table->editTriggers(), QAbstractItemView::NoEditTriggers);
+        QAccessibleInterface *read = QAccessible::queryAccessibleInterface(table);
+        QVERIFY(read && read->tableInterface());
+        QCOMPARE(read->tableInterface()->rowCount(), 7);
+        QCOMPARE(read->tableInterface()->columnCount(), 3);
+        QAccessibleInterface *cell = read->tableInterface()->cellAt(1, 2);
+        QVERIFY(cell && cell->tableCellInterface());
+        const auto rowNames = cell->tableCellInterface()->rowHeaderCells();
+        const auto columnNames = cell->tableCellInterface()->columnHeaderCells();
+        QCOMPARE(rowNames.size(), 1);
+        QCOMPARE(columnNames.size(), 1);
+        QCOMPARE(rowNames.front()->text(QAccessible::Name), QStringLiteral("Publisher & sources"));
+        QCOMPARE(columnNames.front()->text(QAccessible::Name), titles.at(2));
+        QCOMPARE(cell->text(QAccessible::Name), dialog->cellText(2, 3));
+        dialog->reject();
+        QVERIFY(waitUntil([&] { return !qApp->activeModalWidget(); }, kPatience));
+    }
+
+    // The note field is two lines high while empty and grows with its text, wrapped lines
+    // included, up to five; beyond, it scrolls.
+    void noteFieldGrowsFromTwoToFiveLines()
+    {
+        QVERIFY(f->openWorkspace(QStringLiteral("ws-1")));
+        QPlainTextEdit *edit = f->detail()->noteField()->edit();
+        const int line = edit->fontMetrics().lineSpacing();
+        const auto linesShown = [&] { return edit->viewport()->height() / line; };
+        QCOMPARE(linesShown(), 2);
+        edit->setPlainText(QStringLiteral("one\ntwo\nthree"));
+        QVERIFY(waitUntil([&] { return linesShown() == 3; }, kPatience));
+        edit->setPlainText(QStringLiteral("words that wrap ").repeated(40).trimmed());
+        QVERIFY(waitUntil([&] { return linesShown() >= 3; }, kPatience));
+        edit->setPlainText(QStringLiteral("a\nb\nc\nd\ne\nf\ng\nh"));
+        QVERIFY(waitUntil([&] { return linesShown() == 5; }, kPatience));
+        QVERIFY(edit->verticalScrollBar()->maximum() > 0);
+        edit->clear();
+        QVERIFY(waitUntil([&] { return linesShown() == 2; }, kPatience));
+    }
+
+    // A shared workspace names its organisation under its title, from the organisations the
+    // device knows; without their names (a device not paired) it says it is shared all the same.
+    void sharedWithShowsTheOrganisation_data()
+    {
+        QTest::addColumn<QString>("organisation"); // empty: personal
+        QTest::addColumn<bool>("paired");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("shown"); // empty: no line
+        QTest::newRow("personal") << "" << true << "en" << "";
+        QTest::newRow("shared") << "org-1" << true << "en" << "Shared with Réseau des jeunes entrepreneurs";
+        QTest::newRow("shared, fr") << "org-2" << true << "fr" << "Partagé avec Coopérative agricole du Moungo";
+        QTest::newRow("shared, not paired") << "org-1" << false << "en" << "Shared with an organisation";
+    }
+    void sharedWithShowsTheOrganisation()
+    {
+        QFETCH(QString, organisation);
+        QFETCH(bool, paired);
+        QFETCH(QString, language);
+        QFETCH(QString, shown);
+        text::Localization::instance().setLanguage(text::languageFromCode(language));
+        if (!organisation.isEmpty())
+            f->spaces().setOrganisation(QStringLiteral("ws-1"), organisation);
+        QVERIFY(f->openWorkspace(QStringLiteral("ws-1"), paired));
+        QLabel *line = f->detail()->sharedLine();
+        if (shown.isEmpty()) {
+            QTest::qWait(100);
+            QVERIFY(!line->isVisible());
+            QCOMPARE(f->count("GET", QStringLiteral("/orgs")), 0);
+            return;
+        }
+        QVERIFY(waitUntil([&] { return line->isVisible() && line->text() == shown; }, kPatience));
+        QCOMPARE(line->textFormat(), Qt::PlainText);
+        // Made personal again: the line goes.
+        f->spaces().setOrganisation(QStringLiteral("ws-1"), std::nullopt);
+        f->container->invalidate(workspaceDetailProvider(QStringLiteral("ws-1")));
+        QVERIFY(waitUntil([&] { return !line->isVisible(); }, kPatience));
     }
 
     // The suggested filters with the name as their raw text, kept once the search page is

@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QTimer>
 #include <QFileInfo>
+#include <QList>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -27,6 +28,24 @@ QString fileKindOf(const FileDialogRequest &request)
     return extensions.join(QLatin1Char(' '));
 }
 
+namespace {
+
+// The records alive, each told how the writes of the files it saw chosen ended. All on the
+// UI thread, as the dialogs are.
+QList<RecentFolders *> &liveRecords()
+{
+    static QList<RecentFolders *> records;
+    return records;
+}
+
+QString samePathForm(const QString &path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
+
+} // namespace
+
+RecentFolders::RecentFolders() { liveRecords().append(this); }
+
+RecentFolders::~RecentFolders() { liveRecords().removeOne(this); }
+
 std::optional<QString> RecentFolders::folderFor(const QString &kind) const
 {
     const auto found = folders_.constFind(kind);
@@ -38,6 +57,33 @@ std::optional<QString> RecentFolders::folderFor(const QString &kind) const
 void RecentFolders::remember(const QString &kind, const QString &chosenPath)
 {
     folders_.insert(kind, QFileInfo(chosenPath).absolutePath());
+}
+
+void RecentFolders::rememberOnceWritten(const QString &kind, const QString &chosenPath)
+{
+    awaitingWrite_.insert(kind, samePathForm(chosenPath));
+}
+
+void RecentFolders::fileWriteEnded(const QString &path, bool written)
+{
+    if (path.isEmpty())
+        return;
+    const QString same = samePathForm(path);
+    for (RecentFolders *record : liveRecords())
+        record->writeEnded(same, written);
+}
+
+void RecentFolders::writeEnded(const QString &path, bool written)
+{
+    for (auto it = awaitingWrite_.begin(); it != awaitingWrite_.end();) {
+        if (it.value() != path) {
+            ++it;
+            continue;
+        }
+        if (written)
+            remember(it.key(), path);
+        it = awaitingWrite_.erase(it);
+    }
 }
 
 const cells::Provider<std::shared_ptr<RecentFolders>> recentFoldersProvider{
@@ -80,8 +126,13 @@ QCoro::Task<std::optional<QString>> openFileDialog(QWidget *parent, FileDialogRe
         QTimer::singleShot(0, parent, [parent] { takeBackActivation(parent); });
     if (result != QDialog::Accepted || chosen.isEmpty() || chosen.front().isEmpty())
         co_return std::nullopt;
-    if (folders)
-        folders->remember(kind, chosen.front());
+    if (folders) {
+        // A save's folder is worth offering again only once the file is there.
+        if (request.mode == FileDialogRequest::Mode::save)
+            folders->rememberOnceWritten(kind, chosen.front());
+        else
+            folders->remember(kind, chosen.front());
+    }
     co_return chosen.front();
 }
 

@@ -4,8 +4,10 @@
 //   auto chosen = co_await container.read(kit::fileDialogProvider)(this, {title, filter});
 //   if (!self || !chosen) co_return;   // cancelled
 //
-// A dialog starts in the folder last chosen for its kind of file in this run, else in
-// the user's Documents folder, else at home.
+// A dialog starts in the folder last used for its kind of file in this run, else in the
+// user's Documents folder, else at home. A folder counts as used once a file was opened
+// from it, or once a file chosen in a save dialog was written there: a save that failed
+// (a folder the user may not write to, a full disk) is not offered again.
 #pragma once
 
 #include "platform/cells/cells.h"
@@ -39,15 +41,28 @@ using FileDialog = std::function<QCoro::Task<std::optional<QString>>(QWidget *pa
 // else "" (any file). Lower case.
 QString fileKindOf(const FileDialogRequest &request);
 
-// The folder last chosen in for each kind of file, kept for the run of the program.
+// The folder last used for each kind of file, kept for the run of the program.
 class RecentFolders {
 public:
+    RecentFolders();
+    ~RecentFolders();
+    RecentFolders(const RecentFolders &) = delete;
+    RecentFolders &operator=(const RecentFolders &) = delete;
+
     std::optional<QString> folderFor(const QString &kind) const;
     // Keeps the folder of `chosenPath` for `kind`.
     void remember(const QString &kind, const QString &chosenPath);
+    // Keeps the folder of `chosenPath` for `kind` once a file is written at that path
+    // (fileWriteEnded); a failed write there forgets it.
+    void rememberOnceWritten(const QString &kind, const QString &chosenPath);
+
+    // Every live record hears how a write at `path` ended.
+    static void fileWriteEnded(const QString &path, bool written);
 
 private:
+    void writeEnded(const QString &path, bool written);
     QHash<QString, QString> folders_;
+    QHash<QString, QString> awaitingWrite_; // kind → the path chosen to save at
 };
 
 extern const cells::Provider<std::shared_ptr<RecentFolders>> recentFoldersProvider;
@@ -57,8 +72,8 @@ extern const cells::Provider<std::shared_ptr<RecentFolders>> recentFoldersProvid
 QString startFolder(const std::optional<QString> &recent, const QString &documents, const QString &home);
 
 // The system's file dialog, awaited without a nested event loop; it starts in the
-// start folder of the request's kind and, once a file is chosen, keeps its folder in
-// `folders`.
+// start folder of the request's kind and keeps the folder in `folders`: at once for a
+// file to open, once the file is written for a save.
 QCoro::Task<std::optional<QString>> openFileDialog(QWidget *parent, FileDialogRequest request,
                                                    std::shared_ptr<RecentFolders> folders);
 

@@ -1,5 +1,7 @@
 #include "kit/dialogs/save_file.h"
 
+#include "kit/dialogs/file_dialog.h"
+
 #include "kit/format/formatters.h"
 #include "kit/format/labelled.h"
 #include "platform/text/text.h"
@@ -24,7 +26,9 @@ QString fileErrorReason(const QFileDevice &file, int systemError)
     return text::tx("les données n’ont pas toutes été écrites", "not all the data could be written");
 }
 
-std::optional<QString> writeFileAtomically(const QString &path, const QByteArray &bytes)
+namespace {
+
+std::optional<QString> writeWhole(const QString &path, const QByteArray &bytes)
 {
     const QFileInfo info(path);
     if (path.isEmpty())
@@ -54,6 +58,16 @@ std::optional<QString> writeFileAtomically(const QString &path, const QByteArray
     if (!file.commit())
         return fileErrorReason(file, errno);
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QString> writeFileAtomically(const QString &path, const QByteArray &bytes)
+{
+    std::optional<QString> failure = writeWhole(path, bytes);
+    // The file dialog offers a folder again only once a file chosen there was written.
+    RecentFolders::fileWriteEnded(path, !failure);
+    return failure;
 }
 
 void writeFileOrThrow(const QString &path, const QByteArray &bytes)

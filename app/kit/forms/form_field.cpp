@@ -14,11 +14,17 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QStyle>
+#include <QPlainTextDocumentLayout>
+#include <QPlainTextEdit>
 #include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWidgetAction>
+
+#include <algorithm>
 
 namespace tsy::kit {
 
@@ -267,26 +273,81 @@ void MultiLineField::setSavedText(const QString &text) { kit::setSavedText(edit_
 
 MultiLineField::MultiLineField(std::function<QString()> label, QPlainTextEdit *edit, int minLines, int maxLines,
                                UnsentField keep, QWidget *parent)
-    : FieldFrame(std::move(label), edit, parent), edit_(edit), minLines_(minLines), maxLines_(maxLines)
+    : FieldFrame(std::move(label), edit, parent), edit_(edit)
 {
     detail::keepUnsentText(edit_, std::move(keep), keptParts());
     edit_->setTabChangesFocus(true);
     edit_->setInputMethodHints(Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
     edit_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    connect(edit_, &QPlainTextEdit::textChanged, this, &MultiLineField::fitHeight);
-    fitHeight();
+    fitToLines(edit_, minLines, maxLines);
 }
 
-void MultiLineField::fitHeight()
-{
-    const int lineHeight = edit_->fontMetrics().lineSpacing();
-    int lines = 0;
-    for (auto block = edit_->document()->begin(); block.isValid(); block = block.next())
-        lines += std::max(1, block.layout() ? block.layout()->lineCount() : 1);
-    lines = std::clamp(lines, minLines_, maxLines_);
-    const int frame = 2 * edit_->frameWidth() + int(edit_->document()->documentMargin() * 2) + 4;
-    edit_->setFixedHeight(lines * lineHeight + frame);
-}
+namespace {
+
+// Keeps a text field as tall as its lines: measured again whenever what the measure rests on
+// changes (its text, its width, its style, its font). Measured only before it is shown, a
+// field under the style sheet's padding would keep a height too small for its first line.
+class LineFit : public QObject {
+public:
+    LineFit(QPlainTextEdit *edit, int minLines, int maxLines) : QObject(edit), edit_(edit), min_(minLines), max_(maxLines)
+    {
+        edit->installEventFilter(this);
+        connect(edit, &QPlainTextEdit::textChanged, this, &LineFit::fit);
+        fit();
+    }
+
+    void fit()
+    {
+        QTextDocument *document = edit_->document();
+        auto *layout = qobject_cast<QPlainTextDocumentLayout *>(document->documentLayout());
+        int lines = 0;
+        for (QTextBlock block = document->begin(); block.isValid() && lines < max_; block = block.next()) {
+            // A block changed since the last layout has no lines yet: laid out now, at the field's width.
+            if (layout)
+                layout->ensureBlockLayout(block);
+            lines += std::max(1, block.layout() ? block.layout()->lineCount() : 1);
+        }
+        lines = std::clamp(lines, min_, max_);
+        // Once laid out, what surrounds the text (frame, padding, margins) is what the field
+        // holds beyond its viewport; before, the style's own measures stand for it.
+        const QMargins m = edit_->contentsMargins();
+        const int around = edit_->testAttribute(Qt::WA_WState_Polished) && edit_->viewport()->height() > 0
+                               ? edit_->height() - edit_->viewport()->height()
+                               : 2 * edit_->frameWidth() + m.top() + m.bottom();
+        const int height = lines * QFontMetrics(edit_->font()).lineSpacing() + 2 * int(document->documentMargin()) + around;
+        if (edit_->minimumHeight() != height || edit_->maximumHeight() != height)
+            edit_->setFixedHeight(height);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == edit_) {
+            switch (event->type()) {
+            case QEvent::Polish:
+            case QEvent::StyleChange:
+            case QEvent::FontChange:
+            case QEvent::Show:
+            case QEvent::Resize:
+                // After the event has done its work: the style's margins, the new width.
+                QMetaObject::invokeMethod(this, &LineFit::fit, Qt::QueuedConnection);
+                break;
+            default:
+                break;
+            }
+        }
+        return false;
+    }
+
+private:
+    QPlainTextEdit *edit_;
+    int min_;
+    int max_;
+};
+
+} // namespace
+
+void fitToLines(QPlainTextEdit *edit, int minLines, int maxLines) { new LineFit(edit, minLines, maxLines); }
 
 bool validateAll(const std::vector<FieldFrame *> &fields)
 {

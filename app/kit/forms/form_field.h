@@ -142,11 +142,12 @@ protected:
 private:
     MultiLineField(std::function<QString()> label, QPlainTextEdit *edit, int minLines, int maxLines, UnsentField keep,
                    QWidget *parent);
-    void fitHeight();
     QPlainTextEdit *edit_;
-    int minLines_;
-    int maxLines_;
 };
+
+// Gives a text box the height of its lines, wrapped lines counted, between `minLines` and
+// `maxLines`, now and as its text, width, style or font change (it scrolls beyond).
+void fitToLines(QPlainTextEdit *edit, int minLines, int maxLines);
 
 // Validates every field (all of them, so each shows its error); true when all pass.
 // Otherwise the focus goes to the first invalid field, whose error readers then give, and a
