@@ -11,6 +11,7 @@
 #include "failed_calls.h"
 #include "orgs_fixture.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
 
@@ -23,7 +24,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-enum class Step { listRead, create, membersRead, auditRead, invite, removeMember };
+enum class Step { listRead, create, membersRead, auditRead, invite, changeRole, removeMember };
 
 constexpr int kPatience = OrgsFixture::kPatience;
 
@@ -90,6 +91,7 @@ private Q_SLOTS:
         QTest::newRow("GET members") << "GET" << "/orgs/{id}/members" << Fault::internal << Step::membersRead;
         QTest::newRow("GET audit") << "GET" << "/orgs/{id}/audit" << Fault::busy << Step::auditRead;
         QTest::newRow("POST invites") << "POST" << "/orgs/{id}/invites" << Fault::internal << Step::invite;
+        QTest::newRow("PATCH member role") << "PATCH" << "/orgs/{id}/members/{account}" << Fault::internal << Step::changeRole;
         QTest::newRow("DELETE member") << "DELETE" << "/orgs/{id}/members/{account}" << Fault::conflict << Step::removeMember;
     }
     void aFailedCallLeavesTheOrganisationsAsTheyWere()
@@ -154,6 +156,26 @@ private Q_SLOTS:
             f->click(f->detail()->inviteButton());
             QVERIFY(waitUntil([&] { return !shown.isEmpty(); }, kPatience));
             QCOMPARE(shown, QStringLiteral("bob@example.org"));
+            break;
+        }
+        case Step::changeRole: {
+            QVERIFY(waitUntil([&] { return titles(QStringLiteral("memberRow")).size() == 3; }, kPatience));
+            const auto roleShown = [&] {
+                auto rows = f->shownNamed<kit::ListRow>(f->detail(), QStringLiteral("memberRow"));
+                auto *box = rows.size() > 1 ? rows.at(1)->findChild<QComboBox *>(QStringLiteral("memberRole")) : nullptr;
+                return box ? box->currentData().toString() : QString();
+            };
+            const QString role = roleShown();
+            QVERIFY(!role.isEmpty() && role != QLatin1String("viewer"));
+            testing::failOnce(*f->server, method, path, fault);
+            auto *box = f->shownNamed<kit::ListRow>(f->detail(), QStringLiteral("memberRow")).at(1)->findChild<QComboBox *>(
+                QStringLiteral("memberRole"));
+            box->setCurrentIndex(box->findData(QStringLiteral("viewer")));
+            emit box->activated(box->currentIndex());
+            QVERIFY2(toldWrite(), testing::toldText(f->window));
+            // The role the engine holds is shown again, not the one refused.
+            QVERIFY(waitUntil([&] { return roleShown() == role; }, kPatience));
+            QCOMPARE(f->orgs().organisations.front().members.at(1).role, role);
             break;
         }
         case Step::removeMember: {

@@ -25,7 +25,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-enum class Step { addItem, editItem, deleteItem, deleteOrganisation, editGeneral, addSkill, markSkill, deleteLanguage,
+enum class Step { addItem, editItem, deleteItem, editOrganisation, deleteOrganisation, editGeneral, addSkill, markSkill, deleteLanguage,
                   deleteLink, removePlace };
 
 // Addresses with "\/": a "//" in a raw string of several lines ends moc's reading of the file.
@@ -108,6 +108,7 @@ private Q_SLOTS:
         QTest::newRow("POST experience (record form)") << "POST" << "/profile/experiences" << Fault::internal << Step::addItem;
         QTest::newRow("PUT experience (record form)") << "PUT" << "/profile/experiences/{id}" << Fault::busy << Step::editItem;
         QTest::newRow("DELETE experience") << "DELETE" << "/profile/experiences/{id}" << Fault::conflict << Step::deleteItem;
+        QTest::newRow("PUT organization") << "PUT" << "/profile/organization" << Fault::busy << Step::editOrganisation;
         QTest::newRow("DELETE organization") << "DELETE" << "/profile/organization" << Fault::internal << Step::deleteOrganisation;
         QTest::newRow("PUT general") << "PUT" << "/profile/general" << Fault::busy << Step::editGeneral;
         QTest::newRow("PUT skills (typed)") << "PUT" << "/profile/skills" << Fault::internal << Step::addSkill;
@@ -156,6 +157,10 @@ private Q_SLOTS:
             confirmNext();
             page()->listCard(QStringLiteral("experiences"))->findChild<kit::IconButton *>(QStringLiteral("deleteItem"))->click();
             break;
+        case Step::editOrganisation:
+            typeIntoNextForm("name", QStringLiteral("Coop Nord"));
+            page()->organisation()->editButton()->click();
+            break;
         case Step::deleteOrganisation:
             confirmNext();
             page()->organisation()->deleteButton()->click();
@@ -198,6 +203,12 @@ private Q_SLOTS:
             QTest::mouseClick(rowOfExperience(), Qt::LeftButton, {}, QPoint(20, 10));
             QVERIFY(waitUntil([&] { return !typedBack.isEmpty(); }));
             QCOMPARE(typedBack, QStringLiteral("Globex"));
+            break;
+        case Step::editOrganisation:
+            readNextForm("name", &typedBack);
+            page()->organisation()->editButton()->click();
+            QVERIFY(waitUntil([&] { return !typedBack.isEmpty(); }));
+            QCOMPARE(typedBack, QStringLiteral("Coop Nord"));
             break;
         case Step::editGeneral:
             readNextForm("full_name", &typedBack);
