@@ -85,7 +85,7 @@ class TestAiFailures : public QObject {
     settings::AiSettingsTab *tab() { return f->page<settings::AiSettingsTab>(); }
     bool toldWrite(QWidget *window, Fault fault)
     {
-        return waitUntil([&] { return testing::showsWriteError(window, fault); });
+        return testing::toldWriteError(window, fault);
     }
 
 private Q_SLOTS:
@@ -119,10 +119,7 @@ private Q_SLOTS:
 
     void aFailedCallLeavesTheCardsAsTheyWere_data()
     {
-        QTest::addColumn<QString>("method");
-        QTest::addColumn<QString>("path");
-        QTest::addColumn<Fault>("fault");
-        QTest::addColumn<Step>("step");
+        testing::failedCallColumns<Step>();
         QTest::newRow("GET local status") << "GET" << "/ai/local/status" << Fault::internal << Step::localStatusRead;
         QTest::newRow("GET builtin") << "GET" << "/ai/builtin" << Fault::busy << Step::builtinRead;
         QTest::newRow("PUT builtin (switch)") << "PUT" << "/ai/builtin" << Fault::internal << Step::builtinSwitch;
@@ -163,10 +160,10 @@ private Q_SLOTS:
             ai::LocalAiEnginePanel *panel = page->panel();
             switch (step) {
             case Step::builtinSwitch: {
+                testing::failOnce(*f->server, method, path, fault); // first: it runs the loop
                 kit::ToggleSwitch *toggle = page->builtin()->enabledSwitch();
                 QVERIFY(toggle);
                 const bool was = toggle->isChecked();
-                testing::failOnce(*f->server, method, path, fault);
                 toggle->click();
                 QVERIFY2(toldWrite(window, fault), testing::toldText(window));
                 QCOMPARE(page->builtin()->enabledSwitch()->isChecked(), was);
@@ -278,10 +275,10 @@ private Q_SLOTS:
             break;
         }
         case Step::routing: {
+            testing::failOnce(*f->server, method, path, fault); // runs the loop: the card may be built again
             QComboBox *box = nullptr;
             QVERIFY(waitUntil([&] { return (box = tab->routingBox(QStringLiteral("translation"))) != nullptr; }));
             const int was = box->currentIndex();
-            testing::failOnce(*f->server, method, path, fault);
             box->setCurrentIndex(1);
             emit box->activated(1);
             QVERIFY2(toldWrite(f->window, fault), testing::toldText(f->window));

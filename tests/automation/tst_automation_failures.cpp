@@ -76,10 +76,7 @@ private Q_SLOTS:
 
     void aFailedCallLeavesTheModeAndTheFormAsTheyWere_data()
     {
-        QTest::addColumn<QString>("method");
-        QTest::addColumn<QString>("path");
-        QTest::addColumn<Fault>("fault");
-        QTest::addColumn<Step>("step");
+        testing::failedCallColumns<Step>();
         QTest::addColumn<QString>("status"); // what the status answers, for the overview's rows
         QTest::newRow("GET automation rules") << "GET" << "/automation/rules" << Fault::internal << Step::rulesRead << "";
         QTest::newRow("GET smtp") << "GET" << "/smtp" << Fault::busy << Step::smtpRead << "";
@@ -100,7 +97,7 @@ private Q_SLOTS:
         QFETCH(Fault, fault);
         QFETCH(Step, step);
         QFETCH(QString, status);
-        const auto toldWrite = [&] { return waitUntil([&] { return testing::showsWriteError(f->window, fault); }); };
+        const auto toldWrite = [&] { return testing::toldWriteError(f->window, fault); };
 
         if (step == Step::rulesRead || step == Step::smtpRead) {
             testing::failOnce(*f->server, method, path, fault);
@@ -139,15 +136,21 @@ private Q_SLOTS:
                                      : step == Step::confirmProfile ? QStringLiteral("confirmProfile")
                                                                     : QStringLiteral("pauseAutomation");
                 testing::failOnce(*f->server, method, path, fault); // runs the loop: the buttons may be made again
+                // The label the status calls for: the one shown before may still be there at first.
+                const QString label = step == Step::resume ? QStringLiteral("Reprendre")
+                                      : step == Step::pause ? QStringLiteral("Mettre en pause")
+                                                            : QString();
                 QPushButton *button = nullptr;
-                QVERIFY(waitUntil([&] { return (button = f->find<QPushButton>(name)) && button->isEnabled(); }));
-                const QString label = button->text();
+                QVERIFY(waitUntil([&] {
+                    return (button = f->find<QPushButton>(name)) && button->isEnabled() && (label.isEmpty() || button->text() == label);
+                }));
+                const QString shown = button->text();
                 button->click();
                 QVERIFY2(toldWrite(), testing::toldText(f->window));
                 // The button comes back as it was: the mode did not change.
                 QVERIFY(waitUntil([&] {
                     auto *again = f->find<QPushButton>(name);
-                    return again && again->isEnabled() && again->text() == label;
+                    return again && again->isEnabled() && again->text() == shown;
                 }));
             }
             QCOMPARE(f->store().enabled(), enabled);

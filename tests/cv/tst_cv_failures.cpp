@@ -112,10 +112,7 @@ private Q_SLOTS:
 
     void aFailedCallLeavesTheScreenAsItWas_data()
     {
-        QTest::addColumn<QString>("method");
-        QTest::addColumn<QString>("path");
-        QTest::addColumn<Fault>("fault");
-        QTest::addColumn<Step>("step");
+        testing::failedCallColumns<Step>();
         // The editor's reads: each tab's panel.
         QTest::newRow("GET preview") << "GET" << "/cv/documents/{id}/preview" << Fault::internal << Step::previewTab;
         QTest::newRow("GET quality") << "GET" << "/cv/documents/{id}/quality" << Fault::busy << Step::qualityTab;
@@ -167,7 +164,7 @@ private Q_SLOTS:
                 QVERIFY(versions);
                 testing::failOnce(*f->server, method, path, fault);
                 versionButton(versions, 1, QStringLiteral("cvCompare"))->click();
-                QVERIFY2(waitUntil([&] { return testing::showsWriteError(f->window, fault); }), testing::toldText(f->window));
+                QVERIFY2(testing::toldWriteError(f->window, fault), testing::toldText(f->window));
                 QVERIFY(!f->window->findChild<CvCompareDialog *>());
                 break;
             }
@@ -178,7 +175,7 @@ private Q_SLOTS:
                 Q_EMIT tailor->targetMenu()->activated(0);
                 testing::failOnce(*f->server, method, path, fault);
                 tailor->tailorButton()->click();
-                QVERIFY2(waitUntil([&] { return testing::showsWriteError(f->window, fault); }), testing::toldText(f->window));
+                QVERIFY2(testing::toldWriteError(f->window, fault), testing::toldText(f->window));
                 QVERIFY(!tailor->resultPanel());
                 QVERIFY(waitUntil([&] { return tailor->tailorButton()->isEnabled(); }));
                 QCOMPARE(int(f->server->data<enginedouble::CvDouble>().documents().size()), 1);
@@ -188,7 +185,7 @@ private Q_SLOTS:
                 editor()->tabs()->selectTab(0);
                 testing::failOnce(*f->server, method, path, fault);
                 editor()->pdfButton()->click();
-                QVERIFY2(waitUntil([&] { return testing::showsWriteError(f->window, fault); }), testing::toldText(f->window));
+                QVERIFY2(testing::toldWriteError(f->window, fault), testing::toldText(f->window));
                 QCOMPARE(f->fileRequests().size(), filesAsked); // no save dialog for bytes that never came
                 QVERIFY(waitUntil([&] { return editor()->pdfButton()->isEnabled(); }));
                 break;
@@ -201,7 +198,7 @@ private Q_SLOTS:
                 QVERIFY(versions);
                 testing::failOnce(*f->server, method, path, fault);
                 versionButton(versions, 1, QStringLiteral("cvRestore"))->click();
-                QVERIFY2(waitUntil([&] { return testing::showsWriteError(f->window, fault); }), testing::toldText(f->window));
+                QVERIFY2(testing::toldWriteError(f->window, fault), testing::toldText(f->window));
                 editor()->tabs()->selectTab(0);
                 QCOMPARE(city()->text(), cityBefore + QStringLiteral(" sud"));
                 QVERIFY(editor()->saveState() != CvSaveState::saved);
@@ -225,7 +222,7 @@ private Q_SLOTS:
             });
             testing::failOnce(*f->server, method, path, fault);
             screen()->newButton()->click();
-            QVERIFY2(waitUntil([&] { return testing::showsWriteError(f->window, fault); }), testing::toldText(f->window));
+            QVERIFY2(testing::toldWriteError(f->window, fault), testing::toldText(f->window));
             QVERIFY(!screen()->openDocumentId());
             QCOMPARE(cards().size(), 1);
             QVERIFY(waitUntil([&] { return screen()->newButton()->isEnabled(); }));
@@ -244,14 +241,14 @@ private Q_SLOTS:
             f->answerNextDialog([](QDialog *d) { qobject_cast<kit::ConfirmDialog *>(d)->confirmButton()->click(); });
             testing::failOnce(*f->server, method, path, fault);
             cards().at(0)->deleteButton()->click();
-            QVERIFY2(waitUntil([&] { return testing::showsWriteError(f->window, fault); }), testing::toldText(f->window));
+            QVERIFY2(testing::toldWriteError(f->window, fault), testing::toldText(f->window));
             QCOMPARE(cards().size(), 1);
             QCOMPARE(cards().at(0)->row()->title(), QStringLiteral("Dev CV"));
             break;
         case Step::exportFromCard:
             testing::failOnce(*f->server, method, path, fault);
             cards().at(0)->docxButton()->click();
-            QVERIFY2(waitUntil([&] { return testing::showsWriteError(f->window, fault); }), testing::toldText(f->window));
+            QVERIFY2(testing::toldWriteError(f->window, fault), testing::toldText(f->window));
             QCOMPARE(f->fileRequests().size(), filesAsked);
             QCOMPARE(cards().size(), 1);
             break;

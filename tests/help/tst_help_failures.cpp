@@ -68,10 +68,7 @@ private Q_SLOTS:
 
     void aFailedCallLeavesTheRequestAsItWas_data()
     {
-        QTest::addColumn<QString>("method");
-        QTest::addColumn<QString>("path");
-        QTest::addColumn<Fault>("fault");
-        QTest::addColumn<Step>("step");
+        testing::failedCallColumns<Step>();
         QTest::newRow("PUT support request (draft saved again)") << "PUT" << "/support/requests/{id}" << Fault::internal
                                                                 << Step::saveAgain;
         QTest::newRow("POST attachments") << "POST" << "/support/requests/{id}/attachments" << Fault::busy << Step::attach;
@@ -125,7 +122,7 @@ private Q_SLOTS:
         QVERIFY(button);
         const auto opened = f->urlOpener->opened.size();
         QTest::mouseClick(button, Qt::LeftButton);
-        QVERIFY2(waitUntil([&] { return testing::showsWriteError(f->window, fault); }), testing::toldText(f->window));
+        QVERIFY2(testing::toldWriteError(f->window, fault), testing::toldText(f->window));
         QVERIFY(waitUntil([&] { return !form()->busy() && form()->sendButton()->isEnabled() && form()->mailButton()->isEnabled(); }));
         QVERIFY(!testing::engineWordsShownRaw(f->window));
         QCOMPARE(typed(), before);

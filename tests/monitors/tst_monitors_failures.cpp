@@ -49,10 +49,7 @@ private Q_SLOTS:
 
     void aFailedCallLeavesTheMonitorsAsTheyWere_data()
     {
-        QTest::addColumn<QString>("method");
-        QTest::addColumn<QString>("path");
-        QTest::addColumn<Fault>("fault");
-        QTest::addColumn<Step>("step");
+        testing::failedCallColumns<Step>();
         QTest::newRow("GET monitors history") << "GET" << "/monitors/history" << Fault::internal << Step::historyRead;
         QTest::newRow("GET notifications") << "GET" << "/notifications" << Fault::busy << Step::notificationsRead;
         QTest::newRow("POST monitor run") << "POST" << "/monitors/{id}/run" << Fault::conflict << Step::runNow;
@@ -103,7 +100,7 @@ private Q_SLOTS:
         if (step == Step::remove)
             f->answerNextDialog([](QDialog *d) { qobject_cast<kit::ConfirmDialog *>(d)->confirmButton()->click(); });
         (step == Step::runNow ? card->runNowButton() : card->deleteButton())->click();
-        QVERIFY2(waitUntil([&] { return testing::showsWriteError(f->window, fault); }), testing::toldText(f->window));
+        QVERIFY2(testing::toldWriteError(f->window, fault), testing::toldText(f->window));
         QVERIFY(!testing::engineWordsShownRaw(f->window));
         QVERIFY(waitUntil([&] {
             MonitorCard *again = tab()->card(QStringLiteral("mon-internships"));

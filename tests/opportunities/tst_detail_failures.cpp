@@ -52,10 +52,7 @@ private Q_SLOTS:
 
     void aFailedCallLeavesTheDetailAsItWas_data()
     {
-        QTest::addColumn<QString>("method");
-        QTest::addColumn<QString>("path");
-        QTest::addColumn<Fault>("fault");
-        QTest::addColumn<Step>("step");
+        testing::failedCallColumns<Step>();
         QTest::newRow("GET opportunity") << "GET" << "/opportunities/{id}" << Fault::internal << Step::recordRead;
         QTest::newRow("POST analyze") << "POST" << "/opportunities/{id}/analyze" << Fault::busy << Step::analyse;
         QTest::newRow("POST translate") << "POST" << "/opportunities/{id}/translate" << Fault::internal << Step::translate;
@@ -97,7 +94,7 @@ private Q_SLOTS:
             QVERIFY(waitUntil([&] { return f->chooseMoreAction(step == Step::analyse ? QStringLiteral("ai_analyze")
                                                                                      : QStringLiteral("ai_translate")); }));
         }
-        QVERIFY2(waitUntil([&] { return testing::showsWriteError(f->window, fault); }, 10000), testing::toldText(f->window));
+        QVERIFY2(testing::toldWriteError(f->window, fault, 10000), testing::toldText(f->window));
         QVERIFY(!testing::engineWordsShownRaw(f->window));
         QVERIFY(!f->window->findChild<TranslationDialog *>());
         QTest::qWait(50); // a read again after a failure would have left by now

@@ -82,10 +82,7 @@ private Q_SLOTS:
 
     void aFailedCallLeavesTheOrganisationsAsTheyWere_data()
     {
-        QTest::addColumn<QString>("method");
-        QTest::addColumn<QString>("path");
-        QTest::addColumn<Fault>("fault");
-        QTest::addColumn<Step>("step");
+        testing::failedCallColumns<Step>();
         QTest::newRow("GET orgs") << "GET" << "/orgs" << Fault::internal << Step::listRead;
         QTest::newRow("POST orgs (create)") << "POST" << "/orgs" << Fault::busy << Step::create;
         QTest::newRow("GET members") << "GET" << "/orgs/{id}/members" << Fault::internal << Step::membersRead;
@@ -100,7 +97,7 @@ private Q_SLOTS:
         QFETCH(QString, path);
         QFETCH(Fault, fault);
         QFETCH(Step, step);
-        const auto toldWrite = [&] { return waitUntil([&] { return testing::showsWriteError(f->window, fault); }, kPatience); };
+        const auto toldWrite = [&] { return testing::toldWriteError(f->window, fault, kPatience); };
 
         switch (step) {
         case Step::listRead: {
@@ -181,9 +178,9 @@ private Q_SLOTS:
         case Step::removeMember: {
             QVERIFY(waitUntil([&] { return titles(QStringLiteral("memberRow")).size() == 3; }, kPatience));
             const QStringList before = titles(QStringLiteral("memberRow"));
+            testing::failOnce(*f->server, method, path, fault); // first: it runs the loop
             auto rows = f->shownNamed<kit::ListRow>(f->detail(), QStringLiteral("memberRow"));
             f->confirmNextWith(QString());
-            testing::failOnce(*f->server, method, path, fault);
             f->click(rows.at(1)->findChild<QAbstractButton *>(QStringLiteral("removeMember")));
             QVERIFY2(toldWrite(), testing::toldText(f->window));
             QCOMPARE(titles(QStringLiteral("memberRow")), before);

@@ -101,10 +101,7 @@ private Q_SLOTS:
 
     void aFailedChangeLeavesTheProfileAsItWas_data()
     {
-        QTest::addColumn<QString>("method");
-        QTest::addColumn<QString>("path");
-        QTest::addColumn<Fault>("fault");
-        QTest::addColumn<Step>("step");
+        testing::failedCallColumns<Step>();
         QTest::newRow("POST experience (record form)") << "POST" << "/profile/experiences" << Fault::internal << Step::addItem;
         QTest::newRow("PUT experience (record form)") << "PUT" << "/profile/experiences/{id}" << Fault::busy << Step::editItem;
         QTest::newRow("DELETE experience") << "DELETE" << "/profile/experiences/{id}" << Fault::conflict << Step::deleteItem;
@@ -185,7 +182,7 @@ private Q_SLOTS:
             break;
         case Step::removePlace: page()->linksLocations()->locationChips()[1]->removeButton()->click(); break;
         }
-        QVERIFY2(waitUntil([&] { return testing::showsWriteError(f->window, fault); }), testing::toldText(f->window));
+        QVERIFY2(testing::toldWriteError(f->window, fault), testing::toldText(f->window));
         QVERIFY(!testing::engineWordsShownRaw(f->window));
         QTest::qWait(50); // a read again after a failure would land here
         QCOMPARE(shown(), before);

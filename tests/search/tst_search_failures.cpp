@@ -62,10 +62,7 @@ private Q_SLOTS:
 
     void aFailedCallLeavesTheSearchAsItWas_data()
     {
-        QTest::addColumn<QString>("method");
-        QTest::addColumn<QString>("path");
-        QTest::addColumn<Fault>("fault");
-        QTest::addColumn<Step>("step");
+        testing::failedCallColumns<Step>();
         QTest::newRow("GET search history") << "GET" << "/search/history" << Fault::internal << Step::historyRead;
         QTest::newRow("POST query rerun") << "POST" << "/search/queries/{id}/rerun" << Fault::busy << Step::rerun;
         QTest::newRow("POST run resume") << "POST" << "/search/runs/{id}/resume" << Fault::conflict << Step::resume;
@@ -114,7 +111,7 @@ private Q_SLOTS:
             QVERIFY(waitUntil([&] { return progress->resumeButton()->isVisible() && progress->resumeButton()->isEnabled(); }));
             testing::failOnce(*f->server, method, path, fault);
             progress->resumeButton()->click();
-            QVERIFY2(waitUntil([&] { return testing::showsWriteError(f->window, fault); }), testing::toldText(f->window));
+            QVERIFY2(testing::toldWriteError(f->window, fault), testing::toldText(f->window));
             QCOMPARE(searchRunStatus(f->searchState()), QStringLiteral("cancelled"));
             QCOMPARE(f->store().findRun(f->store().lastRunId())->status, QStringLiteral("cancelled"));
             QVERIFY(waitUntil([&] { return progress->resumeButton()->isVisible() && progress->resumeButton()->isEnabled(); }));
@@ -125,6 +122,9 @@ private Q_SLOTS:
             screen()->progressPanel()->resumeButton()->click();
             QVERIFY(waitUntil([&] { return searchRunStatus(f->searchState()) != QLatin1String("cancelled"); }));
             f->finishRun(f->store().lastRunId());
+            // The run's end is told first: that message gone, the next one is the export's.
+            QVERIFY(waitUntil([&] { return testing::snackbarText(f->window).startsWith(QStringLiteral("Recherche terminée")); }));
+            delete kit::Snackbar::shownIn(f->window);
             SearchResultsPanel *results = screen()->resultsPanel();
             QVERIFY(results && waitUntil([&] { return results->exportButton()->isVisible(); }));
             const int items = int(f->searchState().items.size());
@@ -132,7 +132,7 @@ private Q_SLOTS:
             f->chooseNextFile(target);
             testing::failOnce(*f->server, method, path, fault);
             results->exportButton()->menu()->actions().first()->trigger();
-            QVERIFY2(waitUntil([&] { return testing::showsWriteError(f->window, fault); }), testing::toldText(f->window));
+            QVERIFY2(testing::toldWriteError(f->window, fault), testing::toldText(f->window));
             QVERIFY(!QFile::exists(target));
             QVERIFY(waitUntil([&] { return results->exportButton()->isEnabled(); }));
             QCOMPARE(int(f->searchState().items.size()), items);

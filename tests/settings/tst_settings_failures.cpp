@@ -98,10 +98,7 @@ private Q_SLOTS:
 
     void aFailedCallLeavesTheTabAsItWas_data()
     {
-        QTest::addColumn<QString>("method");
-        QTest::addColumn<QString>("path");
-        QTest::addColumn<Fault>("fault");
-        QTest::addColumn<Step>("step");
+        testing::failedCallColumns<Step>();
         // Each tab's read comes first, on its first showing.
         QTest::newRow("GET backups") << "GET" << "/backups" << Fault::internal << Step::backupsRead;
         QTest::newRow("POST backups (back up now)") << "POST" << "/backups" << Fault::busy << Step::backUpNow;
@@ -124,9 +121,7 @@ private Q_SLOTS:
         QFETCH(QString, path);
         QFETCH(Fault, fault);
         QFETCH(Step, step);
-        const auto toldWrite = [&] {
-            return waitUntil([&] { return testing::showsWriteError(f->window, fault); }, SettingsFixture::kPatience);
-        };
+        const auto toldWrite = [&] { return testing::toldWriteError(f->window, fault, SettingsFixture::kPatience); };
 
         switch (step) {
         case Step::backupsRead: {
@@ -145,6 +140,7 @@ private Q_SLOTS:
             QVERIFY(tab);
             QVERIFY(waitUntil([&] { return tab->view()->shown() == kit::AsyncView::Shown::Data; }));
             const QStringList before = backupTitles(tab);
+            testing::failOnce(*f->server, method, path, fault); // first: it runs the loop
             QAbstractButton *button = nullptr;
             if (step == Step::backUpNow) {
                 button = tab->backUpNowButton();
@@ -162,7 +158,6 @@ private Q_SLOTS:
                 });
                 button = tab->rowButton(QStringLiteral("bk-3"), QStringLiteral("restore"));
             }
-            testing::failOnce(*f->server, method, path, fault);
             f->click(button);
             QVERIFY2(toldWrite(), testing::toldText(f->window));
             QVERIFY(waitUntil([&] { return button->isEnabled(); }));
@@ -183,8 +178,8 @@ private Q_SLOTS:
             QVERIFY(tab);
             QVERIFY(waitUntil([&] { return tab->storageView()->shown() == kit::AsyncView::Shown::Data; }));
             const QStringList sizes = tab->storageValues();
+            testing::failOnce(*f->server, method, path, fault); // first: it runs the loop
             QPushButton *button = step == Step::integrity ? tab->integrityButton() : tab->optimizeButton();
-            testing::failOnce(*f->server, method, path, fault);
             f->click(button);
             QVERIFY2(toldWrite(), testing::toldText(f->window));
             QVERIFY(waitUntil([&] { return button->isEnabled(); }));
@@ -206,6 +201,7 @@ private Q_SLOTS:
         case Step::download:
         case Step::autoCheck: {
             QVERIFY(tabOn<AboutTab>(kAbout));
+            testing::failOnce(*f->server, method, path, fault); // first: it runs the loop
             UpdatesSection *card = updatesCard();
             QVERIFY(waitUntil([&] { return card->downloadButton() && card->autoCheckSwitch(); }));
             const QStringList lines = card->shownLines();
@@ -214,7 +210,6 @@ private Q_SLOTS:
             QAbstractButton *button = step == Step::check      ? static_cast<QAbstractButton *>(card->checkButton())
                                       : step == Step::download ? static_cast<QAbstractButton *>(card->downloadButton())
                                                                : static_cast<QAbstractButton *>(card->autoCheckSwitch());
-            testing::failOnce(*f->server, method, path, fault);
             f->click(button);
             QVERIFY2(toldWrite(), testing::toldText(f->window));
             QVERIFY(waitUntil([&] { return card->checkButton() && card->checkButton()->isEnabled(); }));

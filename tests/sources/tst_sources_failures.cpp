@@ -56,10 +56,7 @@ private Q_SLOTS:
 
     void aFailedCallLeavesTheSourcesAsTheyWere_data()
     {
-        QTest::addColumn<QString>("method");
-        QTest::addColumn<QString>("path");
-        QTest::addColumn<Fault>("fault");
-        QTest::addColumn<Step>("step");
+        testing::failedCallColumns<Step>();
         QTest::newRow("POST sources (add)") << "POST" << "/sources" << Fault::internal << Step::add;
         QTest::newRow("PATCH source (settings dialog)") << "PATCH" << "/sources/{id}" << Fault::conflict << Step::settings;
     }
@@ -92,7 +89,7 @@ private Q_SLOTS:
             testing::failOnce(*f->server, method, path, fault);
             screen()->row(QStringLiteral("src-grants-blog"))->settingsButton()->click();
         }
-        QVERIFY2(waitUntil([&] { return testing::showsWriteError(f->window, fault); }), testing::toldText(f->window));
+        QVERIFY2(testing::toldWriteError(f->window, fault), testing::toldText(f->window));
         QVERIFY(!testing::engineWordsShownRaw(f->window));
         QVERIFY(waitUntil([&] { return screen()->addButton()->isEnabled(); }));
         QCOMPARE(screen()->countLabel()->text(), count);

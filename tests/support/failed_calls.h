@@ -16,10 +16,12 @@
 
 #include "double_control.h"
 #include "engine_double.h"
+#include "testsupport.h"
 
 #include <QAbstractButton>
 #include <QLabel>
 #include <QMetaType>
+#include <QTest>
 #include <QWidget>
 
 namespace tsy::testing {
@@ -31,6 +33,17 @@ enum class Fault {
     conflict, // 409 "conflict"
     notFound, // 404 "not_found"
 };
+
+// The columns of a table of failed calls: the call (its method, and its pattern below
+// /api/v1 as the double's routes name it), the fault it gets, and the screen's step that makes it.
+template <class Step>
+void failedCallColumns()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<Step>("step");
+}
 
 // The engine's words every fault carries: never what the screen should say.
 inline const QString kEngineWords = QStringLiteral("Traceback: engine said no");
@@ -140,6 +153,12 @@ inline bool showsWriteError(QWidget *window, Fault fault)
         if (slot->isVisibleTo(window) && slot->error() == expectedText(fault))
             return true;
     return false;
+}
+
+// Waits until `window` says the write's failure as showsWriteError checks it.
+inline bool toldWriteError(QWidget *window, Fault fault, int timeoutMs = 15000)
+{
+    return waitUntil([&] { return showsWriteError(window, fault); }, timeoutMs);
 }
 
 // What the window tells of a failure, for a row's message when it is not what it should be.

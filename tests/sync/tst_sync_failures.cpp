@@ -82,10 +82,7 @@ private Q_SLOTS:
 
     void aFailedCallLeavesTheTabAsItWas_data()
     {
-        QTest::addColumn<QString>("method");
-        QTest::addColumn<QString>("path");
-        QTest::addColumn<Fault>("fault");
-        QTest::addColumn<Step>("step");
+        testing::failedCallColumns<Step>();
         QTest::newRow("GET sync status") << "GET" << "/sync/status" << Fault::internal << Step::statusRead;
         QTest::newRow("POST password-reset request") << "POST" << "/sync/account/password-reset/request" << Fault::internal
                                                      << Step::askReset;
@@ -105,9 +102,7 @@ private Q_SLOTS:
         QFETCH(QString, path);
         QFETCH(Fault, fault);
         QFETCH(Step, step);
-        const auto toldWrite = [&] {
-            return waitUntil([&] { return testing::showsWriteError(f->window, fault); }, SyncFixture::kPatience);
-        };
+        const auto toldWrite = [&] { return testing::toldWriteError(f->window, fault, SyncFixture::kPatience); };
 
         if (step == Step::statusRead) {
             testing::failOnce(*f->server, method, path, fault);
@@ -220,8 +215,8 @@ private Q_SLOTS:
             QCOMPARE(deviceRow(QStringLiteral("Phone"))->subtitle(), subtitle);
         } else {
             QVERIFY(waitUntil([&] { return conflicts().size() == 2; }, SyncFixture::kPatience));
+            testing::failOnce(*f->server, method, path, fault); // first: it runs the loop
             QPushButton *keep = conflicts().at(0)->findChild<QPushButton *>(QStringLiteral("keepLocal"));
-            testing::failOnce(*f->server, method, path, fault);
             f->click(keep);
             QVERIFY2(toldWrite(), testing::toldText(f->window));
             QCOMPARE(conflicts().size(), 2);

@@ -76,10 +76,7 @@ private Q_SLOTS:
 
     void aFailedCallLeavesTheSheetAsItWas_data()
     {
-        QTest::addColumn<QString>("method");
-        QTest::addColumn<QString>("path");
-        QTest::addColumn<Fault>("fault");
-        QTest::addColumn<Step>("step");
+        testing::failedCallColumns<Step>();
         QTest::addColumn<QString>("typed"); // what comes back in the dialog; empty: nothing typed
         QTest::newRow("POST checklist") << "POST" << "/saved/{id}/checklist" << Fault::internal << Step::addChecklistItem
                                         << "Passeport";
@@ -137,7 +134,7 @@ private Q_SLOTS:
                 }
             break;
         }
-        QVERIFY2(waitUntil([&] { return testing::showsWriteError(f->window, fault); }, 10000), testing::toldText(f->window));
+        QVERIFY2(testing::toldWriteError(f->window, fault, 10000), testing::toldText(f->window));
         QVERIFY(!testing::engineWordsShownRaw(f->window));
         QTest::qWait(50); // a read again after a failure would land here
         QCOMPARE(counts(), before);

@@ -74,10 +74,7 @@ private Q_SLOTS:
 
     void aFailedCallLeavesTheWorkspaceAsItWas_data()
     {
-        QTest::addColumn<QString>("method");
-        QTest::addColumn<QString>("path");
-        QTest::addColumn<Fault>("fault");
-        QTest::addColumn<Step>("step");
+        testing::failedCallColumns<Step>();
         QTest::newRow("GET workspaces") << "GET" << "/workspaces" << Fault::internal << Step::listRead;
         QTest::newRow("POST workspaces (create)") << "POST" << "/workspaces" << Fault::busy << Step::create;
         QTest::newRow("GET workspace") << "GET" << "/workspaces/{id}" << Fault::internal << Step::detailRead;
@@ -94,7 +91,7 @@ private Q_SLOTS:
         QFETCH(QString, path);
         QFETCH(Fault, fault);
         QFETCH(Step, step);
-        const auto toldWrite = [&] { return waitUntil([&] { return testing::showsWriteError(f->window, fault); }, kPatience); };
+        const auto toldWrite = [&] { return testing::toldWriteError(f->window, fault, kPatience); };
 
         switch (step) {
         case Step::listRead:
@@ -145,6 +142,7 @@ private Q_SLOTS:
             QVERIFY(detailShown(QStringLiteral("ws-1")));
             const int cards = opportunities(), noteRows = notes();
             QVERIFY(cards > 0 && noteRows > 0);
+            testing::failOnce(*f->server, method, path, fault); // first: it runs the loop
             QAbstractButton *button =
                 step == Step::removeOpportunity
                     ? f->shownNamed<opportunities::OpportunityCard>(f->detail(), QStringLiteral("workspaceOpportunity"))
@@ -154,7 +152,6 @@ private Q_SLOTS:
                           .at(0)
                           ->findChild<QAbstractButton *>(QStringLiteral("deleteNote"));
             QVERIFY(button);
-            testing::failOnce(*f->server, method, path, fault);
             f->click(button);
             QVERIFY2(toldWrite(), testing::toldText(f->window));
             QVERIFY(waitUntil([&] { return f->detail()->view()->shown() == kit::AsyncView::Shown::Data; }, kPatience));
