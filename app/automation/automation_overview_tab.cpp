@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -120,9 +121,19 @@ AutomationCvPicker::AutomationCvPicker(cells::Container &container, QWidget *hos
         select();
         connect(combo, &QComboBox::activated, this, [this, combo](int index) {
             const QString id = combo->itemData(index).toString();
+            QPointer<AutomationCvPicker> self(this);
             runAutomationAction(combo, host_ ? host_.data() : this, container_,
                                 {.what = QStringLiteral("choose the CV of autonomous mode"),
-                                 .call = [id](auto client) { return updateAutomationCv(client, id); }});
+                                 .call = [id, self](auto client) -> QCoro::Task<> {
+                                     try {
+                                         co_await updateAutomationCv(client, id);
+                                     } catch (...) {
+                                         // Refused: the CV the rules hold is shown again.
+                                         if (self)
+                                             self->select();
+                                         throw;
+                                     }
+                                 }});
         });
         return box;
     });

@@ -22,6 +22,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -117,12 +118,22 @@ QWidget *OrganisationDetailScreen::memberRows(const kit::ItemReads<OrganisationM
             // A role the table does not know shows no choice rather than a wrong one.
             roles->setCurrentIndex(roles->findData(member.role));
             kit::a11y::nameChoiceBox(roles, l.pick("Rôle de %1", "Role of %1").arg(member.email));
-            const QString accountId = member.accountId;
+            const QString accountId = member.accountId, held = member.role;
             // Only the user's choice sends the role: setting it from the data above does not.
-            connect(roles, &QComboBox::activated, this, [this, roles, accountId](int index) {
+            connect(roles, &QComboBox::activated, this, [this, roles, accountId, held](int index) {
                 const QString id = id_, role = roles->itemData(index).toString();
+                QPointer<QComboBox> box(roles);
                 runOrganisationAction(this, container_, id_, {.what = QStringLiteral("change a member's role")},
-                                      [id, accountId, role](auto client) { return updateMemberRole(client, id, accountId, role); });
+                                      [id, accountId, role, box, held](auto client) -> QCoro::Task<> {
+                                          try {
+                                              co_await updateMemberRole(client, id, accountId, role);
+                                          } catch (...) {
+                                              // Refused: the role the engine holds is shown again.
+                                              if (box)
+                                                  box->setCurrentIndex(box->findData(held));
+                                              throw;
+                                          }
+                                      });
             });
             auto *remove = new kit::IconButton(kit::icons::removeCircleOutline, [email = member.email] {
                 return text::tx("Retirer %1 de l'organisation", "Remove %1 from the organisation").arg(email);

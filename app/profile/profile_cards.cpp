@@ -77,14 +77,23 @@ void ProfileCard::refill()
     fill(layout);
 }
 
-void ProfileCard::change(ProfileChange change, std::vector<kit::TypedText> sends)
+void ProfileCard::change(ProfileChange change, std::vector<kit::TypedText> sends, std::function<void()> refused)
 {
     QPointer<ProfileCard> self(this);
-    async::spawn(QStringLiteral("change the profile"), [self, change = std::move(change), sends = std::move(sends)]() -> QCoro::Task<> {
+    auto sent = std::make_shared<bool>(false);
+    ProfileChange made = [change = std::move(change), sent](std::shared_ptr<engine::EngineClient> client,
+                                                            Profile current) -> QCoro::Task<> {
+        co_await change(std::move(client), std::move(current));
+        *sent = true;
+    };
+    async::spawn(QStringLiteral("change the profile"),
+                 [self, made = std::move(made), sends = std::move(sends), refused = std::move(refused), sent]() -> QCoro::Task<> {
         if (!self)
             co_return;
         // The card, not its window: once the page is gone, a failure says nothing.
-        co_await saveProfileChange(self, self->container_, self->profile_, change, sends);
+        co_await saveProfileChange(self, self->container_, self->profile_, made, sends);
+        if (self && !*sent && refused)
+            refused();
     });
 }
 

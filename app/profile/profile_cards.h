@@ -10,6 +10,8 @@
 
 #include <QPointer>
 
+#include <functional>
+
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -35,8 +37,9 @@ protected:
     // unless the card keeps parts of it.
     virtual void refill();
     // Runs a change through saveProfileChange, built from the profile shown; `sends`, the
-    // typed texts it sends (kit::typedTexts of the card's fields).
-    void change(ProfileChange change, std::vector<kit::TypedText> sends = {});
+    // typed texts it sends (kit::typedTexts of the card's fields); `refused`, run when it
+    // failed while the card lives.
+    void change(ProfileChange change, std::vector<kit::TypedText> sends = {}, std::function<void()> refused = {});
     // A button of the card's header, after those added before.
     void addHeaderControl(QWidget *control);
     // The heading of a part of the card's body (its text set by the card).

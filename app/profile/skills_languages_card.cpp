@@ -56,8 +56,12 @@ SkillsLanguagesCard::SkillsLanguagesCard(cells::Container &container, Profile pr
     skillsHeading_ = subheading();
     skills_ = new EntryBox(QStringLiteral("skills"), EntryBox::Flow::wrapping, kit::Spacing::dense, body_);
     input_ = new SkillInput(container_, [this](QString name, std::vector<kit::TypedText> sends) {
+        // A refused skill comes back into the field, unless something else was typed meanwhile.
         change([name](std::shared_ptr<engine::EngineClient> client, Profile current) { return updateSkills(client, current.skills, name); },
-               sends);
+               sends, [this, name] {
+                   if (input_->field()->text().isEmpty())
+                       input_->field()->setText(name);
+               });
     });
     skills_->addTail(input_);
     languagesHeading_ = subheading();

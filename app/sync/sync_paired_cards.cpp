@@ -29,6 +29,8 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace tsy::sync {
 
 namespace {
@@ -43,6 +45,13 @@ void clearList(QVBoxLayout *list)
         delete item->widget();
         delete item;
     }
+}
+
+// The failed read of a card's list, with Retry, after what the list still shows.
+void addReadFailure(QVBoxLayout *list, std::exception_ptr failure, std::function<void()> retry)
+{
+    if (failure)
+        list->addWidget(new kit::ErrorState(std::move(failure), std::move(retry)));
 }
 
 // A card whose body is a list built again at each value of its cell.
@@ -75,7 +84,9 @@ SyncDevicesCard::SyncDevicesCard(cells::Container &container, QWidget *parent) :
     card_ = listCard(list_, kit::Spacing::item);
     kit::layout::Column{card_}.attachTo(this);
     cells::watch(this, container_, syncDevicesProvider, [this](const cells::AsyncValue<std::vector<SyncDevice>> &value) {
-        // While loading or after a failure the card keeps its title and shows no list.
+        // While loading the card keeps its title and shows no list; a failed read says so
+        // with Retry, never as a list without devices.
+        failure_ = value.hasError() && !value.isLoading() ? value.error() : nullptr;
         show(value.hasData() ? value.value() : std::vector<SyncDevice>{});
     });
     text::onLanguageChanged(this, [this] {
@@ -128,6 +139,7 @@ void SyncDevicesCard::show(const std::vector<SyncDevice> &devices)
         row->setObjectName(QStringLiteral("syncDeviceRow"));
         list_->addWidget(row);
     }
+    addReadFailure(list_, failure_, [c = &container_] { c->invalidate(syncDevicesProvider); });
 }
 
 void SyncDevicesCard::approve(SyncDevice device)
@@ -178,6 +190,7 @@ SyncConflictsCard::SyncConflictsCard(cells::Container &container, QWidget *paren
     card_ = listCard(list_, kit::Spacing::field);
     kit::layout::Column{card_}.attachTo(this);
     cells::watch(this, container_, syncConflictsProvider, [this](const cells::AsyncValue<std::vector<SyncConflict>> &value) {
+        failure_ = value.hasError() && !value.isLoading() ? value.error() : nullptr;
         show(value.hasData() ? value.value() : std::vector<SyncConflict>{});
     });
     text::onLanguageChanged(this, [this] {
@@ -230,6 +243,7 @@ void SyncConflictsCard::show(const std::vector<SyncConflict> &conflicts)
         column->addLayout(buttons);
         list_->addWidget(frame);
     }
+    addReadFailure(list_, failure_, [c = &container_] { c->invalidate(syncConflictsProvider); });
 }
 
 void SyncConflictsCard::resolve(std::optional<std::int64_t> id, QString choice, QPushButton *button)

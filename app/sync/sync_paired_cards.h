@@ -8,6 +8,7 @@
 
 #include <QWidget>
 
+#include <exception>
 #include <optional>
 #include <vector>
 
@@ -42,6 +43,7 @@ private:
     kit::SectionCard *card_;
     QVBoxLayout *list_;
     std::vector<SyncDevice> devices_;
+    std::exception_ptr failure_; // the list's read failed: said after it
 };
 
 class SyncConflictsCard : public QWidget {
@@ -57,6 +59,7 @@ private:
     kit::SectionCard *card_;
     QVBoxLayout *list_;
     std::vector<SyncConflict> conflicts_;
+    std::exception_ptr failure_;
 };
 
 class AccountSecurityCard : public QWidget {
