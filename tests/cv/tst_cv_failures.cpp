@@ -11,7 +11,7 @@
 #include "cv_store.h"
 #include "kit/dialogs/dialogs.h"
 #include "kit/forms/form_field.h"
-#include "kit/forms/form_parts.h"
+#include "kit/widgets/buttons.h"
 #include "kit/navigation/locations.h"
 #include "kit/pageparts/async_view.h"
 #include "kit/pageparts/tabbed_page.h"

@@ -5,7 +5,7 @@
 #include "help/support_request_form.h"
 
 #include "kit/forms/form_field.h"
-#include "kit/forms/form_parts.h"
+#include "kit/widgets/buttons.h"
 #include "kit/navigation/locations.h"
 #include "support_store.h"
 

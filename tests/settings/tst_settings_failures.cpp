@@ -12,7 +12,7 @@
 
 #include "kit/navigation/locations.h"
 #include "kit/pageparts/async_view.h"
-#include "kit/pageparts/display.h"
+#include "kit/widgets/display.h"
 #include "kit/widgets/toggle_switch.h"
 #include "maintenance_store.h"
 #include "privacy_store.h"

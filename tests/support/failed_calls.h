@@ -9,7 +9,7 @@
 #pragma once
 
 #include "kit/dialogs/dialogs.h"
-#include "kit/forms/form_parts.h"
+#include "kit/widgets/buttons.h"
 #include "kit/pageparts/async_view.h"
 #include "kit/pageparts/states.h"
 #include "platform/text/text.h"

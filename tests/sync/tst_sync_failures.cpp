@@ -8,7 +8,7 @@
 #include "sync/sync_api.h"
 
 #include "kit/forms/form_field.h"
-#include "kit/forms/form_parts.h"
+#include "kit/widgets/buttons.h"
 #include "kit/widgets/list_row.h"
 
 #include "failed_calls.h"
