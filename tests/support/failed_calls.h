@@ -8,6 +8,7 @@
 // them where the catalogue's text belongs is caught (the tables run in French).
 #pragma once
 
+#include "kit/pageparts/error_slot.h"
 #include "kit/dialogs/dialogs.h"
 #include "kit/widgets/buttons.h"
 #include "kit/pageparts/async_view.h"
