@@ -353,7 +353,6 @@ RecordFormDialog::RecordFormDialog(QString title, QList<ProfileFieldSpec> fields
     column->addStretch(1);
     auto *scroll = kit::scrollArea(content, this);
     scroll->setFixedWidth(520 + 24);
-    scroll->setMaximumHeight(560);
     content->setFixedWidth(520);
 
     const auto buttons = kit::dialogButtons(this, false);

@@ -1,6 +1,7 @@
 #include "engine_connection/api_exception.h"
 #include "platform/async/async.h"
 #include "platform/text/text.h"
+#include "kit/dialogs/dialog_frame.h"
 #include "kit/dialogs/dialogs.h"
 #include "kit/theme/spacing.h"
 #include "kit/theme/theme.h"
@@ -130,6 +131,33 @@ private Q_SLOTS:
         QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
         QTRY_VERIFY(result->has_value());
         QCOMPARE(**result, false);
+    }
+
+    // A field inside the dialog's scroll area that grows once the dialog is shown (a text
+    // field taking its lines once styled) grows the dialog with it: nothing of it is cut off.
+    void contentGrowingInItsScrollAreaGrowsTheDialog()
+    {
+        QWidget window;
+        window.resize(1000, 800);
+        window.show();
+        auto *dialog = new kit::Dialog(&window);
+        auto *column = new QVBoxLayout(dialog);
+        auto *area = new QScrollArea(dialog);
+        area->setWidgetResizable(true);
+        auto *content = new QWidget;
+        auto *inner = new QVBoxLayout(content);
+        auto *field = new QLabel(QStringLiteral("field"), content);
+        field->setFixedHeight(60);
+        inner->addWidget(field);
+        area->setWidget(content);
+        column->addWidget(area);
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        const int before = dialog->height();
+        field->setFixedHeight(260);
+        QTRY_VERIFY(dialog->height() >= before + 150);
+        QTRY_VERIFY(area->viewport()->height() >= content->minimumSizeHint().height());
+        delete dialog;
     }
 
     void aSecondSnackbarReplacesTheFirst()

@@ -6,6 +6,7 @@ experience) each open with every field shown whole, as a reader finds it on the 
 no field cut by the dialog's edge or hidden behind a scroll bar. Escape closes each, as Cancel.
 """
 import os
+import time
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -33,13 +34,25 @@ def fields_shown_whole(r, heading, at_least):
         return found if len(found) >= at_least else None
 
     fields = wait_for(all_fields, 10, "the %d fields of %r" % (at_least, heading), pump=r.bus.pump)
-    cut = []
-    for node in fields:
-        e = node.queryComponent().getExtents(r.bus.pyatspi.DESKTOP_COORDS)
-        shown = r.bus.visible_part(node)
-        if shown is None or shown[2] < e.width - 1 or shown[3] < e.height - 1:
-            cut.append("%s (%dx%d, %s shown)" % (label(node), e.width, e.height,
-                                                 "nothing" if shown is None else "%dx%d" % shown[2:]))
+
+    def cut_fields():
+        cut = []
+        for node in fields:
+            e = node.queryComponent().getExtents(r.bus.pyatspi.DESKTOP_COORDS)
+            shown = r.bus.visible_part(node)
+            if shown is None or shown[2] < e.width - 1 or shown[3] < e.height - 1:
+                cut.append("%s (%dx%d, %s shown)" % (label(node), e.width, e.height,
+                                                     "nothing" if shown is None else "%dx%d" % shown[2:]))
+        return cut
+
+    # What a person sees once the dialog has settled: fields that take their lines once styled
+    # grow it in the moment after it maps.
+    deadline = time.monotonic() + 3
+    cut = cut_fields()
+    while cut and time.monotonic() < deadline:
+        r.bus.pump()
+        time.sleep(0.2)
+        cut = cut_fields()
     if cut:
         d = dialog.queryComponent().getExtents(r.bus.pyatspi.DESKTOP_COORDS)
         raise RoadFailure("%r opened at %dx%d with fields cut off: %s" % (heading, d.width, d.height, "; ".join(cut)))

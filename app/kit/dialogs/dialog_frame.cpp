@@ -51,7 +51,10 @@ void fitDialogToContent(QDialog *dialog)
     if (!dialog || !dialog->layout())
         return;
     dialog->layout()->activate();
-    QSize wanted = dialog->sizeHint().expandedTo(dialog->minimumSizeHint());
+    // Shown, the dialog grows by what its scroll areas cannot show at their present size: the
+    // hints of a laid-out dialog lag behind content that grew inside an area.
+    const bool shown = dialog->isVisible();
+    QSize wanted = shown ? dialog->size() : dialog->sizeHint().expandedTo(dialog->minimumSizeHint());
     // What each outermost scroll area holds counts whole: the areas stand one above another.
     int extraWidth = 0, extraHeight = 0;
     for (auto *area : dialog->findChildren<QScrollArea *>()) {
@@ -61,10 +64,11 @@ void fitDialogToContent(QDialog *dialog)
         QWidget *content = nested ? nullptr : scrolledContent(area);
         if (!content || !area->isVisibleTo(dialog))
             continue;
-        const QSize shown = area->sizeHint() - QSize(2 * area->frameWidth(), 2 * area->frameWidth());
+        const QSize room = shown ? area->viewport()->size()
+                                 : area->sizeHint() - QSize(2 * area->frameWidth(), 2 * area->frameWidth());
         const QSize whole = wholeSize(content);
-        extraWidth = std::max(extraWidth, whole.width() - shown.width());
-        extraHeight += std::max(0, whole.height() - shown.height());
+        extraWidth = std::max(extraWidth, whole.width() - room.width());
+        extraHeight += std::max(0, whole.height() - room.height());
     }
     wanted += QSize(std::max(0, extraWidth), extraHeight);
 
@@ -107,6 +111,12 @@ void Dialog::setVisible(bool visible)
     QDialog::setVisible(visible);
     if (!opening)
         return;
+    if (isWindow()) {
+        watchScrolledContent();
+        // Parts that measure themselves once shown (a text field taking its lines once styled)
+        // have asked to on the way: the dialog fits again after them.
+        refitSoon();
+    }
     QWidget *focused = focusWidget();
     if (initialFocus_ && initialFocus_->isVisible() && initialFocus_->isEnabled()) {
         initialFocus_->setFocus(Qt::OtherFocusReason);
@@ -117,6 +127,41 @@ void Dialog::setVisible(bool visible)
     }
 }
 
+void Dialog::watchScrolledContent()
+{
+    for (auto *area : findChildren<QScrollArea *>())
+        if (QWidget *content = area->widget()) {
+            content->removeEventFilter(this);
+            content->installEventFilter(this);
+        }
+}
+
+void Dialog::refitSoon()
+{
+    if (refitQueued_)
+        return;
+    refitQueued_ = true;
+    // After the content's own layout has taken the change.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            refitQueued_ = false;
+            if (!isVisible() || fitting_)
+                return;
+            fitting_ = true;
+            fitDialogToContent(this);
+            fitting_ = false;
+        },
+        Qt::QueuedConnection);
+}
+
+bool Dialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::LayoutRequest && isVisible() && isWindow())
+        refitSoon();
+    return QDialog::eventFilter(watched, event);
+}
+
 bool Dialog::event(QEvent *event)
 {
     // Content that grows once shown (a field's error, a notice) grows the dialog within the screen.
@@ -125,6 +170,8 @@ bool Dialog::event(QEvent *event)
         fitting_ = true;
         fitDialogToContent(this);
         fitting_ = false;
+        // A scroll area's content set or replaced since it opened is followed too.
+        watchScrolledContent();
         return handled;
     }
     return QDialog::event(event);

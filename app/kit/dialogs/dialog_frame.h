@@ -36,10 +36,17 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Follows what the dialog's scroll areas hold: their content growing (a field that takes
+    // its lines once styled) asks no new layout of the dialog itself.
+    void watchScrolledContent();
+    void refitSoon();
+
     QPointer<QWidget> initialFocus_;
     bool fitting_ = false;
+    bool refitQueued_ = false;
 };
 
 // Sizes `dialog` to its content within its screen: the minimum size is the content's size
