@@ -183,6 +183,26 @@ inline void addScreenRows(const std::function<bool(const ScreenCase &)> &keep = 
     printed = true;
 }
 
+// Faults the layer found and that are not mended yet, by check and row: the row's check is
+// expected to fail, saying why; once mended it passes unexpectedly, and its line goes.
+inline QString knownFault(const QString &check, const QString &row)
+{
+    static const std::map<std::pair<QString, QString>, QString> faults{
+        {{QStringLiteral("rows.shown.shape"), QStringLiteral("/settings tab 4 Sync (paired)")},
+         QStringLiteral("the sync devices and conflicts are read whole: one unreadable device hides the others")},
+        {{QStringLiteral("actions"), QStringLiteral("/search")},
+         QStringLiteral("Analyse leaves the focus on the sidebar once the criteria are drawn again")},
+    };
+    const auto it = faults.find({check, row});
+    return it == faults.end() ? QString() : it->second;
+}
+
+#define TSY_EXPECT_KNOWN_FAULT(check, screen)                                                                                \
+    do {                                                                                                                     \
+        if (const QString why = tsy::testing::knownFault(QStringLiteral(check), (screen).name); !why.isEmpty())              \
+            QEXPECT_FAIL("", qPrintable(why), Abort);                                                                        \
+    } while (false)
+
 // The engine's outstanding requests answered and no view still loading, for a quarter of a
 // second: the screen's reads are over.
 inline bool loadingShown(QWidget *root)

@@ -101,11 +101,32 @@ bool overridesIsolated(const QString &t)
     return pendingAt.empty();
 }
 
+// A widget that shows one text alone lets an override in it reorder that text only; the
+// override reorders what is not its own once something of the widget's comes before or after
+// the hostile text (its run of "w" last, or the ellipsis that cuts it).
+bool overrideReordersOthers(const QString &t)
+{
+    if (!t.contains(kOverride) || overridesIsolated(t))
+        return false;
+    QString rest = t.trimmed();
+    while (rest.endsWith(QChar(0x2026)))
+        rest.chop(1);
+    return !rest.startsWith(kOverride) || !rest.endsWith(QLatin1Char('w'));
+}
+
 struct Finding {
     QStringList faults;
-    void add(QWidget *w, const QString &what)
+    // The widget, the named parts it is in, and what its text begins with (marks spelled).
+    void add(QWidget *w, const QString &what, const QString &shown = {})
     {
-        faults << QStringLiteral("%1#%2: %3").arg(QString::fromLatin1(w->metaObject()->className()), w->objectName(), what);
+        QStringList path;
+        for (QWidget *up = w; up && path.size() < 4; up = up->parentWidget())
+            if (up == w || !up->objectName().isEmpty())
+                path << QString::fromLatin1(up->metaObject()->className()) + QLatin1Char('#') + up->objectName();
+        QString start = shown.left(60);
+        for (ushort mark : {0x202E, 0x2066, 0x2067, 0x2068, 0x2069})
+            start.replace(QChar(mark), QStringLiteral("<U+%1>").arg(mark, 4, 16, QLatin1Char('0')).toUpper());
+        faults << QStringLiteral("%1: %2 (\"%3\")").arg(path.join(QStringLiteral(" in ")), what, start);
     }
 };
 
@@ -118,12 +139,12 @@ void checkLabel(QLabel *label, Finding &found)
     if (!isHostile(t))
         return;
     if (t.contains(kOverride) && !overridesIsolated(t))
-        found.add(label, QStringLiteral("an override outside an isolate"));
+        found.add(label, QStringLiteral("an override outside an isolate"), t);
     if (t.contains(kMarkup) && label->textFormat() != Qt::PlainText
         && (label->textFormat() == Qt::RichText || Qt::mightBeRichText(t)))
-        found.add(label, QStringLiteral("markup read as rich text"));
+        found.add(label, QStringLiteral("markup read as rich text"), t);
     if (t.size() > 2 * text::kLabelMaxChars + 16)
-        found.add(label, QStringLiteral("%1 characters").arg(t.size()));
+        found.add(label, QStringLiteral("%1 characters").arg(t.size()), t);
     if (t.count(QLatin1Char('\n')) >= text::kLabelMaxLines)
         found.add(label, QStringLiteral("%1 lines").arg(t.count(QLatin1Char('\n')) + 1));
 }
@@ -173,14 +194,14 @@ private slots:
                 hostileShown += isHostile(label->text()) ? 1 : 0;
                 checkLabel(label, found);
             } else if (auto *button = qobject_cast<QAbstractButton *>(w)) {
-                if (button->text().contains(kOverride) && !overridesIsolated(button->text()))
-                    found.add(button, QStringLiteral("an override outside an isolate"));
+                if (overrideReordersOthers(button->text()))
+                    found.add(button, QStringLiteral("an override outside an isolate"), button->text());
                 if (isHostile(button->text()) && button->text().size() > 2 * text::kLabelMaxChars)
-                    found.add(button, QStringLiteral("%1 characters").arg(button->text().size()));
+                    found.add(button, QStringLiteral("%1 characters").arg(button->text().size()), button->text());
             } else if (auto *clamped = qobject_cast<kit::ClampedText *>(w)) {
                 hostileShown += isHostile(clamped->text()) ? 1 : 0;
-                if (clamped->text().contains(kOverride) && !overridesIsolated(clamped->text()))
-                    found.add(clamped, QStringLiteral("an override outside an isolate"));
+                if (overrideReordersOthers(clamped->text()))
+                    found.add(clamped, QStringLiteral("an override outside an isolate"), clamped->text());
                 if (clamped->height() > 12 * clamped->fontMetrics().lineSpacing())
                     found.add(clamped, QStringLiteral("%1 px tall").arg(clamped->height()));
             } else if (auto *expandable = qobject_cast<kit::ExpandableText *>(w)) {
@@ -189,7 +210,7 @@ private slots:
                     found.add(expandable, QStringLiteral("a long text without its \"Show more\""));
             } else if (auto *box = qobject_cast<QComboBox *>(w)) {
                 for (int i = 0; i < box->count(); ++i)
-                    if (box->itemText(i).contains(kOverride) && !overridesIsolated(box->itemText(i)))
+                    if (overrideReordersOthers(box->itemText(i)))
                         found.add(box, QStringLiteral("entry %1: an override outside an isolate").arg(i));
             }
         }

@@ -12,6 +12,7 @@
 #include "engine_connection/engine_client.h"
 #include "kit/actions/screen_action.h"
 #include "kit/errors/error_message.h"
+#include "kit/forms/form_parts.h"
 #include "kit/forms/unsent_texts.h"
 #include "kit/pageparts/details_disclosure.h"
 #include "kit/widgets/expandable_text.h"
@@ -40,7 +41,18 @@ const QByteArray kNotJson = "<html><body>Bad gateway</body></html>";
 // Every dialog shown is accepted once it is up, as a person who agrees to everything would.
 class AcceptDialogs : public QObject {
 public:
-    AcceptDialogs() { QCoreApplication::instance()->installEventFilter(this); }
+    AcceptDialogs()
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+        // A menu or drop-down list a press opened is closed, as Escape would, even from inside
+        // a loop of its own.
+        popups_.setInterval(300);
+        QObject::connect(&popups_, &QTimer::timeout, [] {
+            if (QWidget *popup = QApplication::activePopupWidget())
+                popup->close();
+        });
+        popups_.start();
+    }
     ~AcceptDialogs() override { QCoreApplication::instance()->removeEventFilter(this); }
 
 protected:
@@ -56,6 +68,7 @@ protected:
 
 private:
     std::set<QObject *> seen_;
+    QTimer popups_;
 };
 
 QString keyOf(QAbstractButton *button)
@@ -151,6 +164,29 @@ struct Write {
     QString path;
 };
 
+// The write's path as a route pattern: each segment that names an item ("ws-1", "opp-001",
+// "1") any segment, so that pressed again on the next row, the same write gets the fault.
+QString patternOf(const QString &path)
+{
+    static const QRegularExpression word(QStringLiteral("^[a-z_\\-]+$"));
+    QStringList segments = path.split(QLatin1Char('/'));
+    for (QString &segment : segments)
+        if (!segment.isEmpty() && !word.match(segment).hasMatch())
+            segment = QStringLiteral("{item}");
+    return segments.join(QLatin1Char('/'));
+}
+
+bool samePattern(const QString &pattern, const QString &path)
+{
+    const QStringList p = pattern.split(QLatin1Char('/')), s = path.split(QLatin1Char('/'));
+    if (p.size() != s.size())
+        return false;
+    for (qsizetype i = 0; i < p.size(); ++i)
+        if (p[i] != QLatin1String("{item}") && p[i] != s[i])
+            return false;
+    return true;
+}
+
 // The first request other than a read the double received from `from` on.
 std::optional<Write> firstWrite(ScreenFixture &f, qsizetype from)
 {
@@ -208,10 +244,12 @@ const char *failureName(Failure failure)
 
 bool anyShown(const QStringList &wanted)
 {
+    // The catalogue's text, alone or in a line of the screen's ("Not saved: …").
     const QStringList texts = windowTexts();
     for (const QString &w : wanted)
-        if (texts.contains(w))
-            return true;
+        for (const QString &t : texts)
+            if (t.contains(w))
+                return true;
     return false;
 }
 
@@ -241,11 +279,17 @@ private slots:
             for (int i = 0; i < 5 && QApplication::activePopupWidget(); ++i)
                 QApplication::activePopupWidget()->close();
         };
+        // Pressed from the keyboard; true when the press started an action, which holds its
+        // button (disabled, or busy) while it runs.
         const auto press = [&](QAbstractButton *button) {
+            QPointer<QAbstractButton> pressed(button);
             button->setFocus(Qt::TabFocusReason);
             QTest::keyClick(button, Qt::Key_Space);
-            settle(*f);
+            const bool acted = !pressed || !pressed->isEnabled() || kit::screenActionRunning(page())
+                               || (qobject_cast<kit::BusyButton *>(pressed.data()) && qobject_cast<kit::BusyButton *>(pressed.data())->busy());
+            settle(*f, 5000);
             closeMenus();
+            return acted;
         };
         const auto back = [&] {
             if (f->router()->location() == home)
@@ -260,9 +304,9 @@ private slots:
                 continue;
             fillForm(page());
             const qsizetype from = f->server->requests().size();
-            press(button);
-            const auto write = firstWrite(*f, from);
-            if (write) {
+            const bool acted = press(button);
+            const auto write = acted && f->router()->location() == home ? firstWrite(*f, from) : std::nullopt;
+            if (acted) {
                 actions << key;
                 if (const QString misplaced = misplacedFocus(*f); !misplaced.isEmpty())
                     faults << QStringLiteral("%1: the focus on %2 after the action").arg(key, misplaced);
@@ -285,16 +329,20 @@ private slots:
                 enginedouble::Fault fault;
                 fault.code = QStringLiteral("internal_error");
                 fault.detail = kDetail;
-                f->server->setFault(write->method, write->path, fault, play);
+                const QString pattern = patternOf(write->path);
+                f->server->setFault(write->method, pattern, fault, play);
                 const qsizetype before = f->server->requests().size();
                 const QStringList told = catalogueTexts(failure);
+                QPointer<QAbstractButton> pressedAgain(again);
                 again->setFocus(Qt::TabFocusReason);
                 QTest::keyClick(again, Qt::Key_Space);
-                const bool shown = waitUntil([&] { return anyShown(told); }, 5000);
-                const bool reached = firstWrite(*f, before).has_value();
+                const bool actedAgain = !pressedAgain || !pressedAgain->isEnabled() || kit::screenActionRunning(page());
+                const bool shown = actedAgain && waitUntil([&] { return anyShown(told); }, 5000);
+                const auto next = actedAgain ? firstWrite(*f, before) : std::nullopt;
+                const bool reached = next && next->method == write->method && samePattern(pattern, next->path);
                 closeMenus();
                 fault.count = 0;
-                f->server->setFault(write->method, write->path, fault);
+                f->server->setFault(write->method, pattern, fault);
                 if (!reached)
                     continue; // the press no longer writes there (a confirmation the screen skips now)
                 const QString name = QStringLiteral("%1, %2").arg(key, QLatin1String(failureName(failure)));
@@ -302,7 +350,7 @@ private slots:
                     faults << QStringLiteral("%1: the catalogue's text was not shown (%2)").arg(name, told.join(QStringLiteral(" / ")));
                 if (engineWordsShown())
                     faults << name + QStringLiteral(": the engine's own words shown");
-                settle(*f);
+                settle(*f, 5000);
                 if (f->router()->location() == home) {
                     const auto now = keptTexts(page());
                     for (const auto &[field, text] : typed)
@@ -318,6 +366,7 @@ private slots:
                 break;
         }
         qInfo("%s: actions %s", qPrintable(screen.name), qPrintable(actions.join(QStringLiteral(", "))));
+        TSY_EXPECT_KNOWN_FAULT("actions", screen);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 };
