@@ -8,6 +8,7 @@
 //   void check() { QFETCH(ScreenCase, screen); auto f = openScreen(screen); … }
 #pragma once
 
+#include "automation_store.h"
 #include "double_seeds.h"
 #include "screen_fixture.h"
 #include "testsupport.h"
@@ -74,6 +75,13 @@ inline void seedAll(enginedouble::EngineDouble &server, std::initializer_list<vo
 
 inline void pairedDevice(enginedouble::EngineDouble &server) { seedPairedDevice(server); }
 
+inline void readyAutomation(enginedouble::EngineDouble &server)
+{
+    auto &cvs = server.data<enginedouble::CvDouble>();
+    cvs.create(boost::json::object{{"title", "CV"}});
+    server.data<enginedouble::AutomationDouble>().makeReady(cvs.documents().back().id);
+}
+
 // The screens a fresh profile does not reach by their pattern alone, or not with lists of two
 // items and more, and how each is reached. Keyed by route pattern; a settings tab by
 // "/settings?tab=<n>".
@@ -109,6 +117,16 @@ inline const std::map<QString, std::vector<Reach>> &reachTable()
                                   QStringLiteral("this device linked and paired (SyncDouble): the double's organisations"), pairedDevice}};
         t[pat::organisation] = {{{}, *loc::organisation(QStringLiteral("org-1")), Start::signedIn,
                                  QStringLiteral("org-1, this device linked and paired (SyncDouble)"), pairedDevice}};
+        // The autonomous mode's overview fresh, ready to be turned on, and on.
+        t[pat::automation] = {
+            {QStringLiteral("fresh"), loc::automation(), Start::signedIn, QStringLiteral("fresh profile: its requirements not met")},
+            {QStringLiteral("ready"), loc::automation(), Start::signedIn,
+             QStringLiteral("a CV made and every requirement met (AutomationDouble::makeReady)"), readyAutomation},
+            {QStringLiteral("on"), loc::automation(), Start::signedIn, QStringLiteral("ready, and the mode on (AutomationDouble::enable)"),
+             [](enginedouble::EngineDouble &s) {
+                 readyAutomation(s);
+                 s.data<enginedouble::AutomationDouble>().enable();
+             }}};
         t[pat::cvDocuments] = {{{}, loc::cvDocuments(), Start::signedIn, QStringLiteral("two CVs made in the double (CvDouble::create)"), seedCvs}};
         t[pat::help] = {{{}, loc::help(), Start::signedIn,
                          QStringLiteral("two support requests made in the double (SupportDouble::create)"), seedSupportRequests}};
@@ -253,6 +271,8 @@ inline std::unique_ptr<ScreenFixture> openScreen(const ScreenCase &screen, const
         qWarning("%s: the page did not come (at %s)", qPrintable(screen.name), qPrintable(f->router()->location()));
     f->window->activateWindow();
     QApplication::setActiveWindow(f->window);
+    if (!QTest::qWaitForWindowActive(f->window))
+        qWarning("%s: the window is not active: no focus to follow", qPrintable(screen.name));
     settle(*f);
     return f;
 }

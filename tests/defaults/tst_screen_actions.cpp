@@ -41,6 +41,7 @@ const QByteArray kNotJson = "<html><body>Bad gateway</body></html>";
 // Every dialog shown is accepted once it is up, as a person who agrees to everything would.
 class AcceptDialogs : public QObject {
 public:
+    int answered = 0;
     AcceptDialogs()
     {
         QCoreApplication::instance()->installEventFilter(this);
@@ -61,6 +62,7 @@ protected:
         auto *dialog = qobject_cast<QDialog *>(watched);
         if (event->type() == QEvent::Show && dialog && dialog->isWindow() && !seen_.count(dialog)) {
             seen_.insert(dialog);
+            ++answered;
             QTimer::singleShot(0, dialog, [dialog] { dialog->done(QDialog::Accepted); });
         }
         return false;
@@ -231,8 +233,9 @@ QStringList catalogueTexts(Failure failure)
     case Failure::notJson:
         return {told(engine::apiExceptionFromAnswer(500, kNotJson))};
     case Failure::never:
+        // A lengthy action (an export, a download) says it is still working instead.
         return {told(engine::ApiException(QStringLiteral("engine_timeout"))), told(engine::ApiException(QStringLiteral("provider_timeout"))),
-                told(engine::apiExceptionFromTransportError(QStringLiteral("Operation canceled")))};
+                text::tx("Toujours en cours : cela peut prendre quelques minutes.", "Still working: this can take a few minutes.")};
     }
     return {};
 }
@@ -267,7 +270,6 @@ private slots:
         AcceptDialogs accept;
         auto f = openScreen(screen, [](ScreenFixture &fixture) {
             fixture.container->overrideWithValue(kit::actionLimitsProvider, kit::ActionLimits{500ms});
-            fixture.container->overrideWithValue(engine::engineClientTimeoutProvider, engine::EngineClientTimeouts{20s, 1500ms});
         });
         text::Localization::instance().setLanguage(text::Language::French);
         settle(*f);
@@ -283,13 +285,16 @@ private slots:
         // button (disabled, or busy) while it runs.
         const auto press = [&](QAbstractButton *button) {
             QPointer<QAbstractButton> pressed(button);
+            const int dialogs = accept.answered;
+            const qsizetype from = f->server->requests().size();
             button->setFocus(Qt::TabFocusReason);
             QTest::keyClick(button, Qt::Key_Space);
-            const bool acted = !pressed || !pressed->isEnabled() || kit::screenActionRunning(page())
-                               || (qobject_cast<kit::BusyButton *>(pressed.data()) && qobject_cast<kit::BusyButton *>(pressed.data())->busy());
+            bool acted = !pressed || !pressed->isEnabled() || kit::screenActionRunning(page())
+                         || (qobject_cast<kit::BusyButton *>(pressed.data()) && qobject_cast<kit::BusyButton *>(pressed.data())->busy());
             settle(*f, 5000);
             closeMenus();
-            return acted;
+            // A dialog first (a confirmation, a form), then the write: an action too.
+            return acted || (accept.answered > dialogs && firstWrite(*f, from).has_value());
         };
         const auto back = [&] {
             if (f->router()->location() == home)
