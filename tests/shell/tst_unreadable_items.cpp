@@ -68,7 +68,7 @@ QString textAt(const json::value &item, const std::string &pointer)
     return v && v->is_string() ? QString::fromStdString(std::string(v->get_string())) : QString();
 }
 
-void seedDashboard(ScreenFixture &f) { testing::seedDashboard(*f.server); }
+void seedTwoItemDashboard(ScreenFixture &f) { testing::seedDashboard(*f.server); }
 
 Step clickTab(int index)
 {
@@ -125,16 +125,16 @@ private slots:
                                                                                               QStringLiteral("Nuage IA")});
                                             }};
         QTest::newRow("deadlines") << ListCase{kit::locations::dashboard(), QStringLiteral("/dashboard"),
-                                               "/deadlines/items", "/title", {{"title", 12}}, {}, seedDashboard};
+                                               "/deadlines/items", "/title", {{"title", 12}}, {}, seedTwoItemDashboard};
         QTest::newRow("recommendations") << ListCase{kit::locations::dashboard(), QStringLiteral("/dashboard"),
                                                      "/recommendations", "/title", {{"score", "high"}}};
         QTest::newRow("recent activity") << ListCase{kit::locations::dashboard(), QStringLiteral("/dashboard"), "/activity",
-                                                     "/raw_text", {}, {}, seedDashboard};
+                                                     "/raw_text", {}, {}, seedTwoItemDashboard};
         QTest::newRow("source health") << ListCase{kit::locations::dashboard(), QStringLiteral("/dashboard"),
                                                    "/sources/failing", "/name", {{"consecutive_failures", "many"}}, {},
-                                                   seedDashboard};
+                                                   seedTwoItemDashboard};
         QTest::newRow("follow-ups") << ListCase{kit::locations::dashboard(), QStringLiteral("/dashboard"),
-                                                "/applications/follow_ups", "/title", {}, {}, seedDashboard};
+                                                "/applications/follow_ups", "/title", {}, {}, seedTwoItemDashboard};
         QTest::newRow("search history") << ListCase{kit::locations::search(), QStringLiteral("/search/history"), "/items",
                                                     "/raw_text", {}, clickTab(1), [](ScreenFixture &f) {
                                                         auto &search = f.server->data<enginedouble::SearchDouble>();
