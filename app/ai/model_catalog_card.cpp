@@ -3,6 +3,8 @@
 #include "kit/widgets/card.h"
 #include "kit/format/formatters.h"
 #include "kit/widgets/buttons.h"
+#include "kit/format/isolate.h"
+#include "kit/format/labelled.h"
 #include "kit/layout/layout.h"
 #include "kit/theme/icons.h"
 #include "kit/theme/styled.h"
@@ -130,7 +132,7 @@ void ModelCatalogCard::applyTexts()
         cancel_->setAccessibleName(l.pick("Annuler le téléchargement de « %1 »", "Cancel the download of '%1'").arg(entry_.name));
     }
     text::setPlainText(strengths_, l.isEnglish() ? entry_.strengthsEn : entry_.strengthsFr);
-    licence_->setText(l.pick("Licence : ", "License: ") + entry_.licence);
+    text::setPlainText(licence_, kit::labelled(l, l.pick("Licence", "License"), kit::isolate(entry_.licence)));
     applyJob();
 }
 

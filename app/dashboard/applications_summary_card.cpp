@@ -3,6 +3,7 @@
 #include "dashboard/card_parts.h"
 #include "dashboard/dashboard_navigation.h"
 #include "dashboard/pipeline_bars.h"
+#include "kit/format/isolate.h"
 #include "kit/format/labelled.h"
 #include "kit/widgets/unreadable_row.h"
 #include "kit/format/formatters.h"
@@ -54,7 +55,7 @@ ApplicationsSummaryCard::ApplicationsSummaryCard(cells::Container &container, co
         if (empty_)
             empty_->setText(l.pick("Aucune candidature suivie.", "No tracked applications."));
         for (std::size_t i = 0; i < followUps_.size(); ++i) {
-            followUps_[i]->setTitle(kit::labelled(l, {"Relance conseillée", "Follow-up suggested"}, followUps[i].title));
+            followUps_[i]->setTitle(kit::labelled(l, {"Relance conseillée", "Follow-up suggested"}, kit::isolate(followUps[i].title)));
             followUps_[i]->setSubtitle(l.pick("Soumise le ", "Submitted on ") + kit::formatDate(l, followUps[i].submittedOn));
         }
         for (std::size_t i = 0; i < events_.size(); ++i)

@@ -26,8 +26,12 @@ std::optional<std::int64_t> shownCount(const json::object &object, std::string_v
 std::vector<CountedLabel> readCounted(const json::object &answer, std::string_view list, std::string_view key)
 {
     std::vector<CountedLabel> out;
-    for (const json::object &item : readMapList(answer, list))
-        out.push_back({readStringOr(item, key), count(item, "count")});
+    for (const auto &entry : kit::readEach<CountedLabel>(readMapList(answer, list), [key](const json::object &item) {
+             return CountedLabel{readStringOr(item, key), count(item, "count")};
+         })) {
+        const CountedLabel *read = kit::recordOf(entry);
+        out.push_back(read ? *read : CountedLabel{.key = {}, .count = 0, .unreadable = true});
+    }
     return out;
 }
 

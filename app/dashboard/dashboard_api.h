@@ -129,6 +129,7 @@ struct DashboardSummary {
 struct CountedLabel {
     QString key; // a skill's label, a country or contract type code
     std::int64_t count = 0;
+    bool unreadable = false; // an entry that could not be read, shown as such in its place
     bool operator==(const CountedLabel &) const = default;
 };
 

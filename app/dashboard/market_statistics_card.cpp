@@ -1,6 +1,7 @@
 #include "dashboard/market_statistics_card.h"
 
 #include "kit/format/countries.h"
+#include "kit/widgets/unreadable_row.h"
 #include "kit/format/formatters.h"
 #include "kit/widgets/display.h"
 #include "kit/pageparts/frames.h"
@@ -96,13 +97,17 @@ void MarketStatisticsCard::show(const MarketStatistics &stats)
             add(bars, kit::Spacing::field);
         };
         QList<kit::BarRow> skills, countries, contracts;
+        // An entry that could not be read keeps its place, said so.
+        const auto named = [](const CountedLabel &c, const auto &name) {
+            return kit::BarRow{c.unreadable ? kit::unreadableItemText() : name(c.key), c.count};
+        };
         for (const auto &s : stats.skills)
-            skills.append({s.key, s.count});
+            skills.append(named(s, [](const QString &key) { return key; }));
         const auto countryList = container_.read(kit::countriesProvider);
         for (const auto &c : stats.countries)
-            countries.append({kit::countryName(countryList, l, c.key), c.count});
+            countries.append(named(c, [&](const QString &key) { return kit::countryName(countryList, l, key); }));
         for (const auto &c : stats.contracts)
-            contracts.append({opportunities::contractTypeLabel(l, c.key), c.count});
+            contracts.append(named(c, [&](const QString &key) { return opportunities::contractTypeLabel(l, key); }));
         chart(l.pick("Compétences les plus citées", "Skills most often stated"),
               l.pick("Comptées parmi les ", "Counted among the ") + QString::number(stats.postingsWithSkills)
                   + l.pick(" annonces qui citent des compétences.", " postings that state skills."),

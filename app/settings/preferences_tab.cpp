@@ -1,4 +1,5 @@
 #include "settings/preferences_tab.h"
+#include "kit/widgets/unreadable_row.h"
 
 #include "engine_connection/engine_client.h"
 #include "kit/dialogs/text_entry_dialog.h"
@@ -374,6 +375,12 @@ void PreferencesTab::showKinds()
     }
     for (std::size_t i = 0; i < shown.size(); ++i)
         setCheckedQuietly(kindSwitches_[i].second, shown[i].second);
+    // The kinds that could not be read, after the others.
+    for (auto *row : kindsAndReminders_->findChildren<kit::UnreadableRow *>(Qt::FindDirectChildrenOnly))
+        delete row;
+    if (notifications_)
+        for (const kit::ItemReadFailure &failure : notifications_->unreadable)
+            kindRows_->addWidget(new kit::UnreadableRow(failure));
 }
 
 void PreferencesTab::change(QString what, QWidget *control, const cells::ProviderBase &refetch, EngineChange call)

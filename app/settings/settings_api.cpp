@@ -87,10 +87,21 @@ NotificationPreferences readNotificationPreferences(const json::object &object)
 {
     NotificationPreferences preferences;
     const kit::MapList items = kit::readItems(object);
-    for (const json::object &item : items)
-        preferences.items.push_back({kit::readStringOr(item, "kind"), kit::readBool(item, "enabled")});
-    if (!items.empty())
-        preferences.reminderOffsets = kit::readStringList(items[0], "reminder_offsets");
+    const auto read = kit::readEach<NotificationPreference>(items, [](const json::object &item) {
+        return NotificationPreference{kit::readStringOr(item, "kind"), kit::readBool(item, "enabled")};
+    });
+    for (const auto &entry : read) {
+        if (const auto *item = kit::recordOf(entry))
+            preferences.items.push_back(*item);
+        else
+            preferences.unreadable.push_back(std::get<kit::ItemReadFailure>(entry));
+    }
+    // The offsets of the first item that is one.
+    for (const json::value &item : items.array())
+        if (item.is_object()) {
+            preferences.reminderOffsets = kit::readStringList(item.get_object(), "reminder_offsets");
+            break;
+        }
     return preferences;
 }
 

@@ -3,6 +3,7 @@
 // Boost.JSON stays inside settings_api.cpp.
 #pragma once
 
+#include "kit/format/item_read.h"
 #include "platform/cells/cells.h"
 
 #include <QString>
@@ -34,10 +35,12 @@ struct NotificationPreference {
 };
 
 // GET /notifications/preferences: the items in the engine's order, and the reminder
-// offsets (days before a deadline) of the first item, as the engine wrote them.
+// offsets (days before a deadline) of the first item, as the engine wrote them. An item that
+// cannot be read is one of `unreadable`, shown as such after the others.
 struct NotificationPreferences {
     std::vector<NotificationPreference> items;
     QStringList reminderOffsets;
+    std::vector<kit::ItemReadFailure> unreadable;
     bool operator==(const NotificationPreferences &) const = default;
 };
 

@@ -516,6 +516,8 @@ void EngineDouble::dispatch(Request request, Responder responder)
     if (best) {
         if (auto spoil = takeSpoil(request))
             responder = responder.rewritten([spoil = std::move(*spoil)](Response r) { return spoilt(std::move(r), spoil); });
+        if (answerRewrite_ && isApi)
+            responder = responder.rewritten([rewrite = answerRewrite_, request](Response r) { return rewrite(request, std::move(r)); });
         const Route &route = *best;
         request.params = std::move(*bestParams);
         LaterHandler handler = route.handler;

@@ -176,6 +176,10 @@ public:
     // The next spoil.count answers of METHOD path (a pattern) have one list item spoilt; a later
     // spoil for the same method and pattern replaces the earlier one, count 0 removes it.
     void setSpoil(const QByteArray &method, const QString &pattern, Spoil spoil);
+    // In-process: every answer a route gives to an API request passes through `rewrite`
+    // (after any spoil) before it is sent; an empty one removes it. Faults are not rewritten.
+    using AnswerRewrite = std::function<Response(const Request &, Response)>;
+    void setAnswerRewrite(AnswerRewrite rewrite) { answerRewrite_ = std::move(rewrite); }
     // Every request (method, path, headers) as one JSON line in this file;
     // X-Engine-Token is written as "valid" or "invalid" and a sent Authorization as "present",
     // never their values; the line's own "authorization" says "present" or "absent".
@@ -265,6 +269,7 @@ private:
     std::vector<PendingFault> faults_;
     std::vector<RouteGuard> guards_;
     std::vector<PendingSpoil> spoils_;
+    AnswerRewrite answerRewrite_;
     QString requestLog_;
     QList<Request> received_;
     std::map<std::type_index, std::any> data_;

@@ -1,7 +1,9 @@
 // Every list of engine items against the double with one item it cannot read: that item's
 // row says it could not be read, the items around it are shown, the screen is not replaced
 // by an error. One row per list; the double spoils one item of the real answer.
+#include "double_seeds.h"
 #include "frame_fixture.h"
+#include "shown_widgets.h"
 #include "cv_store.h"
 #include "dashboard_store.h"
 #include "drafts_store.h"
@@ -51,48 +53,6 @@ Q_DECLARE_METATYPE(ListCase)
 
 namespace {
 
-// Every text the windows show: labels, buttons, drop-down entries, clamped texts, names.
-QStringList shownTexts()
-{
-    QStringList texts;
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        if (!top->isVisible())
-            continue;
-        for (QWidget *w : top->findChildren<QWidget *>()) {
-            if (auto *label = qobject_cast<QLabel *>(w))
-                texts << label->text();
-            if (auto *button = qobject_cast<QAbstractButton *>(w))
-                texts << button->text();
-            if (auto *clamped = qobject_cast<kit::ClampedText *>(w))
-                texts << clamped->text();
-            if (auto *box = qobject_cast<QComboBox *>(w))
-                for (int i = 0; i < box->count(); ++i)
-                    texts << box->itemText(i);
-            texts << w->accessibleName() << w->objectName();
-        }
-    }
-    return texts;
-}
-
-// The rows that say their item could not be read: UnreadableRow widgets, and entries of a
-// drop-down marked so.
-int unreadableRows()
-{
-    int n = 0;
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        if (!top->isVisible())
-            continue;
-        // Rows on their way out of a list built again are hidden until deleted.
-        // A dialog is a window of its own, though a child of the page: each row is counted in its window.
-        for (auto *row : top->findChildren<kit::UnreadableRow *>())
-            n += row->window() == top && row->isVisibleTo(top) ? 1 : 0;
-        for (auto *box : top->findChildren<QComboBox *>())
-            for (int i = 0; box->window() == top && i < box->count(); ++i)
-                n += box->itemData(i, Qt::AccessibleDescriptionRole).toString() == QLatin1String("unreadableRow") ? 1 : 0;
-    }
-    return n;
-}
-
 bool showsText(const QStringList &texts, const QString &wanted)
 {
     for (const QString &t : texts)
@@ -108,23 +68,7 @@ QString textAt(const json::value &item, const std::string &pointer)
     return v && v->is_string() ? QString::fromStdString(std::string(v->get_string())) : QString();
 }
 
-// A dashboard whose lists each hold two items.
-void seedDashboard(ScreenFixture &f)
-{
-    f.server->data<enginedouble::DashboardDouble>().setDashboardAnswer(json::parse(R"({
-        "deadlines": {"items": [
-            {"saved_id": "saved-1", "title": "Grant for the lab", "effective_deadline": "2026-05-04", "days_left": 3},
-            {"saved_id": "saved-2", "title": "Residency in Dakar", "effective_deadline": "2026-05-20", "days_left": 19}]},
-        "activity": [
-            {"id": "r1", "trigger": "manual", "raw_text": "grants for research", "created_at": "2026-04-30T08:00:00Z", "results_count": 4},
-            {"id": "r2", "trigger": "monitor", "raw_text": "design jobs in Lyon", "created_at": "2026-04-29T08:00:00Z", "results_count": 0}],
-        "applications": {"by_status": {"submitted": 2}, "follow_ups": [
-            {"saved_id": "saved-1", "title": "Data engineer at Kora", "submitted_on": "2026-04-01"},
-            {"saved_id": "saved-2", "title": "Analyst at Sahel Bank", "submitted_on": "2026-04-03"}]},
-        "sources": {"active": 3, "healthy": 1, "total": 4, "failing": [
-            {"name": "Portal one", "consecutive_failures": 2}, {"name": "Portal two", "consecutive_failures": 5}]}
-    })"));
-}
+void seedTwoItemDashboard(ScreenFixture &f) { testing::seedDashboard(*f.server); }
 
 Step clickTab(int index)
 {
@@ -181,16 +125,16 @@ private slots:
                                                                                               QStringLiteral("Nuage IA")});
                                             }};
         QTest::newRow("deadlines") << ListCase{kit::locations::dashboard(), QStringLiteral("/dashboard"),
-                                               "/deadlines/items", "/title", {{"title", 12}}, {}, seedDashboard};
+                                               "/deadlines/items", "/title", {{"title", 12}}, {}, seedTwoItemDashboard};
         QTest::newRow("recommendations") << ListCase{kit::locations::dashboard(), QStringLiteral("/dashboard"),
                                                      "/recommendations", "/title", {{"score", "high"}}};
         QTest::newRow("recent activity") << ListCase{kit::locations::dashboard(), QStringLiteral("/dashboard"), "/activity",
-                                                     "/raw_text", {}, {}, seedDashboard};
+                                                     "/raw_text", {}, {}, seedTwoItemDashboard};
         QTest::newRow("source health") << ListCase{kit::locations::dashboard(), QStringLiteral("/dashboard"),
                                                    "/sources/failing", "/name", {{"consecutive_failures", "many"}}, {},
-                                                   seedDashboard};
+                                                   seedTwoItemDashboard};
         QTest::newRow("follow-ups") << ListCase{kit::locations::dashboard(), QStringLiteral("/dashboard"),
-                                                "/applications/follow_ups", "/title", {}, {}, seedDashboard};
+                                                "/applications/follow_ups", "/title", {}, {}, seedTwoItemDashboard};
         QTest::newRow("search history") << ListCase{kit::locations::search(), QStringLiteral("/search/history"), "/items",
                                                     "/raw_text", {}, clickTab(1), [](ScreenFixture &f) {
                                                         auto &search = f.server->data<enginedouble::SearchDouble>();
@@ -199,13 +143,7 @@ private slots:
                                                                 {"id", text}, {"raw_text", text}, {"is_saved", false}});
                                                     }};
         QTest::newRow("support requests") << ListCase{kit::locations::help(), QStringLiteral("/support/requests"), "/items",
-                                                      "/subject", {}, {}, [](ScreenFixture &f) {
-                                                          for (const char *subject : {"Export fails", "A new source"})
-                                                              f.server->data<enginedouble::SupportDouble>().create(json::object{
-                                                                  {"category", "bug"}, {"contact_name", "Ada"},
-                                                                  {"contact_email", "ada@example.org"}, {"subject", subject},
-                                                                  {"body", "Details"}});
-                                                      }};
+                                                      "/subject", {}, {}, [](ScreenFixture &f) { seedSupportRequests(*f.server); }};
         QTest::newRow("backups") << ListCase{kit::locations::settings(5), QStringLiteral("/backups"), "/items", "/id",
                                              {{"size_bytes", "large"}}};
         // A number sent as the text "NaN" in one item replaced these whole screens by an error.
@@ -224,10 +162,7 @@ private slots:
         QTest::newRow("local AI catalogue") << ListCase{kit::locations::localAi(), QStringLiteral("/ai/local/status"), "/catalog",
                                                         "/name", {{"ram_gb", "NaN"}}};
         QTest::newRow("CVs") << ListCase{kit::locations::cvDocuments(), QStringLiteral("/cv/documents"), "/items", "/title",
-                                         {{"updated_at", 5}}, {}, [](ScreenFixture &f) {
-                                             for (const char *title : {"CV one", "CV two"})
-                                                 f.server->data<enginedouble::CvDouble>().create(json::object{{"title", title}});
-                                         }};
+                                         {{"updated_at", 5}}, {}, [](ScreenFixture &f) { seedCvs(*f.server); }};
     }
 
     void oneBadItemIsOneRow()

@@ -6,7 +6,7 @@
 namespace tsy::kit {
 
 // The label with every "&" doubled, so "Grants & funding" shows its "&" and gets no
-// accelerator key.
+// accelerator key; cut and isolated as a label's engine text is (text::labelText).
 QString actionText(const QString &label);
 
 } // namespace tsy::kit

@@ -230,7 +230,8 @@ BarChart::BarChart(const QString &title, const QString &subtitle, QList<BarRow> 
         auto *label = styledLabel({}, &TextStyles::bodySmall, &ColorScheme::onSurface, this);
         label->setWordWrap(false);
         label->setFixedWidth(150);
-        label->setText(label->fontMetrics().elidedText(rows_[i].label, Qt::ElideRight, 150));
+        // Cut before it is measured, isolated once elided: an engine's name in a row of its own.
+        label->setText(text::labelText(label->fontMetrics().elidedText(rows_[i].label.left(text::kLabelMaxChars), Qt::ElideRight, 150)));
         label->setToolTip(text::plainToolTip(rows_[i].label));
         grid->addWidget(label, i, 0);
         grid->addWidget(new BarMeter(shares[i], this), i, 1, Qt::AlignVCenter);
