@@ -187,11 +187,10 @@ CvAnswer CvDouble::importFile(const std::vector<FormPart> &parts) const
             answer["proposal"] = *proposalOverride;
         return {200, std::move(answer), {}, {}};
     }
-    if (file->data.isEmpty())
-        return cvProblem(422, "file_empty", "the file is empty");
-    const std::optional<QString> text = textOfDocument(file->fileName, file->data);
-    if (!text)
-        return cvProblem(422, "file_type_mismatch", "the file is not a PDF, DOCX or text file that can be read");
+    const UploadedText read = textOfUpload(file->fileName, file->data);
+    if (!read.text)
+        return cvProblem(422, read.refusalCode, read.refusalDetail);
+    const std::optional<QString> &text = read.text;
     // The first line is the name, the rest the summary.
     QStringList lines;
     for (const QString &line : text->split(QLatin1Char('\n')))
