@@ -41,9 +41,9 @@ private Q_SLOTS:
         QTest::newRow("support sending") << QByteArray("POST") << "/support/requests/s-1/send" << none << "smtp_send" << ""
                                          << false << false;
         QTest::newRow("update check") << QByteArray("POST") << "/updates/check" << none << "update_check" << "installed_version"
-                                      << false << false;
+                                      << false << true;
         QTest::newRow("update download") << QByteArray("POST") << "/updates/download" << none << "update_download"
-                                         << "installed_version" << false << false;
+                                         << "installed_version" << false << true;
     }
     void offlineRefusesWhatNeedsTheNetwork()
     {

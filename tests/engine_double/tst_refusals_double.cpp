@@ -2,7 +2,8 @@
 // profile's, a source added from an address that is not a web address, the AI and CV paths
 // without the open session, a provider whose key the double does not accept, a model download
 // while the local runtime is stopped, the calls that need the Internet while offline, an update
-// action its state does not allow; and the ids it never gives twice.
+// action its state does not allow, the update paths without the open session; and the ids it
+// never gives twice.
 #include "ai_store.h"
 #include "automation_store.h"
 #include "connectivity_store.h"
@@ -283,6 +284,47 @@ private Q_SLOTS:
         QCOMPARE(text(reply.object()["code"]), code);
         QCOMPARE(updates.downloadState, state);
         QCOMPARE(updates.applies + updates.downloads + updates.cancels + updates.checks, 0);
+    }
+
+    // The update paths are the open session's like every other data path: without it each
+    // answers the engine's 401 and changes nothing; the engine's version stays open to all.
+    void updatePathsNeedTheSession_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("status") << QByteArray("GET") << "/updates/status";
+        QTest::newRow("progress") << QByteArray("GET") << "/updates/progress";
+        QTest::newRow("check") << QByteArray("POST") << "/updates/check";
+        QTest::newRow("download") << QByteArray("POST") << "/updates/download";
+        QTest::newRow("cancel") << QByteArray("POST") << "/updates/cancel";
+        QTest::newRow("apply") << QByteArray("POST") << "/updates/apply";
+        QTest::newRow("settings") << QByteArray("GET") << "/updates/settings";
+        QTest::newRow("settings changed") << QByteArray("PUT") << "/updates/settings";
+        QTest::newRow("history") << QByteArray("GET") << "/updates/history";
+    }
+    void updatePathsNeedTheSession()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        SignedInDouble d;
+        auto &updates = d.server.data<UpdatesDouble>();
+        updates.downloadDuration = std::chrono::milliseconds(0);
+        updates.updateAvailable = true;
+        updates.latestVersion = QStringLiteral("2.2.0");
+        updates.assetName = QStringLiteral("tessaryn-2.2.0.tar.gz");
+        updates.downloadState = path.endsWith(QLatin1String("/apply")) ? QStringLiteral("downloaded")
+                                : path.endsWith(QLatin1String("/cancel")) ? QStringLiteral("downloading")
+                                                                          : QStringLiteral("idle");
+        const QString state = updates.downloadState;
+        const auto settings = updates.settings();
+        const auto reply = d.call(method, path, R"({"auto_check":false})", false);
+        QCOMPARE(reply.status, 401);
+        QVERIFY(!text(reply.object()["code"]).isEmpty());
+        QCOMPARE(updates.applies + updates.downloads + updates.cancels + updates.checks, 0);
+        QCOMPARE(updates.downloadState, state);
+        QCOMPARE(updates.settings(), settings);
+        QVERIFY(d.call(method, path, R"({"auto_check":false})").status < 300);
+        QCOMPARE(d.call("GET", QStringLiteral("/version"), {}, false).status, 200);
     }
 
     // An id once given is never given again, even after the item holding it went.
