@@ -14,6 +14,8 @@
 #include "cv/tailor_cv_tab.h"
 
 #include "cv_store.h"
+#include "search_store.h"
+#include "tracking_store.h"
 #include "kit/actions/last_writes.h"
 #include "kit/actions/screen_action.h"
 #include "kit/dialogs/dialogs.h"
@@ -793,6 +795,12 @@ private Q_SLOTS:
 
     void tailoringOffersSavedOpportunitiesAndOpensTheResult()
     {
+        // The targets are the saved items; one of them keeps an opportunity without an id.
+        auto &tracking = f->server->data<enginedouble::TrackingDouble>();
+        auto &search = f->server->data<enginedouble::SearchDouble>();
+        tracking.seedFrom(search);
+        tracking.setSavedKeys(QStringLiteral("saved-3"), bj::object{{"opportunity", bj::object{{"title", "Sans identifiant"}}}});
+        const std::string second(tracking.savedRecord(QStringLiteral("saved-2"))->at("opportunity").at("id").as_string());
         openCv();
         QWidget *tab = showTab(4);
         QVERIFY(tab);
@@ -807,7 +815,7 @@ private Q_SLOTS:
         QVERIFY(!tailor->tailorButton()->isEnabled());
         QVERIFY(waitUntil([&] { return tailor->resultPanel() != nullptr; }));
         QVERIFY(tailor->tailorButton()->isEnabled());
-        QCOMPARE(f->bodies("POST", kPut + QStringLiteral("/tailor")).back().at("opportunity_id").as_string(), "opp-2");
+        QCOMPARE(f->bodies("POST", kPut + QStringLiteral("/tailor")).back().at("opportunity_id").as_string(), second);
         QCOMPARE(snackbar()->text(), QStringLiteral("Tailored CV created"));
         QCOMPARE(tailor->resultPanel()->findChildren<kit::Chip *>().size(), 3);
         QVERIFY(!tailor->resultPanel()->findChild<QLabel *>(QStringLiteral("cvIntegrityWarning")));

@@ -1,6 +1,8 @@
 // /api/v1/ai: settings, providers in fallback order, routing, consents and usage, the built-in
 // cloud AI and the local runtime, over the open profile's AiStore (EngineDouble::data<AiStore>(),
-// profile_scopes.h). Every path needs the open session.
+// profile_scopes.h). Every path needs the open session. While the master switch is off, the
+// actions that use AI (kAiActions) answer 409 "ai_disabled" to the open session; a search
+// interpretation is then made by the rules (search_routes.cpp).
 //
 // Controls (POST /__control/<action>, JSON body):
 //   ai/accept-key   {"key"}: a key given to a provider from now on passes its test
@@ -9,7 +11,9 @@
 //   ai/local        keys copied over the local status; "job_mode", "job_ms" for the next downloads
 //   ai/seed         {"provider"} added as it is; {"enabled"} the switch as the engine sends it
 #include "ai_store.h"
+#include "answer_json.h"
 #include "engine_double.h"
+#include "multipart.h"
 #include "session_route.h"
 
 namespace tsy::enginedouble {
@@ -23,6 +27,32 @@ Response problem(int status, const char *code, const QString &detail)
 }
 
 Response notFound() { return problem(404, "not_found", QStringLiteral("no such AI provider")); }
+
+// The actions that use AI, and how a request says it wants it (none: every request does).
+struct AiAction {
+    const char *method;
+    const char *path;
+    bool (*wantsAi)(const Request &) = nullptr;
+};
+bool jsonAsksForAi(const Request &r)
+{
+    const auto body = bodyOf(r);
+    const auto *useAi = body.if_contains("use_ai");
+    return useAi && useAi->is_bool() && useAi->get_bool();
+}
+bool formAsksForAi(const Request &r)
+{
+    for (const FormPart &part : parseMultipart(r.header("content-type"), r.body))
+        if (part.name == QLatin1String("use_ai"))
+            return part.data == "true";
+    return false;
+}
+constexpr AiAction kAiActions[] = {
+    {"POST", "/opportunities/{id}/analyze"},
+    {"POST", "/opportunities/{id}/translate"},
+    {"POST", "/saved/{id}/generated", jsonAsksForAi},
+    {"POST", "/cv-imports", formAsksForAi},
+};
 
 json::object bodyObject(const Request &r)
 {
@@ -170,6 +200,15 @@ const RouteSet aiRoutes{"ai", [](EngineDouble &d) {
           {"PUT", "/local/selected"}, {"DELETE", "/local/models/{name}"}, {"POST", "/local/pull"}, {"GET", "/local/jobs/{id}"},
           {"DELETE", "/local/jobs/{id}"}})
         requireSession(d, method, base + QLatin1String(path));
+
+    // The session is checked first: without it the route answers its 401.
+    for (const AiAction &action : kAiActions)
+        d.guard(action.method, QString::fromLatin1(kApiPrefix) + QLatin1String(action.path), [&d, &store, action](const Request &r) -> std::optional<Response> {
+            if (d.data<AuthDouble>().sessionRefusal(r.header("authorization")) || store.switchedOn()
+                || (action.wantsAi && !action.wantsAi(r)))
+                return std::nullopt;
+            return problem(409, AiStore::kSwitchedOffCode, QStringLiteral("AI is turned off in the AI settings"));
+        });
 
     // {"key": text}: a key given to a provider from now on passes its connection test.
     d.control(QStringLiteral("ai/accept-key"), [&store](const Request &r) {

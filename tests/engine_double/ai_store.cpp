@@ -22,6 +22,8 @@ json::object AiStore::settings() const
     return {{"enabled", enabledValue_ ? *enabledValue_ : json::value(enabled_)}, {"routing", routing_}};
 }
 
+bool AiStore::switchedOn() const { return trueOf(settings(), "enabled"); }
+
 void AiStore::setRouting(const QString &task, std::optional<QString> providerId)
 {
     routing_[task.toStdString()] = providerId ? json::value(providerId->toStdString()) : json::value(nullptr);

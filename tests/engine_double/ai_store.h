@@ -27,6 +27,10 @@ public:
     boost::json::object settings() const;
     void setEnabled(bool enabled) { enabled_ = enabled; }
     void setEnabledValue(boost::json::value enabled) { enabledValue_ = std::move(enabled); }
+    // Whether the master switch is on, as GET /ai/settings answers it (true, or the number 1).
+    // While it is off every AI action is refused with kSwitchedOffCode (ai_routes.cpp).
+    bool switchedOn() const;
+    static constexpr const char *kSwitchedOffCode = "ai_disabled";
     // A provider id or nothing (automatic) for the task.
     void setRouting(const QString &task, std::optional<QString> providerId);
 

@@ -1,6 +1,7 @@
 #include "cv_import_store.h"
 
 #include "answer_json.h"
+#include "document_text.h"
 
 #include <QFileInfo>
 #include <QStringList>
@@ -117,17 +118,6 @@ json::array cvItemsFromText(const QString &text)
     return out;
 }
 
-json::array seededCvItems()
-{
-    return cvItemsFromText(QStringLiteral("Identity: Awa Ndiaye | awa.ndiaye@example.org | +237 600 000 000\n"
-                                          "Education: Master | Economics | University of Douala | 2016-09 | 2018-07\n"
-                                          "Experience: Data analyst | Acme Cameroun | 2019-01\n"
-                                          "Skills: Python, SQL, Data analysis\n"
-                                          "Languages: fr C2, en B2\n"
-                                          "Certification: PMP | PMI | 2021\n"
-                                          "Link: https://example.org/awa"));
-}
-
 std::optional<AuthAnswer> CvImportDouble::takeFailure(const QString &action)
 {
     const auto it = std::find_if(failures_.begin(), failures_.end(), [&action](const auto &f) { return f.first == action; });
@@ -186,10 +176,17 @@ AuthAnswer CvImportDouble::upload(const std::vector<FormPart> &parts, std::optio
                         {"provider_name", jsonText(consent->providerName)},
                         {"provider_id", jsonText(consent->providerId)}});
 
-    json::array found = nextItems_ ? std::move(*nextItems_)
-                        : suffix == QLatin1String("txt") ? cvItemsFromText(QString::fromUtf8(file->data))
-                                                          : seededCvItems();
-    nextItems_.reset();
+    json::array found;
+    if (nextItems_) {
+        found = std::move(*nextItems_);
+        nextItems_.reset();
+    } else {
+        // Items only from what the file's text holds: a scanned or empty document gives none.
+        const UploadedText read = textOfUpload(file->fileName, file->data);
+        if (!read.text)
+            return refusal(422, read.refusalCode, read.refusalDetail);
+        found = cvItemsFromText(*read.text);
+    }
     json::array items;
     std::int64_t n = 1;
     for (auto &value : found) {

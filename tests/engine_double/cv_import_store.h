@@ -1,7 +1,8 @@
 // The CV imports of the double: a CV file read into candidate profile items, each reviewed
-// (accepted, edited or rejected) and the kept ones added to the profile. A TXT file gives one
-// item per line "<type>: <values>"; a PDF or DOCX file the seeded set. Independent of HTTP:
-// a method per path; the profile side is handed in by the routes.
+// (accepted, edited or rejected) and the kept ones added to the profile. The file's text (a
+// DOCX's paragraphs, a PDF's text, a TXT as UTF-8: document_text.h) gives one item per line
+// "<type>: <values>"; a file that cannot be read is refused. Independent of HTTP: a method per
+// path; the profile side is handed in by the routes.
 #pragma once
 
 #include "ai_store.h"
@@ -34,7 +35,8 @@ public:
     // Adds the kept items to the profile; the number added.
     using AddToProfile = std::function<int(const std::vector<KeptItem> &)>;
 
-    // POST /cv-imports (multipart: "file", "keep_file", "use_ai" as "true" or "false").
+    // POST /cv-imports (multipart: "file", "keep_file", "use_ai" as "true" or "false"). 422
+    // "file_empty" or "file_type_mismatch" for a file whose text cannot be read.
     AuthAnswer upload(const std::vector<FormPart> &parts, std::optional<AiConsent> consent);
     // PUT /cv-imports/<id>/items/<item id> {"decision", "payload"?}: the import as it is now. A
     // payload other than the one extracted makes an accepted item "edited".
@@ -68,10 +70,8 @@ private:
     int counter_ = 1;
 };
 
-// Items read from a text CV, one per line "<type>: <values>" (values split at "|"; for
+// Items read from a CV's text, one per line "<type>: <values>" (values split at "|"; for
 // skills at ","); lines of another shape are passed over. Exposed for the double's tests.
 boost::json::array cvItemsFromText(const QString &text);
-// The items every PDF or DOCX file gives.
-boost::json::array seededCvItems();
 
 } // namespace tsy::enginedouble

@@ -1,10 +1,12 @@
 // The CV paths, served for the open session from the CvDouble of the open profile
-// (EngineDouble::data<CvDouble>(), profile_scopes.h). Delays and failures come from the
+// (EngineDouble::data<CvDouble>(), profile_scopes.h); a CV is tailored to one of the tracking
+// store's saved opportunities. Delays and failures come from the
 // double's own delay and fault controls.
 #include "auth_store.h"
 #include "cv_store.h"
 #include "engine_double.h"
 #include "profile_store.h"
+#include "saved_lists_double.h"
 
 namespace tsy::enginedouble {
 namespace {
@@ -31,6 +33,12 @@ const RouteSet cvRoutes{"cv", [](EngineDouble &d) {
         const AuthDouble::Profile *open = d.data<AuthDouble>().openProfile();
         return CvDouble::cvDataOf(d.data<ProfileDouble>().stored(), open ? open->email : QString());
     };
+    d.data<CvDouble>().savedItems = [&d] {
+        auto &tracking = d.data<TrackingDouble>();
+        auto &search = d.data<SearchDouble>();
+        tracking.seedFrom(search);
+        return trackedSavedAnswer(tracking, search).json.as_object().at("items").as_array();
+    };
     serve("GET", "/cv/documents", [](CvDouble &s, const Request &) { return s.list(); });
     serve("POST", "/cv/documents", [](CvDouble &s, const Request &r) { return s.create(r.json()); });
     serve("GET", "/cv/documents/{id}", [](CvDouble &s, const Request &r) { return s.get(r.param(QStringLiteral("id"))); });
@@ -52,7 +60,6 @@ const RouteSet cvRoutes{"cv", [](EngineDouble &d) {
         return s.restore(r.param(QStringLiteral("id")), r.param(QStringLiteral("n")).toInt());
     });
     serve("POST", "/cv/documents/{id}/tailor", [](CvDouble &s, const Request &r) { return s.tailor(r.param(QStringLiteral("id")), r.json()); });
-    serve("GET", "/tracking/saved", [](CvDouble &s, const Request &) { return s.saved(); });
     serve("POST", "/cv/import-file", [](CvDouble &s, const Request &r) {
         return s.importFile(parseMultipart(r.header("content-type"), r.body));
     });

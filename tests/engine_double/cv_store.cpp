@@ -76,14 +76,7 @@ QStringList cvTitlesOf(const json::object &data, const char *section, const char
 
 } // namespace
 
-CvDouble::CvDouble()
-{
-    savedItems = json::array{
-        json::object{{"id", "saved-1"}, {"opportunity", json::object{{"id", "opp-1"}, {"title", "Développeuse C++ — Atelier Nord"}}}},
-        json::object{{"id", "saved-2"}, {"opportunity", json::object{{"id", "opp-2"}, {"title", "Ingénieure Qt — Lyon"}}}},
-        json::object{{"id", "saved-3"}, {"opportunity", json::object{{"title", "Sans identifiant"}}}},
-    };
-}
+CvDouble::CvDouble() = default;
 
 CvDouble::Document *CvDouble::find(const QString &id)
 {
@@ -187,11 +180,10 @@ CvAnswer CvDouble::importFile(const std::vector<FormPart> &parts) const
             answer["proposal"] = *proposalOverride;
         return {200, std::move(answer), {}, {}};
     }
-    if (file->data.isEmpty())
-        return cvProblem(422, "file_empty", "the file is empty");
-    const std::optional<QString> text = textOfDocument(file->fileName, file->data);
-    if (!text)
-        return cvProblem(422, "file_type_mismatch", "the file is not a PDF, DOCX or text file that can be read");
+    const UploadedText read = textOfUpload(file->fileName, file->data);
+    if (!read.text)
+        return cvProblem(422, read.refusalCode, read.refusalDetail);
+    const std::optional<QString> &text = read.text;
     // The first line is the name, the rest the summary.
     QStringList lines;
     for (const QString &line : text->split(QLatin1Char('\n')))
@@ -314,7 +306,7 @@ CvAnswer CvDouble::tailor(const QString &id, const json::value &body)
         return cvProblem(404, "not_found", "no such CV");
     const QString target = body.is_object() ? cvText(body.get_object(), "opportunity_id") : QString();
     QString title;
-    for (const json::value &item : savedItems)
+    for (const json::value &item : savedItems ? savedItems() : json::array{})
         if (const json::value *opportunity = item.as_object().if_contains("opportunity"); opportunity && opportunity->is_object()
             && cvText(opportunity->get_object(), "id") == target && !target.isEmpty())
             title = cvText(opportunity->get_object(), "title");
@@ -335,8 +327,6 @@ CvAnswer CvDouble::tailor(const QString &id, const json::value &body)
         answer["report"] = *tailorReportOverride;
     return {200, std::move(answer), {}, {}};
 }
-
-CvAnswer CvDouble::saved() const { return {200, json::object{{"items", savedItems}}, {}, {}}; }
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The CV paths of the double: the open profile's documents with their versions, created blank,
 // from the open profile or with a body; small real PDF and DOCX exports; the reading of an
-// uploaded PDF, DOCX or text file into a proposal. Independent of HTTP: a method per path.
+// uploaded PDF, DOCX or text file into a proposal; the tailoring to one of the saved opportunities. Independent of HTTP: a method per path.
 #pragma once
 
 #include "multipart.h"
@@ -57,9 +57,9 @@ public:
     std::optional<boost::json::value> versionsOverride;
     std::optional<boost::json::value> comparisonOverride;
     std::optional<boost::json::value> tailorReportOverride;
-    // GET /tracking/saved: the saved items a CV can be tailored to, one of them without an
-    // opportunity id.
-    boost::json::array savedItems;
+    // The saved items a CV can be tailored to, as GET /tracking/saved lists them (cv_routes.cpp
+    // gives the tracking store's); none without it.
+    std::function<boost::json::array()> savedItems;
 
     const std::vector<Document> &documents() const { return documents_; }
     Document *find(const QString &id);
@@ -77,7 +77,6 @@ public:
     CvAnswer compare(const QString &id, int a, int b) const;
     CvAnswer restore(const QString &id, int version);
     CvAnswer tailor(const QString &id, const boost::json::value &body);
-    CvAnswer saved() const;
 
     // --- the open profile's documents (profile_scopes.h): an empty object gives none
     boost::json::object snapshot() const;

@@ -93,4 +93,14 @@ std::optional<QString> textOfDocument(const QString &fileName, const QByteArray 
     return text;
 }
 
+UploadedText textOfUpload(const QString &fileName, const QByteArray &bytes)
+{
+    if (bytes.isEmpty())
+        return {std::nullopt, "file_empty", "the file is empty"};
+    std::optional<QString> text = textOfDocument(fileName, bytes);
+    if (!text)
+        return {std::nullopt, "file_type_mismatch", "the file is not a PDF, DOCX or text file that can be read"};
+    return {std::move(text), nullptr, nullptr};
+}
+
 } // namespace tsy::enginedouble

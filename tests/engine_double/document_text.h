@@ -18,4 +18,14 @@ std::optional<QString> textOfPdf(const QByteArray &bytes);
 // its bytes are that kind of file.
 std::optional<QString> textOfDocument(const QString &fileName, const QByteArray &bytes);
 
+// An uploaded file read as the engine reads it: its text, or the code and detail of the engine's
+// 422 ("file_empty" for no bytes, "file_type_mismatch" for bytes that are not what the name says
+// or of a kind that is not read).
+struct UploadedText {
+    std::optional<QString> text;
+    const char *refusalCode = nullptr;
+    const char *refusalDetail = nullptr;
+};
+UploadedText textOfUpload(const QString &fileName, const QByteArray &bytes);
+
 } // namespace tsy::enginedouble

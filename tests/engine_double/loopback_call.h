@@ -18,7 +18,8 @@ struct LoopbackReply {
     QByteArray body;
 };
 
-// `verb` to `url` with X-Engine-Token (unless empty), the extra headers and a JSON body.
+// `verb` to `url` with X-Engine-Token (unless empty), the extra headers and the body, JSON unless
+// the headers name another Content-Type.
 inline LoopbackReply loopbackCall(QNetworkAccessManager &manager, const QByteArray &verb, const QString &url,
                                   const QByteArray &token, const QByteArray &body = {},
                                   const QList<std::pair<QByteArray, QByteArray>> &headers = {})
@@ -28,7 +29,7 @@ inline LoopbackReply loopbackCall(QNetworkAccessManager &manager, const QByteArr
         request.setRawHeader("X-Engine-Token", token);
     for (const auto &[name, value] : headers)
         request.setRawHeader(name, value);
-    if (!body.isEmpty())
+    if (!body.isEmpty() && !request.hasRawHeader("Content-Type"))
         request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
     QNetworkReply *reply = manager.sendCustomRequest(request, verb, body);
     if (!QTest::qWaitFor([reply] { return reply->isFinished(); }, 5000))

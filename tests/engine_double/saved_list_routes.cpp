@@ -1,4 +1,4 @@
-// The saved screen's routes over the tracking store: GET /saved, GET /applications/board,
+// The saved screen's routes over the tracking store: GET /saved, GET /tracking/saved, GET /applications/board,
 // GET /applications/calendar and GET /applications/calendar.ics, all for the open session.
 //
 // Controls (POST /__control/<action>, JSON body):
@@ -150,6 +150,14 @@ struct IcalFree {
 
 } // namespace
 
+SearchAnswer trackedSavedAnswer(const TrackingDouble &tracking, const SearchDouble &search)
+{
+    json::array items;
+    for (Row &row : rowsOf(tracking, search))
+        items.push_back(std::move(row.record));
+    return SearchAnswer{200, json::object{{"items", std::move(items)}}, {}, {}};
+}
+
 SearchAnswer savedListAnswer(const TrackingDouble &tracking, const SearchDouble &search, const QUrlQuery &query)
 {
     const QString q = query.queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded);
@@ -278,6 +286,8 @@ const RouteSet savedListRoutes{"saved-lists", [](EngineDouble &d) {
     d.route("GET", api + QStringLiteral("/saved"), session([](TrackingDouble &t, SearchDouble &s, const Request &r) {
         return savedListAnswer(t, s, r.query);
     }));
+    d.route("GET", api + QStringLiteral("/tracking/saved"),
+            session([](TrackingDouble &t, SearchDouble &s, const Request &) { return trackedSavedAnswer(t, s); }));
     d.route("GET", api + QStringLiteral("/applications/board"),
             session([](TrackingDouble &t, SearchDouble &s, const Request &) { return applicationBoardAnswer(t, s); }));
     d.route("GET", api + QStringLiteral("/applications/calendar"),

@@ -57,15 +57,19 @@ const RouteSet searchRoutes{"search", [](EngineDouble &d) {
 
     // Consent to the interpreting provider is the AI store's: the provider it names is added
     // there the first time an interpretation asks for it, so granting it works as for any other.
+    // With the AI switch off the sentence is interpreted by the rules, whatever the request asks.
     d.route("POST", api + QStringLiteral("/search/interpret"), session([double_](SearchDouble &s, const Request &r) {
         auto &ai = double_->data<AiStore>();
+        json::object body = bodyOf(r);
+        if (!ai.switchedOn())
+            body["use_ai"] = false;
         const QString provider = QString::fromLatin1(SearchDouble::kInterpretingProvider);
-        if (s.aiConsentRequired() && !ai.contains(provider))
+        if (ai.switchedOn() && s.aiConsentRequired() && !ai.contains(provider))
             ai.seedProvider(json::object{{"id", SearchDouble::kInterpretingProvider},
                                          {"name", SearchDouble::kInterpretingProviderName},
                                          {"kind", "remote"},
                                          {"enabled", true}});
-        return toResponse(s.interpret(bodyOf(r), ai.hasConsent(QStringLiteral("query_interpretation"), provider)));
+        return toResponse(s.interpret(body, ai.hasConsent(QStringLiteral("query_interpretation"), provider)));
     }));
     d.route("POST", api + QStringLiteral("/search/runs"), session([followRuns](SearchDouble &s, const Request &r) {
         const auto answer = s.createRun(bodyOf(r));

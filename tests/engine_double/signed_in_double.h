@@ -35,9 +35,9 @@ public:
         session = text(login.object()["session_token"]);
     }
 
-    Reply call(const QByteArray &verb, const QString &path, const QByteArray &body = {}, bool withSession = true)
+    Reply call(const QByteArray &verb, const QString &path, const QByteArray &body = {}, bool withSession = true,
+               QList<std::pair<QByteArray, QByteArray>> headers = {})
     {
-        QList<std::pair<QByteArray, QByteArray>> headers;
         if (withSession && !session.isEmpty())
             headers.append({"Authorization", "Bearer " + session.toUtf8()});
         const LoopbackReply r = loopbackCall(manager, verb, server.baseUrl() + path, "tok", body, headers);

@@ -1,6 +1,7 @@
 // The double's connectivity is not only shown: while it says "offline", every call that needs the
 // network answers 503 "connection_required" with the feature, its fallback and whether it may be
 // queued, as the engine does, and the calls that stay local still answer.
+#include "ai_store.h"
 #include "connectivity_store.h"
 #include "signed_in_double.h"
 
@@ -41,9 +42,9 @@ private Q_SLOTS:
         QTest::newRow("support sending") << QByteArray("POST") << "/support/requests/s-1/send" << none << "smtp_send" << ""
                                          << false << false;
         QTest::newRow("update check") << QByteArray("POST") << "/updates/check" << none << "update_check" << "installed_version"
-                                      << false << false;
+                                      << false << true;
         QTest::newRow("update download") << QByteArray("POST") << "/updates/download" << none << "update_download"
-                                         << "installed_version" << false << false;
+                                         << "installed_version" << false << true;
     }
     void offlineRefusesWhatNeedsTheNetwork()
     {
@@ -55,6 +56,7 @@ private Q_SLOTS:
         QFETCH(bool, queueable);
         QFETCH(bool, needsSession);
         SignedInDouble d;
+        d.server.data<AiStore>().setEnabled(true); // the analysis and translation rows reach their service
         // The control as a person or a test outside the process sends it.
         const LoopbackReply set = loopbackCall(d.manager, "POST", QStringLiteral("http://127.0.0.1:%1/__control/connectivity/offline").arg(d.server.port()),
                                                "tok", R"({"offline":true})");

@@ -47,7 +47,10 @@ private Q_SLOTS:
     {
         SignedInDouble d;
         const QByteArray body = R"({"doc_type":"cover_letter","language":"fr","use_ai":true})";
-        QCOMPARE(d.call("POST", QStringLiteral("/saved/saved-1/generated"), body).status, 409);
+        d.server.data<AiStore>().setEnabled(true);
+        const Reply unavailable = d.call("POST", QStringLiteral("/saved/saved-1/generated"), body);
+        QCOMPARE(unavailable.status, 409);
+        QCOMPARE(text(unavailable.object()["code"]), QStringLiteral("ai_unavailable"));
         d.server.data<AiStore>().seedProvider(json::object{{"id", "cloud"}, {"kind", "mistral"}, {"display_name", "Nuage IA"}, {"enabled", true}});
         const Reply refused = d.call("POST", QStringLiteral("/saved/saved-1/generated"), body);
         QCOMPARE(refused.status, 403);

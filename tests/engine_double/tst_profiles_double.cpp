@@ -1,8 +1,10 @@
 // What the double keeps for each profile, as the engine keeps one database per profile: the AI
 // settings, the CVs, the profile's content, the automation rules and the workspaces of one
 // profile are not another's; a CV "from my profile" is the open profile's; a CV file is read as
-// its kind (the paragraphs of a DOCX, the text of a PDF) or refused.
+// its kind (the paragraphs of a DOCX, the text of a PDF) or refused, and an imported one proposes
+// only what its text holds.
 #include "automation_store.h"
+#include "cv_import_store.h"
 #include "cv_store.h"
 #include "docx_document.h"
 #include "pdf_document.h"
@@ -138,6 +140,55 @@ private Q_SLOTS:
         QCOMPARE(text(proposal["identity"].as_object()["full_name"]), QStringLiteral("Ada Lovelace"));
         QCOMPARE(text(proposal["summary"]), QStringLiteral("Analyst of engines London"));
         QVERIFY(!QByteArray::fromStdString(json::serialize(proposal)).contains("PK"));
+    }
+
+    // An imported CV file proposes the items its text holds, read as its kind: nothing is made
+    // up for a PDF or DOCX, a document without such lines proposes none, and a file that cannot
+    // be read is refused with the engine's code.
+    void aCvImportProposesWhatTheFileHolds_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("code");       // empty: read
+        QTest::addColumn<QStringList>("types");  // the proposed items' types, in order
+        QTest::addColumn<QString>("firstValue"); // the first item's payload, as JSON
+        const QString lines = QStringLiteral("Experience: Translator | Babbage & Co | 1842-01\nSkills: Mathematics, Engines");
+        QTest::newRow("DOCX") << "cv.docx" << docxOf(QStringLiteral("Ada Lovelace"), lines) << "" << QStringList{"experience", "skill"}
+                              << R"({"job_title":"Translator","employer":"Babbage & Co","start_date":"1842-01","end_date":null,"is_current":false})";
+        QTest::newRow("PDF") << "CV.PDF" << renderPdf(QStringLiteral("Ada Lovelace"), {QStringLiteral("Skills: Mathematics, Engines")}) << ""
+                             << QStringList{"skill"} << R"({"names":["Mathematics","Engines"]})";
+        QTest::newRow("a PDF without such lines")
+            << "cv.pdf" << renderPdf(QStringLiteral("Ada Lovelace"), {QStringLiteral("Engines and numbers")}) << "" << QStringList{} << "";
+        QTest::newRow("a broken PDF") << "cv.pdf" << QByteArray("%PDF-1.4\nnot a document") << "file_type_mismatch" << QStringList{} << "";
+        QTest::newRow("text named DOCX") << "cv.docx" << QByteArray("Skills: Go") << "file_type_mismatch" << QStringList{} << "";
+        QTest::newRow("binary named TXT") << "cv.txt" << QByteArray("Skills: Go\0\x01", 12) << "file_type_mismatch" << QStringList{} << "";
+        QTest::newRow("empty") << "cv.pdf" << QByteArray() << "file_empty" << QStringList{} << "";
+    }
+    void aCvImportProposesWhatTheFileHolds()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, code);
+        QFETCH(QStringList, types);
+        QFETCH(QString, firstValue);
+        CvImportDouble imports;
+        const auto answer = imports.upload({FormPart{QStringLiteral("file"), fileName, bytes}, FormPart{QStringLiteral("keep_file"), {}, "false"},
+                                            FormPart{QStringLiteral("use_ai"), {}, "false"}},
+                                           std::nullopt);
+        if (!code.isEmpty()) {
+            QCOMPARE(answer.status, 422);
+            QCOMPARE(text(answer.json.as_object().at("code")), code);
+            QVERIFY(imports.imports().empty());
+            return;
+        }
+        QCOMPARE(answer.status, 200);
+        const auto items = answer.json.as_object().at("items").as_array();
+        QStringList found;
+        for (const auto &item : items)
+            found << text(item.as_object().at("item_type"));
+        QCOMPARE(found, types);
+        if (!items.empty())
+            QCOMPARE(items.at(0).as_object().at("payload"), json::parse(firstValue.toStdString()));
     }
 };
 

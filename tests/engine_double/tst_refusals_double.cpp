@@ -2,7 +2,8 @@
 // profile's, a source added from an address that is not a web address, the AI and CV paths
 // without the open session, a provider whose key the double does not accept, a model download
 // while the local runtime is stopped, the calls that need the Internet while offline, an update
-// action its state does not allow; and the ids it never gives twice.
+// action its state does not allow, the update paths without the open session, the AI actions
+// while AI is switched off; and the ids it never gives twice.
 #include "ai_store.h"
 #include "automation_store.h"
 #include "connectivity_store.h"
@@ -283,6 +284,110 @@ private Q_SLOTS:
         QCOMPARE(text(reply.object()["code"]), code);
         QCOMPARE(updates.downloadState, state);
         QCOMPARE(updates.applies + updates.downloads + updates.cancels + updates.checks, 0);
+    }
+
+    // The update paths are the open session's like every other data path: without it each
+    // answers the engine's 401 and changes nothing; the engine's version stays open to all.
+    void updatePathsNeedTheSession_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("status") << QByteArray("GET") << "/updates/status";
+        QTest::newRow("progress") << QByteArray("GET") << "/updates/progress";
+        QTest::newRow("check") << QByteArray("POST") << "/updates/check";
+        QTest::newRow("download") << QByteArray("POST") << "/updates/download";
+        QTest::newRow("cancel") << QByteArray("POST") << "/updates/cancel";
+        QTest::newRow("apply") << QByteArray("POST") << "/updates/apply";
+        QTest::newRow("settings") << QByteArray("GET") << "/updates/settings";
+        QTest::newRow("settings changed") << QByteArray("PUT") << "/updates/settings";
+        QTest::newRow("history") << QByteArray("GET") << "/updates/history";
+    }
+    void updatePathsNeedTheSession()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        SignedInDouble d;
+        auto &updates = d.server.data<UpdatesDouble>();
+        updates.downloadDuration = std::chrono::milliseconds(0);
+        updates.updateAvailable = true;
+        updates.latestVersion = QStringLiteral("2.2.0");
+        updates.assetName = QStringLiteral("tessaryn-2.2.0.tar.gz");
+        updates.downloadState = path.endsWith(QLatin1String("/apply")) ? QStringLiteral("downloaded")
+                                : path.endsWith(QLatin1String("/cancel")) ? QStringLiteral("downloading")
+                                                                          : QStringLiteral("idle");
+        const QString state = updates.downloadState;
+        const auto settings = updates.settings();
+        const auto reply = d.call(method, path, R"({"auto_check":false})", false);
+        QCOMPARE(reply.status, 401);
+        QVERIFY(!text(reply.object()["code"]).isEmpty());
+        QCOMPARE(updates.applies + updates.downloads + updates.cancels + updates.checks, 0);
+        QCOMPARE(updates.downloadState, state);
+        QCOMPARE(updates.settings(), settings);
+        QVERIFY(d.call(method, path, R"({"auto_check":false})").status < 300);
+        QCOMPARE(d.call("GET", QStringLiteral("/version"), {}, false).status, 200);
+    }
+
+    // While the AI switch is off, every action that would use AI is refused with ai_disabled and
+    // does nothing (the same action without AI goes through); once it is on, the action goes on
+    // to the provider's consent. A search interpretation asking for AI is made by the rules.
+    void aiActionsNeedTheSwitchOn_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("body"); // "use_ai=…" and a TXT file for an upload
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<int>("statusWhenOn");
+        QTest::newRow("analysis") << "/opportunities/opp-005/analyze" << QByteArray("{}") << true << 403;
+        QTest::newRow("translation") << "/opportunities/opp-005/translate" << QByteArray(R"({"language":"en"})") << true << 403;
+        QTest::newRow("a draft with AI") << "/saved/saved-1/generated" << QByteArray(R"({"doc_type":"cover_letter","language":"en","use_ai":true})")
+                                         << true << 403;
+        QTest::newRow("a draft without") << "/saved/saved-1/generated" << QByteArray(R"({"doc_type":"cover_letter","language":"en","use_ai":false})")
+                                         << false << 201;
+        QTest::newRow("a CV import with AI") << "/cv-imports" << QByteArray("use_ai=true") << true << 403;
+        QTest::newRow("a CV import without") << "/cv-imports" << QByteArray("use_ai=false") << false << 200;
+    }
+    void aiActionsNeedTheSwitchOn()
+    {
+        QFETCH(QString, path);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, refused);
+        QFETCH(int, statusWhenOn);
+        SignedInDouble d;
+        auto &ai = d.server.data<AiStore>();
+        ai.seedProvider(boost::json::object{{"id", "cloud"}, {"kind", "mistral"}, {"display_name", "Nuage"}, {"enabled", true}});
+        QList<std::pair<QByteArray, QByteArray>> headers;
+        if (body.startsWith("use_ai=")) {
+            const QByteArray b = "tsy-part";
+            headers.append({"Content-Type", "multipart/form-data; boundary=" + b});
+            body = "--" + b + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"cv.txt\"\r\n\r\nSkills: Go\r\n--" + b
+                   + "\r\nContent-Disposition: form-data; name=\"keep_file\"\r\n\r\nfalse\r\n--" + b
+                   + "\r\nContent-Disposition: form-data; name=\"use_ai\"\r\n\r\n" + body.mid(7) + "\r\n--" + b + "--\r\n";
+        }
+        const auto drafts = d.call("GET", QStringLiteral("/saved/saved-1/generated")).body;
+        const Reply off = d.call("POST", path, body, true, headers);
+        if (refused) {
+            QCOMPARE(off.status, 409);
+            QCOMPARE(text(off.object()["code"]), QStringLiteral("ai_disabled"));
+            QVERIFY(!text(off.object()["detail"]).isEmpty());
+            QCOMPARE(d.call("GET", QStringLiteral("/saved/saved-1/generated")).body, drafts);
+            QCOMPARE(d.call("POST", path, body, false, headers).status, 401);
+        } else {
+            QCOMPARE(off.status, statusWhenOn);
+        }
+        ai.setEnabled(true);
+        const Reply on = d.call("POST", path, body, true, headers);
+        QCOMPARE(on.status, statusWhenOn);
+        if (statusWhenOn == 403)
+            QCOMPARE(text(on.object()["code"]), QStringLiteral("ai_consent_required"));
+    }
+    void aSearchInterpretationIsTheRulesWhileAiIsOff()
+    {
+        SignedInDouble d;
+        const QByteArray ask = R"({"text":"stage en informatique à Douala","use_ai":true})";
+        const Reply off = d.call("POST", QStringLiteral("/search/interpret"), ask);
+        QCOMPARE(off.status, 200);
+        QCOMPARE(text(off.object()["interpreter"]), QStringLiteral("rules"));
+        d.server.data<AiStore>().setEnabled(true);
+        QCOMPARE(text(d.call("POST", QStringLiteral("/search/interpret"), ask).object()["interpreter"]), QStringLiteral("ai"));
     }
 
     // An id once given is never given again, even after the item holding it went.

@@ -1,8 +1,11 @@
 // The double's saved-screen routes over real loopback HTTP: the list's filters and its
 // order, the board's columns and table (served before "/applications/{id}"), the calendar's
-// range and its refusal of bad dates, and the .ics file.
+// range and its refusal of bad dates, and the .ics file; the CV tailoring's targets, which are
+// the saved items themselves.
 #include "signed_in_double.h"
 #include "tracking_store.h"
+
+#include "search_store.h"
 
 #include <QtTest>
 
@@ -41,6 +44,39 @@ private Q_SLOTS:
         const Reply reply = d.call("GET", QStringLiteral("/saved?") + query);
         QCOMPARE(reply.status, 200);
         QCOMPARE(idsOf(reply.object()), ids);
+    }
+
+    // GET /tracking/saved lists what was saved, archived items too, and follows each save and
+    // removal; a CV is tailored only to an opportunity among them.
+    void tailoringTargetsAreTheSavedItems()
+    {
+        SignedInDouble d;
+        const auto opportunityOf = [](const json::value &item) { return item.as_object().at("opportunity").as_object(); };
+        const Reply first = d.call("GET", QStringLiteral("/tracking/saved"));
+        QCOMPARE(first.status, 200);
+        QCOMPARE(idsOf(first.object()), (QStringList{"saved-1", "saved-2", "saved-3"}));
+        const QString newest = text(d.store().opportunities().back().at("id"));
+        const QString title = text(d.store().opportunities().back().at("title"));
+        const Reply saved = d.call("POST", QStringLiteral("/saved"), QByteArray(R"({"opportunity_id":")") + newest.toUtf8() + "\"}");
+        QCOMPARE(saved.status, 201);
+        const QString savedId = text(saved.object()["id"]);
+        QVERIFY(d.call("DELETE", QStringLiteral("/saved/saved-3")).status < 300);
+        const auto items = d.call("GET", QStringLiteral("/tracking/saved")).object().at("items").as_array();
+        QCOMPARE(idsOf(json::object{{"items", items}}), (QStringList{"saved-1", "saved-2", savedId}));
+        QCOMPARE(text(opportunityOf(items.back()).at("id")), newest);
+        QCOMPARE(text(opportunityOf(items.back()).at("title")), title);
+
+        const QString cv = text(d.call("POST", QStringLiteral("/cv/documents"), R"({"title":"Mine","source":"blank"})").object()["id"]);
+        const auto tailor = [&](const QString &opportunity) {
+            return d.call("POST", QStringLiteral("/cv/documents/") + cv + QStringLiteral("/tailor"),
+                          QByteArray::fromStdString(json::serialize(json::object{{"opportunity_id", opportunity.toStdString()}})));
+        };
+        const Reply made = tailor(newest);
+        QCOMPARE(made.status, 200);
+        QCOMPARE(text(made.object()["cv"].as_object()["title"]), QStringLiteral("Mine — ") + title);
+        QCOMPARE(tailor(text(opportunityOf(first.object().at("items").as_array().at(2)).at("id"))).status, 422); // saved-3, removed
+        QCOMPARE(tailor(QStringLiteral("opp-1")).status, 422);
+        QCOMPARE(d.call("GET", QStringLiteral("/tracking/saved"), {}, false).status, 401);
     }
 
     void listItemsCarryProgressAndStatus()

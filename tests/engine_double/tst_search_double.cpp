@@ -1,6 +1,7 @@
 // The double's search family over real loopback HTTP and its event socket: the seeded
 // catalogue, reading a sentence, runs ended source by source, results sorted, filtered
 // and paged, the stored-results search, saving, exports, and the session every path needs.
+#include "ai_store.h"
 #include "auth_store.h"
 #include "engine_double.h"
 #include "loopback_call.h"
@@ -80,6 +81,7 @@ private slots:
     {
         QFETCH(QByteArray, body);
         SignedInDouble d;
+        d.server.data<AiStore>().setEnabled(true);
         const Reply reply = d.call("POST", QStringLiteral("/search/interpret"), body);
         QCOMPARE(reply.status, 200);
         auto answer = reply.object();
@@ -101,6 +103,7 @@ private slots:
     void interpretAsksForConsentUntilGiven()
     {
         SignedInDouble d;
+        d.server.data<AiStore>().setEnabled(true);
         d.store().setAiConsentRequired(true);
         Reply refused = d.call("POST", QStringLiteral("/search/interpret"), R"({"text":"stage","use_ai":true})");
         QCOMPARE(refused.status, 403);

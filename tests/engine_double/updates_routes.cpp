@@ -1,7 +1,10 @@
 // The update paths and GET /version, served from an UpdatesDouble kept per double
-// (EngineDouble::data<UpdatesDouble>()). An action the download state does not allow answers
-// 409 with its code (UpdatesDouble::refusalOf…); other failures come from EngineDouble::setFault.
+// (EngineDouble::data<UpdatesDouble>()). Every update path is the open session's, as the
+// engine's other data paths are; /version, like /health, answers anyone who has the launch token.
+// An action the download state does not allow answers 409 with its code
+// (UpdatesDouble::refusalOf…); other failures come from EngineDouble::setFault.
 #include "engine_double.h"
+#include "session_route.h"
 #include "updates_store.h"
 
 namespace tsy::enginedouble {
@@ -47,6 +50,10 @@ const RouteSet updatesRoutes{"updates", [](EngineDouble &d) {
     });
     d.route("GET", path("/updates/history"),
             [&d](const Request &) { return Response::json(d.data<UpdatesDouble>().historyAnswer()); });
+    for (const auto &[method, p] : {std::pair{"GET", "/updates/status"}, {"GET", "/updates/progress"}, {"POST", "/updates/check"},
+                                    {"POST", "/updates/download"}, {"POST", "/updates/cancel"}, {"POST", "/updates/apply"},
+                                    {"GET", "/updates/settings"}, {"PUT", "/updates/settings"}, {"GET", "/updates/history"}})
+        requireSession(d, method, path(p));
 }};
 
 } // namespace

@@ -229,8 +229,10 @@ private slots:
         }
         QVERIFY(waitUntil([&] { return f.count("POST", QStringLiteral("/monitors")) == 1; }));
         const json::object body = f.bodies("POST", QStringLiteral("/monitors")).front().as_object();
-        // The interpretation answer whole, with the trimmed query as "raw", and no other query key.
-        const json::object interpreted = f.search().interpret(json::object{{"text", "stage en informatique à Douala"}}, true).json.as_object();
+        // The interpretation answer whole, with the trimmed query as "raw", and no other query key
+        // (AI is switched off: the rules interpret).
+        const json::object interpreted =
+            f.search().interpret(json::object{{"text", "stage en informatique à Douala"}, {"use_ai", false}}, true).json.as_object();
         json::object filters = interpreted;
         filters["raw"] = "stage en informatique à Douala";
         QCOMPARE(body.at("filters"), json::value(filters));
@@ -318,6 +320,7 @@ private slots:
     {
         QFETCH(bool, allow);
         MonitorsFixture f;
+        f.server->data<enginedouble::AiStore>().setEnabled(true);
         f.search().setAiConsentRequired(true);
         auto *screen = f.open();
         QVERIFY(screen && monitorsTab(f));

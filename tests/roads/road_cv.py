@@ -21,7 +21,8 @@ from roadsteps import choose_french, choose_segment, fr, no_english, signed_in, 
 
 API = "/api/v1"
 TITLE = "Road CV"
-TARGET = "Ingénieure Qt — Lyon"
+# The second of the saved items the double starts with.
+TARGET = "Bourse de doctorat en agronomie"
 EXPORT = os.path.join(tempfile.mkdtemp(prefix="road-cv-"), "road-cv.pdf")
 
 

@@ -19,6 +19,8 @@ from roadsteps import analyse, signed_in, to_search  # noqa: E402
 
 def consent_declined_then_allowed(r):
     control = with_control(r)
+    # AI switched on, as the user would in Settings: else the rules interpret and nothing is asked.
+    control.post("ai/seed", {"enabled": True})
     control.post("search/ai-consent", {"required": True})
     r.tab_to("push button", "Analyse")
     r.keys.key("Return")

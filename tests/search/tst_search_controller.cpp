@@ -3,6 +3,8 @@
 // pages, the stored-results search, and the answers that come late or fail.
 #include "search_fixture.h"
 
+#include "ai_store.h"
+
 #include "accounts/auth_controller.h"
 #include "double_control.h"
 #include "engine_connection/api_exception.h"
@@ -54,6 +56,7 @@ private slots:
         QTest::newRow("AI interpretation") << "  stage à Douala " << true << false << 1 << "SearchStage.editing" << true;
         QTest::newRow("rules interpretation") << "stage à Douala" << false << false << 1 << "SearchStage.editing" << false;
         QTest::newRow("consent required") << "stage à Douala" << true << true << 1 << "SearchStage.idle" << false;
+        QTest::newRow("AI switched off") << "stage à Douala" << true << false << 1 << "SearchStage.editing" << false;
     }
     void interpretation()
     {
@@ -61,7 +64,10 @@ private slots:
         QFETCH(bool, useAi);
         QFETCH(int, requests);
         SearchFixture f;
-        f.store().setAiConsentRequired(QTest::currentDataTag() == QLatin1String("consent required"));
+        // Switched off, AI is not used even when asked for: the rules interpret, without consent.
+        const bool switchedOff = QTest::currentDataTag() == QLatin1String("AI switched off");
+        f.server->data<enginedouble::AiStore>().setEnabled(!switchedOff);
+        f.store().setAiConsentRequired(switchedOff || QTest::currentDataTag() == QLatin1String("consent required"));
         run(f.controller()->interpretQuery(text, useAi));
         QCOMPARE(f.count("POST", QStringLiteral("/search/interpret")), requests);
         const SearchState s = f.searchState();
@@ -93,6 +99,7 @@ private slots:
     void failedInterpretationKeepsTheCriteria()
     {
         SearchFixture f;
+        f.server->data<enginedouble::AiStore>().setEnabled(true);
         run(f.controller()->interpretQuery(QStringLiteral("stage")));
         const auto before = f.searchState().filters;
         QVERIFY(before);

@@ -673,6 +673,7 @@ private slots:
         QFETCH(QString, extra);
         QFETCH(bool, useAi);
         SearchFixture f;
+        f.server->data<enginedouble::AiStore>().setEnabled(true);
         if (extra.isEmpty())
             f.store().setAiConsentRequired(true);
         else
@@ -706,6 +707,7 @@ private slots:
     void consentPendingAtOpening()
     {
         SearchFixture f;
+        f.server->data<enginedouble::AiStore>().setEnabled(true);
         f.store().setAiConsentRequired(true);
         run(f.controller()->interpretQuery(QStringLiteral("stage en informatique à Douala")));
         QVERIFY(f.searchState().consentRequest);
@@ -889,6 +891,7 @@ private slots:
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
         kit::ThemeManager::instance().apply(dark);
         SearchFixture f;
+        f.server->data<enginedouble::AiStore>().setEnabled(true);
         f.store().setAiConsentRequired(true);
         QVERIFY(f.show(kit::locations::search(), 1280));
         f.window->resize(1280, 900);
