@@ -107,14 +107,23 @@ void PasswordStrengthMeter::check()
     async::spawn(QStringLiteral("password strength"), [this, sent]() -> QCoro::Task<> {
         QPointer<PasswordStrengthMeter> self(this);
         PasswordStrength answer;
+        bool failed = false;
         try {
             answer = co_await checker_(sent);
         } catch (...) {
-            co_return; // a failed check keeps what was shown
+            failed = true;
         }
         // An answer for an older text is dropped.
         if (!self || !field_ || field_->text() != sent)
             co_return;
+        if (failed) {
+            // The level shown was for an earlier text: the rules again rather than a level
+            // this text never got.
+            score_ = -1;
+            problems_.clear();
+            redraw();
+            co_return;
+        }
         score_ = std::max(0, answer.score);
         problems_ = answer.problems;
         redraw();

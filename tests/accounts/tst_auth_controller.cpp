@@ -1,6 +1,7 @@
 // The sign-in state against the engine double: reading the state, every operation,
 // the session token, overlapping operations and the re-read after a failure.
 #include "auth_fixture.h"
+#include "failed_calls.h"
 
 #include "engine_connection/api_exception.h"
 #include "kit/navigation/locations.h"
@@ -100,6 +101,7 @@ private slots:
     void lateRefusalOfAnOlderTokenKeepsTheNewSession();
     void refusedStatusReadWaitsForTheRetrySchedule();
     void failedReadIsRetriedWithGrowingDelays();
+    void failedAccountReadIsRetriedAndSignsInAgain();
     void engineRestartStartsOverSignedOut();
     void lockAndDeletionEventsRefresh();
 };
@@ -844,6 +846,26 @@ void TestAuthController::failedReadIsRetriedWithGrowingDelays()
     QCOMPARE(statusTimes.size(), 6);
     for (int i = 0; i < waits.size(); ++i)
         QVERIFY2(statusTimes.at(i + 1) - statusTimes.at(i) >= waits.at(i) - 5, qPrintable(QString::number(i)));
+}
+
+// The session's account read (GET /auth/me) failing: the state reads unknown (no signed-out
+// page, no other account), the failure names the read, and the retry signs in again as the
+// same account, the session kept.
+void TestAuthController::failedAccountReadIsRetriedAndSignsInAgain()
+{
+    AuthFixture f;
+    const QString id = signIn(f);
+    auto c = f.auth();
+    testing::failOnce(*f.server, QStringLiteral("GET"), QStringLiteral("/auth/me"), testing::Fault::busy);
+    run(c->refreshAuthStatus());
+    QVERIFY(isUnknown(f.state()));
+    QVERIFY(c->retryScheduled());
+    QVERIFY(c->lastStatusReadFailure());
+    QVERIFY2(c->lastStatusReadFailure()->detail.startsWith(QStringLiteral("GET /auth/me: ")),
+             qPrintable(c->lastStatusReadFailure()->detail));
+    QVERIFY(waitUntil([&] { return signedIn(f.state()) != nullptr; }, 5000));
+    QCOMPARE(signedIn(f.state())->account.id, id);
+    QVERIFY(f.client()->sessionToken());
 }
 
 void TestAuthController::engineRestartStartsOverSignedOut()

@@ -1,5 +1,6 @@
 // Recovery, profile import and the change-password dialog against the double.
 #include "auth_fixture.h"
+#include "failed_calls.h"
 
 #include "kit/forms/form_field.h"
 #include "accounts/change_password_dialog.h"
@@ -81,6 +82,7 @@ private slots:
 
     void importSendsPasswordThenFile();
     void importNeedsAFileAndAPassword();
+    void failedImportKeepsTheFileAndThePassword();
     void cancelledDialogKeepsTheEarlierFile();
     void retryAfterFailedUnlockOnlyUnlocks();
     void anotherFileChosenDuringAnImportIsUploaded();
@@ -206,6 +208,33 @@ void TestRecoverImport::importNeedsAFileAndAPassword()
     QTest::qWait(20);
     QVERIFY(f.engine().requests().empty());
     QVERIFY(s.errorSlot()->error().isEmpty());
+}
+
+// A refused upload, in French: the catalogue's text in the form's error slot, still signed
+// out, the chosen file and the typed password kept; the next try uploads again.
+void TestRecoverImport::failedImportKeepsTheFileAndThePassword()
+{
+    AuthFixture f;
+    auto screen = importScreenWithBackup(f);
+    QVERIFY(screen);
+    ImportProfileScreen &s = *screen;
+    text::Localization::instance().setLanguage(text::Language::French);
+    QTest::keyClicks(s.passwordField()->lineEdit(), QStringLiteral("backup-password"));
+    f.engine().clearRequests();
+    testing::failOnce(*f.server, QStringLiteral("POST"), QStringLiteral("/auth/profiles/import"), testing::Fault::internal);
+    QTest::mouseClick(s.submitButton(), Qt::LeftButton);
+    QVERIFY(waitUntil([&] { return !s.errorSlot()->error().isEmpty(); }));
+    QCOMPARE(s.errorSlot()->error(), testing::expectedText(testing::Fault::internal));
+    QVERIFY(!testing::engineWordsShownRaw(&s));
+    QVERIFY(!s.submitButton()->busy() && s.submitButton()->isEnabled());
+    QVERIFY(!signedIn(f.state()));
+    QVERIFY(f.engine().requestsTo(QStringLiteral("/auth/unlock")).empty());
+    QCOMPARE(s.passwordField()->text(), QStringLiteral("backup-password"));
+    QCOMPARE(s.chooseButton()->text(), QStringLiteral("ada.tsybak"));
+    QTest::mouseClick(s.submitButton(), Qt::LeftButton);
+    QVERIFY(waitUntil([&] { return signedIn(f.state()) != nullptr; }));
+    // The refused upload never reached the profiles: the second one brought the backup in.
+    QCOMPARE(int(f.engine().requestsTo(QStringLiteral("/auth/profiles/import")).size()), 1);
 }
 
 void TestRecoverImport::cancelledDialogKeepsTheEarlierFile()

@@ -1,6 +1,7 @@
 // Registration with the recovery phrase, the strength meter, and the whole road
 // from the start-up page to a signed-in page and back, through the real widgets.
 #include "auth_fixture.h"
+#include "failed_calls.h"
 
 #include "kit/forms/form_field.h"
 #include "accounts/login_screen.h"
@@ -93,6 +94,7 @@ private slots:
 
     void meterSendsOneRequestPerPause();
     void meterDropsAnswersForOlderText();
+    void failedCheckShowsNoLevel();
     void meterLevels_data();
     void meterLevels();
     void newPasswordRuleCountsUtf16();
@@ -310,6 +312,27 @@ void TestRegistration::meterDropsAnswersForOlderText()
     QCOMPARE(meter.levelName(), QStringLiteral("Excellent"));
     QTest::qWait(400); // the older, slower answer arrives now and is dropped
     QCOMPARE(meter.levelName(), QStringLiteral("Excellent"));
+}
+
+// A failed check says nothing and leaves no level of an earlier text standing: the rules
+// show again, and the next pause checks anew.
+void TestRegistration::failedCheckShowsNoLevel()
+{
+    AuthFixture f;
+    f.startSettled();
+    QLineEdit field;
+    PasswordStrengthMeter meter(&field, engineStrengthChecker(*f.container, {}), std::chrono::milliseconds(20));
+    field.setText(QStringLiteral("short and then a lot longer"));
+    QVERIFY(waitUntil([&] { return !meter.showsHint() && meter.levelName() == QStringLiteral("Excellent"); }));
+    f.engine().clearRequests();
+    testing::failOnce(*f.server, QStringLiteral("POST"), QStringLiteral("/auth/password-strength"), testing::Fault::busy);
+    field.setText(QStringLiteral("ab"));
+    QVERIFY(waitUntil([&] { return meter.showsHint(); }));
+    for (QLabel *label : meter.findChildren<QLabel *>())
+        QVERIFY(!label->text().contains(testing::kEngineWords));
+    QCOMPARE(field.text(), QStringLiteral("ab"));
+    field.setText(QStringLiteral("short and then a lot longer!"));
+    QVERIFY(waitUntil([&] { return !meter.showsHint() && meter.levelName() == QStringLiteral("Excellent"); }));
 }
 
 void TestRegistration::meterLevels_data()

@@ -23,6 +23,7 @@
 #include "kit/widgets/toggle_switch.h"
 #include "multipart.h"
 #include "profile_store.h"
+#include "failed_calls.h"
 #include "screen_fixture.h"
 
 #include <QFile>
@@ -371,6 +372,28 @@ private Q_SLOTS:
         // Shown in place: the same tile, the focus still on the button pressed.
         QCOMPARE(screen->reviewList()->tiles()[1], tile);
         QCOMPARE(QApplication::focusWidget(), pressed);
+    }
+
+    // A refused decision, in French: the catalogue's text, the tile still undecided and its
+    // buttons usable, the review still shown.
+    void refusedDecisionLeavesTheTileUndecided()
+    {
+        text::Localization::instance().setLanguage(text::Language::French);
+        auto *screen = f->open();
+        QVERIFY(screen && f->upload(screen, "Skills: Go\nLink: https://example.org\n"));
+        auto *tile = screen->reviewList()->tiles()[1];
+        const QString before = tile->item().decision;
+        testing::failOnce(*f->server, QStringLiteral("PUT"), QStringLiteral("/cv-imports/{id}/items/{item}"),
+                          testing::Fault::conflict);
+        auto *accept = tile->findChild<kit::IconButton *>(QStringLiteral("acceptItem"));
+        accept->click();
+        QVERIFY2(testing::toldWriteError(f->window, testing::Fault::conflict), testing::toldText(f->window));
+        QVERIFY(!testing::engineWordsShownRaw(f->window));
+        QCOMPARE(f->received("PUT", QStringLiteral("/cv-imports/imp-1/items/2")).size(), 1);
+        QCOMPARE(screen->reviewList()->tiles()[1]->item().decision, before);
+        QVERIFY(screen->reviewList()->isVisible());
+        QVERIFY(waitUntil([&] { return screen->reviewList()->tiles()[1]->findChild<kit::IconButton *>(QStringLiteral("acceptItem"))->isEnabled(); }));
+        QVERIFY(screen->applyButton()->isEnabled());
     }
 
     void editDialogKeepsTypes_data()

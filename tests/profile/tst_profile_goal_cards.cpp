@@ -3,7 +3,9 @@
 // approval shown only for the text stored as approved, and the completeness as read.
 #include "profile/completeness_card.h"
 #include "profile/objectives_card.h"
+#include "profile/profile_api.h"
 #include "profile/profile_screen.h"
+#include "profile/skills_languages_card.h"
 #include "profile/summary_card.h"
 
 #include "kit/dialogs/dialogs.h"
@@ -11,9 +13,11 @@
 #include "kit/navigation/locations.h"
 #include "kit/widgets/chip.h"
 #include "profile_store.h"
+#include "failed_calls.h"
 #include "screen_fixture.h"
 
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -69,6 +73,16 @@ QStringList labelsOf(const QList<kit::Chip *> &chips)
 }
 
 json::value parsed(const char *text) { return json::parse(text); }
+
+// The name shown for each language of the Skills and languages card.
+QStringList languageNames(ProfilePage *page)
+{
+    QStringList out;
+    for (QWidget *row : page->skillsLanguages()->languageRows())
+        if (auto *name = row->findChild<QLabel *>(QStringLiteral("languageName")))
+            out << name->text();
+    return out;
+}
 
 } // namespace
 
@@ -215,6 +229,68 @@ private Q_SLOTS:
         QCOMPARE(f.count("GET", QStringLiteral("/profile")), gets);
         // Composed, not approved: the button says so.
         QCOMPARE(card->approveButton()->text(), french ? QStringLiteral("Valider ce résumé") : QStringLiteral("Approve this summary"));
+    }
+
+    // The summary's two calls made to fail, in French: the catalogue's text, the text typed in
+    // the field kept, and the summary not shown as approved.
+    void failedSummaryCallKeepsTheTypedText_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<testing::Fault>("fault");
+        QTest::newRow("POST summary generate (compose)") << "POST" << "/profile/summary/generate" << testing::Fault::busy;
+        QTest::newRow("PUT summary (approve)") << "PUT" << "/profile/summary" << testing::Fault::internal;
+    }
+    void failedSummaryCallKeepsTheTypedText()
+    {
+        QFETCH(QString, method);
+        QFETCH(QString, path);
+        QFETCH(testing::Fault, fault);
+        kit::Snackbar::setDuration(std::chrono::seconds(60));
+        CardsFixture f;
+        text::Localization::instance().setLanguage(text::Language::French);
+        f.replace(R"({"general":{"full_name":"Awa Ndiaye","summary_text":"Stored","summary_approved":true},"skills":[{"name":"Go"}]})");
+        ProfilePage *page = f.open();
+        QVERIFY(page);
+        SummaryCard *card = page->summary();
+        QPlainTextEdit *field = card->field();
+        field->setFocus();
+        field->moveCursor(QTextCursor::End);
+        field->insertPlainText(QStringLiteral(", retouché"));
+        testing::failOnce(*f.server, method, path, fault);
+        QPushButton *button = method == QLatin1String("POST") ? card->composeButton() : card->approveButton();
+        button->click();
+        QVERIFY2(testing::toldWriteError(f.window, fault), testing::toldText(f.window));
+        QVERIFY(!testing::engineWordsShownRaw(f.window));
+        QTRY_VERIFY(button->isEnabled());
+        QCOMPARE(f.page<ProfileScreen>()->page()->summary()->field()->toPlainText(), QStringLiteral("Stored, retouché"));
+        QCOMPARE(f.page<ProfileScreen>()->page()->summary()->approveButton()->text(), QStringLiteral("Valider ce résumé"));
+        QCOMPARE(f.store().stored().at("general").as_object().at("summary_text"), json::value("Stored"));
+    }
+
+    // The reference lists are background reads: when they fail the page stays usable, the
+    // languages show their codes and no objective is offered, nothing is told; the names and
+    // the choices come once the lists are read again.
+    void failedReferenceReadsLeaveThePageUsable()
+    {
+        CardsFixture f;
+        text::Localization::instance().setLanguage(text::Language::French);
+        f.replace(R"({"general":{"full_name":"Awa Ndiaye"},"languages":[{"language_code":"fr","cefr_level":"C1"}]})");
+        testing::failOnce(*f.server, QStringLiteral("GET"), QStringLiteral("/ref/languages"), testing::Fault::internal);
+        testing::failOnce(*f.server, QStringLiteral("GET"), QStringLiteral("/ref/objectives"), testing::Fault::busy);
+        ProfilePage *page = f.open();
+        QVERIFY(page);
+        QTRY_VERIFY(f.count("GET", QStringLiteral("/ref/languages")) >= 1 && f.count("GET", QStringLiteral("/ref/objectives")) >= 1);
+        QTRY_COMPARE(languageNames(page), QStringList{QStringLiteral("fr")});
+        QVERIFY(page->objectives()->catalogueChips().isEmpty());
+        QVERIFY(page->objectives()->customField()->isEnabled());
+        QVERIFY(!kit::Snackbar::shownIn(f.window));
+        QVERIFY(!testing::shownErrorState(page));
+        QVERIFY(!testing::engineWordsShownRaw(f.window));
+        f.container->invalidate(refLanguagesProvider);
+        f.container->invalidate(refObjectivesProvider);
+        QTRY_COMPARE(languageNames(f.page<ProfileScreen>()->page()), QStringList{QStringLiteral("Français")});
+        QTRY_COMPARE(f.page<ProfileScreen>()->page()->objectives()->catalogueChips().size(), 6);
     }
 
     void approvalFollowsTheStoredText()

@@ -12,6 +12,7 @@
 
 #include "a11y_probe.h"
 #include "double_control.h"
+#include "failed_calls.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -189,6 +190,32 @@ private slots:
         QVERIFY(!host.card(0)->saveButton()->isEnabled());
         QCOMPARE(f.resultReads(id), 1); // no refetch
         QCOMPARE(f.count("POST", QStringLiteral("/saved")), 1);
+    }
+
+    // A refused save says the catalogue's text, never "saved", and the card can be saved again.
+    void refusedSaveLeavesTheCardUnsaved()
+    {
+        using tsy::testing::Fault;
+        SearchFixture f;
+        f.store().setNewRunStatus(QStringLiteral("completed"));
+        f.startRun();
+        ResultsHost host(f);
+        QVERIFY(waitUntil([&] { return host.card(0) != nullptr; }));
+        const auto id = host.card(0)->opportunity().id;
+        tsy::testing::failOnce(*f.server, QStringLiteral("POST"), QStringLiteral("/saved"), Fault::busy);
+        host.card(0)->saveButton()->click();
+        QVERIFY2(waitUntil([&] {
+                     auto *bar = kit::Snackbar::shownIn(host.panel);
+                     return bar && bar->kind() == kit::Snackbar::Kind::Error;
+                 }),
+                 qPrintable(snackbarText(host.panel)));
+        QCOMPARE(snackbarText(host.panel), QStringLiteral("The local engine is busy. Try again in a moment."));
+        QVERIFY(!tsy::testing::engineWordsShownRaw(&host.window));
+        QVERIFY(waitUntil([&] { return host.card(0) && host.card(0)->saveButton()->isEnabled(); }));
+        QCOMPARE(host.card(0)->saveButton()->toolTip(), QStringLiteral("Save"));
+        for (const SearchResult &item : f.searchState().items)
+            if (item.id == id)
+                QVERIFY(!item.saved());
     }
 
     void openingEncodesTheId()

@@ -15,6 +15,7 @@
 #include "ai/ai_consent.h"
 #include "connection/connection_required_dialog.h"
 #include "double_control.h"
+#include "failed_calls.h"
 #include "engine_connection/connectivity_required.h"
 #include "kit/dialogs/dialogs.h"
 #include "kit/widgets/buttons.h"
@@ -735,6 +736,55 @@ private slots:
         // Retry on the stored-results banner searches online again, from the criteria kept.
         screen->resultsPanel()->retryButton()->click();
         QVERIFY(waitUntil([&] { return f.count("POST", QStringLiteral("/search/runs")) == 2; }));
+    }
+
+    // The connection dialog's two ways out made to fail: the stored results' read and the
+    // refresh kept for later. Each says the catalogue's text, shows no results nor
+    // "scheduled", and leaves the sentence and the criteria as they were.
+    void failedWayOutKeepsTheSearch_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("GET search local (stored results)") << "GET" << "/search/local" << "Show stored results";
+        QTest::newRow("POST operations (when back online)") << "POST" << "/operations" << "Run when back online";
+    }
+    void failedWayOutKeepsTheSearch()
+    {
+        QFETCH(QString, method);
+        QFETCH(QString, path);
+        QFETCH(QString, button);
+        const QString busy = QStringLiteral("The local engine is busy. Try again in a moment.");
+        SearchFixture f;
+        const QString sentence = QStringLiteral("stage en informatique à Douala");
+        auto *screen = openScreen(f, kit::locations::search(sentence));
+        QVERIFY(screen);
+        QVERIFY(waitUntil([&] { return screen->startButton()->isVisible(); }));
+        const auto filters = f.searchState().filters;
+        QVERIFY(filters);
+        testing::failNext(*f.server, QStringLiteral("POST"), QStringLiteral("/api/v1/search/runs"), 503,
+                          QStringLiteral("connection_required"), 1,
+                          R"({"feature":"search","fallback":"saved_results","queueable":true})");
+        testing::failOnce(*f.server, method, path, testing::Fault::busy);
+        screen->startButton()->click();
+        QVERIFY(waitUntil([] { return connectionDialog() != nullptr; }));
+        press(connectionDialog(), button);
+        if (method == QLatin1String("GET")) {
+            QVERIFY2(waitUntil([&] { return screen->errorLine()->isVisible() && screen->errorLine()->text() == busy; }),
+                     qPrintable(screen->errorLine()->text()));
+            QVERIFY(!f.searchState().localResults);
+            QVERIFY(f.searchState().items.empty());
+        } else {
+            QVERIFY2(waitUntil([&] { return testing::snackbarSays(f.window, busy); }),
+                     qPrintable(testing::snackbarText(f.window)));
+            QCOMPARE(f.count("POST", QStringLiteral("/operations")), 1);
+        }
+        QVERIFY(!testing::engineWordsShownRaw(f.window));
+        QCOMPARE(screen->queryEdit()->text(), sentence);
+        QCOMPARE(f.searchState().queryText, sentence);
+        QVERIFY(f.searchState().filters);
+        QVERIFY(!isSearchRunActive(f.searchState()));
+        QVERIFY(waitUntil([&] { return screen->startButton()->isVisible() && screen->startButton()->isEnabled(); }));
     }
 
     void retryRepeatsTheAnalysis()

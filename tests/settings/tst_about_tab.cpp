@@ -19,6 +19,7 @@
 #include "kit/widgets/toggle_switch.h"
 #include "updates_store.h"
 
+#include "failed_calls.h"
 #include "settings_fixture.h"
 
 #include <QLabel>
@@ -312,6 +313,54 @@ private Q_SLOTS:
         text::Localization::instance().setLanguage(text::Language::French);
         QCOMPARE(tab()->versionLabel()->text(), french);
         QVERIFY(tab()->findChildren<kit::ErrorState *>().isEmpty());
+    }
+
+    // A failed progress poll is silent (no error, no engine words, the download not taken for
+    // failed): the card keeps its Cancel and the next tick shows the progress.
+    void failedPollIsSilentAndPollingGoesOn()
+    {
+        using tsy::testing::Fault;
+        downloading(0.6);
+        text::Localization::instance().setLanguage(text::Language::French);
+        tsy::testing::failOnce(*f->server, QStringLiteral("GET"), QStringLiteral("/updates/progress"), Fault::internal);
+        open();
+        QVERIFY(waitUntil([&] { return f->count("GET", "/updates/progress") >= 2; }, 10000));
+        QVERIFY(waitUntil([&] { return card()->progressLabel() && card()->progressLabel()->isVisible(); }));
+        QCOMPARE(card()->progressLabel()->text(), QStringLiteral("Téléchargement : 60\u202F%"));
+        QVERIFY(card()->polling());
+        QCOMPARE(card()->effectiveState(), QStringLiteral("downloading"));
+        QVERIFY(card()->cancelButton()->isVisible() && card()->cancelButton()->isEnabled());
+        QVERIFY(!snackbar());
+        QVERIFY(!tsy::testing::shownErrorState(card()));
+        QVERIFY(!tsy::testing::engineWordsShownRaw(f->window));
+    }
+
+    // A failed history read shows "Nothing yet." in the language of the moment, the rest of
+    // the card usable; the entries come when the card is read again.
+    void failedHistoryReadSaysNothingYet()
+    {
+        using tsy::testing::Fault;
+        bj::array items;
+        items.push_back(bj::object{{"event", "available"}, {"at", "2026-02-01T10:00:00Z"}, {"version", "2.1.9"}});
+        updates().history = items;
+        text::Localization::instance().setLanguage(text::Language::French);
+        tsy::testing::failOnce(*f->server, QStringLiteral("GET"), QStringLiteral("/updates/history"), Fault::busy);
+        open();
+        QVERIFY(waitUntil([&] { return f->count("GET", "/updates/history") >= 1; }));
+        kit::CollapsibleSection *history = card()->history();
+        QVERIFY(history);
+        QVERIFY(waitUntil([&] {
+            return history->content() && history->content()->findChild<QLabel *>()
+                   && history->content()->findChild<QLabel *>()->text() == QStringLiteral("Rien pour le moment.");
+        }));
+        QVERIFY(history->content()->findChildren<SettingRow *>().isEmpty());
+        QVERIFY(card()->checkButton()->isEnabled());
+        QVERIFY(!snackbar());
+        QVERIFY(!tsy::testing::engineWordsShownRaw(f->window));
+        card()->refreshInPlace();
+        QVERIFY(waitUntil([&] { return card()->history()->content()->findChildren<SettingRow *>().size() == 1; }));
+        QCOMPARE(card()->history()->content()->findChildren<SettingRow *>().front()->title(),
+                 QStringLiteral("La version 2.1.9 est disponible"));
     }
 
     // The history: the first 10 entries in the engine's order, an unknown event as it

@@ -3,6 +3,7 @@
 // action says the catalogue's text in a snackbar, its button comes back, and the rows, the
 // sizes and the update's state stay as they were shown.
 #include "settings/about_tab.h"
+#include "settings/account_security_tab.h"
 #include "settings/backups_tab.h"
 #include "settings/maintenance_tab.h"
 #include "settings/password_confirm_dialog.h"
@@ -37,7 +38,7 @@ using namespace std::chrono_literals;
 namespace {
 
 enum class Step { backupsRead, backUpNow, verify, remove, restore, storageRead, integrity, optimise, statusRead, check,
-                  download, autoCheck, privacyRead, importJson };
+                  download, autoCheck, privacyRead, importJson, deleteAccount };
 
 constexpr int kBackups = 5, kMaintenance = 6, kAbout = 7, kPrivacy = 2;
 
@@ -114,6 +115,7 @@ private Q_SLOTS:
         QTest::newRow("PUT updates settings") << "PUT" << "/updates/settings" << Fault::internal << Step::autoCheck;
         QTest::newRow("GET privacy report") << "GET" << "/privacy" << Fault::busy << Step::privacyRead;
         QTest::newRow("POST imports json") << "POST" << "/imports/json" << Fault::internal << Step::importJson;
+        QTest::newRow("POST auth account delete") << "POST" << "/auth/account/delete" << Fault::busy << Step::deleteAccount;
     }
     void aFailedCallLeavesTheTabAsItWas()
     {
@@ -241,6 +243,24 @@ private Q_SLOTS:
             QVERIFY2(toldWrite(), testing::toldText(f->window));
             QVERIFY(waitUntil([&] { return tab->importButton()->isEnabled(); }));
             QVERIFY(f->server->data<enginedouble::PrivacyDouble>().lastImportName.isEmpty());
+            break;
+        }
+        case Step::deleteAccount: {
+            // The word and the password given, the engine fails: still signed in, on the tab.
+            auto *tab = tabOn<AccountSecurityTab>(0);
+            QVERIFY(tab);
+            f->confirmNextWith(QStringLiteral("DELETE"));
+            f->answerNextDialog([](QDialog *d) {
+                auto *dialog = qobject_cast<PasswordConfirmDialog *>(d);
+                QTest::keyClicks(dialog->findChild<QLineEdit *>(), SettingsFixture::kPassword);
+                dialog->confirmButton()->click();
+            });
+            testing::failOnce(*f->server, method, path, fault);
+            f->click(tab->deleteButton());
+            QVERIFY2(toldWrite(), testing::toldText(f->window));
+            QVERIFY(waitUntil([&] { return tab->deleteButton()->isEnabled(); }));
+            QVERIFY(accounts::signedIn(f->state()));
+            QCOMPARE(f->location(), kit::locations::settings(0));
             break;
         }
         }

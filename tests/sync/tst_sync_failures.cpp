@@ -6,6 +6,7 @@
 #include "sync/sync_paired_cards.h"
 #include "sync/sync_status_cards.h"
 #include "sync/sync_api.h"
+#include "sync/sync_dialogs.h"
 
 #include "kit/forms/form_field.h"
 #include "kit/widgets/buttons.h"
@@ -28,7 +29,8 @@ namespace bj = boost::json;
 
 namespace {
 
-enum class Step { statusRead, registerAccount, verify, resend, askReset, reset, devicesRead, conflictsRead, revoke, resolve };
+enum class Step { statusRead, registerAccount, verify, resend, askReset, reset, devicesRead, conflictsRead, revoke, resolve,
+                  deleteAccount };
 
 } // namespace
 
@@ -95,6 +97,7 @@ private Q_SLOTS:
         QTest::newRow("GET sync conflicts") << "GET" << "/sync/conflicts" << Fault::busy << Step::conflictsRead;
         QTest::newRow("POST device revoke") << "POST" << "/sync/devices/{id}/revoke" << Fault::internal << Step::revoke;
         QTest::newRow("POST conflict resolve") << "POST" << "/sync/conflicts/{id}/resolve" << Fault::conflict << Step::resolve;
+        QTest::newRow("POST account delete") << "POST" << "/sync/account/delete" << Fault::internal << Step::deleteAccount;
     }
     void aFailedCallLeavesTheTabAsItWas()
     {
@@ -213,6 +216,26 @@ private Q_SLOTS:
             QVERIFY2(toldWrite(), testing::toldText(f->window));
             QVERIFY(deviceRow(QStringLiteral("Phone")));
             QCOMPARE(deviceRow(QStringLiteral("Phone"))->subtitle(), subtitle);
+        } else if (step == Step::deleteAccount) {
+            // The password is asked first; the refused deletion leaves the device linked and
+            // its cards shown, with no word of a deletion.
+            auto *card = f->shown<AccountSecurityCard>();
+            QVERIFY(card);
+            QVERIFY(waitUntil([&] { return card->deleteButton()->isEnabled(); }, SyncFixture::kPatience));
+            f->answerNextDialog([](QDialog *d) {
+                auto *dialog = qobject_cast<SyncCodeDialog *>(d);
+                QVERIFY(dialog);
+                dialog->field()->setText(QStringLiteral("old"));
+                dialog->confirmButton()->click();
+            });
+            testing::failOnce(*f->server, method, path, fault);
+            f->click(card->deleteButton());
+            QVERIFY2(toldWrite(), testing::toldText(f->window));
+            QVERIFY(waitUntil([&] { return card->deleteButton()->isEnabled(); }, SyncFixture::kPatience));
+            QVERIFY(f->sync().linked);
+            QVERIFY(!panel());
+            QVERIFY(f->shown<SyncDevicesCard>());
+            QVERIFY(deviceRow(QStringLiteral("Phone")));
         } else {
             QVERIFY(waitUntil([&] { return conflicts().size() == 2; }, SyncFixture::kPatience));
             testing::failOnce(*f->server, method, path, fault); // first: it runs the loop

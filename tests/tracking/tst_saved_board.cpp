@@ -2,6 +2,7 @@
 // picker, a refused move, the keyboard's moves (Ctrl+arrows, the card's menu), and the
 // board's shapes (no columns, an empty column, the Tab stops).
 #include "a11y_probe.h"
+#include "failed_calls.h"
 #include "saved_fixture.h"
 
 #include "kit/pageparts/async_view.h"
@@ -12,6 +13,7 @@
 #include <QCursor>
 #include <QLabel>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QtTest>
 
@@ -164,6 +166,28 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(f.board()->boardView()
                                      && f.board()->boardView()->column(QStringLiteral("submitted"))->itemCount() == 1,
                                  10000);
+    }
+
+    // A failed read of the board, in French: the catalogue's text with Retry, never an empty
+    // board nor the engine's words; Retry shows the cards.
+    void failedReadOffersRetry()
+    {
+        using tsy::testing::Fault;
+        SavedFixture f;
+        text::Localization::instance().setLanguage(text::Language::French);
+        const auto english = qScopeGuard([] { text::Localization::instance().setLanguage(text::Language::English); });
+        tsy::testing::failOnce(*f.server, QStringLiteral("GET"), QStringLiteral("/applications/board"), Fault::busy);
+        QVERIFY(f.showSaved(1));
+        QVERIFY(waitUntil([&] { return f.board() != nullptr; }));
+        QVERIFY2(waitUntil([&] { return tsy::testing::showsReadError(f.board(), Fault::busy); }, 10000),
+                 tsy::testing::toldText(f.window));
+        QVERIFY(!f.board()->boardView());
+        QVERIFY(!tsy::testing::engineWordsShownRaw(f.window));
+        QTest::mouseClick(tsy::testing::shownErrorState(f.board())->retryButton(), Qt::LeftButton);
+        auto *board = f.waitForBoard();
+        QVERIFY(board);
+        QTRY_COMPARE_WITH_TIMEOUT(board->column(QStringLiteral("preparing"))->itemCount(), 1, 10000);
+        QVERIFY(!tsy::testing::shownErrorState(f.board()));
     }
 
     void refusedMove()

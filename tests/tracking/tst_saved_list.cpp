@@ -1,6 +1,7 @@
 // The saved screen and its List tab against the double: the tab the route opens, the
 // filters and the queries they send, the filter value as a cell key, the rows and the
 // empty state, and the list kept for a return.
+#include "failed_calls.h"
 #include "saved_fixture.h"
 
 #include "kit/pageparts/async_view.h"
@@ -9,6 +10,7 @@
 #include "kit/widgets/item_list_view.h"
 #include "opportunities/opportunity_card.h"
 #include "tracking/saved_lists_api.h"
+#include "tracking/tracking_api.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -183,6 +185,27 @@ private Q_SLOTS:
         QCOMPARE(items.size(), 4);
         QCOMPARE(items.at(0), static_cast<QWidget *>(tab->queryField()));
         QCOMPARE(items.at(3), static_cast<QWidget *>(tab->archivedChip()));
+    }
+
+    // The tag choices are a background read: when it fails the list stays usable without the
+    // Tag drop-down, nothing is told, and the choices come once the tags are read again.
+    void failedTagsReadLeavesTheListUsable()
+    {
+        SavedFixture f;
+        tsy::testing::failOnce(*f.server, QStringLiteral("GET"), QStringLiteral("/tags"), tsy::testing::Fault::internal);
+        QVERIFY(f.showSaved());
+        QVERIFY(f.waitForList());
+        QVERIFY(waitUntil([&] { return f.count("GET", QStringLiteral("/tags")) > 0; }));
+        auto *tab = f.listTab();
+        QTRY_COMPARE_WITH_TIMEOUT(tab->filterItems().size(), 4, 10000);
+        QVERIFY(!tab->filterItems().contains(tab->tagBox()));
+        QVERIFY(f.snackbar().isEmpty());
+        QVERIFY(!tsy::testing::engineWordsShownRaw(f.window));
+        QVERIFY(!tsy::testing::shownErrorState(tab));
+        QVERIFY(tab->queryField()->isEnabled() && tab->archivedChip()->isEnabled());
+        f.container->invalidate(tagsProvider);
+        QTRY_COMPARE_WITH_TIMEOUT(tab->filterItems().size(), 5, 10000);
+        QCOMPARE(tab->tagBox()->itemData(1).toString(), QStringLiteral("remote"));
     }
 
     // The row's trailing: the status chip and, under it, the checklist's progress.
