@@ -379,6 +379,7 @@ private slots:
         QTest::newRow("maximum width") << "maximum";
         QTest::newRow("minimum width") << "minimum";
         QTest::newRow("right aligned") << "alignment";
+        QTest::newRow("style sheet") << "sheet";
     }
     // Its height for each width and its size hints are QLabel's, before and after a change,
     // and so are those of a second label of the same text and style, which shares them: the
@@ -427,6 +428,8 @@ private slots:
                 l.setMinimumWidth(420);
             else if (change == "alignment")
                 l.setAlignment(Qt::AlignRight | Qt::AlignBottom);
+            else if (change == "sheet") // a style's font and padding, given when it polishes
+                l.setStyleSheet(QStringLiteral("QLabel { font-size: 23px; padding: 3px 17px; }"));
         };
         apply(*label);
         apply(plain);
