@@ -29,6 +29,15 @@
 
 #include <malloc.h>
 
+// Under callgrind (`valgrind --tool=callgrind --instr-atstart=no`), only the timed opening is
+// counted; elsewhere these are no-ops.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#endif
+
 #include <chrono>
 
 using namespace tsy;
@@ -178,7 +187,9 @@ void openToFirstPaint(benchmark::State &state)
             break;
         }
         state.ResumeTiming();
+        CALLGRIND_START_INSTRUMENTATION;
         const bool painted = o.open();
+        CALLGRIND_STOP_INSTRUMENTATION;
         state.PauseTiming();
         if (!painted) {
             state.ResumeTiming();

@@ -60,8 +60,11 @@ BuiltinCloudAiCard::BuiltinCloudAiCard(cells::Container &container, QWidget *par
     : kit::SectionCard({.title = QStringLiteral(" "), .child = aiCardBody(QStringLiteral("builtinCloudAiBody"))}, parent), container_(container)
 {
     setObjectName(QStringLiteral("builtinCloudAiCard"));
-    view_ = new kit::AsyncView(container_, builtinAiStatusProvider, [this](const BuiltinAiStatus &s) { return build(s); });
-    findChild<QWidget *>(QStringLiteral("builtinCloudAiBody"))->layout()->addWidget(view_);
+    // Made in the card's body, where it stays (the builder may run at once, inside it).
+    QWidget *body = findChild<QWidget *>(QStringLiteral("builtinCloudAiBody"));
+    view_ = new kit::AsyncView(
+        container_, builtinAiStatusProvider, [this](const BuiltinAiStatus &s, QWidget *view) { return build(s, view); }, {}, body);
+    body->layout()->addWidget(view_);
     text::onLanguageChanged(this, [this] {
         setTitle(text::tx("IA cloud intégrée (Tessaryn)", "Built-in Cloud AI (Tessaryn)"));
         setSubtitle(text::tx("Modèles cloud fournis avec l'application (Gemini, Groq, Ollama Cloud).",
@@ -69,9 +72,10 @@ BuiltinCloudAiCard::BuiltinCloudAiCard(cells::Container &container, QWidget *par
     });
 }
 
-QWidget *BuiltinCloudAiCard::build(const BuiltinAiStatus &status)
+// Made in the view that shows it, where it stays.
+QWidget *BuiltinCloudAiCard::build(const BuiltinAiStatus &status, QWidget *parent)
 {
-    auto *body = new QWidget;
+    auto *body = new QWidget(parent);
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins({});
     column->setSpacing(kit::Spacing::field);

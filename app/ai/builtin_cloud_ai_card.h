@@ -54,7 +54,7 @@ public:
     BuiltinAiQuotaCard *quotaCard() const;
 
 private:
-    QWidget *build(const BuiltinAiStatus &status);
+    QWidget *build(const BuiltinAiStatus &status, QWidget *parent);
 
     cells::Container &container_;
     kit::AsyncView *view_;

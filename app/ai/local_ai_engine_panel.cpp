@@ -54,8 +54,11 @@ LocalAiEnginePanel::LocalAiEnginePanel(cells::Container &container, std::chrono:
             kit::showMessageSnackbar(this, text::tx("Le modèle %1 a été installé avec succès.", "Model %1 was successfully installed.")
                                                .arg(model));
     });
-    view_ = new kit::AsyncView(container_, localAiStatusProvider, [this](const LocalAiStatus &s) { return build(s); });
-    findChild<QWidget *>(QStringLiteral("localAiEngineBody"))->layout()->addWidget(view_);
+    // Made in the card's body, where it stays (the builder may run at once, inside it).
+    QWidget *body = findChild<QWidget *>(QStringLiteral("localAiEngineBody"));
+    view_ = new kit::AsyncView(
+        container_, localAiStatusProvider, [this](const LocalAiStatus &s, QWidget *view) { return build(s, view); }, {}, body);
+    body->layout()->addWidget(view_);
     text::onLanguageChanged(this, [this] {
         setTitle(text::tx("Moteur d'IA locale (Ollama)", "Local AI Engine (Ollama)"));
         setSubtitle(text::tx("Exécutez des modèles d'IA directement sur votre ordinateur, 100 % hors ligne et sans coût.",
@@ -63,11 +66,12 @@ LocalAiEnginePanel::LocalAiEnginePanel(cells::Container &container, std::chrono:
     });
 }
 
-QWidget *LocalAiEnginePanel::build(const LocalAiStatus &status)
+// Made in the view that shows it, where it stays.
+QWidget *LocalAiEnginePanel::build(const LocalAiStatus &status, QWidget *parent)
 {
     status_ = status;
     jobs_->takeStatusJobs(status.jobs);
-    auto *body = new QWidget;
+    auto *body = new QWidget(parent);
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins({});
     column->setSpacing(kit::Spacing::field);

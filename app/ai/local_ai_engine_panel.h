@@ -50,7 +50,7 @@ public:
     void cancelModelJob(ModelJob job);
 
 private:
-    QWidget *build(const LocalAiStatus &status);
+    QWidget *build(const LocalAiStatus &status, QWidget *parent);
     void showSelected();
 
     cells::Container &container_;

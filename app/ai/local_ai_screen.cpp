@@ -23,12 +23,14 @@ LocalAiScreen::LocalAiScreen(cells::Container &container, std::chrono::milliseco
     setAttribute(Qt::WA_StyledBackground);
     keys_ = kit::makeButton(kit::ButtonWeight::text, kit::icons::verifiedUser);
     keys_->setObjectName(QStringLiteral("localAiPersonalKeys"));
-    builtin_ = new BuiltinCloudAiCard(container);
-    engine_ = new LocalAiEnginePanel(container, pollInterval);
-    benefits_ = new LocalAiBenefitsCard;
-    auto *body = new QWidget;
+    // Each part made where it stays: a widget moved under a new parent is styled again there,
+    // with all it holds.
+    auto *body = new QWidget(this);
+    builtin_ = new BuiltinCloudAiCard(container, body);
+    engine_ = new LocalAiEnginePanel(container, pollInterval, body);
+    benefits_ = new LocalAiBenefitsCard(body);
     kit::layout::Column{builtin_, engine_, benefits_}.spacing(kit::layout::Gap::page).attachTo(body);
-    page_ = new kit::PageScaffold({.body = body, .actions = {keys_}, .scrollable = true});
+    page_ = new kit::PageScaffold({.body = body, .actions = {keys_}, .scrollable = true}, this);
     kit::layout::Column{kit::layout::Grow{page_, 1}}.attachTo(this);
     connect(keys_, &QPushButton::clicked, this, [&container] { kit::goTo(container, kit::locations::settings(3)); });
     text::onLanguageChanged(this, [this] {

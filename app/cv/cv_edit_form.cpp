@@ -103,23 +103,41 @@ QScrollArea *CvEditForm::area() const
 void CvEditForm::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (!built_ && copy_.working)
+    if (!started_ && copy_.working)
         build();
 }
 
 void CvEditForm::build()
 {
-    built_ = true;
-    auto *column = kit::layout::Column{}.spacing(kit::layout::Gap::field).padding({16, 16, 16, 16}).attachTo(this);
-    // Each block is whole before it shows: its widgets are shown and styled with it, once.
-    const auto place = [column](QWidget *block) {
-        column->addWidget(block);
-        block->show();
-    };
+    started_ = true;
+    column_ = kit::layout::Column{}.spacing(kit::layout::Gap::field).padding({16, 16, 16, 16}).attachTo(this);
     place(templateCard());
     place(identityCard());
     place(textCard("summary"));
     place(textCard("goals"));
+    if (focusTitle_)
+        focusTitleWhenBuilt();
+    // The sections start below the first screen, unless the view is taller than these cards:
+    // then they are made now; else on the next turn, once the first frame has painted.
+    QScrollArea *scroll = area();
+    if (!scroll || sizeHint().height() < scroll->viewport()->height())
+        buildRest();
+    else
+        QTimer::singleShot(0, this, &CvEditForm::buildRest);
+}
+
+void CvEditForm::place(QWidget *block)
+{
+    // Each block is whole before it shows: its widgets are shown and styled with it, once.
+    column_->addWidget(block);
+    block->show();
+}
+
+void CvEditForm::buildRest()
+{
+    if (built_)
+        return;
+    built_ = true;
     const CvSectionEditor::Hooks sectionHooks{.onFieldChanged = [this](bool structural) { hooks_.changed(structural); },
                                               .onEntriesChanged = [this] { hooks_.changed(true); }};
     for (const CvSectionSpec &spec : cvSections()) {
@@ -129,17 +147,16 @@ void CvEditForm::build()
     }
     place(interestsCard());
     place(referencesRow());
-    column->addStretch();
+    column_->addStretch();
 
     if (QScrollArea *scroll = area()) {
         connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &CvEditForm::scheduleFill);
         scroll->viewport()->installEventFilter(this);
     }
-    // What the first frame shows has its fields; what is around it comes on the next turns.
+    // What the view shows has its fields in its next frame; what is around it comes on the
+    // next turns.
     fillView(30, true);
     scheduleFill();
-    if (focusTitle_)
-        focusTitleWhenBuilt();
 }
 
 bool CvEditForm::eventFilter(QObject *watched, QEvent *event)

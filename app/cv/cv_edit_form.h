@@ -2,8 +2,9 @@
 // entry section, the interests and the references switch, over the editor's working copy.
 //
 // It sits in the kit's scroll area and is made once it is first shown there, in the window,
-// each widget inside its final parent so that it is styled once. What is in view gets its
-// fields before the first paint; the entries around it and further down get theirs as they
+// each widget inside its final parent so that it is styled once. The cards at the top come
+// before the first paint, the sections (below the first screen) on the next turn; what is in
+// view gets its fields before it paints; the entries around it and further down get theirs as they
 // come near the view, a slice a turn of the event loop, so that typing is never held up, or
 // when Tab reaches them, so that the keyboard goes through every entry in reading
 // order. The fields write into the working copy, which a save reads whole: an entry whose
@@ -17,6 +18,7 @@
 
 class QLineEdit;
 class QScrollArea;
+class QBoxLayout;
 
 namespace tsy::cv {
 
@@ -36,7 +38,8 @@ public:
     // `copy` holds a working copy and outlives the form.
     CvEditForm(CvEditorCopy &copy, Hooks hooks, QWidget *parent = nullptr);
 
-    // Made (once first shown).
+    // Made whole (the turn after it is first shown, or then when the view is taller than
+    // its first cards).
     bool built() const { return built_; }
     const std::vector<CvSectionEditor *> &sections() const { return sections_; }
     CvSectionEditor *section(const QString &key) const;
@@ -53,7 +56,10 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
+    // The cards at the top; then the sections and what follows them (buildRest).
     void build();
+    void buildRest();
+    void place(QWidget *block);
     QScrollArea *area() const;
     // Makes the fields of the entries in the view (and, unless `viewOnly`, a screen around
     // it), at most `budgetMs` of them at once; the rest on the next turn. Keeps what the view
@@ -68,7 +74,9 @@ private:
 
     CvEditorCopy &copy_;
     Hooks hooks_;
+    bool started_ = false;
     bool built_ = false;
+    QBoxLayout *column_ = nullptr;
     bool focusTitle_ = false;
     bool fillPending_ = false;
     QLineEdit *title_ = nullptr;

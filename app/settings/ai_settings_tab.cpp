@@ -76,14 +76,15 @@ AiSettingsTab::AiSettingsTab(cells::Container &container, QWidget *parent) : QWi
     // Watched first: the list is at hand when the settings come.
     cells::watch(this, container_, ai::aiProvidersProvider, [this](const auto &value) { providersChanged(value); });
     view_ = new kit::AsyncView(container_, ai::aiSettingsProvider,
-                               [this](const ai::AiSettingsRecord &s) { return build(s); },
+                               [this](const ai::AiSettingsRecord &s, QWidget *view) { return build(s, view); },
                                {.update = [this](QWidget *, const ai::AiSettingsRecord &s) { applySettings(s); }});
     kit::layout::Column{kit::layout::Grow{view_, 1}}.attachTo(this);
 }
 
 void AiSettingsTab::refreshInPlace() { container_.invalidate(ai::aiProvidersProvider); }
 
-QWidget *AiSettingsTab::build(const ai::AiSettingsRecord &settings)
+// The page is made in the view that shows it, where it stays.
+QWidget *AiSettingsTab::build(const ai::AiSettingsRecord &settings, QWidget *parent)
 {
     using namespace kit::layout;
     master_ = new kit::ToggleSwitch;
@@ -134,7 +135,7 @@ QWidget *AiSettingsTab::build(const ai::AiSettingsRecord &settings)
     routing_->setObjectName(QStringLiteral("aiRoutingCard"));
     usage_ = new ai::AiUsageCard(container_, providers_);
 
-    QWidget *page = settingsTabLayout({intro, providersCard, routing_.data(), usage_.data()});
+    QWidget *page = settingsTabLayout({intro, providersCard, routing_.data(), usage_.data()}, parent);
     connect(master_.data(), &QAbstractButton::clicked, this, [this](bool wanted) {
         master_->setChecked(!wanted);
         ai::runAiSettingsAction(this, container_, {.what = QStringLiteral("switch AI features")},

@@ -60,7 +60,7 @@ public:
     void deleteProvider(const ai::AiProviderRecord &provider);
 
 private:
-    QWidget *build(const ai::AiSettingsRecord &settings);
+    QWidget *build(const ai::AiSettingsRecord &settings, QWidget *parent);
     void applySettings(const ai::AiSettingsRecord &settings);
     void providersChanged(const cells::AsyncValue<kit::ItemReads<ai::AiProviderRecord>> &value);
     void showProviders();

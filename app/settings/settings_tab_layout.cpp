@@ -15,7 +15,19 @@ kit::SectionCard *settingsSection(QWidget *child, QWidget *trailing)
 
 QWidget *settingsTabLayout(const QList<QWidget *> &sections, QWidget *parent)
 {
-    auto *list = new QWidget;
+    // Made from the outside in: a widget moved under a new parent is styled again there with
+    // all it holds, so the list is made where it stays and each section moves once, into it.
+    auto *area = new QScrollArea(parent);
+    area->setObjectName(QStringLiteral("settingsTabScroll"));
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    // A container is no Tab stop: the focus goes from the tabs straight to the first control.
+    area->setFocusPolicy(Qt::NoFocus);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->viewport()->setAutoFillBackground(false);
+
+    auto *content = new QWidget(area->viewport());
+    auto *list = new QWidget(content);
     list->setObjectName(QStringLiteral("settingsTabList"));
     list->setMaximumWidth(kSettingsTabMaxWidth);
     auto *column = new QVBoxLayout(list);
@@ -29,20 +41,8 @@ QWidget *settingsTabLayout(const QList<QWidget *> &sections, QWidget *parent)
 
     // The list takes all the width up to its maximum; only what is left goes to the
     // two sides, equally, which centres it.
-    auto *content = new QWidget;
     kit::layout::Row{kit::layout::Stretch{1}, kit::layout::Grow{list, 1000}, kit::layout::Stretch{1}}.attachTo(content);
-
-    auto *area = new QScrollArea(parent);
-    area->setObjectName(QStringLiteral("settingsTabScroll"));
-    // A container, not a Tab stop: the keyboard goes from control to control.
-    area->setFocusPolicy(Qt::NoFocus);
-    area->setWidgetResizable(true);
-    area->setFrameShape(QFrame::NoFrame);
-    // A container is no Tab stop: the focus goes from the tabs straight to the first control.
-    area->setFocusPolicy(Qt::NoFocus);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setWidget(content);
-    area->viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);
     return area;
 }

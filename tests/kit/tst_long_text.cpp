@@ -379,6 +379,7 @@ private slots:
         QTest::newRow("maximum width") << "maximum";
         QTest::newRow("minimum width") << "minimum";
         QTest::newRow("right aligned") << "alignment";
+        QTest::newRow("style sheet") << "sheet";
     }
     // Its height for each width and its size hints are QLabel's, before and after a change,
     // and so are those of a second label of the same text and style, which shares them: the
@@ -427,6 +428,8 @@ private slots:
                 l.setMinimumWidth(420);
             else if (change == "alignment")
                 l.setAlignment(Qt::AlignRight | Qt::AlignBottom);
+            else if (change == "sheet") // a style's font and padding, given when it polishes
+                l.setStyleSheet(QStringLiteral("QLabel { font-size: 23px; padding: 3px 17px; }"));
         };
         apply(*label);
         apply(plain);
@@ -443,6 +446,95 @@ private slots:
         QCOMPARE(twin->minimumSizeHint(), unchanged.minimumSizeHint());
         for (const int width : {120, 300, 500})
             QCOMPARE(twin->heightForWidth(width), unchanged.heightForWidth(width));
+    }
+
+    // One measure answers for the widths that break the text into the same lines: at every
+    // width, asked in any order, a wrapped label (and a twin that shares its measures) gives
+    // the height a plain QLabel gives, whatever the text, font, frame and limits.
+    void wrappedLabelMeasuresAsQLabelAtEveryWidth_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("setup");
+        const QString words = longText(40);
+        QTest::newRow("words") << words << "";
+        QTest::newRow("title font") << longText(25) << "title";
+        QTest::newRow("italic") << QStringLiteral("fluff stuff of jiff ").repeated(12) << "italic";
+        QTest::newRow("margins and indent") << words << "margins";
+        QTest::newRow("frame, indent of the frame") << words << "frame";
+        QTest::newRow("centred at the top") << words << "centre";
+        QTest::newRow("minimum size") << words << "minimum";
+        QTest::newRow("short") << QStringLiteral("Loading…") << "";
+        QTest::newRow("short, margins") << QStringLiteral("Loading…") << "margins";
+        QTest::newRow("line breaks") << QStringLiteral("First line\nsecond line of the text\n\nthird") << "";
+        QTest::newRow("one long word") << QStringLiteral("x").repeated(90) + QLatin1Char(' ') + longText(10) << "";
+        QTest::newRow("spaces") << QStringLiteral("  padded   title with   spaces   ").repeated(4) << "";
+        QTest::newRow("hebrew") << QStringLiteral("שלום עולם ").repeated(20) << "";
+        QTest::newRow("emoji") << QStringLiteral("Team 🚀 lead 👩‍💻 ").repeated(8) << "";
+        QTest::newRow("tabs") << QStringLiteral("Name\tValue\t") + longText(20) << "";
+        QTest::newRow("soft hyphens") << QStringLiteral("extra\u00ADordinary super\u00ADcali\u00ADfragilistic ").repeated(8)
+                                      << "";
+    }
+    void wrappedLabelMeasuresAsQLabelAtEveryWidth()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, setup);
+        const auto configure = [&](QLabel &l) {
+            l.setTextFormat(Qt::PlainText);
+            l.setText(text);
+            l.setWordWrap(true);
+            if (setup == "title")
+                l.setFont(textStylesOf().titleMedium);
+            if (setup == "italic") {
+                QFont f(QStringLiteral("DejaVu Serif"));
+                f.setItalic(true);
+                f.setPointSize(13);
+                l.setFont(f);
+            }
+            if (setup == "margins") {
+                l.setContentsMargins(7, 3, 11, 5);
+                l.setMargin(4);
+                l.setIndent(9);
+            }
+            if (setup == "frame") {
+                l.setFrameStyle(QFrame::Box | QFrame::Plain);
+                l.setLineWidth(2);
+            }
+            if (setup == "centre")
+                l.setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+            if (setup == "minimum")
+                l.setMinimumSize(180, 50);
+        };
+        QLabel plain;
+        configure(plain);
+        constexpr int kWidths = 640;
+        QList<int> expected(kWidths + 1);
+        for (int width = 1; width <= kWidths; ++width)
+            expected[width] = plain.heightForWidth(width);
+        QList<int> ascending, descending, scattered;
+        for (int width = 1; width <= kWidths; ++width) {
+            ascending << width;
+            descending.prepend(width);
+            scattered << 1 + (width * 389) % kWidths;
+        }
+        int turn = 0;
+        for (const QList<int> &order : {ascending, descending, scattered}) {
+            WrappedLabel label;
+            configure(label);
+            // A maximum height of its own (no part of a measure for a width) keeps it from
+            // sharing the spans the label of the order before measured.
+            label.setMaximumHeight(QWIDGETSIZE_MAX - ++turn);
+            for (const int width : order)
+                QVERIFY2(label.heightForWidth(width) == expected[width],
+                         qPrintable(QStringLiteral("at %1: %2, QLabel %3")
+                                        .arg(width)
+                                        .arg(label.heightForWidth(width))
+                                        .arg(expected[width])));
+        }
+        // A twin made after them meets the spans they measured, in another order again.
+        WrappedLabel twin;
+        configure(twin);
+        for (int width = kWidths; width >= 1; width -= 7)
+            QCOMPARE(twin.heightForWidth(width), expected[width]);
     }
 
     // The lines kept for the widths asked before never outlive a new text or font: at every

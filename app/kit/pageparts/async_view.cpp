@@ -29,7 +29,10 @@ void AsyncView::present(Shown what, QWidget *widget)
     if (old)
         layout_->removeWidget(old);
     if (widget) {
-        widget->setParent(this);
+        // Moved only when made elsewhere: Qt styles a widget given a parent again, with all it
+        // holds, even when that parent is the one it had.
+        if (widget->parentWidget() != this)
+            widget->setParent(this);
         layout_->addWidget(widget);
         // Shown now only where the view is on screen. A view still being built (a page made
         // with its data at hand) shows it with itself: shown here, the widget would be

@@ -167,17 +167,19 @@ PageScaffold::PageScaffold(Args args, QWidget *parent) : QWidget(parent), body_(
     columnLayout->setSpacing(Spacing::page);
     columnLayout->addWidget(header);
 
+    // The column is in its place before the body joins it: each widget moved under a new
+    // parent is styled again there with all it holds, so the body (the whole page) moves once.
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     if (args.scrollable) {
+        outer->addWidget(scrollArea(centredTop(column, 1280, nullptr), this));
         if (body_)
             columnLayout->addWidget(body_);
         columnLayout->addStretch(1);
-        outer->addWidget(scrollArea(centredTop(column, 1280, nullptr), this));
     } else {
+        outer->addWidget(centredTop(column, 1280, this));
         if (body_)
             columnLayout->addWidget(body_, 1);
-        outer->addWidget(centredTop(column, 1280, this));
     }
 }
 

@@ -10,6 +10,9 @@
 #include <QHashFunctions>
 #include <QPalette>
 
+#include <algorithm>
+#include <limits>
+
 
 namespace tsy::kit {
 
@@ -28,7 +31,7 @@ namespace {
 struct Measures {
     QSize hint;
     QSize minimum;
-    std::array<std::pair<int, int>, 4> heights{}; // width, height; width 0 is free
+    WrappedLabel::Spans heights{};
     std::size_t next = 0;
 };
 constexpr qsizetype kSharedLayouts = 2048;
@@ -47,18 +50,18 @@ Measures &measuresOf(const WrappedLabel::Layout &layout)
     return store[layout];
 }
 
-int heightIn(const std::array<std::pair<int, int>, 4> &heights, int width)
+const WrappedLabel::Span *spanOf(const WrappedLabel::Spans &spans, int width)
 {
-    for (const auto &[w, h] : heights)
-        if (w == width)
-            return h;
-    return -1;
+    for (const auto &span : spans)
+        if (span.from <= width && width <= span.to)
+            return &span;
+    return nullptr;
 }
 
-void keep(std::array<std::pair<int, int>, 4> &heights, std::size_t &next, int width, int height)
+void keep(WrappedLabel::Spans &spans, std::size_t &next, const WrappedLabel::Span &span)
 {
-    heights[next] = {width, height};
-    next = (next + 1) % heights.size();
+    spans[next] = span;
+    next = (next + 1) % spans.size();
 }
 
 } // namespace
@@ -73,7 +76,8 @@ bool WrappedLabel::sharable() const
 {
     // A selectable or rich text is measured by a text document, a buddy's '&' marks a shortcut,
     // and an empty text may be a picture's place: QLabel goes by more than the Layout then.
-    return laidOut_.format == Qt::PlainText && !laidOut_.text.isEmpty() && !buddy()
+    // A label that takes the focus is a document too.
+    return laidOut_.format == Qt::PlainText && !laidOut_.text.isEmpty() && !buddy() && focusPolicy() == Qt::NoFocus
            && !(textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard));
 }
 
@@ -94,7 +98,7 @@ void WrappedLabel::follow(const Layout &now) const
         hint_ = minimum_ = QSize();
         measured_ = staleLimits_ = false;
     }
-    heights_.fill({0, 0});
+    heights_.fill({});
 }
 
 QSize WrappedLabel::minimumSizeHint() const
@@ -139,26 +143,72 @@ QSize WrappedLabel::sizeHint() const
     return hint_.isValid() ? hint_ : QLabel::sizeHint();
 }
 
+WrappedLabel::Span WrappedLabel::measure(int width) const
+{
+    const QString &shown = laidOut_.text;
+    // Tabs (expanded) and soft hyphens (a line may end in one) leave the lines' widths short of
+    // what they took: only the width asked is known then.
+    if (!sharable() || shown.contains(QLatin1Char('\t')) || shown.contains(QChar::SoftHyphen))
+        return {width, width, QLabel::heightForWidth(width)};
+    // As QLabel measures a plain text for a width, with the rectangle its lines took.
+    const int w = std::max(width, laidOut_.minimum.width());
+    const QFontMetrics metrics = fontMetrics();
+    const int align = int(QStyle::visualAlignment(shown.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight,
+                                                  laidOut_.alignment));
+    int hextra = 2 * laidOut_.margin;
+    int vextra = hextra;
+    int indentBy = laidOut_.indent;
+    if (indentBy < 0 && laidOut_.frameWidth)
+        indentBy = metrics.horizontalAdvance(u'x') - laidOut_.margin * 2;
+    if (indentBy > 0) {
+        if (align & (Qt::AlignLeft | Qt::AlignRight))
+            hextra += indentBy;
+        if (align & (Qt::AlignTop | Qt::AlignBottom))
+            vextra += indentBy;
+    }
+    const QMargins &m = laidOut_.margins;
+    const int around = hextra + m.left() + m.right();
+    const int inner = w - around;
+    const int flags = (align & ~(Qt::AlignVCenter | Qt::AlignHCenter)) | Qt::TextWordWrap | Qt::TextExpandTabs;
+    const QRect lines = metrics.boundingRect(0, 0, inner, 2000, flags, shown);
+    const int height = std::max(lines.height() + vextra + m.top() + m.bottom(), laidOut_.minimum.height());
+    // A narrower width fits no more on a line; down to the widest line (and the most a glyph
+    // reaches past its advance, which the line breaking counts) each line still fits.
+    const int tightest = lines.width() + 1 - std::min(0, metrics.minRightBearing()) + around;
+    // On one line (a word longer than the width included), a greater width changes nothing.
+    const bool oneLine = inner > 0 && lines.height() * 2 < metrics.height() * 3;
+    Span span{std::min(tightest, w), oneLine ? std::numeric_limits<int>::max() : w, height};
+    if (inner <= 0 || (tightest > w && !oneLine))
+        span.from = span.to = w;
+    // Widths under the minimum width measure as the minimum.
+    if (w == laidOut_.minimum.width())
+        span.from = std::numeric_limits<int>::min();
+    if (width < span.from || width > span.to) // a minimum width given a width under it
+        span.from = span.to = width;
+    return span;
+}
+
 int WrappedLabel::heightForWidth(int width) const
 {
     if (!wordWrap() || width <= 0)
         return QLabel::heightForWidth(width);
     follow(layoutNow());
-    if (const int kept = heightIn(heights_, width); kept >= 0)
-        return kept;
-    int height = -1;
+    if (const Span *kept = spanOf(heights_, width))
+        return kept->height;
+    Span span;
     if (sharable()) {
         Measures &m = measuresOf(laidOut_);
-        height = heightIn(m.heights, width);
-        if (height < 0) {
-            height = QLabel::heightForWidth(width);
-            keep(m.heights, m.next, width, height);
+        if (const Span *shared = spanOf(m.heights, width)) {
+            span = *shared;
+        } else {
+            span = measure(width);
+            keep(m.heights, m.next, span);
         }
     } else {
-        height = QLabel::heightForWidth(width);
+        span = measure(width);
     }
-    keep(heights_, next_, width, height);
-    return height;
+    keep(heights_, next_, span);
+    return span.height;
 }
 
 namespace {
