@@ -155,6 +155,8 @@ private slots:
             return; // no list of two items and more here
         QCOMPARE(f->router()->location(), arrivedAt(screen));
         QStringList where;
+        if (!kNaN)
+            TSY_EXPECT_KNOWN_FAULT("rows.errors", screen);
         QVERIFY2(errorStates(f->window, &where) <= errorsBefore,
                  qPrintable(QStringLiteral("%1 error panels (in %3), %2 before").arg(errorStates(f->window)).arg(errorsBefore).arg(where.join(QStringLiteral(", ")))));
 

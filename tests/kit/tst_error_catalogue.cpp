@@ -81,6 +81,9 @@ private Q_SLOTS:
         QTest::newRow("typographic apostrophe") << api("support_address_missing")
                                                 << "This build has no support address configured."
                                                 << "Cette version n\u2019a pas d\u2019adresse de support configurée.";
+        QTest::newRow("AI switched off") << api("ai_disabled", QStringLiteral("AI is turned off in the AI settings"))
+                                         << "AI is turned off. Turn it on in Settings › AI."
+                                         << "L\u2019IA est désactivée. Activez-la dans Paramètres › IA.";
         QTest::newRow("shared text") << api("invalid_session") << "Your session is locked."
                                      << "Votre session est verrouillée.";
         QTest::newRow("thrown text") << std::make_exception_ptr(QStringLiteral("Déjà fait"))

@@ -139,6 +139,8 @@ const std::unordered_map<std::string, Pair> &catalogue()
         {"automation_not_ready",
          {"Une condition du mode autonome n'est pas remplie.", "A requirement of autonomous mode is not met."}},
         {"ai_unavailable", {"Aucun fournisseur d'IA n'est activé.", "No AI provider is turned on."}},
+        {"ai_disabled",
+         {"L\u2019IA est désactivée. Activez-la dans Paramètres › IA.", "AI is turned off. Turn it on in Settings › AI."}},
         {"ai_consent_required",
          {"Le fournisseur d'IA a besoin de votre accord.", "The AI provider needs your consent."}},
         {"service_unavailable", {"Service indisponible", "Service unavailable"}},
