@@ -91,6 +91,14 @@ OrganisationsScreen::OrganisationsScreen(cells::Container &container, QWidget *p
             return;
         }
         const auto *status = settledOrNull(value);
+        // A status that could not be read says nothing of the device: an error with Retry,
+        // never "link this device first" to a device that is linked.
+        if (!status && value.hasError()) {
+            statusFailure_ = value.error();
+            state_ = State::none; // a new failure shows its own text
+            showState(State::statusUnread);
+            return;
+        }
         showState(status && status->linked && status->paired ? State::ready : State::syncRequired);
     });
 }
@@ -108,6 +116,9 @@ void OrganisationsScreen::showState(State state)
     delete content_;
     if (state == State::waiting) {
         content_ = new kit::LoadingState;
+    } else if (state == State::statusUnread) {
+        cells::Container *c = &container_;
+        content_ = new kit::ErrorState(statusFailure_, [c] { c->invalidate(sync::syncStatusProvider); });
     } else if (ready) {
         cells::Container *c = &container_;
         list_ = new kit::AsyncView(

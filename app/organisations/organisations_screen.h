@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <exception>
+
 class QPushButton;
 
 namespace tsy::kit {
@@ -32,7 +34,7 @@ public:
     void joinOrganisationFlow();
 
 private:
-    enum class State { none, waiting, syncRequired, ready };
+    enum class State { none, waiting, syncRequired, statusUnread, ready };
     void showState(State state);
     cells::Container &container_;
     kit::PageScaffold *page_;
@@ -43,6 +45,7 @@ private:
     QPushButton *join_;
     QPushButton *create_;
     State state_ = State::none;
+    std::exception_ptr statusFailure_;
 };
 
 } // namespace tsy::organisations

@@ -101,6 +101,33 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return f->location() == QStringLiteral("/settings?tab=4"); }, kPatience));
     }
 
+    // A sync status that cannot be read is an error with Retry, not "link this device" said to
+    // a paired device; Retry reads it again and the organisations come.
+    void aFailedStatusReadOffersRetry()
+    {
+        f->linkDevice(true, OrgsFixture::kEmail);
+        f->signIn();
+        enginedouble::Fault fault;
+        fault.status = 500;
+        fault.code = QStringLiteral("internal_error");
+        fault.count = 1000;
+        const QString status = QLatin1String(enginedouble::kApiPrefix) + QStringLiteral("/sync/status");
+        f->server->setFault("GET", status, fault);
+        QVERIFY(f->show(kit::locations::organisations()));
+        kit::ErrorState *error = nullptr;
+        QVERIFY(waitUntil([&] {
+            error = f->list() ? f->list()->findChild<kit::ErrorState *>() : nullptr;
+            return error && error->isVisible();
+        }, kPatience));
+        QVERIFY(!f->list()->syncSettingsButton());
+        QVERIFY(!f->list()->joinButton()->isVisible());
+        fault.count = 0;
+        f->server->setFault("GET", status, fault);
+        f->click(error->retryButton());
+        QVERIFY(waitUntil([&] { return f->list()->joinButton()->isVisible(); }, kPatience));
+        QVERIFY(!f->list()->findChild<kit::ErrorState *>());
+    }
+
     // The cards: the key number as a whole number, 1 when missing; a role the table lacks
     // reads as the viewer's, in both languages.
     void cards_data()
