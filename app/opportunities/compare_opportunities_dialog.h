@@ -11,8 +11,8 @@
 #include <QDialog>
 #include <QPointer>
 #include <QStringList>
+#include <QTableWidget>
 
-class QTableWidget;
 class QVBoxLayout;
 
 namespace tsy::opportunities {
