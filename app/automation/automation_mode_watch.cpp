@@ -149,12 +149,8 @@ void AutomationModeWatch::tellDesktop(const AutomationModeChange &change)
     request.onClick = [container = container_] {
         if (!container)
             return;
-        if (auto window = container->read(plugins::pluginsProvider).windowManager) {
-            if (window->isMinimized())
-                window->restore();
-            window->show(true);
-            window->focus();
-        }
+        if (auto window = container->read(plugins::pluginsProvider).windowManager)
+            window->bringForward();
         kit::goTo(*container, kit::locations::automation());
     };
     async::spawn(QStringLiteral("notify a change of the automation mode"), [notifications, request]() -> QCoro::Task<> {

@@ -59,6 +59,15 @@ public:
     virtual bool isPreventClose() const = 0;
     virtual void show(bool active = true) = 0;
     virtual void focus() = 0;
+    // Out of the taskbar or the tray and in front, with the keyboard: what a click on the
+    // tray icon or on a notification asks for.
+    void bringForward()
+    {
+        if (isMinimized())
+            restore();
+        show(true);
+        focus();
+    }
     virtual void hide() = 0;
     // Ends the window; the host then leaves its event loop.
     virtual void destroy() = 0;

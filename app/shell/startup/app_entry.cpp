@@ -91,12 +91,8 @@ QCoro::Task<RootApp *> runApp(cells::Container &container, QStringList arguments
     auto prepared = prepareMainWindow(*window, [window, minimized] {
         // Close requests go to the tray controller's close policy (it quits while there is no tray).
         window->setPreventClose(true);
-        if (!minimized) {
-            if (window->isMinimized())
-                window->restore();
-            window->show(true);
-            window->focus();
-        }
+        if (!minimized)
+            window->bringForward();
     }, workArea);
     co_await prepared;
     if (!self)

@@ -246,12 +246,8 @@ QCoro::Task<> TrayController::quitApplication()
 QCoro::Task<> TrayController::showMainWindow(std::optional<QString> route)
 {
     const auto plugins = container_.read(plugins::pluginsProvider);
-    if (auto window = plugins.windowManager) {
-        if (window->isMinimized())
-            window->restore();
-        window->show(true);
-        window->focus();
-    }
+    if (auto window = plugins.windowManager)
+        window->bringForward();
     if (route) {
         if (auto router = container_.read(kit::routerProvider))
             (*router)->go(*route);
