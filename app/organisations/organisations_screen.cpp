@@ -103,6 +103,11 @@ OrganisationsScreen::OrganisationsScreen(cells::Container &container, QWidget *p
     });
 }
 
+void OrganisationsScreen::refreshInPlace()
+{
+    container_.invalidate(sync::syncStatusProvider);
+}
+
 void OrganisationsScreen::showState(State state)
 {
     if (state == state_)

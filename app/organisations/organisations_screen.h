@@ -5,6 +5,8 @@
 
 #include "platform/cells/cells.h"
 
+#include "kit/pageparts/refresh_in_place.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -19,10 +21,14 @@ class PageScaffold;
 
 namespace tsy::organisations {
 
-class OrganisationsScreen : public QWidget {
+class OrganisationsScreen : public QWidget, public kit::RefreshesInPlace {
     Q_OBJECT
 public:
     explicit OrganisationsScreen(cells::Container &container, QWidget *parent = nullptr);
+
+    // Shown again after a while away: the device may have been linked or unlinked meanwhile,
+    // so the status that decides the whole page is read again.
+    void refreshInPlace() override;
 
     bool ready() const { return state_ == State::ready; }
     QPushButton *joinButton() const { return join_; }

@@ -102,11 +102,24 @@ private Q_SLOTS:
     }
 
     // A sync status that cannot be read is an error with Retry, not "link this device" said to
-    // a paired device; Retry reads it again and the organisations come.
+    // a paired device, on the first visit as when the kept page is shown again (it reads the
+    // status again then); Retry reads it again and the organisations come.
+    void aFailedStatusReadOffersRetry_data()
+    {
+        QTest::addColumn<bool>("shownBefore");
+        QTest::newRow("first visit") << false;
+        QTest::newRow("shown again") << true;
+    }
     void aFailedStatusReadOffersRetry()
     {
+        QFETCH(bool, shownBefore);
         f->linkDevice(true, OrgsFixture::kEmail);
         f->signIn();
+        if (shownBefore) {
+            QVERIFY(f->show(kit::locations::organisations()));
+            QVERIFY(waitUntil([&] { return f->list() && f->list()->joinButton()->isVisible(); }, kPatience));
+            QVERIFY(f->show(kit::locations::dashboard()));
+        }
         enginedouble::Fault fault;
         fault.status = 500;
         fault.code = QStringLiteral("internal_error");

@@ -83,9 +83,9 @@ SCREENS = [
      lambda r: (r.keys.key("ctrl+1"), r.see("heading", "Upcoming deadlines"), r.keys.key("ctrl+7")), (None, "Candidatures 2027")),
     ("workspace", "GET", API + "/workspaces/ws-1",
      lambda r: (r.keys.key("ctrl+7"), r.click(None, "Candidatures 2027")), ("heading", "Opportunities")),
-    # Without a paired device the page says sync is required; a failed read of the sync status
-    # says the same (see reads_nothing).
-    ("organisations", "GET?", API + "/sync/status", lambda r: palette(r, "go to organisations"), ("push button", "Open sync settings")),
+    # Without a paired device the page says sync is required; a sync status it cannot read says
+    # nothing of the device, so it is an error with Retry like any other read.
+    ("organisations", "GET", API + "/sync/status", lambda r: palette(r, "go to organisations"), ("push button", "Open sync settings")),
     ("automation: Overview", "GET", API + "/automation/status", lambda r: r.keys.key("ctrl+5"),
      ("heading", "Requirements to activate")),
     ("automation: Criteria and limits", "GET", API + "/automation/rules",
