@@ -15,6 +15,7 @@
 #include "engine_connection/api_exception.h"
 #include "engine_connection/connectivity.h"
 #include "kit/a11y/focus_carry.h"
+#include "kit/actions/screen_action.h"
 #include "kit/format/action_text.h"
 #include "kit/dialogs/dialogs.h"
 #include "kit/errors/error_message.h"
@@ -261,7 +262,12 @@ void SearchScreen::analyse()
     if (text.trimmed().isEmpty())
         return;
     auto controller = searchRunOf(container_);
-    async::spawn(QStringLiteral("analyse the sentence"), [controller, text] { return controller->interpretQuery(text); });
+    // Through the screen's action runner, so that the focus stays on the field or on Analyse
+    // while the criteria are drawn again. The controller tells its own failures (the error
+    // with Retry, the consent request): the task never throws. An interpretation may ask an
+    // AI provider, so it has the long limit.
+    kit::runScreenAction(this, container_, {.what = QStringLiteral("analyse the sentence"), .length = kit::ActionLength::lengthy},
+                         [controller, text] { return controller->interpretQuery(text); });
 }
 
 void SearchScreen::hideEvent(QHideEvent *event)

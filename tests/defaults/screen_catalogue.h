@@ -209,8 +209,6 @@ inline QString knownFault(const QString &check, const QString &row)
         {{QStringLiteral("rows.errors"), QStringLiteral("/settings tab 4 Sync (paired)")},
          QStringLiteral("the sync devices and conflicts are read whole: one unreadable device makes the card's "
                         "read fail")},
-        {{QStringLiteral("actions"), QStringLiteral("/search")},
-         QStringLiteral("Analyse leaves the focus on the sidebar once the criteria are drawn again")},
     };
     const auto it = faults.find({check, row});
     return it == faults.end() ? QString() : it->second;

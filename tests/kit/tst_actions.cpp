@@ -644,6 +644,37 @@ private Q_SLOTS:
         QVERIFY(!framed.sidebar->hasFocus());
     }
 
+    // While a long action runs from a page's last control, the focus that its disabling hands
+    // on (to a part the action then hides) stays on the page, on the control before it, and
+    // comes back to the control at the end: never the sidebar.
+    void theFocusStaysOnThePageWhileTheActionRuns()
+    {
+        ActionFixture f;
+        FramedPage framed(*f.container);
+        auto *column = static_cast<QVBoxLayout *>(framed.page->layout());
+        auto *field = new QLineEdit(framed.page);
+        auto *analyse = new kit::BusyButton(framed.page);
+        analyse->setLabel(QStringLiteral("Analyse"));
+        auto *chip = new QPushButton(QStringLiteral("Suggestion"), framed.page); // hidden while it runs
+        column->addWidget(field);
+        column->addWidget(analyse);
+        column->addWidget(chip);
+        QApplication::setActiveWindow(&framed.window);
+        QVERIFY(QTest::qWaitForWindowActive(&framed.window));
+        analyse->setFocus(Qt::TabFocusReason);
+        ManualEvent<bool> gate;
+        QVERIFY(kit::runScreenAction(framed.page, *f.container,
+                                     {.what = QStringLiteral("analyse"), .busyButton = analyse, .length = kit::ActionLength::lengthy},
+                                     [gate]() -> QCoro::Task<> { co_await gate.wait(); }));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(chip));
+        chip->hide();
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(field));
+        gate.set(true);
+        chip->show();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(analyse));
+        QVERIFY(!framed.sidebar->hasFocus());
+    }
+
     // A list read again while a row's action runs (its switch pressed, the row's buttons
     // disabled, the focus held by the next row meanwhile): the new row's switch has the focus,
     // not the row that only held it, and keeps it when the action ends.

@@ -221,6 +221,16 @@ QWidget *regionOf(QWidget *control)
 }
 
 bool inside(const QWidget *region, const QWidget *w) { return w && region && (w == region || region->isAncestorOf(w)); }
+
+// The control Shift+Tab reaches from `control` inside `region`, if any.
+QWidget *previousControlIn(QWidget *region, QWidget *control)
+{
+    QWidget *w = control->previousInFocusChain();
+    for (int steps = 0; w && w != control && steps < 1000; w = w->previousInFocusChain(), ++steps)
+        if (inside(region, w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+            return w;
+    return nullptr;
+}
 } // namespace
 
 bool isInputField(const QWidget *w)
@@ -298,6 +308,19 @@ void ActionFocus::focusChanged(QWidget *old, QWidget *now)
     // The origin disabled by its action: a part built again meanwhile carries its focus.
     if (old && old == origin_.data() && now)
         owedFocus() = {origin_, now};
+    // While the action runs, disabling the origin, or hiding the control that took its focus,
+    // must not push the focus out of the origin's part of the page (past a page's last control
+    // Qt hands it to the sidebar): it waits on the control before the origin, and comes back
+    // to the origin when the action ends.
+    if (!ended_ && origin_ && now && inside(region_, old) && region_->isVisible() && !inside(region_, now)) {
+        if (QWidget *before = previousControlIn(region_, origin_)) {
+            settling_ = true;
+            before->setFocus(Qt::OtherFocusReason);
+            settling_ = false;
+            owedFocus() = {origin_, before};
+            return;
+        }
+    }
     // After the end, a read that rebuilds the screen: the parts built again carry their own
     // focus; what lands outside the origin's part (the sidebar, the page's tabs) or nowhere
     // comes back.

@@ -68,6 +68,8 @@ bool isInputField(const QWidget *w);
 // too, else that ancestor's first control (the new form's first field). It never leaves the
 // origin's part of the page (the page or tab the control is on): a page left meanwhile keeps
 // its own focus. A focus the screen's own code moved on purpose (to a field it opened) stays.
+// While the action runs, a focus pushed out of that part (past the page's last control) waits
+// on the control before the origin.
 class ActionFocus : public QObject {
     Q_OBJECT
 public:
