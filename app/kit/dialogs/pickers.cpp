@@ -4,11 +4,11 @@
 #include "kit/theme/styled.h"
 #include "kit/theme/spacing.h"
 #include "kit/theme/theme.h"
+#include "kit/widgets/buttons.h"
 #include "platform/async/async.h"
 #include "platform/text/text.h"
 
 #include <QCalendarWidget>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -21,24 +21,13 @@ namespace tsy::kit {
 namespace {
 
 // Cancel and OK at the bottom right, OK the default.
-QHBoxLayout *dialogButtons(QDialog *dialog, QPushButton *&ok, QPushButton *&cancel)
+void addOkCancel(QDialog *dialog, QBoxLayout *column, QPushButton *&ok, QPushButton *&cancel)
 {
-    auto *row = new QHBoxLayout;
-    row->addStretch(1);
-    cancel = new QPushButton(dialog);
-    cancel->setProperty(kVariant, "text");
-    ok = new QPushButton(dialog);
-    ok->setProperty(kVariant, "filled");
-    ok->setDefault(true);
-    row->addWidget(cancel);
-    row->addWidget(ok);
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
-    text::onLanguageChanged(ok, [ok, cancel] {
-        cancel->setText(text::tx("Annuler", "Cancel"));
-        ok->setText(text::tx("OK", "OK"));
-    });
-    return row;
+    const DialogButtons buttons = dialogButtons(dialog);
+    ok = buttons.confirm;
+    cancel = buttons.dismiss;
+    text::onLanguageChanged(ok, [ok] { ok->setText(text::tx("OK", "OK")); });
+    column->addLayout(buttons.row);
 }
 
 // Days before the first or after the last allowed one are drawn faded, as a disabled
@@ -85,7 +74,7 @@ DatePickerDialog::DatePickerDialog(const DatePickRequest &request, QWidget *pare
     // The calendar keeps the selection within its bounds.
     calendar_->setSelectedDate(request.initial.isValid() ? request.initial : QDate::currentDate());
     column->addWidget(calendar_);
-    column->addLayout(dialogButtons(this, ok_, cancel_));
+    addOkCancel(this, column, ok_, cancel_);
     // A double click or Enter on a day chooses it.
     connect(calendar_, &QCalendarWidget::activated, this, &QDialog::accept);
     text::onLanguageChanged(this, [this, help = request.helpText] {
@@ -105,7 +94,7 @@ TimePickerDialog::TimePickerDialog(QTime initial, QWidget *parent) : Dialog(pare
     edit_ = new QTimeEdit(initial.isValid() ? QTime(initial.hour(), initial.minute()) : QTime(9, 0), this);
     edit_->setDisplayFormat(QStringLiteral("HH:mm"));
     column->addWidget(edit_);
-    column->addLayout(dialogButtons(this, ok_, cancel_));
+    addOkCancel(this, column, ok_, cancel_);
     text::onLanguageChanged(this, [this] {
         setWindowTitle(text::tx("Choisir une heure", "Choose a time"));
         edit_->setAccessibleName(text::tx("Heure", "Time"));
