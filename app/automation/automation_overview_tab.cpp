@@ -2,6 +2,7 @@
 
 #include "automation/automation_actions.h"
 #include "cv/cv_api.h"
+#include "kit/format/action_text.h"
 #include "kit/a11y/accessibility.h"
 #include "kit/format/formatters.h"
 #include "kit/format/labelled.h"
@@ -109,7 +110,7 @@ AutomationCvPicker::AutomationCvPicker(cells::Container &container, QWidget *hos
         auto *combo = new QComboBox;
         combo->setObjectName(QStringLiteral("automationCv"));
         for (const cv::CvDocument &document : cvs)
-            combo->addItem(document.title, document.id);
+            combo->addItem(kit::entryText(document.title), document.id);
         label->setBuddy(combo);
         combo_ = combo;
         kit::layout::Column{label, combo}.spacing(kit::layout::Gap::dense).attachTo(box);

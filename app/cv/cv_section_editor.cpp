@@ -2,6 +2,7 @@
 
 #include "cv/cv_api.h"
 #include "cv/cv_editor_copy.h"
+#include "kit/format/action_text.h"
 #include "kit/a11y/focus_carry.h"
 #include "kit/forms/form_field.h"
 #include "kit/widgets/buttons.h"
@@ -323,11 +324,11 @@ void CvSectionEditor::buildEntry(int index)
             menu->setObjectName(QStringLiteral("cvField_") + key);
             menu->setFixedWidth(220);
             for (const QString &choice : field.choices)
-                menu->addItem(cvChoiceLabel(text::current(), key, choice), choice);
+                menu->addItem(kit::entryText(cvChoiceLabel(text::current(), key, choice)), choice);
             text::onLanguageChanged(menu, [menu, key, &field] {
                 menu->setAccessibleName(cvFieldLabel(text::current(), key));
                 for (int at = 0; at < menu->count() && std::size_t(at) < field.choices.size(); ++at)
-                    menu->setItemText(at, cvChoiceLabel(text::current(), key, field.choices[std::size_t(at)]));
+                    menu->setItemText(at, kit::entryText(cvChoiceLabel(text::current(), key, field.choices[std::size_t(at)])));
             });
             const int at = menu->findData(cvShownText(value));
             menu->setCurrentIndex(at < 0 || !value || !value->is_string() ? 0 : at);

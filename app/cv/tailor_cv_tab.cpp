@@ -1,6 +1,7 @@
 #include "cv/tailor_cv_tab.h"
 
 #include "engine_connection/engine_client.h"
+#include "kit/format/action_text.h"
 #include "kit/actions/screen_action.h"
 #include "kit/dialogs/dialogs.h"
 #include "kit/widgets/buttons.h"
@@ -82,7 +83,7 @@ QWidget *TailorCvTab::buildTargets(const std::vector<TailorTarget> &targets)
         menu_->setMinimumContentsLength(20);
         menu_->view()->setTextElideMode(Qt::ElideRight);
         for (const TailorTarget &target : targets)
-            menu_->addItem(target.title, target.id);
+            menu_->addItem(kit::entryText(target.title), target.id);
         menu_->setCurrentIndex(-1);
         connect(menu_, &QComboBox::activated, this, [this](int index) {
             if (index < 0)

@@ -197,7 +197,7 @@ SupportRequestForm::SupportRequestForm(cells::Container &container, SupportCatal
         categoryCaption_->setText(l.pick("Type de demande", "Type of request"));
         category_->setAccessibleName(categoryCaption_->text());
         for (int i = 0; i < category_->count() && i < int(catalogue_.categories.size()); ++i)
-            category_->setItemText(i, categoryLabel(l, catalogue_.categories[std::size_t(i)]));
+            category_->setItemText(i, kit::entryText(categoryLabel(l, catalogue_.categories[std::size_t(i)])));
         businessBanner_->setText(l.pick(
             "Les fonctions standard de Tessaryn sont gratuites. Les travaux sur mesure (image de marque, modèles, "
             "intégrations, déploiement, formation) sont des services payants que Brenlow Labs chiffre après étude de votre "

@@ -5,6 +5,7 @@
 #include "ai/ai_provider_test_dialog.h"
 #include "ai/ai_settings_action.h"
 #include "ai/ai_usage_card.h"
+#include "kit/format/action_text.h"
 #include "kit/a11y/accessibility.h"
 #include "kit/a11y/focus_carry.h"
 #include "kit/dialogs/dialogs.h"
@@ -301,7 +302,7 @@ void AiSettingsTab::showRouting()
         box->setObjectName(QStringLiteral("aiRouting:") + task);
         box->addItem(l.pick("Automatique (ordre de repli)", "Automatic (fallback order)"), QVariant());
         for (const auto &p : providers_)
-            box->addItem(p.displayName, p.id);
+            box->addItem(kit::entryText(p.displayName), p.id);
         // Named by the task it routes: five of them show "Automatic (fallback order)".
         kit::a11y::nameChoiceBox(box, label->text());
         label->setBuddy(box);

@@ -1,5 +1,6 @@
 #include "tracking/saved_list_tab.h"
 
+#include "kit/format/action_text.h"
 #include "kit/format/labelled.h"
 #include "kit/a11y/accessibility.h"
 #include "kit/navigation/locations.h"
@@ -267,7 +268,7 @@ void SavedListTab::fillTags(const kit::ItemReads<TagEntry> &tags)
     tag_->addItem(text::tx("Toutes étiquettes", "All tags"));
     for (const auto &entry : tags) {
         if (const TagEntry *tag = kit::recordOf(entry)) {
-            tag_->addItem(tag->name, tag->name);
+            tag_->addItem(kit::entryText(tag->name), tag->name);
             continue;
         }
         // A tag that could not be read is there, but cannot be chosen.

@@ -1,5 +1,6 @@
 #include "workspaces/workspace_dialogs.h"
 
+#include "kit/format/action_text.h"
 #include "kit/a11y/accessibility.h"
 #include "kit/forms/form_field.h"
 #include "kit/widgets/buttons.h"
@@ -60,7 +61,7 @@ NewWorkspaceDialog::NewWorkspaceDialog(const kit::ItemReads<WorkspaceTemplate> &
         template_->setAccessibleName(l.pick("Modèle", "Template"));
         template_->setItemText(0, l.pick("Vide", "Blank"));
         for (std::size_t i = 0; i < templates_.size(); ++i)
-            template_->setItemText(int(i) + 1, templateName(l, templates_[i]));
+            template_->setItemText(int(i) + 1, kit::entryText(templateName(l, templates_[i])));
         save_->setText(l.pick("Enregistrer", "Save"));
     });
     QTimer::singleShot(0, name_, [edit = name_->lineEdit()] { edit->setFocus(); });

@@ -209,9 +209,14 @@ private slots:
                     && (!expandable->toggle()->isVisible() || expandable->toggle()->text() != text::tx("Afficher plus", "Show more")))
                     found.add(expandable, QStringLiteral("a long text without its \"Show more\""));
             } else if (auto *box = qobject_cast<QComboBox *>(w)) {
-                for (int i = 0; i < box->count(); ++i)
+                for (int i = 0; i < box->count(); ++i) {
                     if (overrideReordersOthers(box->itemText(i)))
                         found.add(box, QStringLiteral("entry %1: an override outside an isolate").arg(i));
+                    // An entry is one line of a list: a long one makes the list as wide as
+                    // the screen and costs its shaping at every opening.
+                    if (isHostile(box->itemText(i)) && box->itemText(i).size() > 2 * text::kLabelMaxChars)
+                        found.add(box, QStringLiteral("entry %1: %2 characters").arg(i).arg(box->itemText(i).size()));
+                }
             }
         }
         qInfo("%s: %d engine texts made hostile, %d shown", qPrintable(screen.name), int(shown.size()), hostileShown);

@@ -877,6 +877,24 @@ private Q_SLOTS:
         drawn.replace(QLatin1String("&&"), QLatin1String("&"));
         QCOMPARE(drawn, label);
     }
+
+    // A drop-down entry from the engine: one line, cut, isolated; a plain one unchanged.
+    void entryTextIsOneBoundedIsolatedLine_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        const QString fsi(QChar(0x2068)), pdi(QChar(0x2069)), rlo(QChar(0x202E));
+        QTest::newRow("plain") << "Technical problem" << "Technical problem";
+        QTest::newRow("line breaks") << "Bug\nreport\r\nnow" << "Bug report  now";
+        QTest::newRow("override") << (rlo + "abc") << (fsi + rlo + "abc" + pdi);
+        QTest::newRow("long") << QString(100000, QLatin1Char('x')) << (QString(text::kLabelMaxChars, QLatin1Char('x')) + QChar(0x2026));
+    }
+    void entryTextIsOneBoundedIsolatedLine()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QCOMPARE(kit::entryText(text), shown);
+    }
 };
 
 QTEST_MAIN(TestActions)

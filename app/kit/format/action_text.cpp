@@ -13,4 +13,13 @@ QString actionText(const QString &label)
     return escaped;
 }
 
+QString entryText(const QString &text)
+{
+    QString line = text;
+    for (QChar &c : line)
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar(0x2028) || c == QChar(0x2029))
+            c = QLatin1Char(' ');
+    return text::labelText(line);
+}
+
 } // namespace tsy::kit

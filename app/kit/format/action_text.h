@@ -9,4 +9,9 @@ namespace tsy::kit {
 // accelerator key; cut and isolated as a label's engine text is (text::labelText).
 QString actionText(const QString &label);
 
+// An engine text as an entry of a drop-down list: on one line, cut and isolated as a label's
+// engine text is. A list lays out every entry when it opens, and one entry as long as a page
+// would make it as wide as the screen.
+QString entryText(const QString &text);
+
 } // namespace tsy::kit
