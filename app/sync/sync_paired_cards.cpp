@@ -16,6 +16,7 @@
 #include "kit/widgets/icon_button.h"
 #include "kit/widgets/list_row.h"
 #include "kit/widgets/toggle_switch.h"
+#include "kit/widgets/unreadable_row.h"
 #include "platform/async/async.h"
 #include "platform/text/text.h"
 #include "settings/setting_row.h"
@@ -83,11 +84,12 @@ SyncDevicesCard::SyncDevicesCard(cells::Container &container, QWidget *parent) :
     setObjectName(QStringLiteral("SyncDevicesCard"));
     card_ = listCard(list_, kit::Spacing::item);
     kit::layout::Column{card_}.attachTo(this);
-    cells::watch(this, container_, syncDevicesProvider, [this](const cells::AsyncValue<std::vector<SyncDevice>> &value) {
+    cells::watch(this, container_, syncDevicesProvider, [this](const cells::AsyncValue<kit::ItemReads<SyncDevice>> &value) {
         // While loading the card keeps its title and shows no list; a failed read says so
-        // with Retry, never as a list without devices.
+        // with Retry, never as a list without devices. A device that could not be read is
+        // a row of its own: the others stay.
         failure_ = value.hasError() && !value.isLoading() ? value.error() : nullptr;
-        show(value.hasData() ? value.value() : std::vector<SyncDevice>{});
+        show(value.hasData() ? value.value() : kit::ItemReads<SyncDevice>{});
     });
     text::onLanguageChanged(this, [this] {
         card_->setTitle(text::tx("Appareils", "Devices"));
@@ -106,11 +108,11 @@ std::vector<kit::ListRow *> SyncDevicesCard::rows() const
     return rows;
 }
 
-void SyncDevicesCard::show(const std::vector<SyncDevice> &devices)
+void SyncDevicesCard::show(const kit::ItemReads<SyncDevice> &devices)
 {
     devices_ = devices;
     clearList(list_);
-    for (const SyncDevice &device : devices_) {
+    kit::eachRow(list_, devices_, [this](const SyncDevice &device, int) {
         std::vector<QWidget *> trailing;
         if (device.pending()) {
             auto *approve = kit::makeButton(kit::ButtonWeight::primary);
@@ -138,7 +140,7 @@ void SyncDevicesCard::show(const std::vector<SyncDevice> &devices)
              .trailing = trailing});
         row->setObjectName(QStringLiteral("syncDeviceRow"));
         list_->addWidget(row);
-    }
+    });
     addReadFailure(list_, failure_, [c = &container_] { c->invalidate(syncDevicesProvider); });
 }
 
@@ -189,9 +191,9 @@ SyncConflictsCard::SyncConflictsCard(cells::Container &container, QWidget *paren
     setObjectName(QStringLiteral("SyncConflictsCard"));
     card_ = listCard(list_, kit::Spacing::field);
     kit::layout::Column{card_}.attachTo(this);
-    cells::watch(this, container_, syncConflictsProvider, [this](const cells::AsyncValue<std::vector<SyncConflict>> &value) {
+    cells::watch(this, container_, syncConflictsProvider, [this](const cells::AsyncValue<kit::ItemReads<SyncConflict>> &value) {
         failure_ = value.hasError() && !value.isLoading() ? value.error() : nullptr;
-        show(value.hasData() ? value.value() : std::vector<SyncConflict>{});
+        show(value.hasData() ? value.value() : kit::ItemReads<SyncConflict>{});
     });
     text::onLanguageChanged(this, [this] {
         card_->setTitle(text::tx("Conflits à résoudre", "Conflicts to resolve"));
@@ -203,12 +205,12 @@ SyncConflictsCard::SyncConflictsCard(cells::Container &container, QWidget *paren
     });
 }
 
-void SyncConflictsCard::show(const std::vector<SyncConflict> &conflicts)
+void SyncConflictsCard::show(const kit::ItemReads<SyncConflict> &conflicts)
 {
     using namespace kit::layout;
     conflicts_ = conflicts;
     clearList(list_);
-    for (const SyncConflict &conflict : conflicts_) {
+    kit::eachRow(list_, conflicts_, [this](const SyncConflict &conflict, int) {
         auto *frame = new QFrame;
         kit::markCard(frame);
         frame->setObjectName(QStringLiteral("syncConflict"));
@@ -242,7 +244,7 @@ void SyncConflictsCard::show(const std::vector<SyncConflict> &conflicts)
         }
         column->addLayout(buttons);
         list_->addWidget(frame);
-    }
+    });
     addReadFailure(list_, failure_, [c = &container_] { c->invalidate(syncConflictsProvider); });
 }
 

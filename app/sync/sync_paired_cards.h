@@ -32,17 +32,18 @@ class SyncDevicesCard : public QWidget {
 public:
     explicit SyncDevicesCard(cells::Container &container, QWidget *parent = nullptr);
     kit::SectionCard *card() const { return card_; }
-    // The rows shown now, in the order received.
+    // The rows of the devices shown now, in the order received (an unreadable device's row
+    // is not one of them).
     std::vector<kit::ListRow *> rows() const;
 
 private:
-    void show(const std::vector<SyncDevice> &devices);
+    void show(const kit::ItemReads<SyncDevice> &devices);
     void approve(SyncDevice device);
     void revoke(SyncDevice device);
     cells::Container &container_;
     kit::SectionCard *card_;
     QVBoxLayout *list_;
-    std::vector<SyncDevice> devices_;
+    kit::ItemReads<SyncDevice> devices_;
     std::exception_ptr failure_; // the list's read failed: said after it
 };
 
@@ -53,12 +54,12 @@ public:
     kit::SectionCard *card() const { return card_; }
 
 private:
-    void show(const std::vector<SyncConflict> &conflicts);
+    void show(const kit::ItemReads<SyncConflict> &conflicts);
     void resolve(std::optional<std::int64_t> id, QString choice, QPushButton *button);
     cells::Container &container_;
     kit::SectionCard *card_;
     QVBoxLayout *list_;
-    std::vector<SyncConflict> conflicts_;
+    kit::ItemReads<SyncConflict> conflicts_;
     std::exception_ptr failure_;
 };
 

@@ -206,9 +206,6 @@ inline void addScreenRows(const std::function<bool(const ScreenCase &)> &keep = 
 inline QString knownFault(const QString &check, const QString &row)
 {
     static const std::map<std::pair<QString, QString>, QString> faults{
-        {{QStringLiteral("rows.errors"), QStringLiteral("/settings tab 4 Sync (paired)")},
-         QStringLiteral("the sync devices and conflicts are read whole: one unreadable device makes the card's "
-                        "read fail")},
         {{QStringLiteral("actions"), QStringLiteral("/search")},
          QStringLiteral("Analyse leaves the focus on the sidebar once the criteria are drawn again")},
     };
