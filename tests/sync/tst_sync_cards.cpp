@@ -1,9 +1,11 @@
 // The cards of a paired device against the engine double's sync server: the device rows
 // and the approval by pairing code, the conflicts and their two choices, the two-factor
 // switch and its dialogs, the storage line in both languages, and the account's deletion.
+#include "sync/account_security_card.h"
 #include "sync/online_account_panel.h"
+#include "sync/sync_conflicts_card.h"
+#include "sync/sync_devices_card.h"
 #include "sync/sync_dialogs.h"
-#include "sync/sync_paired_cards.h"
 #include "sync/sync_status_cards.h"
 
 #include "engine_connection/api_exception.h"
