@@ -2,6 +2,7 @@
 
 #include "engine_connection/engine_client.h"
 #include "engine_connection/path_encoding.h"
+#include "kit/format/item_read.h"
 #include "kit/format/json_readers.h"
 
 #include <boost/json.hpp>
@@ -33,16 +34,6 @@ QString valueText(const json::object &side)
     if (v->is_string())
         return QString::fromUtf8(v->get_string().data(), qsizetype(v->get_string().size()));
     return QString::fromStdString(json::serialize(*v));
-}
-
-template <class T, class Read>
-std::vector<T> readList(const json::object &answer, Read read)
-{
-    std::vector<T> list;
-    const kit::MapList items = kit::readItems(answer);
-    for (std::size_t i = 0; i < items.size(); ++i)
-        list.push_back(read(items[i]));
-    return list;
 }
 
 QString devicePath(const QString &id, const char *action)
@@ -171,10 +162,10 @@ QCoro::Task<> resetOnlinePassword(std::shared_ptr<engine::EngineClient> client, 
     co_await client->postJson(QStringLiteral("/sync/account/password-reset"), std::move(body));
 }
 
-QCoro::Task<std::vector<SyncDevice>> fetchSyncDevices(std::shared_ptr<engine::EngineClient> client)
+QCoro::Task<kit::ItemReads<SyncDevice>> fetchSyncDevices(std::shared_ptr<engine::EngineClient> client)
 {
-    const json::object answer = co_await client->getJson(QStringLiteral("/sync/devices"));
-    co_return readList<SyncDevice>(answer, readSyncDevice);
+    json::object answer = co_await client->getJson(QStringLiteral("/sync/devices"));
+    co_return kit::readEach<SyncDevice>(kit::readItems(std::move(answer)), readSyncDevice);
 }
 
 QCoro::Task<> approveDevice(std::shared_ptr<engine::EngineClient> client, QString deviceId, QString code)
@@ -190,10 +181,10 @@ QCoro::Task<> revokeDevice(std::shared_ptr<engine::EngineClient> client, QString
     co_await client->postJson(path);
 }
 
-QCoro::Task<std::vector<SyncConflict>> fetchSyncConflicts(std::shared_ptr<engine::EngineClient> client)
+QCoro::Task<kit::ItemReads<SyncConflict>> fetchSyncConflicts(std::shared_ptr<engine::EngineClient> client)
 {
-    const json::object answer = co_await client->getJson(QStringLiteral("/sync/conflicts"));
-    co_return readList<SyncConflict>(answer, readSyncConflict);
+    json::object answer = co_await client->getJson(QStringLiteral("/sync/conflicts"));
+    co_return kit::readEach<SyncConflict>(kit::readItems(std::move(answer)), readSyncConflict);
 }
 
 QCoro::Task<> resolveConflict(std::shared_ptr<engine::EngineClient> client, std::optional<std::int64_t> conflictId,
@@ -239,10 +230,10 @@ QCoro::Task<> deleteOnlineAccount(std::shared_ptr<engine::EngineClient> client, 
 const cells::FutureProvider<SyncStatus> syncStatusProvider{
     "syncStatus", [](cells::Ref ref) { return fetchSyncStatus(engine::requireEngineClient(ref)); }, cells::AutoDispose};
 
-const cells::FutureProvider<std::vector<SyncDevice>> syncDevicesProvider{
+const cells::FutureProvider<kit::ItemReads<SyncDevice>> syncDevicesProvider{
     "syncDevices", [](cells::Ref ref) { return fetchSyncDevices(engine::requireEngineClient(ref)); }, cells::AutoDispose};
 
-const cells::FutureProvider<std::vector<SyncConflict>> syncConflictsProvider{
+const cells::FutureProvider<kit::ItemReads<SyncConflict>> syncConflictsProvider{
     "syncConflicts", [](cells::Ref ref) { return fetchSyncConflicts(engine::requireEngineClient(ref)); }, cells::AutoDispose};
 
 const cells::FutureProvider<OnlineAccount> onlineAccountProvider{

@@ -1,8 +1,9 @@
 // The sync subsystem's records, their readers and its engine calls. The engine does the
 // accounts, keys, encryption and transfers; this side only calls its /sync paths (the
-// organisations' /orgs calls are in organisations_api). Boost.JSON stays in sync_api.cpp.
+// organisations' /orgs calls are in organisations_api). The answers are read in sync_api.cpp.
 #pragma once
 
+#include "kit/format/item_read.h"
 #include "platform/cells/cells.h"
 
 #include <QString>
@@ -106,11 +107,12 @@ QCoro::Task<> requestOnlinePasswordReset(std::shared_ptr<engine::EngineClient> c
 QCoro::Task<> resetOnlinePassword(std::shared_ptr<engine::EngineClient> client, QString serverUrl, QString code,
                                   QString password);
 
-QCoro::Task<std::vector<SyncDevice>> fetchSyncDevices(std::shared_ptr<engine::EngineClient> client);
+// The lists are read item by item: an item that cannot be read is a failure in its place.
+QCoro::Task<kit::ItemReads<SyncDevice>> fetchSyncDevices(std::shared_ptr<engine::EngineClient> client);
 // The id goes into the path as one encoded segment; the code as typed.
 QCoro::Task<> approveDevice(std::shared_ptr<engine::EngineClient> client, QString deviceId, QString code);
 QCoro::Task<> revokeDevice(std::shared_ptr<engine::EngineClient> client, QString deviceId);
-QCoro::Task<std::vector<SyncConflict>> fetchSyncConflicts(std::shared_ptr<engine::EngineClient> client);
+QCoro::Task<kit::ItemReads<SyncConflict>> fetchSyncConflicts(std::shared_ptr<engine::EngineClient> client);
 // Without an id nothing is sent and the task fails with a generic error.
 QCoro::Task<> resolveConflict(std::shared_ptr<engine::EngineClient> client, std::optional<std::int64_t> conflictId,
                               QString choice);
@@ -124,8 +126,8 @@ QCoro::Task<> deleteOnlineAccount(std::shared_ptr<engine::EngineClient> client, 
 // Each dropped when no screen watches it, so that showing the tab again reads again; each
 // reads again from a new engine client.
 extern const cells::FutureProvider<SyncStatus> syncStatusProvider;
-extern const cells::FutureProvider<std::vector<SyncDevice>> syncDevicesProvider;
-extern const cells::FutureProvider<std::vector<SyncConflict>> syncConflictsProvider;
+extern const cells::FutureProvider<kit::ItemReads<SyncDevice>> syncDevicesProvider;
+extern const cells::FutureProvider<kit::ItemReads<SyncConflict>> syncConflictsProvider;
 extern const cells::FutureProvider<OnlineAccount> onlineAccountProvider;
 
 } // namespace tsy::sync

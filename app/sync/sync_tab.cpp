@@ -3,10 +3,12 @@
 #include "kit/layout/layout.h"
 #include "kit/pageparts/async_view.h"
 #include "settings/settings_tab_layout.h"
+#include "sync/account_security_card.h"
 #include "sync/online_account_panel.h"
 #include "sync/sync_action.h"
 #include "sync/sync_api.h"
-#include "sync/sync_paired_cards.h"
+#include "sync/sync_conflicts_card.h"
+#include "sync/sync_devices_card.h"
 #include "sync/sync_status_cards.h"
 
 namespace tsy::sync {

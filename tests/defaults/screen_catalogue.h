@@ -206,9 +206,6 @@ inline void addScreenRows(const std::function<bool(const ScreenCase &)> &keep = 
 inline QString knownFault(const QString &check, const QString &row)
 {
     static const std::map<std::pair<QString, QString>, QString> faults{
-        {{QStringLiteral("rows.errors"), QStringLiteral("/settings tab 4 Sync (paired)")},
-         QStringLiteral("the sync devices and conflicts are read whole: one unreadable device makes the card's "
-                        "read fail")},
     };
     const auto it = faults.find({check, row});
     return it == faults.end() ? QString() : it->second;

@@ -1,9 +1,11 @@
 // The cards of a paired device against the engine double's sync server: the device rows
 // and the approval by pairing code, the conflicts and their two choices, the two-factor
 // switch and its dialogs, the storage line in both languages, and the account's deletion.
+#include "sync/account_security_card.h"
 #include "sync/online_account_panel.h"
+#include "sync/sync_conflicts_card.h"
+#include "sync/sync_devices_card.h"
 #include "sync/sync_dialogs.h"
-#include "sync/sync_paired_cards.h"
 #include "sync/sync_status_cards.h"
 
 #include "engine_connection/api_exception.h"
@@ -14,8 +16,10 @@
 #include "kit/pageparts/states.h"
 #include "kit/widgets/list_row.h"
 #include "kit/widgets/toggle_switch.h"
+#include "kit/widgets/unreadable_row.h"
 
 #include "double_control.h"
+#include "failed_calls.h"
 #include "sync_fixture.h"
 
 #include <QApplication>
@@ -206,6 +210,68 @@ private Q_SLOTS:
                           SyncFixture::kPatience));
         for (const auto &r : f->server->requests())
             QVERIFY2(!r.path.contains(QLatin1String("/resolve")), qPrintable(r.path));
+    }
+
+    // One device or conflict the card cannot read is one unreadable row, in its place, and the
+    // other rows stay; only an answer that holds no list at all is the card's error, whose
+    // Retry reads again.
+    void unreadableItems_data()
+    {
+        QTest::addColumn<bool>("devices");
+        QTest::addColumn<QString>("item");    // put second of three, when the answer is a list
+        QTest::addColumn<QByteArray>("body"); // answered once instead, when not empty
+        QTest::newRow("device not an object") << true << R"("not an item")" << QByteArray();
+        QTest::newRow("device name a number") << true << R"({"id":"d9","name":5})" << QByteArray();
+        QTest::newRow("conflict kind a number") << false << R"({"id":9,"kind":5})" << QByteArray();
+        QTest::newRow("conflict not an object") << false << R"(["a"])" << QByteArray();
+        QTest::newRow("devices not a list") << true << QString() << QByteArray(R"({"items":{"id":"d9"}})");
+        QTest::newRow("conflicts not JSON") << false << QString() << QByteArray("not json");
+    }
+    void unreadableItems()
+    {
+        QFETCH(bool, devices);
+        QFETCH(QString, item);
+        QFETCH(QByteArray, body);
+        // Two of each that can be read: this device and the double's one, the double's two conflicts.
+        f->sync().devices = bj::parse(R"([{"id":"d1","name":"Phone","status":"pending"}])").as_array();
+        f->sync().conflicts = bj::parse(R"([{"id":1,"kind":"note","local":{"value":"a"},"remote":{"value":"b"}},)"
+                                        R"({"id":2,"kind":"task","local":{"value":"c"},"remote":{"value":"d"}}])")
+                                  .as_array();
+        const QString path = devices ? QStringLiteral("/sync/devices") : QStringLiteral("/sync/conflicts");
+        if (!item.isEmpty()) {
+            bj::array &list = devices ? f->sync().devices : f->sync().conflicts;
+            list.insert(devices ? list.begin() : list.begin() + 1, bj::parse(item.toStdString())); // after this device, or the first conflict
+        } else {
+            enginedouble::Fault answer;
+            answer.status = 200;
+            enginedouble::FaultPlay play;
+            play.rawBody = body;
+            f->server->setFault("GET", QStringLiteral("/api/v1") + path, answer, play);
+        }
+        openPaired();
+        QWidget *card = devices ? static_cast<QWidget *>(f->shown<SyncDevicesCard>()) : f->shown<SyncConflictsCard>();
+        QVERIFY(card);
+        const auto shownRows = [&] {
+            return devices ? qsizetype(f->shown<SyncDevicesCard>()->rows().size())
+                           : f->shown<SyncConflictsCard>()->findChildren<QFrame *>(QStringLiteral("syncConflict")).size();
+        };
+        if (body.isEmpty()) {
+            QVERIFY2(waitUntil([&] { return shownRows() == 2; }, SyncFixture::kPatience), testing::toldText(f->window));
+            const auto unreadable = card->findChildren<kit::UnreadableRow *>();
+            QCOMPARE(unreadable.size(), 1);
+            QVERIFY(unreadable.front()->isVisibleTo(f->window));
+            QCOMPARE(unreadable.front()->parentWidget()->layout()->indexOf(unreadable.front()), 1);
+            QVERIFY(!testing::shownErrorState(card));
+            return;
+        }
+        QVERIFY(waitUntil([&] { return testing::shownErrorState(card) != nullptr; }, SyncFixture::kPatience));
+        QCOMPARE(shownRows(), 0);
+        QVERIFY(card->findChildren<kit::UnreadableRow *>().isEmpty());
+        auto *retry = testing::shownErrorState(card)->retryButton();
+        QVERIFY(retry && retry->isVisibleTo(f->window));
+        f->click(retry);
+        QVERIFY(waitUntil([&] { return shownRows() == 2; }, SyncFixture::kPatience));
+        QVERIFY(!testing::shownErrorState(card));
     }
 
     // Storage in both languages, with the byte formatter's units.

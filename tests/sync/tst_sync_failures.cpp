@@ -2,8 +2,10 @@
 // shows its card's error panel with Retry (which then reads again), never an empty list; an
 // action says the catalogue's text, keeps the panel's mode and what was typed, and leaves the
 // devices and the conflicts as they were.
+#include "sync/account_security_card.h"
 #include "sync/online_account_panel.h"
-#include "sync/sync_paired_cards.h"
+#include "sync/sync_conflicts_card.h"
+#include "sync/sync_devices_card.h"
 #include "sync/sync_status_cards.h"
 #include "sync/sync_api.h"
 #include "sync/sync_dialogs.h"

@@ -2,7 +2,8 @@
 // not linked, and the cards of a paired one with a device waiting and a conflict. With
 // TSY_SCREENSHOT_DIR set (under Xvfb for real fonts) they go there, for docs/sync/;
 // otherwise into a temporary folder.
-#include "sync/sync_paired_cards.h"
+#include "sync/account_security_card.h"
+#include "sync/sync_devices_card.h"
 
 #include "kit/pageparts/states.h"
 #include "kit/theme/theme.h"

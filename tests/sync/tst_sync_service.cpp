@@ -185,7 +185,9 @@ private Q_SLOTS:
         QCOMPARE(f->count("POST", QStringLiteral("/sync/devices/a?b c/approve")), 1);
         QCOMPARE(QString::fromStdString(bj::serialize(f->bodies("POST", QStringLiteral("/sync/devices/a?b c/approve")).front())),
                  QStringLiteral(R"({"code":"123 45"})"));
-        const auto devices = run(fetchSyncDevices(client));
+        const auto reads = run(fetchSyncDevices(client));
+        const auto devices = kit::readRecords(reads);
+        QCOMPARE(devices.size(), reads.size());
         QCOMPARE(devices.size(), std::size_t(2));
         QVERIFY(devices.front().current);
         QCOMPARE(devices.back().status, QStringLiteral("paired"));
