@@ -164,7 +164,10 @@ private Q_SLOTS:
     }
     void tabReachesEveryControl()
     {
-        tabReachesEveryControlCase(reach, [](Stop stop) { return stop == Stop::onboarding ? QStringLiteral("Import a CV") : QString(); });
+        // Both arrive on Import a CV.
+        tabReachesEveryControlCase(reach, [](Stop stop) {
+            return stop == Stop::profile || stop == Stop::onboarding ? QStringLiteral("Import a CV") : QString();
+        });
     }
 
     // The completeness, objectives and summary cards of My profile: each headed by its title, its

@@ -198,9 +198,12 @@ inline void verifyBackIsNamed(ScreenFixture &f)
 
 // Tab, pressed from the focused control, goes through every control of `page` (at least
 // `atLeast` of them) and comes back where it began. A drop-down's list lives in a popup
-// window of its own: not a Tab stop of the page.
+// window of its own: not a Tab stop of the page. The walk begins where the user arrives: the
+// frame holds the focus until the page, shown, gives it to its first control, and Tab never
+// comes back to the frame.
 inline void verifyTabReachesEveryControl(QWidget *page, QWidget *window, int atLeast)
 {
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget() && page->isAncestorOf(QApplication::focusWidget()), 10000);
     QList<QWidget *> controls;
     for (QWidget *w : page->findChildren<QWidget *>())
         if (takesTab(w) && w->window() == window)
