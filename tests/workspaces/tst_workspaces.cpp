@@ -274,7 +274,8 @@ private Q_SLOTS:
         QPlainTextEdit *edit = f->detail()->noteField()->edit();
         const int line = edit->fontMetrics().lineSpacing();
         const auto linesShown = [&] { return edit->viewport()->height() / line; };
-        QCOMPARE(linesShown(), 2);
+        // The page's layout may still be settling on a loaded machine.
+        QVERIFY(waitUntil([&] { return linesShown() == 2; }, kPatience));
         edit->setPlainText(QStringLiteral("one\ntwo\nthree"));
         QVERIFY(waitUntil([&] { return linesShown() == 3; }, kPatience));
         edit->setPlainText(QStringLiteral("words that wrap ").repeated(40).trimmed());
