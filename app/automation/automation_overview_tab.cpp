@@ -4,6 +4,7 @@
 #include "cv/cv_api.h"
 #include "kit/format/action_text.h"
 #include "kit/a11y/accessibility.h"
+#include "kit/a11y/focus_carry.h"
 #include "kit/format/formatters.h"
 #include "kit/format/labelled.h"
 #include "kit/widgets/buttons.h"
@@ -266,10 +267,15 @@ void AutomationOverviewTab::showStatus(const AutomationStatus &status)
     }
     column->addStretch(1);
 
-    // The view's update carries the focus to the new content's control in the old one's place.
+    // The focus goes from the old content to the new one's control in its place directly,
+    // never by the sidebar: the new one shows, takes it, and only then the old one hides.
     QWidget *old = content_;
+    const kit::a11y::FocusCarry carry(old);
     holder_->layout()->addWidget(content);
     content_ = content;
+    if (holder_->isVisible())
+        content->show();
+    carry.giveTo(content);
     if (old) {
         old->hide();
         old->deleteLater();
