@@ -16,6 +16,7 @@
 #include "kit/navigation/locations.h"
 #include "platform/text/text.h"
 #include "kit/pageparts/async_view.h"
+#include "kit/pageparts/tabbed_page.h"
 #include "kit/widgets/clamped_text.h"
 #include "settings/settings_screen.h"
 #include "shell/frame/app_frame.h"
@@ -26,9 +27,11 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QTabBar>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -178,16 +181,31 @@ inline std::vector<ScreenCase> screenCases()
     return cases;
 }
 
-// One row a screen, its name the route (and state); the table printed once per program.
+namespace screens_detail {
+
+// The rows this program runs, and the tabs each explored, for the table printed at its end.
+struct Explored {
+    ScreenCase screen;
+    QStringList tabs;
+};
+
+inline std::vector<Explored> &explored()
+{
+    static std::vector<Explored> rows;
+    return rows;
+}
+
+} // namespace screens_detail
+
+// One row a screen, its name the route (and state).
 inline void addScreenRows(const std::function<bool(const ScreenCase &)> &keep = {})
 {
     QTest::addColumn<ScreenCase>("screen");
     QTest::addColumn<QString>("reach");
-    static bool printed = false;
+    auto &rows = screens_detail::explored();
+    rows.clear();
     int index = 0;
     for (const ScreenCase &c : screenCases()) {
-        if (!printed)
-            qInfo("%-40s %s", qPrintable(c.name), qPrintable(c.missing.isEmpty() ? c.reach : c.missing));
 #if defined(TSY_SHARD) && defined(TSY_SHARDS)
         // The program runs its share of the screens; its siblings run the rest beside it.
         const bool mine = index % TSY_SHARDS == TSY_SHARD;
@@ -195,10 +213,21 @@ inline void addScreenRows(const std::function<bool(const ScreenCase &)> &keep = 
         const bool mine = true;
 #endif
         ++index;
-        if (mine && (!keep || keep(c)))
+        if (mine && (!keep || keep(c))) {
             QTest::newRow(qPrintable(c.name)) << c << c.reach;
+            rows.push_back({c, {}});
+        }
     }
-    printed = true;
+}
+
+// The program's rows, how each is reached and the tabs it explored; call it from
+// cleanupTestCase().
+inline void printScreenTable()
+{
+    for (const auto &[c, tabs] : screens_detail::explored())
+        qInfo("%-40s %-60s %s", qPrintable(c.name),
+              qPrintable(tabs.isEmpty() ? QStringLiteral("tabs: none") : QStringLiteral("tabs: ") + tabs.join(QStringLiteral(", "))),
+              qPrintable(c.missing.isEmpty() ? c.reach : c.missing));
 }
 
 // Faults the layer found and that are not mended yet, by check and row: the row's check is
@@ -206,6 +235,9 @@ inline void addScreenRows(const std::function<bool(const ScreenCase &)> &keep = 
 inline QString knownFault(const QString &check, const QString &row)
 {
     static const std::map<std::pair<QString, QString>, QString> faults{
+        {{QStringLiteral("rows.errors"), QStringLiteral("/saved")},
+         QStringLiteral("the board's columns are read whole (its items one by one): one column that cannot be read "
+                        "makes the Board tab's read fail")},
     };
     const auto it = faults.find({check, row});
     return it == faults.end() ? QString() : it->second;
@@ -317,6 +349,123 @@ inline QStringList visibleTexts(QWidget *root)
                 add(box->itemText(i));
     }
     return texts;
+}
+
+// A tab of a kit::TabbedPage shown on a screen, by the page's object name and the tab's place;
+// a screen's tab is reached by a path of them, the outer page's tab first, and a screen
+// without tabs by the empty path.
+struct TabStop {
+    QString page;
+    int index = 0;
+    QString label;
+};
+using TabPath = std::vector<TabStop>;
+
+inline QString tabPathName(const TabPath &path)
+{
+    QStringList labels;
+    for (const TabStop &stop : path)
+        labels << stop.label;
+    return labels.join(QStringLiteral(" > "));
+}
+
+// Where on the screen a check saw something: the row, and the tab when the screen has tabs.
+inline QString onTab(const ScreenCase &screen, const TabPath &path)
+{
+    return path.empty() ? screen.name : screen.name + QStringLiteral(" [") + tabPathName(path) + QLatin1Char(']');
+}
+
+namespace screens_detail {
+
+// The TabbedPages shown on `page` (the page itself included), outer ones first. The settings'
+// own tabs are rows of their own, and are not walked here.
+inline std::vector<kit::TabbedPage *> shownTabbedPages(QWidget *page)
+{
+    std::vector<kit::TabbedPage *> found;
+    const auto consider = [&found](kit::TabbedPage *tabs) {
+        if (tabs && tabs->isVisible() && !qobject_cast<settings::SettingsScreen *>(tabs->parentWidget()))
+            found.push_back(tabs);
+    };
+    consider(qobject_cast<kit::TabbedPage *>(page));
+    for (auto *tabs : page->findChildren<kit::TabbedPage *>())
+        consider(tabs);
+    return found;
+}
+
+inline kit::TabbedPage *shownTabbedPage(QWidget *page, const QString &name)
+{
+    for (auto *tabs : shownTabbedPages(page))
+        if (tabs->objectName() == name)
+            return tabs;
+    return nullptr;
+}
+
+inline void noteTab(const ScreenCase &screen, const TabPath &path)
+{
+    if (path.empty())
+        return;
+    for (Explored &row : explored())
+        if (row.screen.name == screen.name && !row.tabs.contains(tabPathName(path)))
+            row.tabs << tabPathName(path);
+}
+
+} // namespace screens_detail
+
+// Shows the tabs of `path` on the current page, each one's reads over; false when a page of
+// tabs or a tab is not there.
+inline bool showTabs(ScreenFixture &f, const TabPath &path)
+{
+    for (const TabStop &stop : path) {
+        QWidget *page = f.router()->currentPage();
+        QPointer<kit::TabbedPage> tabs = page ? screens_detail::shownTabbedPage(page, stop.page) : nullptr;
+        if (!tabs || stop.index >= tabs->count())
+            return false;
+        if (tabs->currentTab() == stop.index)
+            continue;
+        tabs->selectTab(stop.index);
+        if (!waitUntil([&] { return tabs && tabs->currentTab() == stop.index && tabs->currentPage() && tabs->currentPage()->isVisible(); }))
+            return false;
+        settle(f);
+    }
+    return true;
+}
+
+// Runs `visit` on every tab of every kit::TabbedPage the screen shows, the tab shown on
+// arrival first, each shown and its reads over; on a screen without tabs, once. Found on the
+// page as it runs, so a tab added later is walked too. `visit` may leave the page: the next
+// tab is reached again by its path (`showTabs`), as long as the way back is the visit's.
+inline void forEachTab(ScreenFixture &f, const ScreenCase &screen, const std::function<void(const TabPath &)> &visit,
+                       const TabPath &path = {})
+{
+    QWidget *page = f.router()->currentPage();
+    kit::TabbedPage *tabs = nullptr;
+    for (kit::TabbedPage *shown : page ? screens_detail::shownTabbedPages(page) : std::vector<kit::TabbedPage *>{})
+        if (std::none_of(path.begin(), path.end(), [shown](const TabStop &stop) { return stop.page == shown->objectName(); })) {
+            tabs = shown;
+            break;
+        }
+    if (!tabs) {
+        screens_detail::noteTab(screen, path);
+        visit(path);
+        return;
+    }
+    std::vector<TabStop> stops;
+    const int first = tabs->currentTab();
+    for (int i = 0; i < tabs->count(); ++i) {
+        const int index = (first + i) % tabs->count();
+        stops.push_back({tabs->objectName(), index, tabs->tabBar()->tabText(index).replace(QStringLiteral("&&"), QStringLiteral("&"))});
+    }
+    for (const TabStop &stop : stops) {
+        TabPath next = path;
+        next.push_back(stop);
+        if (!showTabs(f, next)) {
+            qWarning("%s: the tab could not be shown", qPrintable(onTab(screen, next)));
+            next.back().label += QStringLiteral(" (not reached)");
+            screens_detail::noteTab(screen, next);
+            continue;
+        }
+        forEachTab(f, screen, visit, next);
+    }
 }
 
 // The focus on the frame's sidebar, or on a row of page tabs.

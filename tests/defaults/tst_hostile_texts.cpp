@@ -116,6 +116,7 @@ bool overrideReordersOthers(const QString &t)
 
 struct Finding {
     QStringList faults;
+    QString tab; // the tab the widgets are on, when the screen has tabs
     // The widget, the named parts it is in, and what its text begins with (marks spelled).
     void add(QWidget *w, const QString &what, const QString &shown = {})
     {
@@ -126,7 +127,8 @@ struct Finding {
         QString start = shown.left(60);
         for (ushort mark : {0x202E, 0x2066, 0x2067, 0x2068, 0x2069})
             start.replace(QChar(mark), QStringLiteral("<U+%1>").arg(mark, 4, 16, QLatin1Char('0')).toUpper());
-        faults << QStringLiteral("%1: %2 (\"%3\")").arg(path.join(QStringLiteral(" in ")), what, start);
+        faults << (tab.isEmpty() ? QString() : QLatin1Char('[') + tab + QStringLiteral("] "))
+                      + QStringLiteral("%1: %2 (\"%3\")").arg(path.join(QStringLiteral(" in ")), what, start);
     }
 };
 
@@ -155,6 +157,8 @@ class TestHostileTexts : public QObject {
     Q_OBJECT
 
 private slots:
+    void cleanupTestCase() { printScreenTable(); }
+
     void hostileTextsAreIsolatedClampedAndPlain_data() { addScreenRows(); }
     void hostileTextsAreIsolatedClampedAndPlain()
     {
@@ -164,61 +168,67 @@ private slots:
         {
             auto texts = std::make_shared<std::set<QString>>();
             auto clean = openScreen(screen, [texts](ScreenFixture &fixture) { recordTexts(*fixture.server, texts); });
-            const QStringList visible = visibleTexts(clean->window);
-            for (const QString &t : *texts)
-                for (const QString &v : visible)
-                    if (v.contains(t)) {
-                        shown.insert(t);
-                        break;
-                    }
+            forEachTab(*clean, screen, [&](const TabPath &) {
+                const QStringList visible = visibleTexts(clean->window);
+                for (const QString &t : *texts)
+                    for (const QString &v : visible)
+                        if (v.contains(t)) {
+                            shown.insert(t);
+                            break;
+                        }
+            });
         }
         if (shown.empty())
             return; // the screen shows no text of the engine's
         auto changed = std::make_shared<int>(0);
         auto f = openScreen(screen, [&](ScreenFixture &fixture) { makeHostile(*fixture.server, shown, changed); });
-        QVERIFY(*changed > 0);
         QCOMPARE(f->router()->location(), arrivedAt(screen));
-
-        // The window answers: an event posted now is handled (a generous bound; the time
-        // itself is the benches').
-        bool answered = false;
-        QTimer::singleShot(0, f->window, [&answered] { answered = true; });
-        QTRY_VERIFY_WITH_TIMEOUT(answered, 10000);
 
         Finding found;
         int hostileShown = 0;
-        for (QWidget *w : f->window->findChildren<QWidget *>()) {
-            if (!w->isVisible())
-                continue;
-            if (auto *label = qobject_cast<QLabel *>(w)) {
-                hostileShown += isHostile(label->text()) ? 1 : 0;
-                checkLabel(label, found);
-            } else if (auto *button = qobject_cast<QAbstractButton *>(w)) {
-                if (overrideReordersOthers(button->text()))
-                    found.add(button, QStringLiteral("an override outside an isolate"), button->text());
-                if (isHostile(button->text()) && button->text().size() > 2 * text::kLabelMaxChars)
-                    found.add(button, QStringLiteral("%1 characters").arg(button->text().size()), button->text());
-            } else if (auto *clamped = qobject_cast<kit::ClampedText *>(w)) {
-                hostileShown += isHostile(clamped->text()) ? 1 : 0;
-                if (overrideReordersOthers(clamped->text()))
-                    found.add(clamped, QStringLiteral("an override outside an isolate"), clamped->text());
-                if (clamped->height() > 12 * clamped->fontMetrics().lineSpacing())
-                    found.add(clamped, QStringLiteral("%1 px tall").arg(clamped->height()));
-            } else if (auto *expandable = qobject_cast<kit::ExpandableText *>(w)) {
-                if (expandable->text().size() > kLongText
-                    && (!expandable->toggle()->isVisible() || expandable->toggle()->text() != text::tx("Afficher plus", "Show more")))
-                    found.add(expandable, QStringLiteral("a long text without its \"Show more\""));
-            } else if (auto *box = qobject_cast<QComboBox *>(w)) {
-                for (int i = 0; i < box->count(); ++i) {
-                    if (overrideReordersOthers(box->itemText(i)))
-                        found.add(box, QStringLiteral("entry %1: an override outside an isolate").arg(i));
-                    // An entry is one line of a list: a long one makes the list as wide as
-                    // the screen and costs its shaping at every opening.
-                    if (isHostile(box->itemText(i)) && box->itemText(i).size() > 2 * text::kLabelMaxChars)
-                        found.add(box, QStringLiteral("entry %1: %2 characters").arg(i).arg(box->itemText(i).size()));
+        forEachTab(*f, screen, [&](const TabPath &path) {
+            // The window answers: an event posted now is handled (a generous bound; the time
+            // itself is the benches').
+            found.tab = path.empty() ? QString() : tabPathName(path);
+            bool answered = false;
+            QTimer::singleShot(0, f->window, [&answered] { answered = true; });
+            if (!waitUntil([&answered] { return answered; }, 10000))
+                found.faults << onTab(screen, path) + QStringLiteral(": the window does not answer");
+
+            for (QWidget *w : f->window->findChildren<QWidget *>()) {
+                if (!w->isVisible())
+                    continue;
+                if (auto *label = qobject_cast<QLabel *>(w)) {
+                    hostileShown += isHostile(label->text()) ? 1 : 0;
+                    checkLabel(label, found);
+                } else if (auto *button = qobject_cast<QAbstractButton *>(w)) {
+                    if (overrideReordersOthers(button->text()))
+                        found.add(button, QStringLiteral("an override outside an isolate"), button->text());
+                    if (isHostile(button->text()) && button->text().size() > 2 * text::kLabelMaxChars)
+                        found.add(button, QStringLiteral("%1 characters").arg(button->text().size()), button->text());
+                } else if (auto *clamped = qobject_cast<kit::ClampedText *>(w)) {
+                    hostileShown += isHostile(clamped->text()) ? 1 : 0;
+                    if (overrideReordersOthers(clamped->text()))
+                        found.add(clamped, QStringLiteral("an override outside an isolate"), clamped->text());
+                    if (clamped->height() > 12 * clamped->fontMetrics().lineSpacing())
+                        found.add(clamped, QStringLiteral("%1 px tall").arg(clamped->height()));
+                } else if (auto *expandable = qobject_cast<kit::ExpandableText *>(w)) {
+                    if (expandable->text().size() > kLongText
+                        && (!expandable->toggle()->isVisible() || expandable->toggle()->text() != text::tx("Afficher plus", "Show more")))
+                        found.add(expandable, QStringLiteral("a long text without its \"Show more\""));
+                } else if (auto *box = qobject_cast<QComboBox *>(w)) {
+                    for (int i = 0; i < box->count(); ++i) {
+                        if (overrideReordersOthers(box->itemText(i)))
+                            found.add(box, QStringLiteral("entry %1: an override outside an isolate").arg(i));
+                        // An entry is one line of a list: a long one makes the list as wide as
+                        // the screen and costs its shaping at every opening.
+                        if (isHostile(box->itemText(i)) && box->itemText(i).size() > 2 * text::kLabelMaxChars)
+                            found.add(box, QStringLiteral("entry %1: %2 characters").arg(i).arg(box->itemText(i).size()));
+                    }
                 }
             }
-        }
+        });
+        QVERIFY(*changed > 0);
         qInfo("%s: %d engine texts made hostile, %d shown", qPrintable(screen.name), int(shown.size()), hostileShown);
         QVERIFY2(found.faults.isEmpty(), qPrintable(found.faults.join(QStringLiteral("\n"))));
     }

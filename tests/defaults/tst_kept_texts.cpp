@@ -70,39 +70,60 @@ class TestKeptTexts : public QObject {
     Q_OBJECT
 
 private slots:
+    void cleanupTestCase() { printScreenTable(); }
+
     void typedTextsAreOfferedAgain_data() { addScreenRows(); }
     void typedTextsAreOfferedAgain()
     {
         QFETCH(ScreenCase, screen);
         TSY_SKIP_UNREACHABLE(screen);
         auto f = openScreen(screen);
-        QWidget *page = f->router()->currentPage();
-        QVERIFY(page);
+        QVERIFY(f->router()->currentPage());
 
-        // The inputs that say nothing of their text are named, for whoever adds one.
-        QStringList silent;
-        for (QWidget *input : page->findChildren<QWidget *>())
-            if (input->isVisible() && isTextInput(input) && !input->property("tsyUnsent").isValid())
-                silent << input->objectName();
-        if (!silent.isEmpty())
-            qInfo("%s: inputs that say nothing of their text: %s", qPrintable(screen.name), qPrintable(silent.join(QStringLiteral(", "))));
-
-        std::map<QString, QString> typed;
+        // On each tab, the inputs that say nothing of their text are named, for whoever adds
+        // one, and the kept fields are typed into.
+        std::map<QString, std::map<QString, QString>> typed; // by tab, by key
+        std::vector<TabPath> typedOn;
         int n = 0;
-        for (const auto &[key, field] : shownKeptFields(page)) {
-            field->setFocus(Qt::TabFocusReason);
-            QTest::keyClicks(field, QStringLiteral(" Kept %1").arg(++n));
-            typed[key] = textOf(field);
-        }
+        forEachTab(*f, screen, [&](const TabPath &path) {
+            QWidget *page = f->router()->currentPage();
+            QStringList silent;
+            for (QWidget *input : page->findChildren<QWidget *>())
+                if (input->isVisible() && isTextInput(input) && !input->property("tsyUnsent").isValid())
+                    silent << input->objectName();
+            if (!silent.isEmpty())
+                qInfo("%s: inputs that say nothing of their text: %s", qPrintable(onTab(screen, path)), qPrintable(silent.join(QStringLiteral(", "))));
+            for (const auto &[key, field] : shownKeptFields(page)) {
+                field->setFocus(Qt::TabFocusReason);
+                QTest::keyClicks(field, QStringLiteral(" Kept %1").arg(++n));
+                typed[tabPathName(path)][key] = textOf(field);
+            }
+            if (typed.count(tabPathName(path)) == 0)
+                return;
+            typedOn.push_back(path);
+            qInfo("%s: %d kept fields", qPrintable(onTab(screen, path)), int(typed[tabPathName(path)].size()));
+        });
         if (typed.empty())
-            return; // nothing kept shows on arrival here
-        qInfo("%s: %d kept fields", qPrintable(screen.name), int(typed.size()));
+            return; // nothing kept shows here, on any tab
+
+        // Each tab's texts offered again on it.
+        const auto missingOnTabs = [&] {
+            QStringList missing;
+            for (const TabPath &path : typedOn) {
+                if (!showTabs(*f, path))
+                    missing << onTab(screen, path) + QStringLiteral(": the tab could not be shown again");
+                else
+                    for (const QString &m : missingTexts(f->router()->currentPage(), typed[tabPathName(path)]))
+                        missing << onTab(screen, path) + QStringLiteral(": ") + m;
+            }
+            return missing;
+        };
 
         // Left, its page let go, and opened again.
         QVERIFY(goAndSettle(*f, elsewhere(screen)));
         f->router()->dropKeptPages();
         QVERIFY(goAndSettle(*f, arrivedAt(screen)));
-        QStringList missing = missingTexts(f->router()->currentPage(), typed);
+        QStringList missing = missingOnTabs();
         QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("after leaving: ") + missing.join(QStringLiteral("; "))));
 
         // After an engine restart.
@@ -116,7 +137,7 @@ private slots:
             f->startSettled();
         }
         QVERIFY(goAndSettle(*f, arrivedAt(screen)));
-        missing = missingTexts(f->router()->currentPage(), typed);
+        missing = missingOnTabs();
         QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("after an engine restart: ") + missing.join(QStringLiteral("; "))));
     }
 };

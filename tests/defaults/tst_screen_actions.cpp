@@ -220,6 +220,15 @@ bool engineWordsShown()
     return false;
 }
 
+// Whether the button is on the page of the tab shown, not on what the tabs share.
+bool onTabPage(ScreenFixture &f, const TabPath &path, QWidget *button)
+{
+    if (path.empty())
+        return true;
+    auto *tabs = f.router()->currentPage() ? screens_detail::shownTabbedPage(f.router()->currentPage(), path.back().page) : nullptr;
+    return tabs && tabs->currentPage() && tabs->currentPage()->isAncestorOf(button);
+}
+
 enum class Failure { status500, notJson, never };
 
 // The catalogue's texts that may tell this failure, in the active language.
@@ -262,6 +271,8 @@ class TestScreenActions : public QObject {
     Q_OBJECT
 
 private slots:
+    void cleanupTestCase() { printScreenTable(); }
+
     void actionsKeepFocusAndTellFailures_data() { addScreenRows(); }
     void actionsKeepFocusAndTellFailures()
     {
@@ -296,79 +307,101 @@ private slots:
             // A dialog first (a confirmation, a form), then the write: an action too.
             return acted || (accept.answered > dialogs && firstWrite(*f, from).has_value());
         };
+        // Back on the screen's location and on the tab explored, wherever the press led.
+        TabPath tab;
         const auto back = [&] {
-            if (f->router()->location() == home)
-                return true;
-            return goAndSettle(*f, home);
+            if (f->router()->location() != home && !goAndSettle(*f, home))
+                return false;
+            return showTabs(*f, tab);
         };
 
-        fillForm(page());
-        for (const QString &key : pressables(page())) {
-            QAbstractButton *button = findButton(page(), key);
-            if (!button || !button->isEnabled())
-                continue;
+        // The buttons of the tab shown: those on its page, or those around the tabs.
+        const auto pressAll = [&](const TabPath &path, bool onItsPage) {
+            tab = path;
+            const QString where = path.empty() ? QString() : QLatin1Char('[') + tabPathName(path) + QStringLiteral("] ");
             fillForm(page());
-            const qsizetype from = f->server->requests().size();
-            const bool acted = press(button);
-            const auto write = acted && f->router()->location() == home ? firstWrite(*f, from) : std::nullopt;
-            if (acted) {
-                actions << key;
-                if (const QString misplaced = misplacedFocus(*f); !misplaced.isEmpty())
-                    faults << QStringLiteral("%1: the focus on %2 after the action").arg(key, misplaced);
-            }
-            if (!back())
-                break;
-            if (!write)
-                continue;
-
-            for (Failure failure : {Failure::status500, Failure::notJson, Failure::never}) {
-                QAbstractButton *again = findButton(page(), key);
-                if (!again || !again->isEnabled())
-                    break; // pressed once, the screen offers it no longer
+            for (const QString &key : pressables(page())) {
+                QAbstractButton *button = findButton(page(), key);
+                if (!button || !button->isEnabled())
+                    continue;
+                if (onTabPage(*f, path, button) != onItsPage)
+                    continue;
                 fillForm(page());
-                const auto typed = keptTexts(page());
-                enginedouble::FaultPlay play;
-                if (failure == Failure::notJson)
-                    play.rawBody = kNotJson;
-                play.never = failure == Failure::never;
-                enginedouble::Fault fault;
-                fault.code = QStringLiteral("internal_error");
-                fault.detail = kDetail;
-                const QString pattern = patternOf(write->path);
-                f->server->setFault(write->method, pattern, fault, play);
-                const qsizetype before = f->server->requests().size();
-                const QStringList told = catalogueTexts(failure);
-                QPointer<QAbstractButton> pressedAgain(again);
-                again->setFocus(Qt::TabFocusReason);
-                QTest::keyClick(again, Qt::Key_Space);
-                const bool actedAgain = !pressedAgain || !pressedAgain->isEnabled() || kit::screenActionRunning(page());
-                const bool shown = actedAgain && waitUntil([&] { return anyShown(told); }, 5000);
-                const auto next = actedAgain ? firstWrite(*f, before) : std::nullopt;
-                const bool reached = next && next->method == write->method && samePattern(pattern, next->path);
-                closeMenus();
-                fault.count = 0;
-                f->server->setFault(write->method, pattern, fault);
-                if (!reached)
-                    continue; // the press no longer writes there (a confirmation the screen skips now)
-                const QString name = QStringLiteral("%1, %2").arg(key, QLatin1String(failureName(failure)));
-                if (!shown)
-                    faults << QStringLiteral("%1: the catalogue's text was not shown (%2)").arg(name, told.join(QStringLiteral(" / ")));
-                if (engineWordsShown())
-                    faults << name + QStringLiteral(": the engine's own words shown");
-                settle(*f, 5000);
-                if (f->router()->location() == home) {
-                    const auto now = keptTexts(page());
-                    for (const auto &[field, text] : typed)
-                        if (now.count(field) && now.at(field) != text)
-                            faults << QStringLiteral("%1: %2 holds \"%3\", not \"%4\"").arg(name, field, now.at(field), text);
+                const qsizetype from = f->server->requests().size();
+                const bool acted = press(button);
+                const auto write = acted && f->router()->location() == home ? firstWrite(*f, from) : std::nullopt;
+                if (acted) {
+                    actions << where + key;
+                    if (const QString misplaced = misplacedFocus(*f); !misplaced.isEmpty())
+                        faults << where + QStringLiteral("%1: the focus on %2 after the action").arg(key, misplaced);
                 }
-                if (const QString misplaced = misplacedFocus(*f); !misplaced.isEmpty())
-                    faults << QStringLiteral("%1: the focus on %2 after the failure").arg(name, misplaced);
+                if (!back())
+                    break;
+                if (!write)
+                    continue;
+
+                for (Failure failure : {Failure::status500, Failure::notJson, Failure::never}) {
+                    QAbstractButton *again = findButton(page(), key);
+                    if (!again || !again->isEnabled())
+                        break; // pressed once, the screen offers it no longer
+                    fillForm(page());
+                    const auto typed = keptTexts(page());
+                    enginedouble::FaultPlay play;
+                    if (failure == Failure::notJson)
+                        play.rawBody = kNotJson;
+                    play.never = failure == Failure::never;
+                    enginedouble::Fault fault;
+                    fault.code = QStringLiteral("internal_error");
+                    fault.detail = kDetail;
+                    const QString pattern = patternOf(write->path);
+                    f->server->setFault(write->method, pattern, fault, play);
+                    const qsizetype before = f->server->requests().size();
+                    const QStringList told = catalogueTexts(failure);
+                    QPointer<QAbstractButton> pressedAgain(again);
+                    again->setFocus(Qt::TabFocusReason);
+                    QTest::keyClick(again, Qt::Key_Space);
+                    const bool actedAgain = !pressedAgain || !pressedAgain->isEnabled() || kit::screenActionRunning(page());
+                    const bool shown = actedAgain && waitUntil([&] { return anyShown(told); }, 5000);
+                    const auto next = actedAgain ? firstWrite(*f, before) : std::nullopt;
+                    const bool reached = next && next->method == write->method && samePattern(pattern, next->path);
+                    closeMenus();
+                    fault.count = 0;
+                    f->server->setFault(write->method, pattern, fault);
+                    if (!reached)
+                        continue; // the press no longer writes there (a confirmation the screen skips now)
+                    const QString name = where + QStringLiteral("%1, %2").arg(key, QLatin1String(failureName(failure)));
+                    if (!shown)
+                        faults << QStringLiteral("%1: the catalogue's text was not shown (%2)").arg(name, told.join(QStringLiteral(" / ")));
+                    if (engineWordsShown())
+                        faults << name + QStringLiteral(": the engine's own words shown");
+                    settle(*f, 5000);
+                    if (f->router()->location() == home) {
+                        const auto now = keptTexts(page());
+                        for (const auto &[field, text] : typed)
+                            if (now.count(field) && now.at(field) != text)
+                                faults << QStringLiteral("%1: %2 holds \"%3\", not \"%4\"").arg(name, field, now.at(field), text);
+                    }
+                    if (const QString misplaced = misplacedFocus(*f); !misplaced.isEmpty())
+                        faults << QStringLiteral("%1: the focus on %2 after the failure").arg(name, misplaced);
+                    if (!back())
+                        break;
+                }
                 if (!back())
                     break;
             }
-            if (!back())
-                break;
+        };
+        // Each tab's own buttons, then the ones the tabs share (the heading's) once, on the tab
+        // shown on arrival.
+        std::optional<TabPath> arrival;
+        forEachTab(*f, screen, [&](const TabPath &path) {
+            if (!arrival)
+                arrival = path;
+            pressAll(path, true);
+        });
+        if (arrival && !arrival->empty()) {
+            tab = *arrival;
+            if (back())
+                pressAll(*arrival, false);
         }
         qInfo("%s: actions %s", qPrintable(screen.name), qPrintable(actions.join(QStringLiteral(", "))));
         TSY_EXPECT_KNOWN_FAULT("actions", screen);

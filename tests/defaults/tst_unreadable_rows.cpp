@@ -135,49 +135,67 @@ class TestUnreadableRows : public QObject {
     Q_OBJECT
 
 private slots:
+    void cleanupTestCase() { printScreenTable(); }
+
     void oneUnreadableItemALeavesTheOthers_data() { addScreenRows(); }
     void oneUnreadableItemALeavesTheOthers()
     {
         QFETCH(ScreenCase, screen);
         TSY_SKIP_UNREACHABLE(screen);
-        QStringList before;
-        int errorsBefore = 0;
+        // What each tab shows with the answers whole.
+        std::map<QString, std::set<QString>> shownBefore;
+        std::map<QString, int> errorsBefore;
         {
             auto clean = openScreen(screen);
-            before = visibleTexts(clean->window);
-            errorsBefore = errorStates(clean->window);
+            forEachTab(*clean, screen, [&](const TabPath &path) {
+                const QStringList texts = visibleTexts(clean->window);
+                shownBefore[tabPathName(path)] = std::set<QString>(texts.begin(), texts.end());
+                errorsBefore[tabPathName(path)] = errorStates(clean->window);
+            });
         }
-        const std::set<QString> shownBefore(before.begin(), before.end());
 
         auto log = std::make_shared<Spoilt>();
         auto f = openScreen(screen, [log](ScreenFixture &fixture) { spoilAnswers(*fixture.server, log); });
+        QCOMPARE(f->router()->location(), arrivedAt(screen));
+        QStringList errors, gone, noRow;
+        forEachTab(*f, screen, [&](const TabPath &path) {
+            if (log->lists == 0)
+                return; // no list of two items and more read yet
+            const QString tab = tabPathName(path);
+            const std::set<QString> &before = shownBefore[tab];
+            QStringList where;
+            if (const int n = errorStates(f->window, &where); n > errorsBefore[tab])
+                errors << QStringLiteral("%1: %2 error panels (in %4), %3 before")
+                              .arg(onTab(screen, path)).arg(n).arg(errorsBefore[tab]).arg(where.join(QStringLiteral(", ")));
+
+            const QStringList after = visibleTexts(f->window);
+            const std::set<QString> shownAfter(after.begin(), after.end());
+            QStringList lost;
+            const std::set<QString> related = log->related();
+            for (const QString &t : log->kept)
+                if (t.size() > 2 && before.count(t) && !shownAfter.count(t) && !related.count(t))
+                    lost << t;
+            if (!lost.isEmpty())
+                gone << onTab(screen, path) + QStringLiteral(": ") + lost.join(QStringLiteral(" | "));
+
+            bool lostWasShown = false;
+            for (const QString &t : log->lost)
+                lostWasShown = lostWasShown || (t.size() > 2 && before.count(t) && !log->kept.count(t));
+            if (lostWasShown && !kNaN && unreadableRows() < 1)
+                noRow << onTab(screen, path);
+        });
         if (log->lists == 0)
             return; // no list of two items and more here
-        QCOMPARE(f->router()->location(), arrivedAt(screen));
-        QStringList where;
         if (!kNaN)
             TSY_EXPECT_KNOWN_FAULT("rows.errors", screen);
-        QVERIFY2(errorStates(f->window, &where) <= errorsBefore,
-                 qPrintable(QStringLiteral("%1 error panels (in %3), %2 before").arg(errorStates(f->window)).arg(errorsBefore).arg(where.join(QStringLiteral(", ")))));
-
-        const QStringList after = visibleTexts(f->window);
-        const std::set<QString> shownAfter(after.begin(), after.end());
-        QStringList gone;
-        const std::set<QString> related = log->related();
-        for (const QString &t : log->kept)
-            if (t.size() > 2 && shownBefore.count(t) && !shownAfter.count(t) && !related.count(t))
-                gone << t;
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
         if (kNaN)
             TSY_EXPECT_KNOWN_FAULT("rows.shown.nan", screen);
         else
             TSY_EXPECT_KNOWN_FAULT("rows.shown.shape", screen);
-        QVERIFY2(gone.isEmpty(), qPrintable(QStringLiteral("no longer shown: ") + gone.join(QStringLiteral(" | "))));
-
-        bool lostWasShown = false;
-        for (const QString &t : log->lost)
-            lostWasShown = lostWasShown || (t.size() > 2 && shownBefore.count(t) && !log->kept.count(t));
-        if (lostWasShown && !kNaN)
-            QVERIFY2(unreadableRows() >= 1, "an item that showed its texts left no row saying it could not be read");
+        QVERIFY2(gone.isEmpty(), qPrintable(QStringLiteral("no longer shown: ") + gone.join(QLatin1Char('\n'))));
+        QVERIFY2(noRow.isEmpty(), qPrintable(QStringLiteral("an item that showed its texts left no row saying it could not be read: ")
+                                             + noRow.join(QStringLiteral(", "))));
     }
 };
 
