@@ -206,12 +206,10 @@ inline void addScreenRows(const std::function<bool(const ScreenCase &)> &keep = 
     rows.clear();
     int index = 0;
     for (const ScreenCase &c : screenCases()) {
-#if defined(TSY_SHARD) && defined(TSY_SHARDS)
-        // The program runs its share of the screens; its siblings run the rest beside it.
-        const bool mine = index % TSY_SHARDS == TSY_SHARD;
-#else
-        const bool mine = true;
-#endif
+        // The program runs its share of the screens (TSY_SHARD of TSY_SHARDS, set by CTest);
+        // the same program run with the other shares does the rest beside it.
+        const int shards = std::max(1, qEnvironmentVariableIntValue("TSY_SHARDS"));
+        const bool mine = index % shards == qEnvironmentVariableIntValue("TSY_SHARD");
         ++index;
         if (mine && (!keep || keep(c))) {
             QTest::newRow(qPrintable(c.name)) << c << c.reach;

@@ -3,8 +3,8 @@
 // screen, no part of it is replaced by an error it did not show before, and an item that
 // showed its texts becomes a row that says it could not be read.
 //
-// TSY_SPOIL_NAN: the item's first number is sent as the text "NaN"; otherwise the item is
-// the text "not an item", of another type than its list's.
+// TSY_SPOIL=nan in the environment: the item's first number is sent as the text "NaN";
+// otherwise the item is the text "not an item", of another type than its list's.
 #include "json_walk.h"
 #include "screen_catalogue.h"
 #include "shown_widgets.h"
@@ -23,11 +23,7 @@ namespace json = boost::json;
 
 namespace {
 
-#ifdef TSY_SPOIL_NAN
-constexpr bool kNaN = true;
-#else
-constexpr bool kNaN = false;
-#endif
+const bool kNaN = qEnvironmentVariable("TSY_SPOIL") == QLatin1String("nan");
 
 // The texts of the answers the screen read: those of the items spoilt, and the rest.
 struct Spoilt {
