@@ -159,7 +159,10 @@ void AccountSecurityTab::showCurrent()
 {
     const accounts::AuthState state = container_.read(accounts::authStateProvider);
     const auto *in = accounts::signedIn(state);
-    content_->setVisible(in != nullptr);
+    // Shown only when it was hidden: shown again while the tab is put together, the whole
+    // content would be styled at once, and again as the tab moves into its page.
+    if (content_->isHidden() == (in != nullptr))
+        content_->setVisible(in != nullptr);
     if (!in)
         return;
     const accounts::Account &account = in->account;

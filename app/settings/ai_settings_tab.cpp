@@ -180,8 +180,10 @@ QWidget *AiSettingsTab::build(const ai::AiSettingsRecord &settings, QWidget *par
         routing_->setTitle(l.pick("Modèle par tâche", "Model per task"));
         routing_->setSubtitle(l.pick("Choisissez un fournisseur précis pour certaines tâches.",
                                      "Pick a specific provider for some tasks."));
-        // The drop-downs' texts (the task names, "Automatic") are made again in this language.
-        showRouting();
+        // The drop-downs' texts (the task names, "Automatic") are made again in this language;
+        // the first ones are made with the providers, below.
+        if (!routingBoxes_.isEmpty())
+            showRouting();
     });
     settings_ = settings;
     showProviders();
@@ -289,7 +291,10 @@ void AiSettingsTab::showRouting()
 {
     if (!routing_ || !routingRows_)
         return;
-    routing_->setVisible(providers_.size() >= 2);
+    // Shown only when it was hidden: shown again while the tab is put together, the card
+    // would be styled at once, and again as the tab joins its page.
+    if (routing_->isHidden() == (providers_.size() >= 2))
+        routing_->setVisible(providers_.size() >= 2);
     const text::AppLocalizations l = text::current();
     auto *fresh = new QWidget;
     auto *column = new QVBoxLayout(fresh);

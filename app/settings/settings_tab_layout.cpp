@@ -17,16 +17,14 @@ QWidget *settingsTabLayout(const QList<QWidget *> &sections, QWidget *parent)
 {
     // Made from the outside in: a widget moved under a new parent is styled again there with
     // all it holds, so the list is made where it stays and each section moves once, into it.
-    auto *area = new QScrollArea(parent);
+    // The area takes the list when it is first shown (kit::scrollArea): handed over at once,
+    // the whole tab would be measured and so styled while it is put together, then styled
+    // again as the tab moves into its page and the page into the window.
+    auto *content = new QWidget;
+    QScrollArea *area = kit::scrollArea(content, parent);
     area->setObjectName(QStringLiteral("settingsTabScroll"));
-    area->setWidgetResizable(true);
-    area->setFrameShape(QFrame::NoFrame);
-    // A container is no Tab stop: the focus goes from the tabs straight to the first control.
-    area->setFocusPolicy(Qt::NoFocus);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->viewport()->setAutoFillBackground(false);
 
-    auto *content = new QWidget(area->viewport());
     auto *list = new QWidget(content);
     list->setObjectName(QStringLiteral("settingsTabList"));
     list->setMaximumWidth(kSettingsTabMaxWidth);
@@ -42,8 +40,6 @@ QWidget *settingsTabLayout(const QList<QWidget *> &sections, QWidget *parent)
     // The list takes all the width up to its maximum; only what is left goes to the
     // two sides, equally, which centres it.
     kit::layout::Row{kit::layout::Stretch{1}, kit::layout::Grow{list, 1000}, kit::layout::Stretch{1}}.attachTo(content);
-    area->setWidget(content);
-    content->setAutoFillBackground(false);
     return area;
 }
 

@@ -401,10 +401,11 @@ private slots:
             QCOMPARE(l.minimumSizeHint(), plain.minimumSizeHint());
         };
         measuresAsPlain(*label);
-        for (const int width : {120, 300, 120, 500, 90, 300})
+        // Widths under zero are asked by layouts before the label has a width.
+        for (const int width : {120, 300, -1, 120, 500, 90, -50, 300})
             QCOMPARE(label->heightForWidth(width), plain.heightForWidth(width));
         measuresAsPlain(*twin);
-        for (const int width : {300, 120, 77})
+        for (const int width : {300, -7, 120, 77})
             QCOMPARE(twin->heightForWidth(width), plain.heightForWidth(width));
         const auto apply = [&change](QLabel &l) {
             if (change == "text")
@@ -434,7 +435,7 @@ private slots:
         apply(*label);
         apply(plain);
         measuresAsPlain(*label);
-        for (const int width : {120, 300, 500})
+        for (const int width : {120, 300, 500, -1, -50})
             QCOMPARE(label->heightForWidth(width), plain.heightForWidth(width));
         // The twin, unchanged, still measures as the text it shows.
         QLabel unchanged;
@@ -444,7 +445,7 @@ private slots:
         unchanged.setWordWrap(true);
         QCOMPARE(twin->sizeHint(), unchanged.sizeHint());
         QCOMPARE(twin->minimumSizeHint(), unchanged.minimumSizeHint());
-        for (const int width : {120, 300, 500})
+        for (const int width : {120, 300, 500, -1})
             QCOMPARE(twin->heightForWidth(width), unchanged.heightForWidth(width));
     }
 
@@ -535,6 +536,14 @@ private slots:
         configure(twin);
         for (int width = kWidths; width >= 1; width -= 7)
             QCOMPARE(twin.heightForWidth(width), expected[width]);
+        // Under zero, as a layout asks before the label has a width, each label and the twin
+        // that shares what it measured give QLabel's height too.
+        for (const int width : {-1, -25, -50, -kWidths}) {
+            WrappedLabel label;
+            configure(label);
+            QCOMPARE(label.heightForWidth(width), plain.heightForWidth(width));
+            QCOMPARE(twin.heightForWidth(width), plain.heightForWidth(width));
+        }
     }
 
     // The lines kept for the widths asked before never outlive a new text or font: at every

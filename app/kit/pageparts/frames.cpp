@@ -154,7 +154,8 @@ PageScaffold::PageScaffold(Args args, QWidget *parent) : QWidget(parent), body_(
     title_ = styledLabel(args.title, &TextStyles::headlineSmall, &ColorScheme::onSurface, header);
     markHeading(title_);
     subtitle_ = styledLabel(args.subtitle, &TextStyles::bodyMedium, &ColorScheme::onSurfaceVariant, header);
-    subtitle_->setVisible(!args.subtitle.isEmpty());
+    if (args.subtitle.isEmpty()) // hidden, not shown: showing it would style it at once
+        subtitle_->hide();
     texts->addWidget(title_);
     texts->addWidget(subtitle_);
     headerRow->addLayout(texts, 1);
@@ -231,7 +232,8 @@ void PageScaffold::setTitle(const QString &title) { text::setPlainText(title_, t
 void PageScaffold::setSubtitle(const QString &subtitle)
 {
     text::setPlainText(subtitle_, subtitle);
-    subtitle_->setVisible(!subtitle.isEmpty());
+    if (subtitle_->isHidden() != subtitle.isEmpty()) // see ListRow::setSubtitle
+        subtitle_->setVisible(!subtitle.isEmpty());
 }
 
 // ---------------------------------------------------------------------------
@@ -252,7 +254,8 @@ SectionCard::SectionCard(Args args, QWidget *parent) : QFrame(parent)
         markHeading(title_);
         texts->addWidget(title_);
         subtitle_ = styledLabel(args.subtitle, &TextStyles::bodySmall, &ColorScheme::onSurfaceVariant, header_);
-        subtitle_->setVisible(!args.subtitle.isEmpty());
+        if (args.subtitle.isEmpty()) // hidden, not shown: showing it would style it at once
+        subtitle_->hide();
         texts->addWidget(subtitle_);
         row->addLayout(texts, 1);
         if (args.trailing)
@@ -280,7 +283,8 @@ void SectionCard::setSubtitle(const QString &subtitle)
     if (!subtitle_)
         return;
     text::setPlainText(subtitle_, subtitle);
-    subtitle_->setVisible(!subtitle.isEmpty());
+    if (subtitle_->isHidden() != subtitle.isEmpty()) // see ListRow::setSubtitle
+        subtitle_->setVisible(!subtitle.isEmpty());
 }
 
 // ---------------------------------------------------------------------------
@@ -433,7 +437,8 @@ AuthLayout::AuthLayout(Args args, QWidget *parent) : QWidget(parent)
     markHeading(title_);
     formColumn->addWidget(title_);
     subtitle_ = styledLabel(args.subtitle, &TextStyles::bodyMedium, &ColorScheme::onSurfaceVariant, form);
-    subtitle_->setVisible(!args.subtitle.isEmpty());
+    if (args.subtitle.isEmpty()) // hidden, not shown: showing it would style it at once
+        subtitle_->hide();
     formColumn->addWidget(subtitle_);
     if (args.child) {
         formColumn->addSpacing(Spacing::item);
@@ -472,7 +477,8 @@ void AuthLayout::setTitle(const QString &title) { text::setPlainText(title_, tit
 void AuthLayout::setSubtitle(const QString &subtitle)
 {
     text::setPlainText(subtitle_, subtitle);
-    subtitle_->setVisible(!subtitle.isEmpty());
+    if (subtitle_->isHidden() != subtitle.isEmpty()) // see ListRow::setSubtitle
+        subtitle_->setVisible(!subtitle.isEmpty());
 }
 
 } // namespace tsy::kit

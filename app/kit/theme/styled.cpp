@@ -145,6 +145,8 @@ QSize WrappedLabel::sizeHint() const
 
 WrappedLabel::Span WrappedLabel::measure(int width) const
 {
+    if (width < 0)
+        return {std::numeric_limits<int>::min(), -1, QLabel::heightForWidth(width)};
     const QString &shown = laidOut_.text;
     // Tabs (expanded) and soft hyphens (a line may end in one) leave the lines' widths short of
     // what they took: only the width asked is known then.
@@ -190,7 +192,10 @@ WrappedLabel::Span WrappedLabel::measure(int width) const
 
 int WrappedLabel::heightForWidth(int width) const
 {
-    if (!wordWrap() || width <= 0)
+    // A width under zero (layouts ask one while the label has no width yet, and again at every
+    // pass) QLabel measures as its size hint, at about eighty characters whatever the value:
+    // one span holds them all, unless a minimum width lifts the width measured.
+    if (!wordWrap() || width == 0 || (width < 0 && minimumWidth() > 0))
         return QLabel::heightForWidth(width);
     follow(layoutNow());
     if (const Span *kept = spanOf(heights_, width))

@@ -116,7 +116,10 @@ void ListRow::setTitle(const QString &title)
 void ListRow::setSubtitle(const QString &subtitle)
 {
     setTextOf(subtitle_, subtitle);
-    subtitle_->setVisible(!subtitle.isEmpty());
+    // Shown only when it was hidden: showing a part that shows with its row already would
+    // style it at once, while the row may still be put together away from its page.
+    if (subtitle_->isHidden() != subtitle.isEmpty())
+        subtitle_->setVisible(!subtitle.isEmpty());
     updateName();
 }
 
