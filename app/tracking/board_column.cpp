@@ -1,5 +1,6 @@
 #include "tracking/board_column.h"
 
+#include "kit/widgets/unreadable_row.h"
 #include "kit/format/count_text.h"
 #include "kit/format/labelled.h"
 #include "kit/theme/icons.h"
@@ -79,7 +80,7 @@ BoardColumn::BoardColumn(cells::Container &container, BoardColumnData column, Ca
         layout->addWidget(list_, 1);
     }
     text::onLanguageChanged(this, [this] {
-        const QString name = applicationStatusLabel(text::current(), status_);
+        const QString name = status_.isEmpty() ? kit::unreadableItemText() : applicationStatusLabel(text::current(), status_);
         label_->setText(name);
         if (empty_)
             empty_->setText(text::tx("Aucune candidature dans « %1 ». Déplacez une carte ici avec Ctrl+Gauche ou "

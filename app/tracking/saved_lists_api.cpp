@@ -133,11 +133,16 @@ const BoardItem *ApplicationBoardData::find(const QString &savedId) const
 ApplicationBoardData readApplicationBoard(const json::object &answer)
 {
     ApplicationBoardData board;
-    for (const json::object &column : kit::readMapList(answer, "columns")) {
-        BoardColumnData data;
-        data.status = kit::readStringOr(column, "status");
-        data.items = kit::readEach<BoardItem>(kit::readMapList(column, "items"), readBoardItem);
-        board.columns.push_back(std::move(data));
+    const auto columns = kit::readEach<BoardColumnData>(kit::readMapList(answer, "columns"), [](const json::object &column) {
+        return BoardColumnData{kit::readStringOr(column, "status"), kit::readEach<BoardItem>(kit::readMapList(column, "items"), readBoardItem)};
+    });
+    for (const auto &column : columns) {
+        if (const BoardColumnData *data = kit::recordOf(column))
+            board.columns.push_back(*data);
+        else
+            // A column that cannot be read is one of no status holding one unreadable row: the
+            // other columns stay, and nothing can be moved into it.
+            board.columns.push_back(BoardColumnData{{}, {std::get<kit::ItemReadFailure>(column)}});
     }
     const json::object transitions = kit::readMapOrEmpty(answer, "transitions");
     for (const auto &entry : transitions) {

@@ -233,9 +233,6 @@ inline void printScreenTable()
 inline QString knownFault(const QString &check, const QString &row)
 {
     static const std::map<std::pair<QString, QString>, QString> faults{
-        {{QStringLiteral("rows.errors"), QStringLiteral("/saved")},
-         QStringLiteral("the board's columns are read whole (its items one by one): one column that cannot be read "
-                        "makes the Board tab's read fail")},
     };
     const auto it = faults.find({check, row});
     return it == faults.end() ? QString() : it->second;

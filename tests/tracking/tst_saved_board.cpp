@@ -68,6 +68,17 @@ bool focusFollowedTo(SavedFixture &f, const QString &status)
 
 } // namespace
 
+// A board of three columns, "ready" holding one card, the middle one `spoilt`.
+json::object boardWithSpoiltColumn(const QString &spoilt)
+{
+    json::object card{{"id", "s"}, {"application_id", "a"}, {"application", json::object{{"status", "ready"}}}};
+    json::array columns;
+    columns.push_back(json::object{{"status", "ready"}, {"items", json::array{card}}});
+    columns.push_back(json::parse(spoilt.toStdString()));
+    columns.push_back(json::object{{"status", "submitted"}, {"items", json::array{}}});
+    return json::object{{"columns", columns}, {"transitions", json::object{{"ready", json::array{"submitted", ""}}}}};
+}
+
 class TestSavedBoard : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -108,6 +119,31 @@ private Q_SLOTS:
             if (board.accepts(*card, column.status))
                 accepted << column.status;
         QCOMPARE(accepted, accepting);
+    }
+
+    // A column that cannot be read is one unreadable row of no status, the other columns as
+    // they were; nothing can be moved into it.
+    void anUnreadableColumnLeavesTheOthers_data()
+    {
+        QTest::addColumn<QString>("spoilt");
+        QTest::newRow("not an object") << QStringLiteral("\"not a column\"");
+        QTest::newRow("its items not a list") << QStringLiteral("{\"status\":\"preparing\",\"items\":{\"id\":\"x\"}}");
+        QTest::newRow("its status a number") << QStringLiteral("{\"status\":7,\"items\":[]}");
+    }
+    void anUnreadableColumnLeavesTheOthers()
+    {
+        QFETCH(QString, spoilt);
+        const json::object answer = boardWithSpoiltColumn(spoilt);
+        const ApplicationBoardData board = readApplicationBoard(answer);
+        QCOMPARE(board.columns.size(), std::size_t(3));
+        QCOMPARE(board.columns[0].status, QStringLiteral("ready"));
+        QCOMPARE(board.columns[2].status, QStringLiteral("submitted"));
+        QVERIFY(board.columns[1].status.isEmpty());
+        QCOMPARE(board.columns[1].items.size(), std::size_t(1));
+        QVERIFY(!kit::recordOf(board.columns[1].items[0]));
+        const BoardItem *card = board.find(QStringLiteral("s"));
+        QVERIFY(card);
+        QVERIFY(board.accepts(*card, QStringLiteral("submitted")));
     }
 
     // Held over the columns, a "ready" card is taken by submitted and withdrawn only, which light up.
