@@ -256,8 +256,18 @@ private Q_SLOTS:
                            : f->shown<SyncConflictsCard>()->findChildren<QFrame *>(QStringLiteral("syncConflict")).size();
         };
         if (body.isEmpty()) {
-            QVERIFY2(waitUntil([&] { return shownRows() == 2; }, SyncFixture::kPatience), testing::toldText(f->window));
-            const auto unreadable = card->findChildren<kit::UnreadableRow *>();
+            // The rows come with the list's layout: the unreadable one shows with them, a
+            // list built before it (the first read) going on the next turn.
+            const auto shownUnreadable = [&] {
+                QList<kit::UnreadableRow *> rows;
+                for (auto *row : card->findChildren<kit::UnreadableRow *>())
+                    if (row->isVisibleTo(f->window))
+                        rows << row;
+                return rows;
+            };
+            QVERIFY2(waitUntil([&] { return shownRows() == 2 && shownUnreadable().size() == 1; }, SyncFixture::kPatience),
+                     testing::toldText(f->window));
+            const auto unreadable = shownUnreadable();
             QCOMPARE(unreadable.size(), 1);
             QVERIFY(unreadable.front()->isVisibleTo(f->window));
             QCOMPARE(unreadable.front()->parentWidget()->layout()->indexOf(unreadable.front()), 1);
