@@ -208,7 +208,9 @@ const cells::FutureProvider<kit::ItemReads<Organisation>> organisationsProvider{
     "organisations",
     [](cells::Ref ref) -> QCoro::Task<kit::ItemReads<Organisation>> {
         const auto status = ref.watch(sync::syncStatusProvider);
-        if (status.isLoading() && !status.hasValue()) {
+        // A status being read again may change what is read: the list waits for it, so that a
+        // page shown again reads the organisations once, with the status it then has.
+        if (status.isLoading()) {
             cells::UntilTornDown tornDown{ref};
             co_await tornDown;
             throw cells::BuildSuperseded{};

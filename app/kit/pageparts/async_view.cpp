@@ -56,6 +56,13 @@ void refreshShownData(QWidget *page)
 {
     if (!page)
         return;
+    // The parts that read in place first: one may read again what the views' cells depend on
+    // (a status that decides a list), so that those are read once, after it.
+    QList<QWidget *> parts = page->findChildren<QWidget *>();
+    parts.prepend(page);
+    for (QWidget *part : parts)
+        if (auto *reader = dynamic_cast<RefreshesInPlace *>(part))
+            reader->refreshInPlace();
     std::vector<std::pair<cells::Container *, const cells::ProviderBase *>> done;
     // The page itself may be a view or read in place (a tab's page), not only its parts.
     QList<AsyncView *> views = page->findChildren<AsyncView *>();
@@ -70,11 +77,6 @@ void refreshShownData(QWidget *page)
         done.push_back(key);
         key.first->invalidate(*key.second);
     }
-    QList<QWidget *> parts = page->findChildren<QWidget *>();
-    parts.prepend(page);
-    for (QWidget *part : parts)
-        if (auto *reader = dynamic_cast<RefreshesInPlace *>(part))
-            reader->refreshInPlace();
 }
 
 } // namespace tsy::kit
